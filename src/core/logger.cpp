@@ -1,0 +1,88 @@
+#include "logger.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+namespace {
+
+// One lock guards the file pointer and the level, so a line never meets a file being reopened and lines
+// from different threads never share a write.
+std::mutex g_logMutex;
+FILE* g_logFile = nullptr;
+int g_minLevel = 0;
+
+void WriteLineLocked(LogLevel level, const char* message)
+{
+    const std::string timestamp = LogTimestamp();
+    std::fprintf(g_logFile, "%s %s %s\n", timestamp.c_str(), LogLevelTag(level), message);
+    std::fflush(g_logFile);
+}
+
+} // namespace
+
+bool LogOpen(const std::string& path, LogLevel minLevel, bool append)
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    if (g_logFile)
+    {
+        std::fclose(g_logFile);
+        g_logFile = nullptr;
+    }
+    // "e": the descriptor must not leak into the games and helpers the launcher starts.
+    g_logFile = std::fopen(path.c_str(), append ? "ae" : "we");
+    if (!g_logFile)
+        return false;
+    g_minLevel = static_cast<int>(minLevel);
+    if (static_cast<int>(LogLevel::Info) >= g_minLevel)
+        WriteLineLocked(LogLevel::Info, "=== Log started ===");
+    return true;
+}
+
+void LogClose()
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    if (!g_logFile)
+        return;
+    if (static_cast<int>(LogLevel::Info) >= g_minLevel)
+        WriteLineLocked(LogLevel::Info, "=== Log ended ===");
+    std::fclose(g_logFile);
+    g_logFile = nullptr;
+}
+
+void LogMessage(LogLevel level, const char* format, ...)
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    if (!g_logFile || static_cast<int>(level) < g_minLevel)
+        return;
+    char message[kLogMessageBufferSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof(message), format, args); // (cuts to 4095 bytes and terminates)
+    va_end(args);
+    WriteLineLocked(level, message);
+}
+
+std::string LogTimestamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[32];
+    if (std::strftime(buffer, sizeof(buffer), "%Y-%m-%d %H:%M:%S", &local) == 0)
+        buffer[0] = '\0';
+    return buffer;
+}
+
+const char* LogLevelTag(LogLevel level)
+{
+    switch (level)
+    {
+    case LogLevel::Debug: return "[DEBUG]";
+    case LogLevel::Info: return "[INFO] ";
+    case LogLevel::Warn: return "[WARN] ";
+    case LogLevel::Error: return "[ERROR]";
+    }
+    return "[UNKNOWN]";
+}

@@ -1,0 +1,27 @@
+// Builds zip archives for tests with minizip's writer, including the malformed and hostile shapes that
+// real packages never have (names with "..", absolute names, symlink entries, wrong CRCs).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct ZipFixtureEntry
+{
+    std::string name;                    // stored exactly as given ("a\\b", "../x", "/abs", ...)
+    std::string data;                    // uncompressed bytes
+    std::optional<uint32_t> unixMode;    // full st_mode (e.g. 0100755, 0120777 for a symlink); made on Unix
+    bool dosDirectory = false;           // sets the DOS directory attribute (0x10)
+    bool store = false;                  // stored instead of deflated
+    bool zip64 = false;                  // forces the zip64 extra field
+    bool corruptCrc = false;             // records a wrong CRC-32 (data written raw, so the reader sees it)
+};
+
+// Writes `entries` into a new archive at `path` (parent folders created). Throws on a minizip failure.
+void BuildZip(const std::filesystem::path& path, const std::vector<ZipFixtureEntry>& entries);
+
+} // namespace testing_support
