@@ -48,7 +48,7 @@ TEST_F(LoggerTest, LineFormatAndTags)
     const auto lines = Lines(ReadFile(path));
     ASSERT_EQ(lines.size(), 6u);
 
-    const std::regex shape(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} .{7} .*$)");
+    const std::regex shape(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} \[[A-Z]+\] ?.*$)");
     for (const std::string& line : lines)
         EXPECT_TRUE(std::regex_match(line, shape)) << line;
     // The tag is followed by one blank, so Info and Warn lines show two blanks before the message.
