@@ -1,0 +1,25 @@
+# The two commands a new user needs:
+#   make run    set up, build, and start the launcher against the fake back end's demo catalogue
+#   make test   set up, build, and run the whole test suite
+# Variants: SANITIZE=address (ASan+UBSan) or SANITIZE=thread (TSan) build into build-<sanitizer>/.
+SANITIZE ?=
+BUILD_DIR ?= build$(if $(SANITIZE),-$(SANITIZE))
+
+.PHONY: run test build bench
+
+build:
+	@prefix=$$(scripts/setup) && \
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_PREFIX_PATH="$$prefix" -DHALVANE_SANITIZE=$(SANITIZE) >/dev/null && \
+	cmake --build $(BUILD_DIR)
+
+test: build
+	scripts/run-tests $(BUILD_DIR)
+
+run: build
+	scripts/run-demo $(BUILD_DIR)
+
+# Benchmarks are built on demand and never gate the tests.
+bench:
+	@prefix=$$(scripts/setup) && \
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$$prefix" -DHALVANE_BUILD_BENCH=ON >/dev/null && \
+	cmake --build build-bench

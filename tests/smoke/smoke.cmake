@@ -1,0 +1,21 @@
+# Window smoke tests: real windows with OpenGL 3.3 core under a display (Xvfb when there is no screen).
+# Included from tests/CMakeLists.txt, so paths go through CMAKE_CURRENT_LIST_DIR.
+
+# The bare SDL3 + OpenGL + Dear ImGui program; also the reference the start-up benchmarks compare against.
+add_executable(window_smoke ${CMAKE_CURRENT_LIST_DIR}/window_smoke.cpp)
+target_link_libraries(window_smoke PRIVATE imgui_backends SDL3::SDL3 SDL3_image::SDL3_image OpenGL::GL)
+halvane_warnings(window_smoke)
+
+add_test(NAME window_smoke
+  COMMAND window_smoke --icon-font ${HALVANE_ICON_FONT}
+          --screenshot ${CMAKE_BINARY_DIR}/screenshots/window_smoke.png --frames 5)
+set(HALVANE_WINDOW_TEST_ENV "SDL_VIDEO_DRIVER=x11")
+if(HALVANE_SANITIZE STREQUAL "address")
+  # The GL driver and D-Bus keep a few allocations until exit (some in driver modules unloaded by then, so
+  # no suppression can name them); memory errors are still caught, only the leak report is off.
+  list(APPEND HALVANE_WINDOW_TEST_ENV "ASAN_OPTIONS=detect_leaks=0")
+endif()
+set_tests_properties(window_smoke PROPERTIES
+  LABELS "window;smoke"
+  ENVIRONMENT "${HALVANE_WINDOW_TEST_ENV}"
+  TIMEOUT 60)
