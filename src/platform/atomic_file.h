@@ -1,0 +1,48 @@
+// Whole-file reads and crash-safe whole-file writes.
+//
+// A write goes to a fresh temporary file beside the target, is flushed to disk and then renamed over the
+// target, so a reader (or a crash) sees either the old file or the complete new one, never a part.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct FileWriteResult
+{
+    bool ok = false;
+    std::string error; // what failed, with the path, when !ok
+};
+
+struct FileReadResult
+{
+    bool ok = false;
+    std::string bytes;
+    std::string error; // what failed, with the path, when !ok
+};
+
+// The mode files are created with unless a caller asks for another (the umask still applies).
+inline constexpr unsigned kDefaultFileMode = 0644;
+
+// Largest file ReadWholeFile accepts unless a caller asks for another limit.
+inline constexpr std::uint64_t kDefaultReadLimit = 64ull * 1024 * 1024;
+
+// Replaces `target` with `bytes`: writes a temporary file beside it (unique name, created exclusively
+// with `mode`), writes everything, syncs it, renames it over `target` and syncs the folder. On any failure
+// the temporary file is removed, `target` keeps its former contents (or stays missing) and the result
+// says what went wrong. The folder must exist. A symlink at `target` is replaced, not followed.
+FileWriteResult WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                    unsigned mode = kDefaultFileMode);
+FileWriteResult WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+                                    unsigned mode = kDefaultFileMode);
+
+// Reads the whole regular file `path`. Fails (with no bytes) when it cannot be opened or read, is not a
+// regular file, or is larger than `maxBytes`.
+FileReadResult ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes = kDefaultReadLimit);
+
+} // namespace platform

@@ -1,0 +1,194 @@
+#include "platform/paths.h"
+
+#include "platform/atomic_file.h"
+#include "platform/temp_folder.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+std::string EnvValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+// An XDG variable counts only when it holds an absolute path; relative ones are to be ignored.
+fs::path XdgOr(const std::string& value, const fs::path& fallback)
+{
+    if (!value.empty() && value.front() == '/')
+        return fs::path(value);
+    return fallback;
+}
+
+// The value of `key` in the text of a user-dirs.dirs file, as the XDG user-dirs lookup reads it:
+// `KEY="$HOME/sub"` or `KEY="/absolute"`, blanks allowed around the '=', a backslash takes the next
+// character literally, and a later line replaces an earlier one. Values of another shape are skipped.
+std::optional<fs::path> FindUserDir(std::string_view text, std::string_view key, const fs::path& home)
+{
+    std::optional<fs::path> found;
+    size_t lineStart = 0;
+    while (lineStart < text.size())
+    {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string_view::npos)
+            lineEnd = text.size();
+        std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+
+        size_t p = line.find_first_not_of(" \t");
+        if (p == std::string_view::npos || line.substr(p, key.size()) != key)
+            continue;
+        p = line.find_first_not_of(" \t", p + key.size());
+        if (p == std::string_view::npos || line[p] != '=')
+            continue;
+        p = line.find_first_not_of(" \t", p + 1);
+        if (p == std::string_view::npos || line[p] != '"')
+            continue;
+        ++p;
+
+        std::string value;
+        bool closed = false;
+        for (; p < line.size(); ++p)
+        {
+            if (line[p] == '"')
+            {
+                closed = true;
+                break;
+            }
+            if (line[p] == '\\' && p + 1 < line.size())
+                ++p;
+            value += line[p];
+        }
+        if (!closed)
+            continue;
+
+        constexpr std::string_view kHome = "$HOME";
+        if (value.compare(0, kHome.size(), kHome) == 0 && (value.size() == kHome.size() || value[kHome.size()] == '/'))
+        {
+            std::string rest = value.substr(kHome.size());
+            while (!rest.empty() && rest.front() == '/')
+                rest.erase(0, 1);
+            found = rest.empty() ? home : home / rest;
+        }
+        else if (!value.empty() && value.front() == '/')
+        {
+            found = fs::path(value);
+        }
+    }
+    return found;
+}
+
+// $XDG_RUNTIME_DIR is usable when it is ours and closed to everyone else.
+bool IsSafeRuntimeDir(const std::string& value)
+{
+    if (value.empty() || value.front() != '/')
+        return false;
+    struct stat st{};
+    if (stat(value.c_str(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+} // namespace
+
+UserEnvironment ReadUserEnvironment()
+{
+    UserEnvironment env;
+    env.home = EnvValue("HOME");
+    if (env.home.empty())
+    {
+        std::vector<char> buffer(16384);
+        struct passwd entry{};
+        struct passwd* result = nullptr;
+        if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_dir)
+            env.home = result->pw_dir;
+    }
+    env.xdgDataHome = EnvValue("XDG_DATA_HOME");
+    env.xdgConfigHome = EnvValue("XDG_CONFIG_HOME");
+    env.xdgRuntimeDir = EnvValue("XDG_RUNTIME_DIR");
+    env.tmpDir = EnvValue("TMPDIR");
+    return env;
+}
+
+fs::path ExecutablePath()
+{
+    std::error_code ec;
+    fs::path path = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return {};
+    // A running program whose file was replaced (our own update does that) reads as "<path> (deleted)".
+    constexpr std::string_view kDeleted = " (deleted)";
+    std::string text = path.string();
+    if (text.size() > kDeleted.size() && text.ends_with(kDeleted) && !fs::exists(path, ec))
+        path = text.substr(0, text.size() - kDeleted.size());
+    return path;
+}
+
+fs::path ExecutableFolder()
+{
+    return ExecutablePath().parent_path();
+}
+
+fs::path DataHomeFolder(const UserEnvironment& env)
+{
+    return XdgOr(env.xdgDataHome, fs::path(env.home) / ".local" / "share");
+}
+
+fs::path ConfigHomeFolder(const UserEnvironment& env)
+{
+    return XdgOr(env.xdgConfigHome, fs::path(env.home) / ".config");
+}
+
+fs::path DesktopFolder(const UserEnvironment& env)
+{
+    const fs::path home(env.home);
+    // (a missing or unreadable file simply means "no entry")
+    FileReadResult file = ReadWholeFile(ConfigHomeFolder(env) / "user-dirs.dirs", 1024 * 1024);
+    if (file.ok)
+    {
+        if (std::optional<fs::path> dir = FindUserDir(file.bytes, "XDG_DESKTOP_DIR", home))
+            return *dir;
+    }
+    return home / "Desktop";
+}
+
+fs::path ApplicationsFolder(const UserEnvironment& env)
+{
+    return DataHomeFolder(env) / "applications";
+}
+
+fs::path AutostartFolder(const UserEnvironment& env)
+{
+    return ConfigHomeFolder(env) / "autostart";
+}
+
+FolderResult RuntimeFolder(const UserEnvironment& env)
+{
+    if (IsSafeRuntimeDir(env.xdgRuntimeDir))
+        return {fs::path(env.xdgRuntimeDir), {}};
+    FolderResult temp = PrivateTempFolder(env);
+    if (!temp.Ok())
+        return temp;
+    return CreatePrivateSubfolder(temp.path, "runtime");
+}
+
+fs::path DataHomeFolder() { return DataHomeFolder(ReadUserEnvironment()); }
+fs::path ConfigHomeFolder() { return ConfigHomeFolder(ReadUserEnvironment()); }
+fs::path DesktopFolder() { return DesktopFolder(ReadUserEnvironment()); }
+fs::path ApplicationsFolder() { return ApplicationsFolder(ReadUserEnvironment()); }
+fs::path AutostartFolder() { return AutostartFolder(ReadUserEnvironment()); }
+FolderResult RuntimeFolder() { return RuntimeFolder(ReadUserEnvironment()); }
+
+} // namespace platform

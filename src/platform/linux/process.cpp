@@ -1,0 +1,225 @@
+// Children are started with posix_spawn: glibc runs it as clone + exec and hands back the exec's own error,
+// so a program that cannot run is a failed start rather than a child that exits at once. The file actions
+// close every descriptor from 3 up in the child (close_range) and enter the working directory there.
+//
+// Detached children are reaped by one short thread each, blocked in waitpid until its child ends. That
+// keeps a single way of starting programs (a double fork would need fork in a threaded process and a
+// second channel for the grandchild's pid and exec error) and costs one idle thread per running program.
+#include "platform/process.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+std::string ErrnoText(int error)
+{
+    return std::system_category().message(error);
+}
+
+ProcessStartResult Spawn(const ProcessStartOptions& options, bool detached)
+{
+    ProcessStartResult result;
+    if (options.program.empty())
+    {
+        result.error = "cannot start a program: no program given";
+        return result;
+    }
+    std::error_code ec;
+    // (the child enters its working directory before exec, so a relative program path is fixed here)
+    const fs::path program = fs::absolute(options.program, ec);
+    if (ec)
+    {
+        result.error = "cannot start " + options.program.string() + ": " + ec.message();
+        return result;
+    }
+
+    std::vector<std::string> args;
+    args.reserve(options.arguments.size() + 1);
+    args.push_back(program.string());
+    args.insert(args.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+    {
+        if (arg.find('\0') != std::string::npos)
+        {
+            result.error = "cannot start " + program.string() + ": an argument holds a NUL character";
+            return result;
+        }
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+
+    int error = 0;
+    if (!options.workingDirectory.empty())
+        error = posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
+    if (error == 0)
+        error = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
+    sigset_t noSignals;
+    sigset_t allSignals;
+    sigemptyset(&noSignals);
+    sigfillset(&allSignals);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (detached)
+        flags |= POSIX_SPAWN_SETSID;
+    if (error == 0)
+        error = posix_spawnattr_setsigmask(&attributes, &noSignals);
+    if (error == 0)
+        error = posix_spawnattr_setsigdefault(&attributes, &allSignals);
+    if (error == 0)
+        error = posix_spawnattr_setflags(&attributes, flags);
+
+    pid_t pid = 0;
+    if (error == 0)
+        error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+
+    if (error != 0)
+    {
+        result.error = "cannot start " + program.string();
+        if (!options.workingDirectory.empty())
+            result.error += " in " + options.workingDirectory.string();
+        result.error += ": " + ErrnoText(error);
+        return result;
+    }
+    result.ok = true;
+    result.pid = pid;
+    return result;
+}
+
+} // namespace
+
+ProcessStartResult StartProcess(const ProcessStartOptions& options)
+{
+    return Spawn(options, false);
+}
+
+ProcessStartResult StartDetachedProcess(const ProcessStartOptions& options)
+{
+    ProcessStartResult result = Spawn(options, true);
+    if (!result.ok)
+        return result;
+    const pid_t pid = static_cast<pid_t>(result.pid);
+    try
+    {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+        }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        // (no thread to spare: the program runs all the same; it stays a zombie until we exit)
+    }
+    return result;
+}
+
+ProcessWaitResult WaitProcess(ProcessId pid, std::chrono::milliseconds timeout)
+{
+    using Clock = std::chrono::steady_clock;
+    ProcessWaitResult result;
+    if (pid <= 0)
+    {
+        result.error = "cannot wait for process " + std::to_string(pid) + ": not a process id";
+        return result;
+    }
+    const bool forever = timeout < std::chrono::milliseconds::zero();
+    const Clock::time_point deadline = Clock::now() + (forever ? std::chrono::milliseconds::zero() : timeout);
+    // A pidfd turns readable when the process ends, so the wait needs no polling.
+    // (called through syscall(): glibc 2.36's <sys/pidfd.h> lacks the C linkage block)
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+
+    for (;;)
+    {
+        int status = 0;
+        const pid_t got = waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            const int error = errno;
+            result.error = "cannot wait for process " + std::to_string(pid) + ": " + ErrnoText(error);
+            break;
+        }
+        if (got > 0)
+        {
+            result.state = ProcessWaitState::Exited;
+            if (WIFSIGNALED(status))
+            {
+                result.signal = WTERMSIG(status);
+                result.exitCode = 128 + result.signal;
+            }
+            else
+            {
+                result.exitCode = WEXITSTATUS(status);
+            }
+            break;
+        }
+
+        int waitMs = -1;
+        if (!forever)
+        {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left <= std::chrono::milliseconds::zero())
+            {
+                result.state = ProcessWaitState::Running;
+                break;
+            }
+            waitMs = static_cast<int>(std::min<long long>(left.count(), 1000 * 60 * 60));
+        }
+        if (pidfd >= 0)
+        {
+            pollfd entry{pidfd, POLLIN, 0};
+            poll(&entry, 1, waitMs);
+        }
+        else
+        {
+            // (kernels before 5.3 have no pidfd: look again every few milliseconds)
+            std::this_thread::sleep_for(std::chrono::milliseconds(waitMs < 0 ? 5 : std::min(waitMs, 5)));
+        }
+    }
+    if (pidfd >= 0)
+        close(pidfd);
+    return result;
+}
+
+bool IsProcessRunning(ProcessId pid)
+{
+    if (pid <= 0 || pid > 0x7fffffff)
+        return false;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
+        return false;
+    // A zombie still answers kill(); its state letter in /proc tells it apart.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos || nameEnd + 2 >= text.size())
+        return true;
+    const char state = text[nameEnd + 2];
+    return state != 'Z' && state != 'X';
+}
+
+} // namespace platform

@@ -1,0 +1,31 @@
+// The private temporary folder of this user: what the launcher and the update program call "the system
+// temporary folder".
+//
+// A shared temporary folder lets any other user plant a folder or a symlink under a name we are about to
+// use and swap its contents before we run them. So our folder carries this user's id in its name, is
+// created 0700, and is only used when it really is a folder (not a symlink) owned by this user. A folder
+// of ours with another mode is set back to 0700; anything else is refused with an error for the caller
+// to log. Sub-folders are created and checked the same way.
+#pragma once
+
+#include "platform/paths.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace platform {
+
+// The shared folder our private folder is made in: $TMPDIR when it is an absolute path to an existing
+// folder, else "/tmp".
+std::filesystem::path SystemTempBase(const UserEnvironment& env);
+
+// The folder "halvane-<uid>" in SystemTempBase, created when missing and checked as described above.
+FolderResult PrivateTempFolder(const UserEnvironment& env);
+FolderResult PrivateTempFolder();
+
+// The folder `name` inside `parent` (normally PrivateTempFolder), created 0700 when missing and checked
+// like it. `name` must be one plain name: empty, ".", "..", and names holding "/", "\" or a NUL byte
+// are refused.
+FolderResult CreatePrivateSubfolder(const std::filesystem::path& parent, std::string_view name);
+
+} // namespace platform
