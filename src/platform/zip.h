@@ -1,9 +1,14 @@
-// Reading and writing zip archives (minizip, 64-bit variants throughout).
+// Reading and writing zip archives (minizip, 64-bit variants throughout, so entries and archives over
+// 4 GiB work).
 //
 // Extraction is safe against hostile archives: an entry name may use "\" or "/" as separator, but no
 // entry lands outside the target folder (absolute names, drive prefixes, ".." parts and NUL bytes are
 // refused), symlink entries are never created, and an existing symlink inside the target is never
 // followed. Such entries are skipped and reported; everything else is unpacked.
+//
+// Entry names become UTF-8 file names: the bytes are kept as they are when the archive marks the name
+// as UTF-8 (flag bit 11) or when they already are valid UTF-8. Anything else is taken as CP1251, the
+// code page of the Windows machines our packages are made on, and converted with glibc's iconv.
 #pragma once
 
 #include <cstdint>
@@ -18,22 +23,32 @@ struct ZipExtractOptions
 {
     // Folder detection differs between callers. A name ending in a separator is always a folder.
     bool directoryAttributeIsFolder = true;    // the DOS directory attribute (0x10) marks a folder
-    bool emptyEntryWithoutDotIsFolder = false; // an empty entry whose last name part has no "." is a folder
+    bool emptyEntryWithoutDotIsFolder = false; // an empty entry with no "." anywhere in its name is a folder
+    // Leading separators are dropped and the rest unpacked below the target, instead of the entry being
+    // refused as an absolute name.
+    bool leadingSeparatorIsRelative = false;
     bool applyUnixMode = true;                 // permission bits (masked to 0777) when the archive has them
-    // Called after each entry; totals are known up front. Returning false cancels the extraction.
+    // Called after every written chunk of file data (at most 64 KiB) and after every entry, with the
+    // entries finished so far and the bytes (uncompressed) handled so far; both totals are known up front
+    // and the last call of a complete extraction reports done == total. Returning false cancels.
     std::function<bool(uint64_t entriesDone, uint64_t entriesTotal, uint64_t bytesDone, uint64_t bytesTotal)> progress;
 };
 
 struct ZipExtractResult
 {
     bool ok = false;                      // every entry that was not skipped was written completely
-    std::string error;                    // first failure (open, CRC, short read or write, cancel)
+    std::string error;                    // first failure (open, CRC, short read or write, cancel), naming the entry
     uint64_t filesWritten = 0;
-    uint64_t foldersCreated = 0;
+    uint64_t foldersCreated = 0;          // folders that did not exist before
     std::vector<std::string> skipped;     // names of unsafe entries that were not unpacked
 };
 
-// Unpacks `archive` into `target` (created when missing).
+// Unpacks `archive` into `target` (created when missing). An archive without entries is a failure.
+// Files are written under a temporary name and renamed into place once complete, so an existing file
+// is replaced only by a complete one, and a failed entry leaves nothing behind. Files get 0644 and
+// folders 0755, or the archive's Unix permission bits when it was made on Unix and `applyUnixMode` is
+// set (folders always stay writable and searchable for us). The first failure ends the extraction;
+// entries written before it stay.
 ZipExtractResult ExtractZip(const std::filesystem::path& archive, const std::filesystem::path& target,
                             const ZipExtractOptions& options = {});
 
@@ -43,11 +58,14 @@ struct ZipWriteEntry
     std::filesystem::path source;         // regular file to pack
 };
 
-// Writes a deflated archive of `entries` through a temporary file beside `archive` that is renamed over
-// it on success; on failure nothing is left at `archive` (an older file there stays as it was).
+// Writes a deflated archive of `entries` (with each file's modification time) through a temporary file
+// beside `archive` that is renamed over it on success; on failure nothing is left at `archive` (an older
+// file there stays as it was) and `error` names the entry or step that failed. A source that cannot be
+// read fails the whole archive rather than packing an empty or partial entry.
 bool WriteZip(const std::filesystem::path& archive, const std::vector<ZipWriteEntry>& entries, std::string* error = nullptr);
 
-// Every regular file below `folder`, named relative to it with "/" separators, in a stable order.
-std::vector<ZipWriteEntry> CollectFolderEntries(const std::filesystem::path& folder);
+// Every regular file below `folder` (symlinks are neither followed nor packed), named `namePrefix` plus
+// its path relative to `folder` with "/" separators, sorted by name. A missing folder gives no entries.
+std::vector<ZipWriteEntry> CollectFolderEntries(const std::filesystem::path& folder, const std::string& namePrefix = {});
 
 } // namespace platform

@@ -13,8 +13,8 @@ namespace testing_support {
 struct ZipFixtureEntry
 {
     std::string name;                    // stored exactly as given ("a\\b", "../x", "/abs", ...)
-    std::string data;                    // uncompressed bytes
-    std::optional<uint32_t> unixMode;    // full st_mode (e.g. 0100755, 0120777 for a symlink); made on Unix
+    std::string data{};                  // uncompressed bytes
+    std::optional<uint32_t> unixMode{};  // full st_mode (e.g. 0100755, 0120777 for a symlink); made on Unix
     bool dosDirectory = false;           // sets the DOS directory attribute (0x10)
     bool store = false;                  // stored instead of deflated
     bool zip64 = false;                  // forces the zip64 extra field
