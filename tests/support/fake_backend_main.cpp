@@ -1,0 +1,158 @@
+// halvane-fake-backend: serves the demo catalogue on 127.0.0.1 until SIGINT or SIGTERM.
+//
+//   halvane-fake-backend --port N --root DIR [--port-file FILE]
+//
+// N = 0 picks a free port. The port goes to stdout as a line of its own (and into FILE, which is
+// removed again at exit); requests are echoed to stderr.
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "support/demo_catalogue.h"
+#include "support/fake_backend.h"
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+namespace {
+
+struct Options
+{
+    int port = 0;
+    fs::path root;
+    fs::path portFile;
+};
+
+constexpr const char* kUsage = "usage: halvane-fake-backend --port N --root DIR [--port-file FILE]\n"
+                               "  --port N          port on 127.0.0.1 (0 = any free port)\n"
+                               "  --root DIR        folder of the demo catalogue (built when missing)\n"
+                               "  --port-file FILE  also write the port into FILE\n";
+
+std::optional<int> ParsePort(std::string_view text)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const int port = std::stoi(std::string(text));
+    if (port > 65535)
+        return std::nullopt;
+    return port;
+}
+
+std::optional<Options> ParseArguments(int argc, char** argv)
+{
+    Options options;
+    bool havePort = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string_view arg = argv[i];
+        if (i + 1 >= argc)
+            return std::nullopt;
+        const std::string_view value = argv[++i];
+        if (arg == "--port")
+        {
+            const std::optional<int> port = ParsePort(value);
+            if (!port)
+                return std::nullopt;
+            options.port = *port;
+            havePort = true;
+        }
+        else if (arg == "--root")
+            options.root = fs::path(value);
+        else if (arg == "--port-file")
+            options.portFile = fs::path(value);
+        else
+            return std::nullopt;
+    }
+    if (!havePort || options.root.empty())
+        return std::nullopt;
+    return options;
+}
+
+// Written through a temporary file so that a script polling for it never reads half a number.
+bool WritePortFile(const fs::path& path, int port)
+{
+    const fs::path temporary = path.string() + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << port << '\n';
+        out.close();
+        if (!out)
+            return false;
+    }
+    std::error_code ec;
+    fs::rename(temporary, path, ec);
+    if (ec)
+        fs::remove(temporary, ec);
+    return !ec;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::optional<Options> options = ParseArguments(argc, argv);
+    if (!options)
+    {
+        std::cerr << kUsage;
+        return 2;
+    }
+
+    // Blocked before any thread starts, so every thread inherits the mask and sigwait below gets them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    DemoCatalogue catalogue;
+    try
+    {
+        catalogue = BuildDemoCatalogue(options->root);
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "halvane-fake-backend: " << e.what() << '\n';
+        return 1;
+    }
+
+    FakeBackend backend;
+    AddDemoRoutes(backend, catalogue);
+    backend.SetAccessLog([](const RecordedRequest& request, int status) {
+        std::fprintf(stderr, "%s %s -> %d\n", request.method.c_str(), request.target.c_str(), status);
+    });
+    if (!backend.Start(options->port))
+    {
+        std::cerr << "halvane-fake-backend: cannot listen on 127.0.0.1:" << options->port << '\n';
+        return 1;
+    }
+
+    std::cout << backend.Port() << std::endl;
+    std::cerr << "halvane-fake-backend: serving " << catalogue.root.string() << " at " << backend.BaseUrl()
+              << " (user \"" << catalogue.userName << "\")\n";
+    if (!options->portFile.empty() && !WritePortFile(options->portFile, backend.Port()))
+    {
+        std::cerr << "halvane-fake-backend: cannot write " << options->portFile.string() << '\n';
+        return 1;
+    }
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    std::cerr << "halvane-fake-backend: stopping (signal " << received << ")\n";
+    backend.Stop();
+    if (!options->portFile.empty())
+    {
+        std::error_code ec;
+        fs::remove(options->portFile, ec);
+    }
+    return 0;
+}
