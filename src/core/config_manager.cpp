@@ -1,0 +1,500 @@
+// The configuration store: folders, settings, "config.json" and "host.json".
+// The per-game, logo and user files are in config_user_files.cpp, the statistics file in user_stats.cpp.
+//
+// [SECTION] Folders and user names
+// [SECTION] Construction and paths
+// [SECTION] config.json
+// [SECTION] Custom colours
+// [SECTION] host.json
+// [SECTION] Gradient colours
+// [SECTION] Accessors
+
+#include "core/config_manager.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+#include "core/json_file.h"
+#include "core/logger.h"
+
+namespace fs = std::filesystem;
+
+//-----------------------------------------------------------------------------
+// [SECTION] Folders and user names
+//-----------------------------------------------------------------------------
+
+bool IsSafeUserFolderName(const std::string& name)
+{
+    if (name.empty() || name == "." || name.find("..") != std::string::npos)
+        return false;
+    for (const char c : name)
+    {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// A user name as it may appear in a log line: control characters (a line break would forge a line)
+// become '?'.
+std::string PrintableName(const std::string& name)
+{
+    std::string printable = name;
+    for (char& c : printable)
+    {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f)
+            c = '?';
+    }
+    return printable;
+}
+
+void CreateFolder(const fs::path& folder)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error)
+        LogMessage(LogLevel::Error, "ConfigManager: cannot create folder %s: %s", folder.c_str(), error.message().c_str());
+}
+
+// The launcher's folder: the data folder's parent (a trailing "/" of the data folder does not count).
+fs::path LauncherFolderOf(const std::string& dataFolder)
+{
+    fs::path path = fs::path(dataFolder).lexically_normal();
+    if (!path.has_filename())
+        path = path.parent_path();
+    return path.parent_path();
+}
+
+} // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Construction and paths
+//-----------------------------------------------------------------------------
+
+ConfigManager::ConfigManager(const std::string& dataFolder, const std::string& userName)
+    : rootDir(dataFolder)
+    , customColors(BuiltInStyleSlotColors(/*light=*/false))
+    , initialUserName(userName)
+    , m_launcherDir(LauncherFolderOf(dataFolder).string())
+{
+    // (no other thread can know the store yet: no lock)
+    const std::string printable = PrintableName(userName);
+    LogMessage(LogLevel::Info, "User1: %s", printable.c_str());
+    LogMessage(LogLevel::Info, "User2: %s", printable.c_str());
+
+    CreateFolder(rootDir);
+    SelectUserFolderLocked(userName);
+    appCacheDir = (fs::path(m_launcherDir) / "appcache").string();
+    CreateFolder(appCacheDir);
+    CreateFolder(fs::path(appCacheDir) / "avatars");
+    LoadLogoPositions();
+}
+
+void ConfigManager::SetUserDataPath(const std::string& userName)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    LogMessage(LogLevel::Info, "SetUserDataPath: %s", PrintableName(userName).c_str());
+    SelectUserFolderLocked(userName);
+    LogMessage(LogLevel::Info, "m_userDataPath: %s", m_userDataPath.c_str());
+    LogMessage(LogLevel::Info, "m_userDataFilePath: %s", m_userDataFilePath.c_str());
+    LogMessage(LogLevel::Info, "m_dataCstPath: %s", m_dataCstPath.c_str());
+}
+
+void ConfigManager::SelectUserFolderLocked(const std::string& userName)
+{
+    // The name comes from the command line: anything but one plain folder name would move user.json and
+    // data.cst outside "userdata".
+    std::string folderName = userName;
+    if (!IsSafeUserFolderName(userName))
+    {
+        if (!userName.empty())
+            LogMessage(LogLevel::Warn, "ConfigManager: user name \"%s\" cannot name a folder, using \"default\"",
+                       PrintableName(userName).c_str());
+        folderName = "default";
+    }
+    const fs::path folder = fs::path(m_launcherDir) / "userdata" / folderName;
+    m_userDataPath = folder.string();
+    m_userDataFilePath = (folder / "user.json").string();
+    m_dataCstPath = (folder / "data.cst").string();
+
+    CreateFolder(folder);
+    // (user.json holds the login token: the folder is the user's alone)
+    std::error_code error;
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
+}
+
+std::string ConfigManager::GetConfigPath() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return rootDir + "/config.json";
+}
+
+std::string ConfigManager::GetRootDir() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return rootDir;
+}
+
+std::string ConfigManager::GetAppCacheDir() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return appCacheDir;
+}
+
+std::string ConfigManager::GetUserDataPath() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_userDataPath;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] config.json
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// One "ui" key with the field it fills; exactly one of the two pointers is set.
+struct UiKey
+{
+    const char* key;
+    float UISettings::*floatField;
+    int UISettings::*intField;
+};
+
+// In the order the loader reads them.
+constexpr UiKey kUiKeys[] = {
+    { "play_button_width", &UISettings::play_button_width, nullptr },
+    { "gear_button_size", &UISettings::gear_button_size, nullptr },
+    { "gear_button_padding", &UISettings::gear_button_padding, nullptr },
+    { "title_bar_height", &UISettings::title_bar_height, nullptr },
+    { "window_min_width", nullptr, &UISettings::window_min_width },
+    { "window_min_height", nullptr, &UISettings::window_min_height },
+    { "window_scale_ui", &UISettings::window_scale_ui, nullptr },
+    { "default_section", nullptr, &UISettings::default_section },
+};
+
+// Reads the keys of "ui" that are present into `ui`; false at the first value of the wrong type.
+bool ReadUiSettings(const nlohmann::json& object, UISettings& ui)
+{
+    for (const UiKey& entry : kUiKeys)
+    {
+        const bool ok = entry.floatField ? ReadOptionalFloat(object, entry.key, ui.*entry.floatField)
+                                         : ReadOptionalInt(object, entry.key, ui.*entry.intField);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// Builds the library folder list from "library_folders"; false at an entry of the wrong type (the list
+// then holds the entries before it).
+bool ReadLibraryFolders(const nlohmann::json& array, std::vector<LibraryFolder>& folders)
+{
+    folders.clear();
+    for (const nlohmann::json& element : array)
+    {
+        if (!element.is_object())
+            return false;
+        LibraryFolder folder;
+        if (!ReadOptionalString(element, "path", folder.path) || !ReadOptionalBool(element, "isDefault", folder.isDefault))
+            return false;
+        std::error_code error;
+        if (!folder.path.empty() && fs::exists(folder.path, error))
+            folders.push_back(std::move(folder));
+    }
+    return true;
+}
+
+constexpr const char* kUseCustomThemeKey = "use_custom_theme";
+constexpr const char* kCustomThemeKey = "custom_theme";
+
+} // namespace
+
+bool ConfigManager::LoadConfig()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    nlohmann::json doc;
+    if (ReadJsonFile(rootDir + "/config.json", doc) != JsonFileStatus::Ok || !doc.is_object())
+        return false;
+
+    if (const auto it = doc.find("theme"); it != doc.end())
+    {
+        const std::optional<int> value = JsonToInt(*it);
+        if (!value)
+            return false;
+        if (*value >= 0 && *value <= 20)
+            theme = *value;
+    }
+    if (const auto it = doc.find("language"); it != doc.end())
+    {
+        if (!it->is_string())
+            return false;
+        languageSetting = it->get<std::string>() == "ru" ? 1 : 0;
+    }
+    if (const auto it = doc.find("ui"); it != doc.end())
+    {
+        if (!it->is_object() || !ReadUiSettings(*it, ui))
+            return false;
+    }
+    if (!ReadOptionalBool(doc, "auto_run", autoRun) || !ReadOptionalBool(doc, "always_ask_switch_account", alwaysAskSwitchAccount))
+        return false;
+    if (const auto it = doc.find("library_folders"); it != doc.end() && it->is_array())
+    {
+        if (!ReadLibraryFolders(*it, libraryFolders))
+            return false;
+    }
+    return true;
+}
+
+void ConfigManager::SaveConfig()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    nlohmann::json doc = nlohmann::json::object();
+    doc["theme"] = theme;
+    doc["language"] = languageSetting == 1 ? "ru" : "en";
+    doc["ui"] = {
+        { "play_button_width", ui.play_button_width },
+        { "gear_button_size", ui.gear_button_size },
+        { "gear_button_padding", ui.gear_button_padding },
+        { "title_bar_height", ui.title_bar_height },
+        { "window_scale_ui", ui.window_scale_ui },
+        { "window_min_width", ui.window_min_width },
+        { "window_min_height", ui.window_min_height },
+        { "default_section", ui.default_section },
+    };
+    doc["auto_run"] = autoRun;
+    doc["always_ask_switch_account"] = alwaysAskSwitchAccount;
+    nlohmann::json folders = nlohmann::json::array();
+    for (const LibraryFolder& folder : libraryFolders)
+        folders.push_back({ { "path", folder.path }, { "isDefault", folder.isDefault } });
+    doc["library_folders"] = std::move(folders);
+
+    const std::string path = rootDir + "/config.json";
+    // The custom colours are written by SaveCustomTheme alone; carry them over instead of dropping them.
+    nlohmann::json existing;
+    if (ReadJsonFile(path, existing) == JsonFileStatus::Ok && existing.is_object())
+    {
+        for (const char* key : { kUseCustomThemeKey, kCustomThemeKey })
+        {
+            if (const auto it = existing.find(key); it != existing.end())
+                doc[key] = *it;
+        }
+    }
+
+    const platform::FileWriteResult result = WriteJsonFile(path, doc);
+    if (!result.ok)
+        LogMessage(LogLevel::Error, "SaveConfig: %s", result.error.c_str());
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Custom colours
+//-----------------------------------------------------------------------------
+
+void ConfigManager::SaveCustomTheme()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::string path = rootDir + "/config.json";
+    nlohmann::json doc;
+    if (ReadJsonFile(path, doc) != JsonFileStatus::Ok || !doc.is_object())
+        doc = nlohmann::json::object();
+
+    nlohmann::json colors = nlohmann::json::array();
+    for (const ImVec4& color : customColors)
+        colors.push_back({ color.x, color.y, color.z, color.w });
+    doc[kUseCustomThemeKey] = useCustomTheme;
+    doc[kCustomThemeKey] = std::move(colors);
+
+    const platform::FileWriteResult result = WriteJsonFile(path, doc);
+    if (!result.ok)
+        LogMessage(LogLevel::Error, "SaveCustomTheme: %s", result.error.c_str());
+}
+
+void ConfigManager::LoadCustomTheme()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    nlohmann::json doc;
+    if (ReadJsonFile(rootDir + "/config.json", doc) != JsonFileStatus::Ok || !doc.is_object())
+        return;
+    if (const auto it = doc.find(kUseCustomThemeKey); it != doc.end() && it->is_boolean())
+        useCustomTheme = it->get<bool>();
+    const auto it = doc.find(kCustomThemeKey);
+    if (it == doc.end() || !it->is_array())
+        return;
+    const size_t count = std::min(it->size(), customColors.size());
+    for (size_t slot = 0; slot < count; ++slot)
+    {
+        const nlohmann::json& entry = (*it)[slot];
+        if (!entry.is_array() || entry.size() != 4)
+            continue;
+        float components[4];
+        bool valid = true;
+        for (size_t c = 0; c < 4 && valid; ++c)
+        {
+            const std::optional<float> value = JsonToFloat(entry[c]);
+            valid = value.has_value();
+            components[c] = value.value_or(0.0f);
+        }
+        if (valid)
+            customColors[slot] = ImVec4(components[0], components[1], components[2], components[3]);
+    }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] host.json
+//-----------------------------------------------------------------------------
+
+bool ConfigManager::LoadHostConfig()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    nlohmann::json doc;
+    if (ReadJsonFile(rootDir + "/host.json", doc) != JsonFileStatus::Ok || !doc.is_object())
+        return false;
+    return ReadOptionalString(doc, "address", host.address) && ReadOptionalInt(doc, "port", host.port);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Gradient colours
+//-----------------------------------------------------------------------------
+
+std::array<ImU32, 4> ConfigManager::GetGradientColors(int theme)
+{
+    // Corner colours (red, green, blue) of themes 8..19: top-left, top-right, bottom-right, bottom-left.
+    static constexpr unsigned char kCorners[12][4][3] = {
+        { { 88, 101, 242 }, { 114, 137, 218 }, { 32, 34, 37 }, { 47, 49, 54 } },     // 8 Discord
+        { { 10, 10, 50 }, { 30, 30, 120 }, { 60, 60, 180 }, { 20, 20, 80 } },        // 9 GradientBlue
+        { { 255, 100, 50 }, { 200, 50, 100 }, { 150, 30, 150 }, { 100, 20, 100 } },  // 10 GradientSunset
+        { { 0, 80, 120 }, { 0, 120, 150 }, { 0, 60, 90 }, { 0, 40, 70 } },           // 11 GradientOcean
+        { { 120, 10, 10 }, { 200, 30, 30 }, { 80, 5, 5 }, { 160, 20, 20 } },         // 12 GradientMonoRed
+        { { 10, 120, 10 }, { 30, 200, 30 }, { 5, 80, 5 }, { 20, 160, 20 } },         // 13 GradientMonoGreen
+        { { 60, 10, 120 }, { 100, 30, 200 }, { 40, 5, 80 }, { 80, 20, 160 } },       // 14 GradientMonoPurple
+        { { 0, 80, 120 }, { 200, 120, 0 }, { 0, 40, 60 }, { 150, 80, 0 } },          // 15 GradientMixedCyanOrange
+        { { 180, 30, 120 }, { 120, 200, 30 }, { 100, 10, 60 }, { 60, 150, 10 } },    // 16 GradientMixedPinkLime
+        { { 150, 10, 10 }, { 200, 150, 0 }, { 100, 5, 5 }, { 150, 100, 0 } },        // 17 GradientCrimsonGold
+        { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 255, 255, 0 } },            // 18 Rainbow
+        { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 255, 255, 0 } },            // 19 Shifting (animated by the window)
+    };
+    std::array<ImU32, 4> colors = { 0, 0, 0, 0 };
+    if (theme < 8 || theme > 19)
+        return colors;
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        const unsigned char* rgb = kCorners[theme - 8][corner];
+        colors[corner] = IM_COL32(rgb[0], rgb[1], rgb[2], 255);
+    }
+    return colors;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Accessors
+//-----------------------------------------------------------------------------
+
+std::string ConfigManager::GetLanguageCode() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return languageSetting == 1 ? "ru" : "en";
+}
+
+HostConfig ConfigManager::GetHostConfig() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return host;
+}
+
+int ConfigManager::GetTheme() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return theme;
+}
+
+void ConfigManager::SetTheme(int value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    theme = value;
+}
+
+int ConfigManager::GetLanguageSetting() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return languageSetting;
+}
+
+void ConfigManager::SetLanguageSetting(int language)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    languageSetting = language;
+}
+
+UISettings ConfigManager::GetUISettings() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return ui;
+}
+
+void ConfigManager::SetUISettings(const UISettings& settings)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ui = settings;
+}
+
+bool ConfigManager::GetAutoRun() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return autoRun;
+}
+
+void ConfigManager::SetAutoRun(bool value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    autoRun = value;
+}
+
+bool ConfigManager::GetAlwaysAskSwitchAccount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return alwaysAskSwitchAccount;
+}
+
+void ConfigManager::SetAlwaysAskSwitchAccount(bool ask)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    alwaysAskSwitchAccount = ask;
+}
+
+bool ConfigManager::GetUseCustomTheme() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return useCustomTheme;
+}
+
+void ConfigManager::SetUseCustomTheme(bool use)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    useCustomTheme = use;
+}
+
+ImVec4* ConfigManager::GetCustomColors()
+{
+    return customColors.data();
+}
+
+const ImVec4* ConfigManager::GetCustomColors() const
+{
+    return customColors.data();
+}
+
+std::vector<LibraryFolder> ConfigManager::GetLibraryFolders() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return libraryFolders;
+}
+
+void ConfigManager::SetLibraryFolders(const std::vector<LibraryFolder>& folders)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    libraryFolders = folders;
+}

@@ -1,0 +1,287 @@
+// The launcher's settings and per-user data store.
+//
+// One ConfigManager knows the launcher's folders (data folder "kzlsystem", the user's folder under
+// "userdata", the cache folder "appcache"), holds the settings in memory and reads and writes the files
+// that keep them: "config.json" and "host.json" (read only) and "games_config.json" in the data folder,
+// "logo_positions.json" in the cache folder, "user.json" and the statistics file "data.cst" in the user's
+// folder.
+//
+// Threads: one mutex guards every member and every file write, so the profile, settings and play-time
+// threads may read and write through the store while the UI thread uses it. Getters that other threads
+// call return copies. The custom colours (GetCustomColors) are edited in place by the UI thread only.
+// Every file is written to a temporary file beside it and renamed over it, so a crash never leaves an
+// empty or half-written file.
+#pragma once
+
+#include "imgui.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/style_slots.h"
+
+// The back end the launcher talks to when "host.json" names none.
+inline constexpr const char* kDefaultServerAddress = "127.0.0.1";
+inline constexpr int kDefaultServerPort = 8080;
+
+// The back end's address ("host.json").
+struct HostConfig
+{
+    std::string address = kDefaultServerAddress;
+    int port = kDefaultServerPort;
+};
+
+// Layout values of the launcher window. The fields marked (*) are kept in "ui" of "config.json"; the
+// others live in memory only.
+struct UISettings
+{
+    float title_bar_height = 40.0f;    // (*) height of the window's own title bar, pixels
+    float play_button_width = 200.0f;  // (*) width of the game page's play button
+    float gear_button_size = 50.0f;    // (*)
+    float gear_button_padding = 10.0f; // (*)
+    int window_min_width = 640;        // (*) minimum window size, set once at start
+    int window_min_height = 480;       // (*)
+    float left_panel_width = 360.0f;   // the library's game list (the window clamps it to 250..500)
+    float right_panel_width = 0.0f;
+    int library_icon_size = 16;
+    int library_columns = 1;
+    int ruzod_columns = 2;
+    float animation_speed = 0.5f;
+    bool enable_animations = true;
+    int default_section = 1;           // (*) section shown at start: 0 store, 1 library, 2 community, 3 profile
+    float window_scale_ui = 1.0f;      // (*) user-interface scale
+};
+
+// One library folder. Only the path and the default flag are stored; the space figures are filled in by
+// the library manager.
+struct LibraryFolder
+{
+    std::string path;
+    bool isDefault = false;
+    std::uint64_t freeSpace = 0;  // bytes free on its drive
+    std::uint64_t totalSpace = 0; // capacity of its drive
+};
+
+// Placement of a game's logo over the hero image of its game page (fractions of the image).
+struct LogoPosition
+{
+    float x = 0.5f;
+    float y = 0.5f;
+    float scaleX = 0.3f;
+    float scaleY = 0.3f;
+};
+
+// The five per-game settings of "games_config.json". A missing key reads as the default below.
+struct GameSettings
+{
+    bool favorite = false;
+    std::string commandLine;
+    std::string language;
+    bool runAsAdmin = false;
+    std::string compatibilityMode;
+};
+
+// Whether `name` may name a folder under "userdata": a single plain path component. Empty names,
+// absolute paths, "." and names with "/", "\", "..", NUL or other control characters are refused.
+bool IsSafeUserFolderName(const std::string& name);
+
+class ConfigManager
+{
+public:
+    // Takes the data folder path (the launcher folder's "kzlsystem") and the user name from the command
+    // line. Logs "User1: %s" and "User2: %s", creates the data folder, the user's folder (see
+    // SetUserDataPath for the name rule), "appcache" with its "avatars" folder, and loads the logo
+    // positions. A folder that cannot be created is logged; the store works on without it.
+    ConfigManager(const std::string& dataFolder, const std::string& userName);
+    ConfigManager(const ConfigManager&) = delete;
+    ConfigManager& operator=(const ConfigManager&) = delete;
+
+    // ---- Folders and paths
+
+    // Points the store at the folder "userdata/<name>" beside the data folder and creates it (mode 0700,
+    // since user.json holds the login token). A name that IsSafeUserFolderName refuses selects "default";
+    // a non-empty refused name is logged as a warning.
+    void SetUserDataPath(const std::string& userName);
+    // The data folder followed by "/config.json".
+    std::string GetConfigPath() const;
+    std::string GetRootDir() const;
+    std::string GetAppCacheDir() const;
+    std::string GetUserDataPath() const;
+
+    // ---- config.json and host.json
+
+    // Reads config.json. Missing file or invalid JSON: false, nothing changed. Keys are read in the order
+    // theme, language, ui, auto_run, always_ask_switch_account, library_folders; a missing key is
+    // skipped, a key of the wrong type (a number outside the target type's range counts as one) stops
+    // the load with false and keeps what was read before it. "theme" outside 0..20 is ignored; library
+    // folders whose path is empty or does not exist are dropped.
+    bool LoadConfig();
+    // Writes config.json afresh from the members. "use_custom_theme" and "custom_theme" are carried over
+    // from the file on disk when it holds them, so the user's saved colours survive.
+    void SaveConfig();
+    // Sets "use_custom_theme" and "custom_theme" (60 [r, g, b, a] arrays in slot order) in config.json,
+    // keeping the file's other keys (an unreadable or invalid file counts as empty).
+    void SaveCustomTheme();
+    // Reads "use_custom_theme" and the first 60 entries of "custom_theme" from config.json; an entry is
+    // taken only when it is an array of exactly 4 numbers. Failures are swallowed.
+    void LoadCustomTheme();
+    // Reads host.json into the host configuration: "address" (string) and "port" (integer). False when
+    // the file is missing or invalid or a value has the wrong type (values read before it stay).
+    bool LoadHostConfig();
+
+    // "ru" when the language setting is 1, else "en".
+    std::string GetLanguageCode() const;
+    // The gradient corner colours of themes 8 to 19 (top-left, top-right, bottom-right, bottom-left), packed
+    // like IM_COL32; four zeros for any other theme.
+    static std::array<ImU32, 4> GetGradientColors(int theme);
+
+    // ---- Settings (setters only store; SaveConfig makes a change last)
+
+    HostConfig GetHostConfig() const;
+    int GetTheme() const;
+    void SetTheme(int theme);
+    int GetLanguageSetting() const;
+    void SetLanguageSetting(int language);
+    UISettings GetUISettings() const;
+    void SetUISettings(const UISettings& settings);
+    bool GetAutoRun() const;
+    void SetAutoRun(bool autoRun);
+    bool GetAlwaysAskSwitchAccount() const;
+    void SetAlwaysAskSwitchAccount(bool ask);
+    bool GetUseCustomTheme() const;
+    void SetUseCustomTheme(bool use);
+    // The 60 custom colours in slot order, edited in place by the settings window. UI thread only.
+    ImVec4* GetCustomColors();
+    const ImVec4* GetCustomColors() const;
+    std::vector<LibraryFolder> GetLibraryFolders() const;
+    void SetLibraryFolders(const std::vector<LibraryFolder>& folders);
+
+    // ---- Per-game settings (games_config.json)
+
+    // Applies the file's settings to the records (any type with `appid`, `favorite`, `commandLine`,
+    // `language`, `runAsAdmin` and `compatibilityMode`), in list order. A record with an entry gets all
+    // five settings (defaults for missing keys); others keep theirs. False when the file is missing or
+    // invalid, or at the first entry of the wrong type (records before it keep their new settings).
+    template <class GameRecord>
+    bool LoadGamesConfig(std::vector<GameRecord>& games);
+    // Writes one entry per record, keyed by the appid in decimal; entries of other appids disappear.
+    template <class GameRecord>
+    void SaveGamesConfig(const std::vector<GameRecord>& games);
+
+    // ---- Logo positions (appcache/logo_positions.json)
+
+    // Reads the file into the map (called by the constructor). Keys are read like strtol (leading blanks
+    // and a sign allowed, trailing text ignored); "scale" stands for both scale factors. Any failure ends
+    // the load silently and keeps the entries read before it.
+    void LoadLogoPositions();
+    void SaveLogoPositions();
+    // The appid's placement, or 0.5, 0.5, 0.3, 0.3 when none is stored.
+    void GetLogoPosition(int appid, float& x, float& y, float& scaleX, float& scaleY) const;
+    // Stores the placement and saves the file at once.
+    void SetLogoPosition(int appid, float x, float y, float scaleX, float scaleY);
+
+    // ---- User file (userdata/<name>/user.json, mode 0600)
+
+    // Reads "token", "username" and "isLoggedIn" from the root (all three required when "token" is
+    // there) or, failing that, whichever of them an "auth" object holds. Logs "Cannot open user data
+    // file: %s" when the file cannot be read and "Config: %s" when it can.
+    bool LoadUserData();
+    void SaveUserData();
+    std::string GetToken() const;
+    std::string GetUsername() const;
+    // Each stores the value and saves the user file at once.
+    void SetToken(const std::string& token);
+    void SetUsername(const std::string& username);
+    void SetLoggedIn(bool loggedIn);
+
+    // ---- Per-user statistics (userdata/<name>/data.cst)
+
+    // Reads the statistics file into the play-time and last-played maps (both cleared first). False, maps
+    // untouched, when the file cannot be read (a file too large to be one is logged).
+    bool LoadAllData(std::map<int, std::uint64_t>& playTime, std::map<int, std::uint64_t>& lastPlayed);
+    // Writes both maps as 13-byte records (play time first, each group by ascending appid), scrambled.
+    void SaveAllData(const std::map<int, std::uint64_t>& playTime, const std::map<int, std::uint64_t>& lastPlayed);
+    // Scrambles or unscrambles a buffer in place (the same XOR both ways).
+    static void ScrambleData(std::uint8_t* buffer, std::size_t length);
+
+private:
+    // (The ...Locked functions expect m_mutex to be held.)
+    // Selects and creates the user's folder: "userdata/<name>", or "userdata/default" for a refused name.
+    void SelectUserFolderLocked(const std::string& userName);
+    void SaveUserDataLocked();
+    void SaveLogoPositionsLocked();
+    // Looks up each appid's entry in games_config.json, in order. found[i] holds the settings of
+    // appids[i], or nothing when the file has no entry. Returns false when the file is missing or
+    // invalid (found empty) or at the first entry of the wrong type (found holds the entries before it).
+    bool ReadGamesSettings(const std::vector<int>& appids, std::vector<std::optional<GameSettings>>& found);
+    void WriteGamesSettings(const std::vector<std::pair<int, GameSettings>>& entries);
+
+    mutable std::mutex m_mutex;
+
+    HostConfig host;
+    int theme = 0;
+    UISettings ui;
+    bool autoRun = false;
+    std::string rootDir;
+    StyleSlotColors customColors;
+    bool useCustomTheme = false;
+    int languageSetting = 0;
+    std::string initialUserName;
+    std::string token;
+    std::string username;
+    bool isLoggedIn = false;
+    std::string m_userDataPath;
+    std::string appCacheDir;
+    std::string m_userDataFilePath;
+    std::string m_dataCstPath;
+    bool alwaysAskSwitchAccount = true;
+    std::unordered_map<int, LogoPosition> logoPositions;
+    std::vector<LibraryFolder> libraryFolders;
+
+    std::string m_launcherDir; // parent of the data folder
+};
+
+//-----------------------------------------------------------------------------
+// Per-game settings: the record type belongs to the game library, so these are templates
+//-----------------------------------------------------------------------------
+
+template <class GameRecord>
+bool ConfigManager::LoadGamesConfig(std::vector<GameRecord>& games)
+{
+    std::vector<int> appids;
+    appids.reserve(games.size());
+    for (const GameRecord& game : games)
+        appids.push_back(game.appid);
+    std::vector<std::optional<GameSettings>> found;
+    const bool ok = ReadGamesSettings(appids, found);
+    for (size_t i = 0; i < found.size(); ++i)
+    {
+        if (!found[i])
+            continue;
+        GameRecord& game = games[i];
+        game.favorite = found[i]->favorite;
+        game.commandLine = found[i]->commandLine;
+        game.language = found[i]->language;
+        game.runAsAdmin = found[i]->runAsAdmin;
+        game.compatibilityMode = found[i]->compatibilityMode;
+    }
+    return ok;
+}
+
+template <class GameRecord>
+void ConfigManager::SaveGamesConfig(const std::vector<GameRecord>& games)
+{
+    std::vector<std::pair<int, GameSettings>> entries;
+    entries.reserve(games.size());
+    for (const GameRecord& game : games)
+        entries.emplace_back(game.appid, GameSettings{ game.favorite, game.commandLine, game.language,
+                                                       game.runAsAdmin, game.compatibilityMode });
+    WriteGamesSettings(entries);
+}

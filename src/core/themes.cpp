@@ -1,0 +1,47 @@
+#include "core/themes.h"
+
+#include "core/config_manager.h"
+
+namespace {
+
+void SetSlot(ImGuiStyle& style, int slot, const ImVec4& color)
+{
+    const int col = StyleSlotToImGuiCol(slot);
+    if (col >= 0)
+        style.Colors[col] = color;
+}
+
+void ApplyAssignments(ImGuiStyle& style, int theme)
+{
+    for (const ThemeColor& assignment : ThemeAssignments(theme))
+        SetSlot(style, assignment.slot, assignment.color);
+}
+
+} // namespace
+
+void CopyCustomColors(const ImVec4* colors, ImGuiStyle& style)
+{
+    for (int slot = 0; slot < kStyleSlotCount; ++slot)
+        SetSlot(style, slot, colors[slot]);
+}
+
+void ApplyThemeToStyle(ImGuiStyle& style, int theme, bool useCustomTheme, const ImVec4* customColors)
+{
+    ImGui::StyleColorsDark(&style);
+    if (theme == ThemeId_Custom)
+    {
+        if (useCustomTheme)
+            CopyCustomColors(customColors, style);
+        return;
+    }
+    if (theme == ThemeId_Light)
+        ImGui::StyleColorsLight(&style);
+    else if (theme >= ThemeId_Discord && theme <= ThemeId_GradientOcean)
+        SetSlot(style, StyleSlot_WindowBg, ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
+    ApplyAssignments(style, theme);
+}
+
+void ApplyTheme(int theme, const ConfigManager& config)
+{
+    ApplyThemeToStyle(ImGui::GetStyle(), theme, config.GetUseCustomTheme(), config.GetCustomColors());
+}
