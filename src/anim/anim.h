@@ -1,0 +1,808 @@
+// The animation engine: immediate-mode tweens, easing curves, colour blending and keyframe clips on top of
+// Dear ImGui.
+//
+// Every function is a free function named iam_..., called on the UI thread from inside an ImGui frame. State is
+// named by identifiers (an ImGui id plus a channel id) and created on first use; callers ask for the current
+// value every frame. The engine keeps its state in process-wide tables, takes no locks and reports no errors:
+// a call that names a missing identifier does nothing and returns a neutral value (a handle holding 0, false,
+// 0, (0, 0)). Only the clip file functions return iam_result codes.
+//
+// Colours are ImVec4 sRGB (r, g, b, a, nominally 0..1) at every interface; blending happens in a chosen
+// working colour space. Single precision throughout, except the engine's global clock (a double in seconds).
+//
+// Index of this header:
+// [SECTION] Enumerations
+// [SECTION] Ease descriptors and callbacks
+// [SECTION] Loop variations
+// [SECTION] Gradients
+// [SECTION] Clips and instances
+// [SECTION] Option records of paths, text, noise, transforms and dragging
+// [SECTION] Easing and curves
+// [SECTION] Tweens and frame start
+// [SECTION] Colour spaces and colour tweens
+// [SECTION] Loop variation evaluation
+// [SECTION] Clip system, playback and clip files
+#pragma once
+
+#include "imgui.h"
+
+#include <cfloat>
+
+//-----------------------------------------------------------------------------
+// [SECTION] Enumerations (plain int values in every signature)
+//-----------------------------------------------------------------------------
+
+// Values of iam_ease_desc::type. 0-30 are closed-form presets (no parameters); 31-34 are parametric.
+enum iam_ease_type
+{
+    iam_ease_linear = 0,
+    iam_ease_in_quad, iam_ease_out_quad, iam_ease_in_out_quad,
+    iam_ease_in_cubic, iam_ease_out_cubic, iam_ease_in_out_cubic,
+    iam_ease_in_quart, iam_ease_out_quart, iam_ease_in_out_quart,
+    iam_ease_in_quint, iam_ease_out_quint, iam_ease_in_out_quint,
+    iam_ease_in_sine, iam_ease_out_sine, iam_ease_in_out_sine,
+    iam_ease_in_expo, iam_ease_out_expo, iam_ease_in_out_expo,
+    iam_ease_in_circ, iam_ease_out_circ, iam_ease_in_out_circ,
+    iam_ease_in_back, iam_ease_out_back, iam_ease_in_out_back,
+    iam_ease_in_elastic, iam_ease_out_elastic, iam_ease_in_out_elastic,
+    iam_ease_in_bounce, iam_ease_out_bounce, iam_ease_in_out_bounce,
+    iam_ease_steps = 31,         // p0 step count, p1 mode (0 jump at end, 1 jump at start, 2 both)
+    iam_ease_cubic_bezier = 32,  // p0 x1, p1 y1, p2 x2, p3 y2: a curve from (0,0) to (1,1)
+    iam_ease_spring = 33,        // p0 mass, p1 stiffness, p2 damping, p3 initial velocity
+    iam_ease_custom = 34,        // p0 slot index 0..15
+};
+
+// How a tween reacts to a new target: redirect smoothly from the current value, jump, or finish the running
+// segment first and then run the new target.
+enum iam_policy
+{
+    iam_policy_crossfade = 0,
+    iam_policy_cut = 1,
+    iam_policy_queue = 2,
+};
+
+enum iam_color_space
+{
+    iam_col_srgb = 0,
+    iam_col_srgb_linear = 1,
+    iam_col_hsv = 2,
+    iam_col_oklab = 3,
+    iam_col_oklch = 4,
+};
+
+// What relative values measure against (see iam_anchor_size).
+enum iam_anchor_space
+{
+    iam_anchor_window_content = 0,
+    iam_anchor_window = 1,
+    iam_anchor_viewport = 2,
+    iam_anchor_last_item = 3,
+};
+
+enum iam_wave_type
+{
+    iam_wave_sine = 0,
+    iam_wave_triangle = 1,
+    iam_wave_sawtooth = 2,
+    iam_wave_square = 3,
+};
+
+enum iam_noise_type
+{
+    iam_noise_perlin = 0,
+    iam_noise_simplex = 1,
+    iam_noise_value = 2,
+    iam_noise_worley = 3,
+};
+
+enum iam_result
+{
+    iam_ok = 0,
+    iam_err_not_found = 1,
+    iam_err_bad_arg = 2,
+    iam_err_no_mem = 3,
+};
+
+// Value types of clip tracks and keys. The relative types store a percent of an anchor size plus a pixel bias
+// and are resolved when read.
+enum iam_value_type
+{
+    iam_value_float = 0,
+    iam_value_vec2 = 1,
+    iam_value_vec4 = 2,
+    iam_value_int = 3,
+    iam_value_color = 4,
+    iam_value_float_rel = 5,
+    iam_value_vec2_rel = 6,
+    iam_value_vec4_rel = 7,
+    iam_value_color_rel = 8,
+};
+
+// Clip playback direction.
+enum iam_direction
+{
+    iam_dir_normal = 0,
+    iam_dir_reverse = 1,
+    iam_dir_alternate = 2,
+};
+
+// How a loop variation changes a value from one loop pass to the next (loop index n, amount A).
+enum iam_variation_mode
+{
+    iam_var_none = 0,      // no change
+    iam_var_inc = 1,       // + A * n
+    iam_var_dec = 2,       // - A * n
+    iam_var_mul = 3,       // * A^n
+    iam_var_rand = 4,      // + random in [-1, 1) * A
+    iam_var_rand_abs = 5,  // + random in [0, 1) * A
+    iam_var_pingpong = 6,  // + 0, +A, 0, -A, 0, +A, ...
+    iam_var_callback = 7,  // the callback's value replaces the base
+};
+
+enum iam_rotation_mode
+{
+    iam_rotation_shortest = 0,
+    iam_rotation_longest = 1,
+    iam_rotation_cw = 2,
+    iam_rotation_ccw = 3,
+    iam_rotation_direct = 4,
+};
+
+enum iam_text_align
+{
+    iam_text_align_start = 0,
+    iam_text_align_center = 1,
+    iam_text_align_end = 2,
+};
+
+enum iam_text_fx
+{
+    iam_text_fx_none = 0,
+    iam_text_fx_fade = 1,
+    iam_text_fx_scale = 2,
+    iam_text_fx_slide_up = 3,
+    iam_text_fx_slide_down = 4,
+    iam_text_fx_slide_left = 5,
+    iam_text_fx_slide_right = 6,
+    iam_text_fx_rotate = 7,
+    iam_text_fx_bounce = 8,
+    iam_text_fx_wave = 9,
+    iam_text_fx_typewriter = 10,
+};
+
+// Segment kinds of motion paths.
+enum iam_segment_type
+{
+    iam_seg_line = 0,
+    iam_seg_quadratic = 1,
+    iam_seg_cubic = 2,
+    iam_seg_catmull = 3,
+};
+
+//-----------------------------------------------------------------------------
+// [SECTION] Ease descriptors and callbacks
+//-----------------------------------------------------------------------------
+
+// An easing curve: a type (iam_ease_type) and four parameters whose meaning depends on the type. 20 bytes, no
+// padding; parametric curves are cached per descriptor by hashing these bytes. Two descriptors are the same
+// for a tween when the types are equal and p0..p3 compare equal as floats (NaN never compares equal).
+struct iam_ease_desc
+{
+    int type = iam_ease_linear;
+    float p0 = 0.0f;
+    float p1 = 0.0f;
+    float p2 = 0.0f;
+    float p3 = 0.0f;
+};
+
+// One ease per component of a vec2, vec4 or colour per-axis tween (for colours x, y, z, w ease the four
+// components of the working colour space).
+struct iam_ease_per_axis
+{
+    iam_ease_desc x, y, z, w;
+
+    // All four linear.
+    iam_ease_per_axis() = default;
+    // The same descriptor on all four axes (so a single ease can be passed where per-axis eases are taken).
+    iam_ease_per_axis(const iam_ease_desc& all) : x(all), y(all), z(all), w(all) {}
+    // x and y as given, z and w linear.
+    iam_ease_per_axis(const iam_ease_desc& ex, const iam_ease_desc& ey) : x(ex), y(ey) {}
+    iam_ease_per_axis(const iam_ease_desc& ex, const iam_ease_desc& ey, const iam_ease_desc& ez, const iam_ease_desc& ew)
+        : x(ex), y(ey), z(ez), w(ew) {}
+};
+
+// A user ease: takes t in [0, 1], returns the eased value.
+typedef float (*iam_custom_ease_fn)(float t);
+
+// Callbacks that supply a tween's target on every call (resolved tweens).
+typedef float (*iam_float_resolver)(void* user);
+typedef int (*iam_int_resolver)(void* user);
+typedef ImVec2 (*iam_vec2_resolver)(void* user);
+typedef ImVec4 (*iam_vec4_resolver)(void* user);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Loop variations (records handed to clip keys and clip timing)
+//-----------------------------------------------------------------------------
+
+typedef float (*iam_variation_float_fn)(int loop_index, void* user);
+typedef int (*iam_variation_int_fn)(int loop_index, void* user);
+typedef ImVec2 (*iam_variation_vec2_fn)(int loop_index, void* user);
+typedef ImVec4 (*iam_variation_vec4_fn)(int loop_index, void* user);
+
+// Per-loop change of a float. seed 0 draws random modes from the playing instance's random state; any other
+// seed draws from loop * 1664525 + seed, so the value depends only on the loop index. Results are clamped to
+// [min, max] (mode none never clamps). Copies share fn and user, never what they point to.
+struct iam_variation_float
+{
+    int mode = iam_var_none;
+    float amount = 0.0f;
+    float min = 0.0f;
+    float max = 0.0f;
+    ImU32 seed = 0;
+    iam_variation_float_fn fn = nullptr;
+    void* user = nullptr;
+};
+
+struct iam_variation_int
+{
+    int mode = iam_var_none;
+    int amount = 0;
+    int min = 0;
+    int max = 0;
+    ImU32 seed = 0;
+    iam_variation_int_fn fn = nullptr;
+    void* user = nullptr;
+};
+
+// Whole-vector variation (mode, amount, min, max per component), or, while mode is none, one float variation
+// per axis.
+struct iam_variation_vec2
+{
+    int mode = iam_var_none;
+    ImVec2 amount;
+    ImVec2 min;
+    ImVec2 max;
+    ImU32 seed = 0;
+    iam_variation_vec2_fn fn = nullptr;
+    void* user = nullptr;
+    iam_variation_float x;
+    iam_variation_float y;
+
+    // Everything zero, no variation.
+    iam_variation_vec2() = default;
+    // Per-axis variations: mode none, amount 0, min -FLT_MAX, max FLT_MAX, seed 0, no callback.
+    iam_variation_vec2(const iam_variation_float& vx, const iam_variation_float& vy)
+        : min(-FLT_MAX, -FLT_MAX), max(FLT_MAX, FLT_MAX), x(vx), y(vy) {}
+};
+
+struct iam_variation_vec4
+{
+    int mode = iam_var_none;
+    ImVec4 amount;
+    ImVec4 min;
+    ImVec4 max;
+    ImU32 seed = 0;
+    iam_variation_vec4_fn fn = nullptr;
+    void* user = nullptr;
+    iam_variation_float x;
+    iam_variation_float y;
+    iam_variation_float z;
+    iam_variation_float w;
+};
+
+// A colour variation works in color_space: amount, min and max are expressed there, and so are the four
+// channel variations r, g, b, a (used while mode is none).
+struct iam_variation_color
+{
+    int mode = iam_var_none;
+    ImVec4 amount;
+    ImVec4 min;
+    ImVec4 max;
+    int color_space = iam_col_oklab;
+    ImU32 seed = 0;
+    iam_variation_vec4_fn fn = nullptr;
+    void* user = nullptr;
+    iam_variation_float r;
+    iam_variation_float g;
+    iam_variation_float b;
+    iam_variation_float a;
+
+    // Everything zero except the colour space (OKLab).
+    iam_variation_color() = default;
+    // Per-channel variations: mode none, amount 0, min (0,0,0,0), max (1,1,1,1), OKLab, seed 0, no callback.
+    iam_variation_color(const iam_variation_float& vr, const iam_variation_float& vg, const iam_variation_float& vb,
+                        const iam_variation_float& va)
+        : max(1.0f, 1.0f, 1.0f, 1.0f), r(vr), g(vg), b(vb), a(va) {}
+};
+
+//-----------------------------------------------------------------------------
+// [SECTION] Gradients
+//-----------------------------------------------------------------------------
+
+// Colour stops: positions kept in ascending order by add(), one sRGB colour per position. Copies are deep.
+struct iam_gradient
+{
+    ImVector<float> positions;
+    ImVector<ImVec4> colors;
+
+    // Inserts a stop before the first stop whose position is greater, so equal positions keep their insertion
+    // order. Returns this gradient for chaining.
+    iam_gradient& add(float position, const ImVec4& color);
+    // The colour at t: white with no stops; the first colour at or before the first stop (or with one stop);
+    // the last colour at or after the last stop; between two stops their colours blended in color_space.
+    ImVec4 sample(float t, int color_space) const;
+
+    // Stops (0, c) and (1, c).
+    static iam_gradient solid(const ImVec4& c);
+    // Stops (0, a) and (1, b).
+    static iam_gradient two_color(const ImVec4& a, const ImVec4& b);
+    // Stops (0, a), (0.5, b) and (1, c).
+    static iam_gradient three_color(const ImVec4& a, const ImVec4& b, const ImVec4& c);
+};
+
+//-----------------------------------------------------------------------------
+// [SECTION] Clips and instances
+//-----------------------------------------------------------------------------
+
+// Spring of a spring key; the defaults are the engine's default spring.
+struct iam_spring_params
+{
+    float mass = 1.0f;
+    float stiffness = 120.0f;
+    float damping = 20.0f;
+    float initial_velocity = 0.0f;
+};
+
+// Lifecycle callback of a clip: on_begin, on_update, on_complete.
+typedef void (*iam_clip_callback)(ImGuiID instance_id, void* user);
+// Timeline marker callback.
+typedef void (*iam_marker_callback)(ImGuiID instance_id, ImGuiID marker_id, float marker_time, void* user);
+
+// Builder handle of one clip (it holds only the clip id). iam_clip::begin returns it; every authoring call
+// returns the same handle so calls chain, and end() turns the pending keys into tracks. Every method on a
+// handle whose clip does not exist (for example after iam_clip_shutdown) does nothing.
+//
+// Key times are given in seconds plus the time cursor of the open groups. ease_type is an iam_ease_type of the
+// segment that starts at the key; bezier4 (x1, y1, x2, y2), when given, shapes that segment with a cubic
+// bezier if ease_type is iam_ease_cubic_bezier.
+struct iam_clip
+{
+    ImGuiID m_clip_id = 0;
+
+    iam_clip() = default;
+    explicit iam_clip(ImGuiID clip_id) : m_clip_id(clip_id) {}
+
+    // Gets or creates the clip and resets it for authoring: pending keys, tracks and groups emptied; duration,
+    // delay, loop, direction, time cursor and stagger 0; timing variations off. Markers and callbacks stay.
+    static iam_clip begin(ImGuiID clip_id);
+
+    iam_clip& key_float(ImGuiID channel, float time, float value, int ease_type = iam_ease_linear,
+                        const float* bezier4 = nullptr);
+    iam_clip& key_float_var(ImGuiID channel, float time, float value, const iam_variation_float& var,
+                            int ease_type = iam_ease_linear, const float* bezier4 = nullptr);
+    // A key whose segment follows the spring (float tracks only).
+    iam_clip& key_float_spring(ImGuiID channel, float time, float target, const iam_spring_params& spring);
+    // Reads back as anchor size (x when axis is 0, else y) * percent + px_bias.
+    iam_clip& key_float_rel(ImGuiID channel, float time, float percent, float px_bias, int anchor_space, int axis,
+                            int ease_type = iam_ease_linear, const float* bezier4 = nullptr);
+    iam_clip& key_int(ImGuiID channel, float time, int value, int ease_type = iam_ease_linear);
+    iam_clip& key_int_var(ImGuiID channel, float time, int value, const iam_variation_int& var,
+                          int ease_type = iam_ease_linear);
+    iam_clip& key_vec2(ImGuiID channel, float time, ImVec2 value, int ease_type = iam_ease_linear,
+                       const float* bezier4 = nullptr);
+    iam_clip& key_vec2_var(ImGuiID channel, float time, ImVec2 value, const iam_variation_vec2& var,
+                           int ease_type = iam_ease_linear, const float* bezier4 = nullptr);
+    iam_clip& key_vec2_rel(ImGuiID channel, float time, ImVec2 percent, ImVec2 px_bias, int anchor_space,
+                           int ease_type = iam_ease_linear, const float* bezier4 = nullptr);
+    iam_clip& key_vec4(ImGuiID channel, float time, const ImVec4& value, int ease_type = iam_ease_linear,
+                       const float* bezier4 = nullptr);
+    iam_clip& key_vec4_var(ImGuiID channel, float time, const ImVec4& value, const iam_variation_vec4& var,
+                           int ease_type = iam_ease_linear, const float* bezier4 = nullptr);
+    // x and y scale with the anchor size; z and w are percent + bias as they stand.
+    iam_clip& key_vec4_rel(ImGuiID channel, float time, const ImVec4& percent, const ImVec4& px_bias,
+                           int anchor_space, int ease_type = iam_ease_linear, const float* bezier4 = nullptr);
+    // The track interpolates in color_space (taken from the track's first key).
+    iam_clip& key_color(ImGuiID channel, float time, const ImVec4& value, int color_space,
+                        int ease_type = iam_ease_linear, const float* bezier4 = nullptr);
+    iam_clip& key_color_var(ImGuiID channel, float time, const ImVec4& value, const iam_variation_color& var,
+                            int color_space, int ease_type = iam_ease_linear, const float* bezier4 = nullptr);
+    // Reads back as (w * percent.x + offset.x, h * percent.y + offset.y, w * percent.z + offset.z,
+    // h * percent.w + offset.w) with (w, h) the anchor size.
+    iam_clip& key_color_rel(ImGuiID channel, float time, const ImVec4& percent, const ImVec4& offset,
+                            int color_space, int anchor_space, int ease_type = iam_ease_linear,
+                            const float* bezier4 = nullptr);
+
+    // A marker at time (plus the time cursor) that fires once per pass when playback crosses it. The second form
+    // makes an automatic marker id (a process-wide counter, hashed).
+    iam_clip& marker(float time, ImGuiID marker_id, iam_marker_callback fn, void* user = nullptr);
+    iam_clip& marker(float time, iam_marker_callback fn, void* user = nullptr);
+
+    // on_begin: once per play, on the first update past the delay. on_update: after every advancing update.
+    // on_complete: when an instance finishes.
+    iam_clip& on_begin(iam_clip_callback fn, void* user = nullptr);
+    iam_clip& on_update(iam_clip_callback fn, void* user = nullptr);
+    iam_clip& on_complete(iam_clip_callback fn, void* user = nullptr);
+
+    // Key groups. Keys of a sequential group follow the previous sequential group; keys of a parallel group all
+    // count from the cursor at its start, and closing it moves the cursor to its latest key.
+    iam_clip& seq_begin();
+    iam_clip& seq_end();
+    iam_clip& par_begin();
+    iam_clip& par_end();
+
+    // Seconds an instance waits after iam_play before it advances.
+    iam_clip& set_delay(float delay);
+    // Loop count = loop ? count : 0 (-1 endless, n: n further passes); direction is stored either way.
+    iam_clip& set_loop(bool loop, int direction = iam_dir_normal, int count = -1);
+    // Staggered starts for iam_play_stagger: count (at least 1), delay per item, centre bias clamped to [0, 1].
+    iam_clip& set_stagger(int count, float delay, float center_bias);
+    // Per-loop variations of the clip's duration, start delay and time scale.
+    iam_clip& set_duration_var(const iam_variation_float& var);
+    iam_clip& set_delay_var(const iam_variation_float& var);
+    iam_clip& set_timescale_var(const iam_variation_float& var);
+
+    // Sorts the pending keys by time into tracks (one per channel and value type) and sorts the markers.
+    void end();
+};
+
+// Handle of one clip instance (it holds only the instance id; 0 means none). Every method first looks the
+// instance up and does nothing, or returns false / 0, when it does not exist.
+struct iam_instance
+{
+    ImGuiID m_inst_id = 0;
+
+    iam_instance() = default;
+    explicit iam_instance(ImGuiID instance_id) : m_inst_id(instance_id) {}
+
+    ImGuiID id() const { return m_inst_id; }
+    // The id is not 0 and the instance exists.
+    bool valid() const;
+    bool is_playing() const;
+    bool is_paused() const;
+    // Playback time in seconds.
+    float time() const;
+    // The clip's duration (0 when the clip is missing).
+    float duration() const;
+
+    // A paused instance is skipped by iam_clip_update.
+    void pause();
+    void resume();
+    // Stops playing and sets the time to 0; the values last evaluated stay readable.
+    void stop();
+    // Sets the time, clamped to [0, clip duration]; values and markers follow at the next update.
+    void seek(float t);
+    // Speed factor; 0 or below plays at normal speed.
+    void set_time_scale(float s);
+    // Stored for the caller; the engine does not read it.
+    void set_weight(float w);
+
+    // When this instance completes, plays clip_id on instance_id (the second form makes an automatic instance id).
+    iam_instance& then(ImGuiID clip_id, ImGuiID instance_id);
+    iam_instance& then(ImGuiID clip_id);
+    // Extra start delay of the chained play.
+    iam_instance& then_delay(float delay);
+
+    // Makes the instance inert (its id leaves the table's map, its float, int, vec2 and vec4 values are dropped)
+    // and sets this handle's id to 0.
+    void destroy();
+
+    // Typed getters: write the channel's current value and return true; false without writing when out is null
+    // or the instance is missing. Relative channels are resolved against the anchor size at the time of reading;
+    // a relative or stored vec2/vec4/colour channel without a value writes zeros (alpha 1) and returns false.
+    bool get_float(ImGuiID channel, float* out) const;
+    bool get_int(ImGuiID channel, int* out) const;
+    bool get_vec2(ImGuiID channel, ImVec2* out) const;
+    bool get_vec4(ImGuiID channel, ImVec4* out) const;
+    // color_space does not change the result (the stored sRGB colour).
+    bool get_color(ImGuiID channel, ImVec4* out, int color_space = iam_col_oklab) const;
+};
+
+//-----------------------------------------------------------------------------
+// [SECTION] Option records of paths, text, noise, transforms and dragging
+//-----------------------------------------------------------------------------
+
+// Fractal noise options.
+struct iam_noise_opts
+{
+    int type = iam_noise_perlin;
+    int octaves = 4;
+    float persistence = 0.5f;
+    float lacunarity = 2.0f;
+    ImU32 seed = 0;
+};
+
+// Builder handle of one motion path (it holds only the path id).
+struct iam_path
+{
+    ImGuiID m_path_id = 0;
+};
+
+// Options of path morphing.
+struct iam_morph_opts
+{
+    int samples = 64;
+    bool match_endpoints = true;
+    bool use_arc_length = true;
+};
+
+// Options of text laid along a path.
+struct iam_text_path_opts
+{
+    ImVec2 origin;
+    float offset = 0.0f;
+    float letter_spacing = 0.0f;
+    int align = iam_text_align_start;
+    bool flip = false;
+    ImU32 color = IM_COL32(255, 255, 255, 255);
+    ImFont* font = nullptr;
+    float font_scale = 1.0f;
+};
+
+// Options of staggered text.
+struct iam_text_stagger_opts
+{
+    ImVec2 pos;
+    int effect = iam_text_fx_fade;
+    float char_delay = 0.05f;
+    float char_duration = 0.3f;
+    float effect_intensity = 20.0f;
+    iam_ease_desc ease = {iam_ease_out_cubic, 0.0f, 0.0f, 0.0f, 0.0f};
+    ImU32 color = IM_COL32(255, 255, 255, 255);
+    ImFont* font = nullptr;
+    float font_scale = 1.0f;
+    float letter_spacing = 0.0f;
+};
+
+// A 2-D transform; the default is the identity.
+struct iam_transform
+{
+    ImVec2 position = ImVec2(0.0f, 0.0f);
+    ImVec2 scale = ImVec2(1.0f, 1.0f);
+    float rotation = 0.0f; // radians
+
+    iam_transform() = default;
+    iam_transform(ImVec2 pos, float rot, ImVec2 scl) : position(pos), scale(scl), rotation(rot) {}
+};
+
+// Snapping options of a released drag.
+struct iam_drag_opts
+{
+    ImVec2 snap_grid = ImVec2(0.0f, 0.0f);
+    ImVec2* snap_points = nullptr;
+    int snap_points_count = 0;
+    float snap_duration = 0.2f;
+    float overshoot = 0.0f;
+    int ease_type = iam_ease_out_cubic;
+};
+
+// State of a drag as reported each frame.
+struct iam_drag_feedback
+{
+    ImVec2 position;
+    ImVec2 offset;
+    ImVec2 velocity;
+    bool is_dragging = false;
+    bool is_snapping = false;
+    float snap_progress = 0.0f;
+};
+
+//-----------------------------------------------------------------------------
+// [SECTION] Easing and curves
+//-----------------------------------------------------------------------------
+
+// Descriptor constructors.
+iam_ease_desc iam_ease_preset(int type);
+iam_ease_desc iam_ease_steps_desc(int steps, int mode);
+iam_ease_desc iam_ease_bezier(float x1, float y1, float x2, float y2);
+iam_ease_desc iam_ease_spring_desc(float mass, float stiffness, float damping, float initial_velocity);
+iam_ease_desc iam_ease_custom_fn(int slot);
+
+// The eased value at t. Presets are closed forms of t clamped to [0, 1]. A custom descriptor calls its slot's
+// function with t clamped to [0, 1], or returns t unchanged when the slot is empty or out of range. Steps,
+// bezier, spring and unknown types read a look-up table built on first use of the descriptor (an unknown type
+// behaves as linear on [0, 1]); NaN or negative t reads as 0.
+float iam_eval_ease_desc(const iam_ease_desc& ease, float t);
+// The closed-form preset at t clamped to [0, 1]; a type outside 0..30 gives the clamped t.
+float iam_eval_preset(int type, float t);
+// Stores fn in slot 0..15 (null clears it); other slots are ignored.
+void iam_register_custom_ease(int slot, iam_custom_ease_fn fn);
+// The function in slot 0..15, null for any other slot.
+iam_custom_ease_fn iam_get_custom_ease(int slot);
+// Sample count of look-up tables built from now on: count when above 8, else 9 (default 129). Existing tables
+// keep theirs.
+void iam_set_ease_lut_samples(int count);
+
+// Curves (t not clamped).
+ImVec2 iam_bezier_quadratic(ImVec2 p0, ImVec2 p1, ImVec2 p2, float t);
+ImVec2 iam_bezier_quadratic_deriv(ImVec2 p0, ImVec2 p1, ImVec2 p2, float t);
+ImVec2 iam_bezier_cubic(ImVec2 p0, ImVec2 p1, ImVec2 p2, ImVec2 p3, float t);
+ImVec2 iam_bezier_cubic_deriv(ImVec2 p0, ImVec2 p1, ImVec2 p2, ImVec2 p3, float t);
+// Cardinal spline between p1 and p2; tension 0 is the classic Catmull-Rom curve.
+ImVec2 iam_catmull_rom(ImVec2 p0, ImVec2 p1, ImVec2 p2, ImVec2 p3, float t, float tension);
+ImVec2 iam_catmull_rom_deriv(ImVec2 p0, ImVec2 p1, ImVec2 p2, ImVec2 p3, float t, float tension);
+
+// One xorshift step (13, 17, 5) of state; stores and returns the new state. A zero state stays zero.
+ImU32 iam_xorshift32(ImU32& state);
+
+// The size relative values measure against, read at each call: the current window's available content region,
+// the current window's size, the display size, or the last item's size; (0, 0) for any other space, and when
+// there is no ImGui context or (for the window-based spaces) no current window.
+ImVec2 iam_anchor_size(int space);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Tweens and frame start
+//-----------------------------------------------------------------------------
+// A tween keeps one channel per (id, channel_id) and value type. Each call returns the current value heading for
+// target over duration seconds (durations at or below 1e-6, and non-finite ones, count as 1e-6) with the ease
+// and policy. A new target, ease or policy starts a new segment from the current value (crossfade), jumps
+// (cut), or waits for the running segment to end (queue; a call repeating the waiting target keeps waiting).
+// With lazy creation on, a call whose target equals init_value returns it without creating a channel.
+// Progress follows the engine's global time, advanced by iam_update_begin_frame; dt does not enter.
+
+float iam_tween_float(ImGuiID id, ImGuiID channel_id, float target, float duration, const iam_ease_desc& ease,
+                      int policy, float dt, float init_value = 0.0f);
+// Int values round: floor(start + (target - start) * e + 0.5). Targets compare exactly.
+int iam_tween_int(ImGuiID id, ImGuiID channel_id, int target, float duration, const iam_ease_desc& ease,
+                  int policy, float dt, int init_value = 0);
+ImVec2 iam_tween_vec2(ImGuiID id, ImGuiID channel_id, ImVec2 target, float duration, const iam_ease_desc& ease,
+                      int policy, float dt, ImVec2 init_value = ImVec2(0.0f, 0.0f));
+ImVec4 iam_tween_vec4(ImGuiID id, ImGuiID channel_id, ImVec4 target, float duration, const iam_ease_desc& ease,
+                      int policy, float dt, ImVec4 init_value = ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
+
+// Relative targets: anchor size (x when axis is 0, else y) * percent + px_bias, recomputed at every call.
+float iam_tween_float_rel(ImGuiID id, ImGuiID channel_id, float percent, float px_bias, float duration,
+                          const iam_ease_desc& ease, int policy, int anchor_space, int axis, float dt);
+ImVec2 iam_tween_vec2_rel(ImGuiID id, ImGuiID channel_id, ImVec2 percent, ImVec2 px_bias, float duration,
+                          const iam_ease_desc& ease, int policy, int anchor_space, float dt);
+// x and y relative to the anchor size; z and w are percent + px_bias as they stand.
+ImVec4 iam_tween_vec4_rel(ImGuiID id, ImGuiID channel_id, ImVec4 percent, ImVec4 px_bias, float duration,
+                          const iam_ease_desc& ease, int policy, int anchor_space, float dt);
+
+// Resolved targets: fn(user) on every call, or zero when fn is null.
+float iam_tween_float_resolved(ImGuiID id, ImGuiID channel_id, iam_float_resolver fn, void* user, float duration,
+                               const iam_ease_desc& ease, int policy, float dt);
+int iam_tween_int_resolved(ImGuiID id, ImGuiID channel_id, iam_int_resolver fn, void* user, float duration,
+                           const iam_ease_desc& ease, int policy, float dt);
+ImVec2 iam_tween_vec2_resolved(ImGuiID id, ImGuiID channel_id, iam_vec2_resolver fn, void* user, float duration,
+                               const iam_ease_desc& ease, int policy, float dt);
+ImVec4 iam_tween_vec4_resolved(ImGuiID id, ImGuiID channel_id, iam_vec4_resolver fn, void* user, float duration,
+                               const iam_ease_desc& ease, int policy, float dt);
+
+// One float tween per component (own timing, ease and lazy creation, init 0).
+ImVec2 iam_tween_vec2_per_axis(ImGuiID id, ImGuiID channel_id, ImVec2 target, float duration,
+                               const iam_ease_per_axis& ease, int policy, float dt);
+ImVec4 iam_tween_vec4_per_axis(ImGuiID id, ImGuiID channel_id, ImVec4 target, float duration,
+                               const iam_ease_per_axis& ease, int policy, float dt);
+
+// Gives an existing channel a new target without restarting its timing: the segment restarts from the current
+// value over the remaining part of its duration (a finished channel jumps). A missing channel is left alone.
+void iam_rebase_float(ImGuiID id, ImGuiID channel_id, float new_target, float dt);
+void iam_rebase_int(ImGuiID id, ImGuiID channel_id, int new_target, float dt);
+void iam_rebase_vec2(ImGuiID id, ImGuiID channel_id, ImVec2 new_target, float dt);
+void iam_rebase_vec4(ImGuiID id, ImGuiID channel_id, ImVec4 new_target, float dt);
+
+// Starts the engine's frame; call once per frame. Advances the pools' frame counters and the engine frame
+// counter, and adds ImGui's DeltaTime times the global time scale to the global time.
+void iam_update_begin_frame();
+// Removes channels of the five tween pools not used for more than max_age_frames frames.
+void iam_gc(unsigned int max_age_frames);
+// Reserves room in each pool whose argument is above 0.
+void iam_reserve(int float_cap, int vec2_cap, int vec4_cap, int int_cap, int color_cap);
+// Destroys every channel of the five tween pools (frame counters kept).
+void iam_pool_clear();
+// The global time scale multiplies every frame's delta time (tweens and clips). Values at or below 0, NaN and
+// infinity store 0 (everything stands still). Default 1.
+void iam_set_global_time_scale(float scale);
+float iam_get_global_time_scale();
+// Lazy channel creation (default on).
+void iam_set_lazy_init(bool enabled);
+bool iam_is_lazy_init_enabled();
+
+//-----------------------------------------------------------------------------
+// [SECTION] Colour spaces and colour tweens
+//-----------------------------------------------------------------------------
+// Working representations (alpha last, never changed): sRGB; linear RGB; HSV with hue in turns [0, 1);
+// OKLab (L, a, b); OKLCH (L, chroma, hue in turns [0, 1)). Nothing is clamped except the linear channels inside
+// the OKLab decoding.
+
+ImVec4 iam_srgb_to_linear(ImVec4 c);
+ImVec4 iam_linear_to_srgb(ImVec4 c);
+ImVec4 iam_rgb_to_hsv(ImVec4 c);
+ImVec4 iam_hsv_to_rgb(ImVec4 c);
+ImVec4 iam_srgb_to_oklab(ImVec4 c);
+ImVec4 iam_oklab_to_srgb(ImVec4 c);
+ImVec4 iam_oklab_to_oklch(ImVec4 c);
+ImVec4 iam_oklch_to_oklab(ImVec4 c);
+ImVec4 iam_srgb_to_oklch(ImVec4 c);
+ImVec4 iam_oklch_to_srgb(ImVec4 c);
+// sRGB to the working representation of space (sRGB and unknown spaces: unchanged), and back.
+ImVec4 iam_color_to_space(ImVec4 c, int space);
+ImVec4 iam_color_from_space(ImVec4 c, int space);
+
+// Blends two sRGB colours at t (not clamped) in space; HSV and OKLCH hues take the shorter way round.
+ImVec4 iam_lerp_color(ImVec4 a, ImVec4 b, float t, int space);
+
+// Colour tweens: like iam_tween_vec4, blended in color_space; a change of colour space also restarts; queue
+// acts as crossfade.
+ImVec4 iam_tween_color(ImGuiID id, ImGuiID channel_id, ImVec4 target, float duration, const iam_ease_desc& ease,
+                       int policy, int color_space, float dt, ImVec4 init_value = ImVec4(1.0f, 1.0f, 1.0f, 1.0f));
+// Target percent + offset per component (anchor_space does not enter); starts from white.
+ImVec4 iam_tween_color_rel(ImGuiID id, ImGuiID channel_id, ImVec4 percent, ImVec4 offset, float duration,
+                           const iam_ease_desc& ease, int policy, int color_space, int anchor_space, float dt);
+// Target fn(user), or opaque black when fn is null; starts from white.
+ImVec4 iam_tween_color_resolved(ImGuiID id, ImGuiID channel_id, iam_vec4_resolver fn, void* user, float duration,
+                                const iam_ease_desc& ease, int policy, int color_space, float dt);
+// Each component of the target in color_space runs its own float tween (ease x, y, z, w), starting from 0.
+ImVec4 iam_tween_color_per_axis(ImGuiID id, ImGuiID channel_id, ImVec4 target, float duration,
+                                const iam_ease_per_axis& ease, int policy, int color_space, float dt);
+// Rebase of a colour channel (the sRGB target is stored as given).
+void iam_rebase_color(ImGuiID id, ImGuiID channel_id, ImVec4 new_target, float dt);
+
+// Stops at every position of a and every position of b not within 1e-6 of one already taken, sorted; colour at
+// p = a.sample(p) and b.sample(p) blended at t in color_space.
+iam_gradient iam_gradient_lerp(const iam_gradient& a, const iam_gradient& b, float t, int color_space);
+// Gradient tween (its own pool, created on first use from an empty gradient). Returns a copy of the current
+// gradient.
+iam_gradient iam_tween_gradient(ImGuiID id, ImGuiID channel_id, const iam_gradient& target, float duration,
+                                const iam_ease_desc& ease, int policy, int color_space, float dt);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Loop variation evaluation
+//-----------------------------------------------------------------------------
+
+iam_variation_float iam_varf_none();
+iam_variation_float iam_varf_inc(float amount);
+iam_variation_float iam_varf_dec(float amount);
+iam_variation_float iam_varf_mul(float factor);
+iam_variation_float iam_varf_rand(float range);
+iam_variation_float iam_varf_pingpong(float amount);
+
+// The per-loop delta of a float variation at loop index `loop`; `state` is the instance's random state.
+float iam_variation_delta(const iam_variation_float& var, int loop, ImU32* state);
+// The base value varied for loop index `loop`.
+float iam_apply_variation_float(float base, const iam_variation_float& var, int loop, ImU32* state);
+int iam_apply_variation_int(int base, const iam_variation_int& var, int loop, ImU32* state);
+ImVec2 iam_apply_variation_vec2(ImVec2 base, const iam_variation_vec2& var, int loop, ImU32* state);
+ImVec4 iam_apply_variation_vec4(ImVec4 base, const iam_variation_vec4& var, int loop, ImU32* state);
+ImVec4 iam_apply_variation_color(ImVec4 base, const iam_variation_color& var, int loop, ImU32* state);
+// Random numbers from one xorshift step: [0, 1) and [-1, 1).
+float iam_rand01(ImU32* s);
+float iam_rand_signed(ImU32* s);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Clip system, playback and clip files
+//-----------------------------------------------------------------------------
+
+// Reserves room for the clip and instance tables unless already initialised (the builder, playing and loading
+// call iam_clip_init(256, 4096) on first use).
+void iam_clip_init(int clip_capacity, int instance_capacity);
+// Releases every clip and instance. Called from a clip callback, it takes effect when iam_clip_update returns.
+void iam_clip_shutdown();
+bool iam_clip_exists(ImGuiID clip_id);
+// The clip's duration (the latest key or marker time it has seen), 0 for an unknown clip.
+float iam_clip_duration(ImGuiID clip_id);
+
+// Starts (or restarts) clip_id on instance_id and evaluates its tracks at the start. A handle holding 0 when the
+// clip does not exist or instance_id is 0.
+iam_instance iam_play(ImGuiID clip_id, ImGuiID instance_id);
+// iam_play, then the start delay becomes the clip's delay plus the stagger delay of item `index`.
+iam_instance iam_play_stagger(ImGuiID clip_id, ImGuiID instance_id, int index);
+// Stagger delay of item `index` (centre bias 1: the middle item starts first).
+float iam_stagger_delay(ImGuiID clip_id, int index);
+// The handle of an existing instance, else a handle holding 0.
+iam_instance iam_get_instance(ImGuiID instance_id);
+// Advances every playing instance by dt (times the global time scale, clamped to [0, 1]): delay, time scale,
+// loops and direction, markers, callbacks, completion and chaining.
+void iam_clip_update(float dt);
+// Removes instances not played or updated for more than max_age_frames clip frames. Called from a clip
+// callback, it takes effect when iam_clip_update returns.
+void iam_clip_gc(unsigned int max_age_frames);
+
+// Writes the clip's timing and tracks to path (magic "IAMC", version 3) through a temporary file renamed over the
+// target. iam_err_not_found: unknown clip; iam_err_bad_arg: null path or the file could not be written (the
+// target is then left as it was).
+iam_result iam_clip_save(ImGuiID clip_id, const char* path);
+// Reads a clip file and creates or refills the clip under the id stored in it (an existing clip keeps its
+// markers, callbacks and variations). iam_err_not_found: the file cannot be opened; iam_err_bad_arg: null
+// arguments or a malformed file (nothing is changed then). *out_clip_id is written only on success.
+iam_result iam_clip_load(const char* path, ImGuiID* out_clip_id);
