@@ -14,9 +14,15 @@ if(HALVANE_IMGUI_ITEM_HOOKS)
   target_sources(imgui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/imgui/item_hooks.cpp)
 endif()
 
-# The SDL3 and OpenGL3 platform backends, for the programs that open a window.
-add_library(imgui_backends STATIC
-  ${HALVANE_IMGUI_DIR}/backends/imgui_impl_sdl3.cpp
-  ${HALVANE_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp)
-target_include_directories(imgui_backends SYSTEM PUBLIC ${HALVANE_IMGUI_DIR}/backends)
-target_link_libraries(imgui_backends PUBLIC imgui SDL3::SDL3 ${CMAKE_DL_LIBS})
+# SDL3 platform backend, shared by both renderer backends below.
+add_library(imgui_backend_sdl3 STATIC ${HALVANE_IMGUI_DIR}/backends/imgui_impl_sdl3.cpp)
+target_include_directories(imgui_backend_sdl3 SYSTEM PUBLIC ${HALVANE_IMGUI_DIR}/backends)
+target_link_libraries(imgui_backend_sdl3 PUBLIC imgui SDL3::SDL3)
+
+# SDL3 with the OpenGL3 renderer: the launcher's window.
+add_library(imgui_backends STATIC ${HALVANE_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp)
+target_link_libraries(imgui_backends PUBLIC imgui_backend_sdl3 ${CMAKE_DL_LIBS})
+
+# SDL3 with SDL's own renderer: the update program's small window.
+add_library(imgui_backend_sdlrenderer STATIC ${HALVANE_IMGUI_DIR}/backends/imgui_impl_sdlrenderer3.cpp)
+target_link_libraries(imgui_backend_sdlrenderer PUBLIC imgui_backend_sdl3)

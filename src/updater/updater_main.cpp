@@ -1,9 +1,24 @@
-// The update program's entry. Its window, version checks and installation arrive with the update
-// program's own work; until then it says so and ends without touching anything.
-#include <cstdio>
+// RVO-UpdateService: brings the launcher and itself up to date, then starts the web helper or the
+// launcher. See updater_entry.h for the ways it can run.
+#include "platform/file_version.h"
+#include "platform/paths.h"
+#include "updater/updater_entry.h"
 
-int main()
+#include <curl/curl.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+HALVANE_EMBED_FILE_VERSION(HALVANE_UPDATER_VERSION);
+
+int main(int argc, char** argv)
 {
-    std::fprintf(stderr, "RVO-UpdateService: the update program is not built yet; nothing was changed.\n");
-    return 1;
+    // (an elevated run writes start requests into a pipe; a reader that went away must not kill it)
+    std::signal(SIGPIPE, SIG_IGN);
+    curl_global_init(CURL_GLOBAL_ALL);
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const int code = updater::RunUpdater(platform::ExecutablePath(), arguments, updater::DefaultEntryServices());
+    curl_global_cleanup();
+    return code;
 }

@@ -1,0 +1,397 @@
+// [SECTION] Unpacking
+// [SECTION] Ending the launcher
+// [SECTION] Copy over the installation
+// [SECTION] Deletion list
+#include "updater/package_install.h"
+
+#include "platform/atomic_file.h"
+#include "platform/program_name.h"
+#include "platform/zip.h"
+#include "updater/former_names.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace updater {
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Unpacking
+//-----------------------------------------------------------------------------------------------------------
+
+bool ExtractPackage(const fs::path& zipPath, const fs::path& folder, const ProgressView& view)
+{
+    platform::ZipExtractOptions options;
+    options.directoryAttributeIsFolder = true;
+    options.emptyEntryWithoutDotIsFolder = true;
+    options.leadingSeparatorIsRelative = true;
+    options.applyUnixMode = true;
+    options.progress = [&view](uint64_t, uint64_t, uint64_t, uint64_t) { return !view.IsCancelled(); };
+    const platform::ZipExtractResult result = platform::ExtractZip(zipPath, folder, options);
+    for (const std::string& name : result.skipped)
+        std::fprintf(stderr, "ExtractPackage: entry not unpacked, it would leave the folder: %s\n", name.c_str());
+    if (!result.ok)
+        std::fprintf(stderr, "ExtractPackage: %s\n", result.error.c_str());
+    return result.ok;
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Ending the launcher
+//-----------------------------------------------------------------------------------------------------------
+
+namespace {
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The real user id from /proc/<pid>/status; -1 when it cannot be read.
+long long ProcessRealUid(const fs::path& procEntry)
+{
+    std::ifstream status(procEntry / "status");
+    std::string line;
+    while (std::getline(status, line))
+    {
+        if (line.rfind("Uid:", 0) != 0)
+            continue;
+        std::size_t i = 4;
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])) != 0)
+            i++;
+        long long uid = -1;
+        std::from_chars(line.data() + i, line.data() + line.size(), uid);
+        return uid;
+    }
+    return -1;
+}
+
+// The executable of a process; a file replaced while the process runs reads "<path> (deleted)".
+fs::path ProcessExecutable(const fs::path& procEntry)
+{
+    std::error_code ec;
+    std::string text = fs::read_symlink(procEntry / "exe", ec).string();
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (text.ends_with(kDeleted))
+        text.resize(text.size() - kDeleted.size());
+    return text;
+}
+
+bool IsLauncherOf(const fs::path& procEntry, const fs::path& launcherFolder, uid_t owner)
+{
+    if (ProcessRealUid(procEntry) != static_cast<long long>(owner))
+        return false;
+    const fs::path exe = ProcessExecutable(procEntry);
+    return !exe.empty() && EqualsIgnoringCase(exe.filename().string(), platform::ProgramFileName(platform::kLauncherProgram)) &&
+           exe.parent_path() == launcherFolder;
+}
+
+// Waits until the process behind `pidfd` has ended; false when `timeout` ran out first.
+bool WaitForExit(int pidfd, std::chrono::milliseconds timeout)
+{
+    pollfd entry{ pidfd, POLLIN, 0 };
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int ready = poll(&entry, 1, static_cast<int>(std::max<long long>(0, left.count())));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+} // namespace
+
+KillLauncherResult KillLauncher(const fs::path& launcherFolder, uid_t owner, std::chrono::milliseconds politeWait)
+{
+    KillLauncherResult result;
+    std::error_code ec;
+    const fs::path folder = fs::weakly_canonical(launcherFolder, ec);
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec))
+    {
+        const std::string name = entry.path().filename().string();
+        int pid = 0;
+        if (std::from_chars(name.data(), name.data() + name.size(), pid).ptr != name.data() + name.size() || pid <= 0 ||
+            pid == getpid() || !IsLauncherOf(entry.path(), folder, owner))
+            continue;
+        // (the descriptor pins this very process: a recycled pid cannot redirect the signals)
+        const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+        if (pidfd < 0)
+            continue;
+        if (!IsLauncherOf(entry.path(), folder, owner))
+        {
+            close(pidfd);
+            continue;
+        }
+        result.found = true;
+        if (syscall(SYS_pidfd_send_signal, pidfd, SIGTERM, nullptr, 0) == 0)
+            result.ended = WaitForExit(pidfd, politeWait);
+        if (!result.ended && syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0) == 0)
+        {
+            result.forced = true;
+            result.ended = WaitForExit(pidfd, std::chrono::seconds(5));
+        }
+        close(pidfd);
+        break; // (only the first launcher found: the files of a second one stay in use and are skipped)
+    }
+    return result;
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Copy over the installation
+//-----------------------------------------------------------------------------------------------------------
+
+bool IsFileLocked(const fs::path& path)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        close(fd);
+        return false;
+    }
+    return errno == ETXTBSY || errno == EACCES || errno == EPERM || errno == EBUSY;
+}
+
+namespace {
+
+enum class ReplaceResult
+{
+    Replaced,
+    WriteFailed,    // the new file could not be written next to the destination
+    RenameFailed,   // written, but it could not take the destination's place
+};
+
+bool CopyBytes(int from, int to)
+{
+    char buffer[64 * 1024];
+    while (true)
+    {
+        const ssize_t got = read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        ssize_t done = 0;
+        while (done < got)
+        {
+            const ssize_t n = write(to, buffer + done, static_cast<size_t>(got - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += n;
+        }
+    }
+}
+
+ReplaceResult ReplaceFile(const fs::path& source, const fs::path& destination)
+{
+    const int in = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat sourceStat{};
+    if (in < 0 || fstat(in, &sourceStat) != 0)
+    {
+        if (in >= 0)
+            close(in);
+        return ReplaceResult::WriteFailed;
+    }
+    mode_t mode = sourceStat.st_mode & 0777;
+    struct stat old{};
+    const bool replacing = lstat(destination.c_str(), &old) == 0;
+    if (replacing && S_ISREG(old.st_mode))
+        mode |= old.st_mode & 0111;
+    if (IsOurProgramFileName(destination.filename().string()))
+        mode |= (mode & 0444) >> 2;
+
+    std::string name = (destination.parent_path() / ("." + destination.filename().string() + ".XXXXXX")).string();
+    const int out = mkostemp(name.data(), O_CLOEXEC);
+    if (out < 0)
+    {
+        close(in);
+        return ReplaceResult::WriteFailed;
+    }
+    bool ok = CopyBytes(in, out) && fchmod(out, mode) == 0;
+    if (ok && replacing && S_ISREG(old.st_mode) && geteuid() == 0)
+        (void)!fchown(out, old.st_uid, old.st_gid); // (an installation keeps its owner when root updates it)
+    ok = ok && fsync(out) == 0;
+    ok = close(out) == 0 && ok;
+    close(in);
+    if (!ok)
+    {
+        unlink(name.c_str());
+        return ReplaceResult::WriteFailed;
+    }
+    if (rename(name.c_str(), destination.c_str()) != 0)
+    {
+        unlink(name.c_str());
+        return ReplaceResult::RenameFailed;
+    }
+    return ReplaceResult::Replaced;
+}
+
+} // namespace
+
+bool CopyFileReplacing(const fs::path& source, const fs::path& destination)
+{
+    return ReplaceFile(source, destination) == ReplaceResult::Replaced;
+}
+
+namespace {
+
+std::vector<fs::path> PackageFiles(const fs::path& unpackFolder)
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(unpackFolder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+    {
+        if (it->symlink_status(ec).type() == fs::file_type::regular)
+            files.push_back(it->path().lexically_relative(unpackFolder));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string Format(const char* format, std::size_t a, std::size_t b = 0, std::size_t c = 0)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+} // namespace
+
+bool CopyPackageFiles(const fs::path& unpackFolder, const fs::path& launcherFolder, ProgressView& view, CopyCounters* counters)
+{
+    const std::string updaterName = platform::ProgramFileName(platform::kUpdaterProgram);
+    std::vector<fs::path> files = PackageFiles(unpackFolder);
+    std::erase_if(files, [&](const fs::path& file) { return file.filename() == updaterName; });
+
+    CopyCounters count;
+    count.total = std::max<std::size_t>(1, files.size());
+    bool ok = true;
+    for (const fs::path& relative : files)
+    {
+        const fs::path destination = launcherFolder / relative;
+        std::error_code ec;
+        fs::create_directories(destination.parent_path(), ec);
+        if (ec)
+        {
+            ok = false;
+            break;
+        }
+        if (IsFileLocked(destination))
+        {
+            count.skipped++;
+            view.SetDetail(Format("Файл используется, пропущено: %zu", count.skipped));
+            continue;
+        }
+        const ReplaceResult replaced = ReplaceFile(unpackFolder / relative, destination);
+        if (replaced == ReplaceResult::RenameFailed)
+        {
+            count.skipped++;
+            continue;
+        }
+        if (replaced == ReplaceResult::WriteFailed)
+        {
+            ok = false;
+            break;
+        }
+        count.copied++;
+        view.SetBarPosition(static_cast<int>(count.copied * 100 / count.total));
+        view.SetDetail(Format("Копирование файлов: %zu из %zu (пропущено: %zu)", count.copied, count.total, count.skipped));
+    }
+    if (counters != nullptr)
+        *counters = count;
+    return ok;
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Deletion list
+//-----------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// The path a deletion-list line names inside `folder` (canonical), or nothing when it may not be touched.
+std::optional<fs::path> DeletionTarget(std::string line, const fs::path& folder)
+{
+    std::replace(line.begin(), line.end(), '\\', '/');
+    const fs::path relative = fs::path(line).lexically_normal();
+    if (relative.empty() || relative.is_absolute() || relative == "." || line.find('\0') != std::string::npos)
+        return std::nullopt;
+    for (const fs::path& part : relative)
+        if (part == "..")
+            return std::nullopt;
+    fs::path target = folder / relative;
+    if (target.filename().empty())
+        target = target.parent_path(); // ("old/" names the folder "old")
+    // (a symlinked folder on the way must not carry the removal elsewhere; the last part is removed
+    // itself, never followed)
+    std::error_code ec;
+    const fs::path parent = fs::weakly_canonical(target.parent_path(), ec);
+    if (ec)
+        return std::nullopt;
+    const fs::path inside = parent.lexically_relative(folder);
+    if (inside.empty() || *inside.begin() == "..")
+        return std::nullopt;
+    return target;
+}
+
+} // namespace
+
+void ProcessDeleteList(const fs::path& launcherFolder)
+{
+    std::error_code ec;
+    const fs::path folder = fs::weakly_canonical(launcherFolder, ec);
+    const fs::path list = folder / kDeleteListName;
+    if (ec || !fs::exists(list, ec))
+        return;
+    const platform::FileReadResult read = platform::ReadWholeFile(list);
+    if (!read.ok)
+        return;
+
+    std::size_t start = 0;
+    while (start < read.bytes.size())
+    {
+        std::size_t end = read.bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = read.bytes.size();
+        std::string line = read.bytes.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line.front() == '#')
+            continue;
+        const std::optional<fs::path> target = DeletionTarget(line, folder);
+        if (!target)
+        {
+            std::fprintf(stderr, "ProcessDeleteList: ignored, outside the launcher folder: %s\n", line.c_str());
+            continue;
+        }
+        if (fs::symlink_status(*target, ec).type() == fs::file_type::not_found)
+            continue;
+        if (fs::remove(*target, ec) && !ec)
+            std::fprintf(stderr, "Deleted: %s\n", target->c_str());
+    }
+    fs::remove(list, ec);
+}
+
+} // namespace updater

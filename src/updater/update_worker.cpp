@@ -1,0 +1,383 @@
+// [SECTION] Road steps
+// [SECTION] Update-program check
+// [SECTION] Launcher check and update
+// [SECTION] Hand-over and program starts
+// [SECTION] Services of a real run
+#include "updater/update_worker.h"
+
+#include "platform/file_version.h"
+#include "platform/program_name.h"
+#include "platform/temp_folder.h"
+#include "updater/elevation.h"
+#include "updater/former_names.h"
+#include "updater/package_install.h"
+#include "updater/transfer.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace updater {
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Road steps
+//-----------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// The step words of the road, on the context's view.
+struct Road
+{
+    UpdaterContext& context;
+    ProgressView& view;
+
+    void Label(std::string text) { view.SetLabel(std::move(text)); }
+    void Detail(std::string text) { view.SetDetail(std::move(text)); }
+    void Marquee(bool on) { view.SetMarquee(on, on ? 20 : 30); }
+    void Bar(int position) { view.SetBarPosition(position); }
+    bool Wait(std::chrono::milliseconds duration) { return context.services.wait(duration); }
+    void Close() { view.RequestClose(); }
+    fs::path InFolder(const std::string& name) const { return context.launcherFolder / name; }
+
+    // A step that shows a failure, waits and closes: nothing is started.
+    RoadEnd FailAndClose(const char* label, bool marquee, bool fullBar, std::chrono::milliseconds wait)
+    {
+        Label(label);
+        Marquee(marquee);
+        if (fullBar)
+            Bar(100);
+        if (!Wait(wait))
+            return RoadEnd::Cancelled;
+        Close();
+        return RoadEnd::Closed;
+    }
+};
+
+void RemoveQuietly(const fs::path& path)
+{
+    std::error_code ec;
+    fs::remove_all(path, ec); // (a leftover is retried by the next run; it never stops the road)
+}
+
+// A fresh, empty unpack folder; false when it cannot be made.
+bool MakeEmptyFolder(const fs::path& folder)
+{
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    ec.clear();
+    fs::create_directories(folder, ec);
+    return !ec;
+}
+
+// The first regular file called `name` below `folder`, in name order.
+std::optional<fs::path> FindFileNamed(const fs::path& folder, const std::string& name)
+{
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().filename() == name && it->symlink_status(ec).type() == fs::file_type::regular)
+            found.push_back(it->path());
+    if (found.empty())
+        return std::nullopt;
+    return *std::min_element(found.begin(), found.end());
+}
+
+bool FileHasBytes(const fs::path& path)
+{
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    return !ec && size > 0;
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Update-program check
+//-----------------------------------------------------------------------------------------------------------
+
+// Returns a road end when the road stops here; nothing when it goes on with the launcher check.
+std::optional<RoadEnd> CheckUpdateProgram(Road& road)
+{
+    UpdaterContext& context = road.context;
+    road.Label("Проверка обновлений апдейтера...");
+    road.Marquee(true);
+    const std::string body = HttpGet(context.server, "/api/updater/version", road.view);
+    if (road.view.IsCancelled())
+        return RoadEnd::Cancelled;
+    if (body.empty())
+        return std::nullopt;
+    const VersionReply reply = ReadVersionReply(body);
+    if (reply.version.empty() || reply.url.empty() || reply.version == kUpdaterVersion)
+        return std::nullopt;
+
+    road.Label("Обновление апдейтера...");
+    road.Marquee(false);
+    road.Bar(0);
+    const fs::path package = road.InFolder(kUpdaterPackageName);
+    const DownloadResult downloaded = DownloadToFile(ResolvePackageUrl(reply.url, context.server), package, road.view, reply.sha256);
+    if (downloaded == DownloadResult::Cancelled)
+        return RoadEnd::Cancelled;
+    if (downloaded != DownloadResult::Ok)
+        return std::nullopt; // (the download has removed its file; this check fails silently)
+
+    const fs::path unpackFolder = road.InFolder(kUpdaterUnpackFolderName);
+    if (FileHasBytes(package) && MakeEmptyFolder(unpackFolder) && ExtractPackage(package, unpackFolder, road.view))
+    {
+        std::optional<fs::path> found = FindFileNamed(unpackFolder, platform::ProgramFileName(platform::kUpdaterProgram));
+        if (!found)
+            found = FindFileNamed(unpackFolder, platform::ProgramFileName(kFormerProgramNames[1].former));
+        if (found)
+        {
+            context.cleanupZip = package;
+            context.cleanupDir = unpackFolder;
+            if (!road.Wait(1000ms))
+                return RoadEnd::Cancelled;
+            if (!RunTempUpdater(context, *found, context.ownPath))
+                return RoadEnd::HandOverFailed; // (the window stays open with its message box shown)
+            road.Close();
+            return RoadEnd::HandedOver;
+        }
+    }
+    if (road.view.IsCancelled())
+        return RoadEnd::Cancelled;
+    RemoveQuietly(unpackFolder);
+    RemoveQuietly(package);
+    return std::nullopt;
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Launcher check and update
+//-----------------------------------------------------------------------------------------------------------
+
+RoadEnd InstallLauncher(Road& road, const VersionReply& reply)
+{
+    UpdaterContext& context = road.context;
+    road.Label("Найдено обновление лаунчера");
+    road.Marquee(false);
+    road.Bar(0);
+    road.Detail("");
+    const fs::path package = road.InFolder(kLauncherPackageName);
+    const DownloadResult downloaded = DownloadToFile(ResolvePackageUrl(reply.url, context.server), package, road.view, reply.sha256);
+    if (downloaded == DownloadResult::Cancelled)
+        return RoadEnd::Cancelled;
+    if (downloaded == DownloadResult::ChecksumMismatch)
+        road.Detail("Контрольная сумма пакета не совпадает");
+    if (downloaded != DownloadResult::Ok)
+        return road.FailAndClose("Ошибка загрузки обновления", false, true, 2000ms);
+    if (!FileHasBytes(package))
+        return road.FailAndClose("Ошибка загрузки (пустой архив)", false, true, 2000ms);
+
+    road.Bar(100);
+    road.Detail("Загрузка завершена");
+    if (!road.Wait(500ms))
+        return RoadEnd::Cancelled;
+    road.Marquee(true);
+    road.Label("Разархивирование пакета...");
+    road.Detail("Идёт распаковка...");
+    const fs::path unpackFolder = road.InFolder(kLauncherUnpackFolderName);
+    // (emptied first: files left by an earlier failed run must never be installed with this package)
+    if (!MakeEmptyFolder(unpackFolder) || !ExtractPackage(package, unpackFolder, road.view))
+    {
+        if (road.view.IsCancelled())
+            return RoadEnd::Cancelled;
+        road.Label("Ошибка распаковки обновления");
+        road.Marquee(false);
+        road.Bar(100);
+        const bool waited = road.Wait(2000ms);
+        RemoveQuietly(package); // (the unpack folder stays until the next run empties it)
+        if (!waited)
+            return RoadEnd::Cancelled;
+        road.Close();
+        return RoadEnd::Closed;
+    }
+
+    road.Marquee(false);
+    road.Label("Установка обновления...");
+    road.Detail("Закрытие лаунчера...");
+    context.services.killLauncher(context.launcherFolder);
+    road.Bar(0);
+    if (road.view.IsCancelled())
+        return RoadEnd::Cancelled;
+    road.view.SetCopying(true);
+    const bool copied = CopyPackageFiles(unpackFolder, context.launcherFolder, road.view);
+    road.view.SetCopying(false);
+    if (road.view.IsCancelled())
+    {
+        // (the copy has ended; the user asked to stop, so nothing is started)
+        RemoveQuietly(unpackFolder);
+        RemoveQuietly(package);
+        return RoadEnd::Cancelled;
+    }
+
+    if (copied)
+    {
+        RemoveQuietly(unpackFolder);
+        RemoveQuietly(package);
+        ProcessDeleteList(context.launcherFolder);
+        road.Marquee(false);
+        road.Bar(100);
+        road.Label("Запускаем...");
+        road.Detail("");
+        if (!road.Wait(1000ms))
+            return RoadEnd::Cancelled;
+    }
+    else
+    {
+        road.Label("Ошибка копирования файлов.\nЗапускаем...");
+        road.Marquee(false);
+        road.Bar(100);
+        if (!road.Wait(2000ms))
+            return RoadEnd::Cancelled;
+        RemoveQuietly(unpackFolder);
+        RemoveQuietly(package);
+    }
+    StartLauncher(context);
+    road.Close();
+    return RoadEnd::Closed;
+}
+
+RoadEnd CheckLauncher(Road& road)
+{
+    UpdaterContext& context = road.context;
+    road.Label("Проверка обновлений лаунчера...");
+    road.Marquee(true);
+    road.Bar(0);
+    const std::string installed = TrimVersion(GetFileVersionString(road.InFolder(platform::ProgramFileName(platform::kLauncherProgram))));
+    const std::string body = HttpGet(context.server, "/api/launcher/version", road.view);
+    if (road.view.IsCancelled())
+        return RoadEnd::Cancelled;
+    if (body.empty())
+        return road.FailAndClose("Нет соединения с сетью KZN", true, true, 3000ms);
+    const VersionReply reply = ReadVersionReply(body);
+    if (reply.version.empty() || reply.url.empty())
+        return road.FailAndClose("Не удалось получить ответ", true, false, 1000ms);
+    if (reply.version != installed)
+        return InstallLauncher(road, reply);
+
+    road.Label("Обновлений не найдено");
+    road.Marquee(true);
+    road.Bar(100);
+    if (!road.Wait(1000ms))
+        return RoadEnd::Cancelled;
+    ProcessDeleteList(context.launcherFolder);
+    StartLauncher(context);
+    road.Close();
+    return RoadEnd::Closed;
+}
+
+} // namespace
+
+RoadEnd UpdateThread(UpdaterContext& context)
+{
+    Road road{ context, *context.view };
+    if (!context.skipSelfUpdate)
+        if (std::optional<RoadEnd> end = CheckUpdateProgram(road))
+            return *end;
+    return CheckLauncher(road);
+}
+
+std::string GetFileVersionString(const fs::path& path)
+{
+    return platform::FormatFileVersion(platform::ReadFileVersion(path).value_or(platform::FileVersion{}));
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Hand-over and program starts
+//-----------------------------------------------------------------------------------------------------------
+
+namespace {
+
+fs::path FirstExisting(const fs::path& folder, std::string_view current, std::string_view former)
+{
+    std::error_code ec;
+    const fs::path path = folder / platform::ProgramFileName(current);
+    if (fs::exists(path, ec))
+        return path;
+    return folder / platform::ProgramFileName(former);
+}
+
+// The working folder of the programs we start; empty (ours) when the temporary folder is unusable.
+fs::path StartFolder(UpdaterContext& context)
+{
+    const platform::FolderResult temp = context.services.tempFolder();
+    return temp.Ok() ? temp.path : fs::path();
+}
+
+} // namespace
+
+bool RunTempUpdater(UpdaterContext& context, const fs::path& newProgram, const fs::path& target)
+{
+    const MessageBoxRequest copyFailed{ "Error", "Failed to copy updater to temp", MessageBoxKind::Error };
+    const platform::FolderResult temp = context.services.tempFolder();
+    const platform::FolderResult folder = temp.Ok() ? platform::CreatePrivateSubfolder(temp.path, kTempCopyFolderName) : temp;
+    const fs::path copy = folder.path / platform::ProgramFileName(platform::kUpdaterProgram);
+    if (!folder.Ok() || !CopyFileReplacing(newProgram, copy))
+    {
+        context.services.showMessage(copyFailed);
+        return false;
+    }
+    if (!context.cleanupZip.empty())
+        RemoveQuietly(context.cleanupZip);
+    if (!context.cleanupDir.empty())
+        RemoveQuietly(context.cleanupDir);
+
+    platform::ProcessStartOptions options;
+    options.program = copy;
+    options.arguments = { "--replace-me", target.string() };
+    if (!context.services.startProgram(options).ok)
+    {
+        context.services.showMessage({ "Error", "Failed to start temp updater", MessageBoxKind::Error });
+        return false;
+    }
+    context.services.wait(500ms);
+    return true;
+}
+
+void StartLauncher(UpdaterContext& context)
+{
+    const fs::path helper = FirstExisting(context.launcherFolder, platform::kWebHelperProgram, kFormerProgramNames[2].former);
+    std::error_code ec;
+    if (fs::exists(helper, ec))
+    {
+        platform::ProcessStartOptions options;
+        options.program = helper;
+        options.workingDirectory = StartFolder(context);
+        if (context.services.startUserProgram(options).ok)
+            return;
+    }
+    StartLauncherExe(context);
+}
+
+void StartLauncherExe(UpdaterContext& context)
+{
+    const fs::path launcher = FirstExisting(context.launcherFolder, platform::kLauncherProgram, kFormerProgramNames[0].former);
+    std::error_code ec;
+    if (!fs::exists(launcher, ec))
+    {
+        context.services.showMessage({ "Ошибка", "Не найден исполняемый файл лаунчера!", MessageBoxKind::Error });
+        return;
+    }
+    platform::ProcessStartOptions options;
+    options.program = launcher;
+    options.arguments = { "--skip-update" };
+    options.workingDirectory = StartFolder(context);
+    context.services.startUserProgram(options);
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Services of a real run
+//-----------------------------------------------------------------------------------------------------------
+
+UpdaterServices DefaultServices(ProgressView& view)
+{
+    UpdaterServices services;
+    services.startProgram = platform::StartDetachedProcess;
+    services.showMessage = [&view](const MessageBoxRequest& box) { view.ShowMessageBox(box); };
+    services.wait = [&view](std::chrono::milliseconds duration) { return view.Wait(duration); };
+    services.tempFolder = [] { return platform::PrivateTempFolder(); };
+    services.killLauncher = [](const fs::path& folder) { KillLauncher(folder, LauncherOwner()); };
+    return services;
+}
+
+} // namespace updater

@@ -1,0 +1,335 @@
+// Downloading, unpacking and installing packages, ending the launcher, and the deletion list.
+#include "updater/package_install.h"
+#include "updater/sha256.h"
+#include "updater/transfer.h"
+
+#include "platform/process.h"
+#include "support/fake_backend.h"
+#include "support/temp_dir.h"
+#include "support/zip_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing_support::BuildZip;
+using testing_support::FakeBackend;
+using testing_support::ListTree;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+using updater::DownloadResult;
+
+namespace {
+
+std::string Sha256Of(const std::string& bytes)
+{
+    updater::Sha256 digest;
+    digest.Update(bytes.data(), bytes.size());
+    return digest.FinishHex();
+}
+
+unsigned ModeOf(const fs::path& path)
+{
+    struct stat st{};
+    stat(path.c_str(), &st);
+    return st.st_mode & 0777;
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// Download
+
+class DownloadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_backend.Start()); }
+
+    FakeBackend m_backend;
+    TempDir m_dir;
+    updater::ProgressView m_view;
+};
+
+TEST_F(DownloadTest, SucceedsOnlyWithStatus200AndABody)
+{
+    const std::string package(3 * 1048576 + 5, 'p');
+    m_backend.SetRoute("GET", "/ok.zip", testing_support::FileReply(package));
+    m_backend.SetRoute("GET", "/missing.zip", testing_support::TextReply("not here", 404));
+    m_backend.SetRoute("GET", "/empty.zip", testing_support::FileReply(""));
+    testing_support::FakeReply cut = testing_support::FileReply(package);
+    cut.cutAfter = 1000;
+    m_backend.SetRoute("GET", "/cut.zip", cut);
+    m_backend.SetRedirect("/to-file.zip", "file:///etc/hostname");
+
+    const fs::path target = m_dir / "launcher_update.zip";
+    EXPECT_EQ(updater::DownloadToFile(m_backend.BaseUrl() + "/ok.zip", target, m_view), DownloadResult::Ok);
+    EXPECT_EQ(ReadFile(target), package);
+    EXPECT_EQ(m_view.Snapshot().detail, "Загружено: 3.0 МБ из 3.0 МБ");
+    EXPECT_EQ(m_view.Snapshot().barPosition, 100);
+
+    for (const char* path : { "/missing.zip", "/empty.zip", "/cut.zip", "/to-file.zip" })
+    {
+        WriteFile(target, "an older package");
+        EXPECT_EQ(updater::DownloadToFile(m_backend.BaseUrl() + path, target, m_view), DownloadResult::Failed) << path;
+        EXPECT_FALSE(fs::exists(target)) << path;
+    }
+    EXPECT_EQ(updater::DownloadToFile("http://127.0.0.1:1/x.zip", target, m_view), DownloadResult::Failed);
+}
+
+TEST_F(DownloadTest, UnknownSizeShowsTheAmountOnlyAndLeavesTheBar)
+{
+    testing_support::FakeReply reply = testing_support::FileReply(std::string(1572864, 'c'));
+    reply.chunked = true;
+    m_backend.SetRoute("GET", "/chunked.zip", reply);
+    m_view.SetBarPosition(7);
+    EXPECT_EQ(updater::DownloadToFile(m_backend.BaseUrl() + "/chunked.zip", m_dir / "p.zip", m_view), DownloadResult::Ok);
+    EXPECT_EQ(m_view.Snapshot().detail, "Загружено: 1.5 МБ");
+    EXPECT_EQ(m_view.Snapshot().barPosition, 7);
+}
+
+TEST_F(DownloadTest, ChecksumMustMatchWhenGiven)
+{
+    const std::string package = "PK package bytes";
+    m_backend.SetRoute("GET", "/p.zip", testing_support::FileReply(package));
+    const fs::path target = m_dir / "p.zip";
+    std::string upper = Sha256Of(package);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(updater::DownloadToFile(m_backend.BaseUrl() + "/p.zip", target, m_view, upper), DownloadResult::Ok);
+    EXPECT_EQ(updater::DownloadToFile(m_backend.BaseUrl() + "/p.zip", target, m_view, Sha256Of("other")),
+              DownloadResult::ChecksumMismatch);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(updater::DownloadToFile(m_backend.BaseUrl() + "/p.zip", target, m_view, "not-hex"), DownloadResult::ChecksumMismatch);
+}
+
+TEST_F(DownloadTest, ClosingTheWindowStopsATransfer)
+{
+    testing_support::FakeRoute slow;
+    slow.path = "/slow.zip";
+    slow.reply = testing_support::FileReply("late");
+    slow.delay = 10s;
+    m_backend.SetRoute(slow);
+    std::thread closer([this] {
+        std::this_thread::sleep_for(200ms);
+        m_view.RequestCancel();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(updater::DownloadToFile(m_backend.BaseUrl() + "/slow.zip", m_dir / "p.zip", m_view), DownloadResult::Cancelled);
+    EXPECT_EQ(updater::HttpGet({ "127.0.0.1", m_backend.Port() }, "/slow.zip", m_view), "");
+    closer.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_FALSE(fs::exists(m_dir / "p.zip"));
+    m_backend.Stop();
+}
+
+TEST_F(DownloadTest, VersionRequestReturnsAnyBodyAndSendsNoUserAgent)
+{
+    m_backend.SetRoute("GET", "/api/launcher/version", testing_support::JsonReply(R"({"version":"1"})", 500));
+    const updater::ServerAddress server{ "127.0.0.1", m_backend.Port() };
+    EXPECT_EQ(updater::HttpGet(server, "/api/launcher/version", m_view), R"({"version":"1"})");
+    ASSERT_EQ(m_backend.Requests().size(), 1u);
+    EXPECT_FALSE(m_backend.Requests()[0].HasHeader("User-Agent"));
+    m_backend.Stop();
+    EXPECT_EQ(updater::HttpGet(server, "/api/launcher/version", m_view), "");
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// Unpacking
+
+TEST(ExtractPackageTest, FolderRulesAndSafeNames)
+{
+    TempDir dir;
+    BuildZip(dir / "p.zip", {
+                                { .name = "bin/", .dosDirectory = true },
+                                { .name = "data\\" },
+                                { .name = "LICENSE" },
+                                { .name = "empty.txt" },
+                                { .name = "/lead/abs.txt", .data = "lead" },
+                                { .name = "sub\\win.txt", .data = "win" },
+                                { .name = "../evil.txt", .data = "evil" },
+                                { .name = "HalvaneLauncher", .data = "#!", .unixMode = 0100755 },
+                            });
+    const fs::path out = dir / "install" / "_update";
+    updater::ProgressView view;
+    EXPECT_TRUE(updater::ExtractPackage(dir / "p.zip", out, view));
+    EXPECT_EQ(ListTree(out), (std::vector<std::string>{ "HalvaneLauncher", "LICENSE", "bin", "data", "empty.txt", "lead",
+                                                        "lead/abs.txt", "sub", "sub/win.txt" }));
+    EXPECT_TRUE(fs::is_directory(out / "LICENSE"));
+    EXPECT_TRUE(fs::is_regular_file(out / "empty.txt"));
+    EXPECT_EQ(ModeOf(out / "HalvaneLauncher"), 0755u);
+    EXPECT_FALSE(fs::exists(dir / "install" / "evil.txt"));
+}
+
+TEST(ExtractPackageTest, FailsOnBadArchives)
+{
+    TempDir dir;
+    updater::ProgressView view;
+    WriteFile(dir / "not.zip", "this is no zip");
+    BuildZip(dir / "crc.zip", { { .name = "a.txt", .data = "data", .corruptCrc = true } });
+    EXPECT_FALSE(updater::ExtractPackage(dir / "not.zip", dir / "out1", view));
+    EXPECT_FALSE(updater::ExtractPackage(dir / "missing.zip", dir / "out2", view));
+    EXPECT_FALSE(updater::ExtractPackage(dir / "crc.zip", dir / "out3", view));
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// Copy over the installation
+
+TEST(CopyPackageFilesTest, InstallsEverythingButTheUpdateProgram)
+{
+    TempDir dir;
+    const fs::path unpack = dir / "install" / "_update";
+    const fs::path install = dir / "install";
+    WriteFile(unpack / "HalvaneLauncher", "new launcher");
+    WriteFile(unpack / "RVO-UpdateService", "new updater");
+    WriteFile(unpack / "tools" / "RVO-UpdateService", "nested updater");
+    WriteFile(unpack / "kzlsystem" / "lang_ru.json", "{}");
+    WriteFile(unpack / "readme.txt", "text");
+    WriteFile(install / "RVO-UpdateService", "running updater");
+    WriteFile(install / "HalvaneLauncher", "old launcher");
+    WriteFile(install / "game.sh", "old script");
+    WriteFile(unpack / "game.sh", "new script");
+    fs::permissions(install / "game.sh", fs::perms::owner_all);
+    fs::permissions(unpack / "HalvaneLauncher", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    updater::ProgressView view;
+    updater::CopyCounters counters;
+    ASSERT_TRUE(updater::CopyPackageFiles(unpack, install, view, &counters));
+    EXPECT_EQ(counters.total, 4u);
+    EXPECT_EQ(counters.copied, 4u);
+    EXPECT_EQ(counters.skipped, 0u);
+    EXPECT_EQ(view.Snapshot().detail, "Копирование файлов: 4 из 4 (пропущено: 0)");
+    EXPECT_EQ(view.Snapshot().barPosition, 100);
+    EXPECT_EQ(ReadFile(install / "RVO-UpdateService"), "running updater");
+    EXPECT_FALSE(fs::exists(install / "tools" / "RVO-UpdateService"));
+    EXPECT_EQ(ReadFile(install / "HalvaneLauncher"), "new launcher");
+    EXPECT_EQ(ReadFile(install / "kzlsystem" / "lang_ru.json"), "{}");
+    // execute bits: our program always, a replaced file keeps its own
+    EXPECT_EQ(ModeOf(install / "HalvaneLauncher"), 0750u);
+    EXPECT_EQ(ModeOf(install / "game.sh") & 0100, 0100u);
+    // no temporary file is left beside the installed ones
+    for (const std::string& entry : ListTree(install))
+        EXPECT_NE(fs::path(entry).filename().string().front(), '.') << entry;
+}
+
+TEST(CopyPackageFilesTest, RunningProgramIsSkippedAndCounted)
+{
+    TempDir dir;
+    const fs::path unpack = dir / "_update";
+    const fs::path install = dir / "install";
+    fs::create_directories(install);
+    fs::copy_file("/bin/sleep", install / "libbusy");
+    WriteFile(unpack / "libbusy", "new library");
+    WriteFile(unpack / "a.txt", "a");
+    const platform::ProcessStartResult busy = platform::StartProcess({ install / "libbusy", { "30" }, {} });
+    ASSERT_TRUE(busy.ok) << busy.error;
+    EXPECT_TRUE(updater::IsFileLocked(install / "libbusy"));
+    EXPECT_FALSE(updater::IsFileLocked(install / "missing"));
+
+    updater::ProgressView view;
+    updater::CopyCounters counters;
+    EXPECT_TRUE(updater::CopyPackageFiles(unpack, install, view, &counters));
+    EXPECT_EQ(counters.copied, 1u);
+    EXPECT_EQ(counters.skipped, 1u);
+    EXPECT_EQ(view.Snapshot().detail, "Файл используется, пропущено: 1");
+    EXPECT_NE(ReadFile(install / "libbusy"), "new library");
+    kill(static_cast<pid_t>(busy.pid), SIGKILL);
+    platform::WaitProcess(busy.pid, platform::kWaitForever);
+}
+
+TEST(CopyPackageFilesTest, FileThatCannotBeWrittenFailsTheCopy)
+{
+    TempDir dir;
+    const fs::path unpack = dir / "_update";
+    WriteFile(unpack / "a" / "file.txt", "x");
+    WriteFile(dir / "install" / "a", "a file where a folder belongs");
+    updater::ProgressView view;
+    EXPECT_FALSE(updater::CopyPackageFiles(unpack, dir / "install", view));
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// Deletion list
+
+TEST(DeleteListTest, RemovesFilesAndEmptyFoldersInsideOnly)
+{
+    TempDir dir;
+    const fs::path install = dir / "install";
+    WriteFile(install / "old.txt", "old");
+    WriteFile(install / "sub" / "old.dll", "old");
+    fs::create_directories(install / "emptydir");
+    WriteFile(install / "full" / "keep.txt", "keep");
+    WriteFile(dir / "outside.txt", "outside");
+    WriteFile(dir / "elsewhere" / "victim.txt", "victim");
+    fs::create_symlink(dir / "elsewhere", install / "link");
+    WriteFile(install / updater::kDeleteListName,
+              "# comment\r\n"
+              "old.txt\r\n"
+              "\n"
+              "sub\\old.dll\n"
+              "emptydir\n"
+              "full\n"
+              "../outside.txt\n" +
+                  (dir / "outside.txt").string() +
+                  "\n"
+                  "link/victim.txt\n"
+                  "missing.txt");
+
+    updater::ProcessDeleteList(install);
+    EXPECT_FALSE(fs::exists(install / "old.txt"));
+    EXPECT_FALSE(fs::exists(install / "sub" / "old.dll"));
+    EXPECT_FALSE(fs::exists(install / "emptydir"));
+    EXPECT_TRUE(fs::exists(install / "full" / "keep.txt"));
+    EXPECT_TRUE(fs::exists(dir / "outside.txt"));
+    EXPECT_TRUE(fs::exists(dir / "elsewhere" / "victim.txt"));
+    EXPECT_FALSE(fs::exists(install / updater::kDeleteListName));
+    updater::ProcessDeleteList(install); // (no list: nothing happens)
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// Ending the launcher
+
+TEST(KillLauncherTest, EndsOnlyTheLauncherOfThisInstallation)
+{
+    TempDir dir;
+    fs::create_directories(dir / "install");
+    fs::create_directories(dir / "other");
+    fs::copy_file("/bin/sleep", dir / "install" / "HalvaneLauncher");
+    fs::copy_file("/bin/sleep", dir / "other" / "HalvaneLauncher");
+    const platform::ProcessStartResult ours = platform::StartProcess({ dir / "install" / "HalvaneLauncher", { "30" }, {} });
+    const platform::ProcessStartResult theirs = platform::StartProcess({ dir / "other" / "HalvaneLauncher", { "30" }, {} });
+    ASSERT_TRUE(ours.ok && theirs.ok);
+    std::this_thread::sleep_for(100ms); // (until /proc shows the new executables)
+
+    EXPECT_FALSE(updater::KillLauncher(dir / "install", getuid() + 1).found);
+    const updater::KillLauncherResult result = updater::KillLauncher(dir / "install", getuid());
+    EXPECT_TRUE(result.found);
+    EXPECT_TRUE(result.ended);
+    EXPECT_FALSE(result.forced);
+    const platform::ProcessWaitResult ended = platform::WaitProcess(ours.pid, 2s);
+    EXPECT_EQ(ended.state, platform::ProcessWaitState::Exited);
+    EXPECT_EQ(ended.signal, SIGTERM);
+    EXPECT_EQ(platform::WaitProcess(theirs.pid, 0ms).state, platform::ProcessWaitState::Running);
+    kill(static_cast<pid_t>(theirs.pid), SIGKILL);
+    platform::WaitProcess(theirs.pid, platform::kWaitForever);
+}
+
+TEST(KillLauncherTest, KillsALauncherThatIgnoresTheRequest)
+{
+    TempDir dir;
+    fs::create_directories(dir / "install");
+    fs::copy_file("/bin/bash", dir / "install" / "HalvaneLauncher");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const std::string script = "trap '' TERM; exec 3<>'" + (dir / "fifo").string() + "'; read -u 3";
+    const platform::ProcessStartResult stubborn = platform::StartProcess({ dir / "install" / "HalvaneLauncher", { "-c", script }, {} });
+    ASSERT_TRUE(stubborn.ok);
+    std::this_thread::sleep_for(200ms);
+    const updater::KillLauncherResult result = updater::KillLauncher(dir / "install", getuid(), 300ms);
+    EXPECT_TRUE(result.ended);
+    EXPECT_TRUE(result.forced);
+    EXPECT_EQ(platform::WaitProcess(stubborn.pid, 2s).signal, SIGKILL);
+}
+
+} // namespace

@@ -1,0 +1,338 @@
+// The update road end to end inside the test process: the real worker, transfers, unpacking and copy
+// against the fake back end, with program starts, message boxes and waits recorded instead of done.
+#include "updater/package_install.h"
+#include "updater/sha256.h"
+#include "updater/update_worker.h"
+#include "updater_fixture.h"
+
+#include "support/fake_backend.h"
+#include "support/temp_dir.h"
+#include "support/zip_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing_support::BuildZip;
+using testing_support::FakeBackend;
+using testing_support::JsonReply;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+using updater::RoadEnd;
+
+namespace {
+
+std::string ZipBytes(const fs::path& scratch, const std::vector<testing_support::ZipFixtureEntry>& entries)
+{
+    BuildZip(scratch, entries);
+    return ReadFile(scratch);
+}
+
+std::string Sha256Of(const std::string& bytes)
+{
+    updater::Sha256 digest;
+    digest.Update(bytes.data(), bytes.size());
+    return digest.FinishHex();
+}
+
+class UpdateRoadTest : public ::testing::Test
+{
+public: // (the case tables below arrange through a reference to the fixture)
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_backend.Start());
+        m_install = m_dir / "install";
+        fs::create_directories(m_install);
+        m_ownPath = m_install / "RVO-UpdateService";
+        WriteFile(m_ownPath, "installed updater");
+        WriteFile(m_install / "HalvaneLauncher", "#!/bin/sh\n# HalvaneFileVersion=1.9.0\n");
+        m_recorder.tempFolder = m_dir / "private-tmp";
+        UpdaterAnswers("1.3.9", "/files/updater.zip");
+        LauncherAnswers("1.9.0", "/files/launcher.zip");
+    }
+
+    void UpdaterAnswers(const std::string& version, const std::string& url)
+    {
+        m_backend.SetRoute("GET", "/api/updater/version", JsonReply(R"({"version":")" + version + R"(","url":")" + url + "\"}"));
+    }
+    void LauncherAnswers(const std::string& version, const std::string& url, const std::string& extra = {})
+    {
+        m_backend.SetRoute("GET", "/api/launcher/version",
+                           JsonReply(R"({"version":")" + version + R"(","url":")" + url + "\"" + extra + "}"));
+    }
+
+    // The back end offers update program `version` as a package holding `entries`.
+    void OfferUpdateProgram(const std::string& version, const std::vector<testing_support::ZipFixtureEntry>& entries)
+    {
+        UpdaterAnswers(version, "/files/updater.zip");
+        m_backend.SetRoute("GET", "/files/updater.zip", testing_support::FileReply(ZipBytes(m_dir / "u.zip", entries)));
+    }
+
+    RoadEnd Run(bool skipSelfUpdate = false)
+    {
+        m_context.ownPath = m_ownPath;
+        m_context.launcherFolder = m_install;
+        m_context.server = { "127.0.0.1", m_backend.Port() };
+        m_context.skipSelfUpdate = skipSelfUpdate;
+        m_context.view = m_view.get();
+        m_context.services = m_recorder.Make(*m_view);
+        return updater::UpdateThread(m_context);
+    }
+
+    // A fresh window view and recorder for another run in the same test.
+    void Reset()
+    {
+        m_view = std::make_unique<updater::ProgressView>();
+        m_recorder = {};
+        m_recorder.tempFolder = m_dir / "private-tmp";
+    }
+
+    std::string Label() const { return m_view->Snapshot().label; }
+    bool NothingStarted() const { return m_recorder.starts.empty() && m_recorder.userStarts.empty(); }
+
+    FakeBackend m_backend;
+    TempDir m_dir;
+    fs::path m_install;
+    fs::path m_ownPath;
+    std::unique_ptr<updater::ProgressView> m_view = std::make_unique<updater::ProgressView>();
+    updater::UpdaterContext m_context;
+    updater_testing::RecordingServices m_recorder;
+};
+
+TEST_F(UpdateRoadTest, SameVersionAppliesTheDeletionListAndStartsTheLauncher)
+{
+    WriteFile(m_install / "old.txt", "old");
+    WriteFile(m_install / updater::kDeleteListName, "old.txt\n");
+    EXPECT_EQ(Run(), RoadEnd::Closed);
+    EXPECT_EQ(Label(), "Обновлений не найдено");
+    EXPECT_TRUE(m_view->Snapshot().closeRequested);
+    EXPECT_FALSE(fs::exists(m_install / "old.txt"));
+    EXPECT_FALSE(fs::exists(m_install / updater::kDeleteListName));
+    ASSERT_EQ(m_recorder.userStarts.size(), 1u);
+    EXPECT_EQ(m_recorder.userStarts[0].program, m_install / "HalvaneLauncher");
+    EXPECT_EQ(m_recorder.userStarts[0].arguments, std::vector<std::string>{ "--skip-update" });
+    EXPECT_EQ(m_recorder.userStarts[0].workingDirectory, m_recorder.tempFolder);
+    EXPECT_TRUE(m_recorder.starts.empty());
+    const auto requests = m_backend.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, "/api/updater/version");
+    EXPECT_EQ(requests[1].path, "/api/launcher/version");
+}
+
+TEST_F(UpdateRoadTest, WebHelperIsPreferredAndGetsNoArguments)
+{
+    WriteFile(m_install / "KZL-ClientWebHelper", "#!/bin/sh\n");
+    EXPECT_EQ(Run(), RoadEnd::Closed);
+    ASSERT_EQ(m_recorder.userStarts.size(), 1u);
+    EXPECT_EQ(m_recorder.userStarts[0].program, m_install / "KZL-ClientWebHelper");
+    EXPECT_TRUE(m_recorder.userStarts[0].arguments.empty());
+}
+
+TEST_F(UpdateRoadTest, SkipUpdateSelfAsksOnlyForTheLauncherVersion)
+{
+    EXPECT_EQ(Run(true), RoadEnd::Closed);
+    ASSERT_EQ(m_backend.Requests().size(), 1u);
+    EXPECT_EQ(m_backend.Requests()[0].path, "/api/launcher/version");
+}
+
+TEST_F(UpdateRoadTest, FailuresOfTheLauncherCheckStartNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(UpdateRoadTest&)> arrange;
+        const char* label;
+        const char* detail;
+    } cases[] = {
+        { "server down", [](UpdateRoadTest& t) { t.m_backend.Stop(); }, "Нет соединения с сетью KZN", "" },
+        { "incomplete reply", [](UpdateRoadTest& t) { t.LauncherAnswers("2.0.0", ""); }, "Не удалось получить ответ", "" },
+        { "blank after the colon",
+          [](UpdateRoadTest& t) {
+              t.m_backend.SetRoute("GET", "/api/launcher/version", JsonReply(R"({"version": "2.0.0","url": "/l.zip"})"));
+          },
+          "Не удалось получить ответ", "" },
+        { "package missing", [](UpdateRoadTest& t) { t.LauncherAnswers("2.0.0", "/files/none.zip"); }, "Ошибка загрузки обновления",
+          "Загружено: 0.0 МБ" }, // (the amount of the error page that was received)
+        { "bad package",
+          [](UpdateRoadTest& t) {
+              t.LauncherAnswers("2.0.0", "/files/bad.zip");
+              t.m_backend.SetRoute("GET", "/files/bad.zip", testing_support::FileReply("not a zip at all"));
+          },
+          "Ошибка распаковки обновления", "Идёт распаковка..." },
+        { "checksum mismatch",
+          [](UpdateRoadTest& t) {
+              t.LauncherAnswers("2.0.0", "/files/l.zip", R"(,"sha256":")" + Sha256Of("another package") + "\"");
+              t.m_backend.SetRoute("GET", "/files/l.zip",
+                                   testing_support::FileReply(ZipBytes(t.m_dir / "l.zip", { { .name = "HalvaneLauncher", .data = "x" } })));
+          },
+          "Ошибка загрузки обновления", "Контрольная сумма пакета не совпадает" },
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Reset();
+        if (!m_backend.IsRunning())
+        {
+            ASSERT_TRUE(m_backend.Start());
+        }
+        LauncherAnswers("1.9.0", "/files/launcher.zip");
+        WriteFile(m_install / updater::kDeleteListName, "old.txt\n");
+        c.arrange(*this);
+        EXPECT_EQ(Run(), RoadEnd::Closed);
+        EXPECT_EQ(Label(), c.label);
+        EXPECT_EQ(m_view->Snapshot().detail, c.detail);
+        EXPECT_TRUE(m_view->Snapshot().closeRequested);
+        EXPECT_TRUE(NothingStarted());
+        EXPECT_TRUE(m_recorder.messages.empty());
+        EXPECT_TRUE(fs::exists(m_install / updater::kDeleteListName));
+        EXPECT_FALSE(fs::exists(m_install / updater::kLauncherPackageName));
+        EXPECT_EQ(ReadFile(m_install / "HalvaneLauncher"), "#!/bin/sh\n# HalvaneFileVersion=1.9.0\n");
+    }
+}
+
+TEST_F(UpdateRoadTest, NewLauncherIsInstalledAndStarted)
+{
+    const std::string package = ZipBytes(m_dir / "l.zip", {
+                                                              { .name = "HalvaneLauncher", .data = "new launcher" },
+                                                              { .name = "RVO-UpdateService", .data = "packaged updater" },
+                                                              { .name = "sub/new.txt", .data = "new" },
+                                                              { .name = "../evil.txt", .data = "evil" },
+                                                              { .name = "delete_list.txt", .data = "old.txt\r\n# keep\r\n" },
+                                                          });
+    // (an older back-end version is installed as well: only equality counts)
+    LauncherAnswers("1.8.0", "http://127.0.0.1:" + std::to_string(m_backend.Port()) + "/files/l.zip",
+                    R"(,"sha256":")" + Sha256Of(package) + "\"");
+    m_backend.SetRoute("GET", "/files/l.zip", testing_support::FileReply(package));
+    WriteFile(m_install / "old.txt", "old");
+    fs::create_directories(m_install / "_update" / "stale");
+    WriteFile(m_install / "_update" / "stale" / "left.txt", "from a failed run");
+
+    EXPECT_EQ(Run(), RoadEnd::Closed);
+    EXPECT_EQ(Label(), "Запускаем...");
+    EXPECT_EQ(m_view->Snapshot().detail, "");
+    EXPECT_EQ(m_view->Snapshot().barPosition, 100);
+    EXPECT_EQ(ReadFile(m_install / "HalvaneLauncher"), "new launcher");
+    EXPECT_EQ(ReadFile(m_install / "sub" / "new.txt"), "new");
+    EXPECT_EQ(ReadFile(m_ownPath), "installed updater");
+    EXPECT_FALSE(fs::exists(m_dir / "evil.txt"));
+    EXPECT_FALSE(fs::exists(m_install / "stale"));
+    EXPECT_FALSE(fs::exists(m_install / "old.txt"));
+    EXPECT_FALSE(fs::exists(m_install / updater::kDeleteListName));
+    EXPECT_FALSE(fs::exists(m_install / updater::kLauncherPackageName));
+    EXPECT_FALSE(fs::exists(m_install / updater::kLauncherUnpackFolderName));
+    EXPECT_EQ(m_recorder.launcherKills, 1);
+    ASSERT_EQ(m_recorder.userStarts.size(), 1u);
+    EXPECT_EQ(m_recorder.userStarts[0].arguments, std::vector<std::string>{ "--skip-update" });
+}
+
+TEST_F(UpdateRoadTest, LauncherWithoutMarkerIsVersionZero)
+{
+    WriteFile(m_install / "HalvaneLauncher", "no marker");
+    LauncherAnswers("0.0.0", "/files/l.zip");
+    EXPECT_EQ(Run(), RoadEnd::Closed);
+    EXPECT_EQ(Label(), "Обновлений не найдено");
+}
+
+TEST_F(UpdateRoadTest, NoLauncherAtAllIsReportedInAMessageBox)
+{
+    fs::remove(m_install / "HalvaneLauncher");
+    LauncherAnswers("0.0.0", "/files/l.zip");
+    EXPECT_EQ(Run(), RoadEnd::Closed);
+    EXPECT_TRUE(NothingStarted());
+    ASSERT_EQ(m_recorder.messages.size(), 1u);
+    EXPECT_EQ(m_recorder.messages[0].caption, "Ошибка");
+    EXPECT_EQ(m_recorder.messages[0].text, "Не найден исполняемый файл лаунчера!");
+}
+
+TEST_F(UpdateRoadTest, FailedCopyStillStartsTheLauncherButKeepsTheList)
+{
+    const std::string package = ZipBytes(m_dir / "l.zip", { { .name = "a/file.txt", .data = "x" } });
+    LauncherAnswers("2.0.0", "/files/l.zip");
+    m_backend.SetRoute("GET", "/files/l.zip", testing_support::FileReply(package));
+    WriteFile(m_install / "a", "a file where the package has a folder");
+    WriteFile(m_install / updater::kDeleteListName, "old.txt\n");
+    EXPECT_EQ(Run(), RoadEnd::Closed);
+    EXPECT_EQ(Label(), "Ошибка копирования файлов.\nЗапускаем...");
+    EXPECT_EQ(m_recorder.userStarts.size(), 1u);
+    EXPECT_TRUE(fs::exists(m_install / updater::kDeleteListName));
+    EXPECT_FALSE(fs::exists(m_install / updater::kLauncherUnpackFolderName));
+}
+
+TEST_F(UpdateRoadTest, NewUpdateProgramHandsOverToATemporaryCopy)
+{
+    // (a trailing blank is another version)
+    OfferUpdateProgram("1.3.9 ", { { .name = "bin/RVO-UpdateService", .data = "updater 1.4.0" } });
+    EXPECT_EQ(Run(), RoadEnd::HandedOver);
+    EXPECT_EQ(Label(), "Обновление апдейтера...");
+    const fs::path copy = m_recorder.tempFolder / "KZLUpdaterTemp" / "RVO-UpdateService";
+    EXPECT_EQ(ReadFile(copy), "updater 1.4.0");
+    EXPECT_EQ(fs::status(copy).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+    ASSERT_EQ(m_recorder.starts.size(), 1u);
+    EXPECT_EQ(m_recorder.starts[0].program, copy);
+    EXPECT_EQ(m_recorder.starts[0].arguments, (std::vector<std::string>{ "--replace-me", m_ownPath.string() }));
+    EXPECT_TRUE(m_recorder.userStarts.empty());
+    EXPECT_FALSE(fs::exists(m_install / updater::kUpdaterPackageName));
+    EXPECT_FALSE(fs::exists(m_install / updater::kUpdaterUnpackFolderName));
+    EXPECT_EQ(m_backend.RequestsTo("GET", "/api/launcher/version").size(), 0u);
+}
+
+TEST_F(UpdateRoadTest, FormerNameInTheUpdatePackageIsFoundToo)
+{
+    OfferUpdateProgram("1.4.0", { { .name = "KZL-UpdateService", .data = "old-named updater" } });
+    EXPECT_EQ(Run(), RoadEnd::HandedOver);
+    EXPECT_EQ(ReadFile(m_recorder.tempFolder / "KZLUpdaterTemp" / "RVO-UpdateService"), "old-named updater");
+}
+
+TEST_F(UpdateRoadTest, UpdatePackageWithoutTheProgramGoesOnWithTheLauncher)
+{
+    OfferUpdateProgram("1.4.0", { { .name = "Updater-Other", .data = "x" } });
+    EXPECT_EQ(Run(), RoadEnd::Closed);
+    EXPECT_EQ(Label(), "Обновлений не найдено");
+    EXPECT_TRUE(m_recorder.starts.empty());
+    EXPECT_FALSE(fs::exists(m_install / updater::kUpdaterPackageName));
+    EXPECT_FALSE(fs::exists(m_install / updater::kUpdaterUnpackFolderName));
+}
+
+TEST_F(UpdateRoadTest, UpdateProgramCheckFailsSilently)
+{
+    for (const char* reply : { R"({"version": "1.4.0","url": "/u.zip"})", R"({"version":"1.4.0","url":"/files/none.zip"})", "" })
+    {
+        SCOPED_TRACE(reply);
+        m_backend.SetRoute("GET", "/api/updater/version", JsonReply(reply));
+        Reset();
+        EXPECT_EQ(Run(), RoadEnd::Closed);
+        EXPECT_EQ(Label(), "Обновлений не найдено");
+        EXPECT_TRUE(m_recorder.starts.empty());
+    }
+}
+
+TEST_F(UpdateRoadTest, FailedTemporaryCopyLeavesTheWindowOpen)
+{
+    OfferUpdateProgram("1.4.0", { { .name = "RVO-UpdateService", .data = "new" } });
+    m_recorder.startsFail = true;
+    EXPECT_EQ(Run(), RoadEnd::HandOverFailed);
+    EXPECT_FALSE(m_view->Snapshot().closeRequested);
+    ASSERT_EQ(m_recorder.messages.size(), 1u);
+    EXPECT_EQ(m_recorder.messages[0].caption, "Error");
+    EXPECT_EQ(m_recorder.messages[0].text, "Failed to start temp updater");
+
+    Reset();
+    m_context.view = m_view.get();
+    m_context.services = m_recorder.Make(*m_view);
+    m_context.services.tempFolder = [] { return platform::FolderResult{ {}, "unusable" }; };
+    EXPECT_EQ(updater::UpdateThread(m_context), RoadEnd::HandOverFailed);
+    ASSERT_EQ(m_recorder.messages.size(), 1u);
+    EXPECT_EQ(m_recorder.messages[0].text, "Failed to copy updater to temp");
+}
+
+TEST_F(UpdateRoadTest, ClosingTheWindowStopsTheRoadWithoutStartingAnything)
+{
+    m_view->RequestCancel();
+    EXPECT_EQ(Run(), RoadEnd::Cancelled);
+    EXPECT_TRUE(NothingStarted());
+}
+
+} // namespace
