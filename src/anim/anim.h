@@ -22,6 +22,13 @@
 // [SECTION] Colour spaces and colour tweens
 // [SECTION] Loop variation evaluation
 // [SECTION] Clip system, playback and clip files
+// [SECTION] Procedural motion
+// [SECTION] Layers and blended values
+// [SECTION] Motion paths and morphing
+// [SECTION] Text on paths and staggered text
+// [SECTION] Profiler, inspector and debug timeline
+// [SECTION] Transforms
+// [SECTION] Drag feedback, animated scrolling and styles
 #pragma once
 
 #include "imgui.h"
@@ -511,10 +518,33 @@ struct iam_noise_opts
     ImU32 seed = 0;
 };
 
-// Builder handle of one motion path (it holds only the path id).
+// Builder handle of one motion path (it holds only the path id). There is one builder for the whole engine:
+// begin opens it, the segment calls append to the path being built (whatever handle they are called on) and
+// end measures the path and makes it visible to queries. Segment calls and end while no path is being built
+// do nothing.
 struct iam_path
 {
     ImGuiID m_path_id = 0;
+
+    iam_path() = default;
+    explicit iam_path(ImGuiID path_id) : m_path_id(path_id) {}
+
+    // Starts building path_id at start. A path already registered under that id is discarded first (it is
+    // invisible to queries until end).
+    static iam_path begin(ImGuiID path_id, ImVec2 start);
+    // A straight segment from the current point.
+    iam_path& line_to(ImVec2 to);
+    // A quadratic bezier from the current point.
+    iam_path& quadratic_to(ImVec2 control, ImVec2 end);
+    // A cubic bezier from the current point.
+    iam_path& cubic_to(ImVec2 control1, ImVec2 control2, ImVec2 end);
+    // A Catmull-Rom span from the current point to `to` (tension 0.5 is the usual curve); consecutive spans
+    // form one smooth spline through their points.
+    iam_path& catmull_to(ImVec2 to, float tension);
+    // A line back to the start unless the current point is the start already; marks the path closed.
+    iam_path& close();
+    // Measures every segment (a 16-step polyline) and registers the path; the arc-length table is not built.
+    void end();
 };
 
 // Options of path morphing.
@@ -562,6 +592,14 @@ struct iam_transform
 
     iam_transform() = default;
     iam_transform(ImVec2 pos, float rot, ImVec2 scl) : position(pos), scale(scl), rotation(rot) {}
+
+    // The point scaled, then rotated, then moved by this transform.
+    ImVec2 apply(ImVec2 point) const;
+    // This transform as the parent of child: scales multiply, rotations add, and the child's position is
+    // rotated by the parent's rotation, then scaled per axis, then moved.
+    iam_transform compose(const iam_transform& child) const;
+    // Reciprocal scale (1 on an axis whose scale is within 1e-6 of 0), negated rotation, position undone.
+    iam_transform inverse() const;
 };
 
 // Snapping options of a released drag.
@@ -806,3 +844,273 @@ iam_result iam_clip_save(ImGuiID clip_id, const char* path);
 // markers, callbacks and variations). iam_err_not_found: the file cannot be opened; iam_err_bad_arg: null
 // arguments or a malformed file (nothing is changed then). *out_clip_id is written only on success.
 iam_result iam_clip_load(const char* path, ImGuiID* out_clip_id);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Procedural motion
+//-----------------------------------------------------------------------------
+// Values without keys or targets. Each id keeps a small state for the whole run (created on first use):
+// noise channels keep a time advanced by dt on every call (the global time scale does not apply); oscillators,
+// shakes and wiggles keep a time advanced by dt times the global time scale at most once per engine frame (not
+// at all before the first iam_update_begin_frame). A shake and a wiggle of the same id share their time.
+// Vector and colour shakes and wiggles use id for x and id ^ 0x12345678, id ^ 0x23456789, id ^ 0x3456789A for
+// y, z and w. The colour forms offset base_color in color_space (hue offsets wrap; sRGB and HSV channels are
+// clamped to [0, 1]) and return sRGB.
+
+// Fractal noise: the sum of opts.octaves octaves of the basis noise of opts.type (frequency times lacunarity
+// and amplitude times persistence per octave) divided by the sum of the amplitudes; 0 when octaves is 0 or
+// less, and at most 32 octaves are summed. Nominally in [-1, 1].
+float iam_noise_2d(float x, float y, const iam_noise_opts& opts);
+// The same with 3-D Perlin noise whatever opts.type says.
+float iam_noise_3d(float x, float y, float z, const iam_noise_opts& opts);
+
+// iam_noise_2d(time * frequency, 0) * amplitude with the id's noise time.
+float iam_noise_channel_float(ImGuiID id, float frequency, float amplitude, const iam_noise_opts& opts, float dt);
+// Component y reads the noise at second coordinate 100 (vec4: x, y, z, w at 0, 100, 200, 300).
+ImVec2 iam_noise_channel_vec2(ImGuiID id, ImVec2 frequency, ImVec2 amplitude, const iam_noise_opts& opts, float dt);
+ImVec4 iam_noise_channel_vec4(ImGuiID id, ImVec4 frequency, ImVec4 amplitude, const iam_noise_opts& opts, float dt);
+ImVec4 iam_noise_channel_color(ImGuiID id, ImVec4 base_color, ImVec4 amplitude, float frequency,
+                               const iam_noise_opts& opts, int color_space, float dt);
+// Noise channels with 2 octaves of Perlin noise (persistence 0.5, lacunarity 2, seed 0) at frequency speed.
+float iam_smooth_noise_float(ImGuiID id, float amplitude, float speed, float dt);
+ImVec2 iam_smooth_noise_vec2(ImGuiID id, ImVec2 amplitude, float speed, float dt);
+ImVec4 iam_smooth_noise_vec4(ImGuiID id, ImVec4 amplitude, float speed, float dt);
+ImVec4 iam_smooth_noise_color(ImGuiID id, ImVec4 base_color, ImVec4 amplitude, float speed, int color_space,
+                              float dt);
+
+// amplitude * wave(time * frequency + phase) with the id's oscillator time; phase in cycles. Waves (period 1,
+// range [-1, 1]): sine, triangle, sawtooth, square (iam_wave_type; other values are sine).
+float iam_oscillate(ImGuiID id, float amplitude, float frequency, int wave_type, float phase, float dt);
+// The float form rounded half away from zero.
+int iam_oscillate_int(ImGuiID id, int amplitude, float frequency, int wave_type, float phase, float dt);
+// Per component, one oscillator time for the whole vector.
+ImVec2 iam_oscillate_vec2(ImGuiID id, ImVec2 amplitude, ImVec2 frequency, int wave_type, ImVec2 phase, float dt);
+ImVec4 iam_oscillate_vec4(ImGuiID id, ImVec4 amplitude, ImVec4 frequency, int wave_type, ImVec4 phase, float dt);
+// One wave value w; the offset is amplitude * w.
+ImVec4 iam_oscillate_color(ImGuiID id, ImVec4 base_color, ImVec4 amplitude, float frequency, int wave_type,
+                           float phase, int color_space, float dt);
+
+// (Re)starts the shake of id on every component: active, time since the trigger 0.
+void iam_trigger_shake(ImGuiID id);
+// While triggered and younger than decay_time: value noise of the id's time (frequency random steps per
+// second, linearly joined) * intensity * (1 - age / decay_time)^2; otherwise 0 (and the shake ends). A
+// frequency of 0 or less holds the first random value instead of stepping.
+float iam_shake(ImGuiID id, float intensity, float frequency, float decay_time, float dt);
+int iam_shake_int(ImGuiID id, int intensity, float frequency, float decay_time, float dt);
+ImVec2 iam_shake_vec2(ImGuiID id, ImVec2 intensity, float frequency, float decay_time, float dt);
+ImVec4 iam_shake_vec4(ImGuiID id, ImVec4 intensity, float frequency, float decay_time, float dt);
+ImVec4 iam_shake_color(ImGuiID id, ImVec4 base_color, ImVec4 intensity, float frequency, float decay_time,
+                       int color_space, float dt);
+// Continuous smooth random motion: amplitude * value noise of the id's time joined by smoothstep; no trigger,
+// no decay. A frequency of 0 or less holds the first random value.
+float iam_wiggle(ImGuiID id, float amplitude, float frequency, float dt);
+int iam_wiggle_int(ImGuiID id, int amplitude, float frequency, float dt);
+ImVec2 iam_wiggle_vec2(ImGuiID id, ImVec2 amplitude, float frequency, float dt);
+ImVec4 iam_wiggle_vec4(ImGuiID id, ImVec4 amplitude, float frequency, float dt);
+ImVec4 iam_wiggle_color(ImGuiID id, ImVec4 base_color, ImVec4 amplitude, float frequency, int color_space, float dt);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Layers and blended values
+//-----------------------------------------------------------------------------
+// Mixes the values last evaluated for several instances into a target instance: begin, add the sources with
+// their weights, end, then read the mixed values. Each channel is divided by the weights of the sources that
+// carry it. Floats, ints, vec2 and vec4 channels are mixed (relative channels as their stored numbers);
+// colours are not. One blend is open at a time.
+
+// Opens a blend into target_instance_id, discarding any open one.
+void iam_layer_begin(ImGuiID target_instance_id);
+// Adds the source's values with weight; ignored when the source does not exist or weight is 0 or less.
+void iam_layer_add(iam_instance source, float weight);
+// Stores the blend into the target (replacing its previous blend) and closes it. Does nothing, leaving the
+// blend open, unless target_instance_id is the open target, some weight was added and the instance exists.
+void iam_layer_end(ImGuiID target_instance_id);
+// The channel's blended value: true and *out written when the instance exists, holds a blend and the blend has
+// the channel; false otherwise (*out untouched).
+bool iam_get_blended_float(ImGuiID instance_id, ImGuiID channel, float* out);
+bool iam_get_blended_int(ImGuiID instance_id, ImGuiID channel, int* out);
+bool iam_get_blended_vec2(ImGuiID instance_id, ImGuiID channel, ImVec2* out);
+bool iam_get_blended_vec4(ImGuiID instance_id, ImGuiID channel, ImVec4* out);
+// iam_lerp_color(a, b, t, color_space); it does not read layers.
+ImVec4 iam_get_blended_color(ImVec4 a, ImVec4 b, float t, int color_space);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Motion paths and morphing
+//-----------------------------------------------------------------------------
+// A path's parameter t in [0, 1] is spread over its segments in proportion to their lengths (linear inside a
+// segment, so not arc length there). Distances are measured along the path through its arc-length table when it
+// has one, else as a fraction of its length. Queries on an unknown path give 0, (0, 0), false, or the
+// tangent (1, 0); a path without segments evaluates to its start with tangent (1, 0).
+
+bool iam_path_exists(ImGuiID path_id);
+// Total length: the sum of the 16-step segment lengths, or the polyline length of the arc-length table once
+// built.
+float iam_path_length(ImGuiID path_id);
+bool iam_path_has_arc_lut(ImGuiID path_id);
+// Builds the arc-length table from subdivisions + 1 samples at equal t (fewer than 1 counts as 1, more than
+// 65536 as 65536) and makes its polyline length the path length. No table for a path without segments or
+// length.
+void iam_path_build_arc_lut(ImGuiID path_id, int subdivisions = 64);
+ImVec2 iam_path_evaluate(ImGuiID path_id, float t);
+// Unit tangent at t (a derivative of length 1e-6 or less is returned as it is).
+ImVec2 iam_path_tangent(ImGuiID path_id, float t);
+// Radians of the tangent.
+float iam_path_angle(ImGuiID path_id, float t);
+// The parameter at which the path has travelled distance (clamped to [0, 1]).
+float iam_path_distance_to_t(ImGuiID path_id, float distance);
+ImVec2 iam_path_evaluate_at_distance(ImGuiID path_id, float distance);
+// Unit tangent at distance (a derivative of length 1e-4 or less is returned as it is).
+ImVec2 iam_path_tangent_at_distance(ImGuiID path_id, float distance);
+float iam_path_angle_at_distance(ImGuiID path_id, float distance);
+
+// The point at t of the blend of two paths: blend 0 and 1 (t and blend clamped to [0, 1]) evaluate path_a or
+// path_b directly; between them both paths are resampled into opts.samples points (at least 2, at most 65536;
+// at equal arc length when opts.use_arc_length, building missing tables) and the two polylines are blended.
+// Unknown paths resample as (0, 0). The resampling buffers are shared, so the point is computed afresh each
+// call.
+ImVec2 iam_path_morph(ImGuiID path_a, ImGuiID path_b, float t, float blend, const iam_morph_opts& opts = iam_morph_opts());
+// Unit tangent of the blended outline at t (a central difference of +-0.001 between the ends).
+ImVec2 iam_path_morph_tangent(ImGuiID path_a, ImGuiID path_b, float t, float blend,
+                              const iam_morph_opts& opts = iam_morph_opts());
+float iam_path_morph_angle(ImGuiID path_a, ImGuiID path_b, float t, float blend,
+                           const iam_morph_opts& opts = iam_morph_opts());
+
+// Travels the path once over duration on a float tween channel of (id, channel_id) (from 0 to 1, by distance when
+// the path has its table) and then stays at the end. Under the cut policy the run starts from 0. (0, 0) and no
+// channel for an unknown or empty path.
+ImVec2 iam_tween_path(ImGuiID id, ImGuiID channel_id, ImGuiID path_id, float duration, const iam_ease_desc& ease,
+                      int policy, float dt);
+// The direction (radians) at the travelled point, on its own channel; 0 for an unknown or empty path.
+float iam_tween_path_angle(ImGuiID id, ImGuiID channel_id, ImGuiID path_id, float duration, const iam_ease_desc& ease,
+                           int policy, float dt);
+// Travels the morph of path_a and path_b while its blend tweens toward target_blend (morph_ease). Under the cut
+// policy travel loops and the blend jumps. (0, 0) and no channels when either path is unknown or empty.
+ImVec2 iam_tween_path_morph(ImGuiID id, ImGuiID channel_id, ImGuiID path_a, ImGuiID path_b, float target_blend,
+                            float duration, const iam_ease_desc& path_ease, const iam_ease_desc& morph_ease, int policy,
+                            float dt, const iam_morph_opts& opts = iam_morph_opts());
+// The current blend of the morph tween of (id, channel_id), 0 when there is none.
+float iam_get_morph_blend(ImGuiID id, ImGuiID channel_id);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Text on paths and staggered text
+//-----------------------------------------------------------------------------
+// Glyph quads go straight into the current window's draw list with the font atlas bound. The font is opts.font
+// or the current font, at the current font size times opts.font_scale (Dear ImGui bakes whole pixel sizes; the
+// glyphs are scaled to the exact size). A character whose glyph is missing draws Dear ImGui's fallback glyph, as
+// its own text does. Null or empty text, an unknown or empty path, no current window or no usable size (font
+// scale 0 or less, NaN) draw nothing, and the width functions then return 0. The text is drawn as glyphs and
+// is never interpreted as a format string.
+
+// Lays the text along the path from opts.offset (or centred, or ending at the end, by opts.align), each glyph
+// centred on its arc-length position and turned to the path. Glyphs whose centre falls off the path are skipped.
+// Builds the path's arc-length table (64 subdivisions) when it has none.
+void iam_text_path(ImGuiID path_id, const char* text, const iam_text_path_opts& opts);
+// The same, revealing the characters up to progress (clamped to [0, 1]): the first ceil(progress * n)
+// characters, the last of them faded by the fractional part.
+void iam_text_path_animated(ImGuiID path_id, const char* text, float progress,
+                            const iam_text_path_opts& opts);
+// Sum of the advances plus letter_spacing between glyphs.
+float iam_text_path_width(const char* text, const iam_text_path_opts& opts);
+// Draws the text at opts.pos with character k starting its effect at k * char_delay (over char_duration) at
+// time progress * iam_text_stagger_duration. id is not used.
+void iam_text_stagger(ImGuiID id, const char* text, float progress,
+                      const iam_text_stagger_opts& opts);
+// Sum of the advances plus letter_spacing between glyphs.
+float iam_text_stagger_width(const char* text, const iam_text_stagger_opts& opts);
+// (n - 1) * char_delay + char_duration for n characters; 0 for empty text.
+float iam_text_stagger_duration(const char* text, const iam_text_stagger_opts& opts);
+// The corners of a glyph quad turned by angle about pos: at angle 0 the rectangle from
+// (x - w/2, y - baseline_offset) to (x + w/2, y - baseline_offset + h), as top-left, top-right, bottom-right,
+// bottom-left.
+void iam_make_glyph_quad(ImVec2 quad[4], ImVec2 pos, float angle_radians, float glyph_width, float glyph_height,
+                         float baseline_offset);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Profiler, inspector and debug timeline
+//-----------------------------------------------------------------------------
+// A section profiler on a steady clock: up to 64 named sections, nesting 16 deep, 120 frames of history. While
+// disabled (the default) every call but the enable functions does nothing.
+
+void iam_profiler_enable(bool enabled);
+bool iam_profiler_is_enabled();
+// Starts a frame: the section stack is emptied and every section's time and calls of the frame are zeroed.
+void iam_profiler_begin_frame();
+// Records the frame's time and every section's time in their histories.
+void iam_profiler_end_frame();
+// Times a section named name (the first 63 characters; null is ignored) until the matching iam_profiler_end. A
+// 65th name is ignored; a begin 17 deep is counted but its end closes the enclosing section.
+void iam_profiler_begin(const char* name);
+void iam_profiler_end();
+
+// Draws the timeline of the instance's clip at the cursor of the current window (tracks, keys, eases, delay,
+// ruler, playhead, hover tooltips) and reserves its space (available width, 90 + 22 * tracks high).
+void iam_show_debug_timeline(ImGuiID instance_id);
+// The "VaVove Inspector" window: time scale, tween and clip statistics, clip instances and the profiler.
+// p_open is the window's close flag (null: no close button).
+void iam_show_unified_inspector(bool* p_open);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Transforms
+//-----------------------------------------------------------------------------
+
+// Linear position and scale; rotation a.rotation + d * t with d the turn from a to b by rotation_mode
+// (iam_rotation_mode): shortest, longest, clockwise (d >= 0), counter-clockwise (d <= 0), or the raw
+// difference (direct). The result's rotation is not wrapped.
+iam_transform iam_transform_lerp(const iam_transform& a, const iam_transform& b, float t, int rotation_mode);
+// Row-major 3x2 matrix: m00, m01, tx, m10, m11, ty.
+void iam_transform_to_matrix(const iam_transform& t, float out[6]);
+// Position, scale and rotation of a matrix without shear. A mirrored matrix (negative determinant) gets a
+// negative scale.x and the rotation that makes iam_transform_to_matrix give the matrix back.
+iam_transform iam_transform_from_matrix(float m00, float m01, float m10, float m11, float tx, float ty);
+// Turns the four corners by angle about center, then moves them by translation.
+void iam_transform_quad(ImVec2 quad[4], ImVec2 center, float angle, ImVec2 translation);
+// Tweens a transform on (id, channel_id) like iam_tween_vec4 (queue acts as crossfade); the first call creates
+// the channel at the target. A change of rotation mode also restarts. Transform channels are never collected.
+iam_transform iam_tween_transform(ImGuiID id, ImGuiID channel_id, const iam_transform& target, float duration,
+                                  const iam_ease_desc& ease, int policy, int rotation_mode, float dt);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Drag feedback, animated scrolling and styles
+//-----------------------------------------------------------------------------
+
+// Starts a drag of id at pos (the id's state is created on first use and kept).
+iam_drag_feedback iam_drag_begin(ImGuiID id, ImVec2 pos);
+// Moves the drag to pos; velocity is measured over dt when dt > 0. Unknown ids give pos and zeros.
+iam_drag_feedback iam_drag_update(ImGuiID id, ImVec2 pos, float dt);
+// Ends the drag at pos and eases the point onto the nearest grid cell corner or snap point (snap points win)
+// over opts.snap_duration. Call it every frame after the release with the position it returned: each call eases
+// from the given position by dt / snap_duration of the way. Unknown ids give pos and snap_progress 1.
+iam_drag_feedback iam_drag_release(ImGuiID id, ImVec2 pos, const iam_drag_opts& opts, float dt);
+// Stops dragging and snapping.
+void iam_drag_cancel(ImGuiID id);
+
+// Scrolls the current window to target_y over duration with ease (nothing outside a window). The target is not
+// clamped here; Dear ImGui clamps the window's scroll when it draws it.
+void iam_scroll_to_y(float target_y, float duration, const iam_ease_desc& ease);
+// The same horizontally. Both axes of a window share one duration, ease and elapsed time, so this restarts a
+// running vertical scroll's easing from its start.
+void iam_scroll_to_x(float target_x, float duration, const iam_ease_desc& ease);
+void iam_scroll_to_top(float duration, const iam_ease_desc& ease);
+// To the window's maximum vertical scroll at the time of the call.
+void iam_scroll_to_bottom(float duration, const iam_ease_desc& ease);
+// Advances every scroll animation by dt times the global time scale (iam_update_begin_frame calls it) and drops
+// those that have finished or whose window is gone.
+void iam_scroll_update(float dt);
+
+// Stores a copy of style under style_id. Returns the stored copy, valid until the next registration.
+ImGuiStyle* iam_style_register(ImGuiID style_id, const ImGuiStyle& style);
+// Registers a copy of Dear ImGui's current style.
+void iam_style_register_current(ImGuiID style_id);
+// Later blends naming style_id do nothing.
+void iam_style_unregister(ImGuiID style_id);
+bool iam_style_exists(ImGuiID style_id);
+// Writes into out the blend at t of two registered styles: 20 sizes, 11 vectors and every colour (colours in
+// color_space); every other field of out keeps its value. Nothing happens unless both styles are registered.
+void iam_style_blend_to(ImGuiID style_a, ImGuiID style_b, float t, ImGuiStyle& out, int color_space);
+// The same; a null out is ignored.
+void iam_style_blend_to(ImGuiID style_a, ImGuiID style_b, float t, ImGuiStyle* out, int color_space);
+// iam_style_blend_to into Dear ImGui's current style.
+void iam_style_blend(ImGuiID style_a, ImGuiID style_b, float t, int color_space);
+// Blends the current style toward target_style over duration (dt as given, not time-scaled; a duration of 0 or
+// less jumps to the end). A new target, or a call after the previous tween ended, snapshots the current style as
+// the source. All style tweens share that one snapshot.
+void iam_style_tween(ImGuiID id, ImGuiID target_style, float duration, const iam_ease_desc& ease, int color_space,
+                     float dt);

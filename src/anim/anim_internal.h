@@ -7,6 +7,10 @@
 // [SECTION] Ease internals
 // [SECTION] Tween channels and pools
 // [SECTION] Clip and instance records
+// [SECTION] Procedural motion internals
+// [SECTION] Path records
+// [SECTION] Profiler internals
+// [SECTION] Transform channels
 // [SECTION] Test support
 #pragma once
 
@@ -542,6 +546,136 @@ void iam_eval_track(const iam_track& track, float time, iam_instance_data& inst)
 void iam_eval_clip(const iam_clip_data& clip, float time, iam_instance_data& inst);
 
 //-----------------------------------------------------------------------------
+// [SECTION] Procedural motion internals (noise.cpp, procedural_motion.cpp)
+//-----------------------------------------------------------------------------
+
+// Basis noises, nominally in [-1, 1]. Perlin, simplex and Worley shift their coordinates by the seed; value noise
+// mixes the seed into its hash.
+float iam_noise_perlin_2d(float x, float y, ImU32 seed);
+float iam_noise_perlin_3d(float x, float y, float z, ImU32 seed);
+float iam_noise_simplex_2d(float x, float y, ImU32 seed);
+float iam_noise_value_2d(float x, float y, ImU32 seed);
+// Distance to the nearest feature point (one per lattice cell) * 1.4 - 1.
+float iam_noise_worley_2d(float x, float y, ImU32 seed);
+// The wave of type at x (period 1, range [-1, 1]); unknown types are sine.
+float iam_wave(int type, float x);
+// Integer hash of n mapped to [-1, 1).
+float iam_hash_float(ImU32 n);
+// base_color (sRGB) offset by o in color_space (see the procedural motion section of anim.h); sRGB result.
+ImVec4 iam_color_offset(const ImVec4& base_color, const ImVec4& o, int color_space);
+
+// Per-id states of procedural motion.
+struct iam_noise_state
+{
+    float time = 0.0f;
+};
+
+struct iam_osc_state
+{
+    float time = 0.0f;
+    int frame = 0; // engine frame of the last advance
+};
+
+struct iam_shake_state
+{
+    float elapsed = 0.0f; // since the trigger
+    float time = 0.0f;
+    int frame = 0;
+    bool active = false;
+};
+
+//-----------------------------------------------------------------------------
+// [SECTION] Path records (paths.cpp)
+//-----------------------------------------------------------------------------
+
+struct iam_path_segment
+{
+    int type = iam_seg_line;
+    ImVec2 p0, p1, p2, p3;
+    float tension = 0.0f;
+    float length = 0.0f;
+};
+
+struct iam_arc_entry
+{
+    float distance;
+    float t;
+};
+
+struct iam_path_data
+{
+    ImVector<iam_path_segment> segments;
+    ImVec2 start;
+    float length = 0.0f;
+    bool closed = false;
+    ImVector<iam_arc_entry> arc_lut;
+    bool has_arc_lut = false;
+    bool registered = false; // set by iam_path::end; queries see only registered paths
+};
+
+// A registered path, or null.
+iam_path_data* iam_find_path(ImGuiID path_id);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Profiler internals (profiler.cpp)
+//-----------------------------------------------------------------------------
+
+inline constexpr int kIamProfilerHistory = 120;
+inline constexpr int kIamProfilerMaxSections = 64;
+inline constexpr int kIamProfilerMaxDepth = 16;
+
+struct iam_profiler_section
+{
+    char name[64] = {};
+    double start_ms = 0.0;
+    double time_ms = 0.0; // this frame
+    int calls = 0;        // this frame
+    float history[kIamProfilerHistory] = {};
+    int history_index = 0;
+    bool active = false;
+};
+
+struct iam_profiler_state
+{
+    bool enabled = false;
+    double frame_start_ms = 0.0;
+    double last_frame_ms = 0.0;
+    float frame_history[kIamProfilerHistory] = {};
+    int frame_history_index = 0;
+    iam_profiler_section sections[kIamProfilerMaxSections];
+    int section_count = 0;
+    int stack[kIamProfilerMaxDepth] = {};
+    int stack_depth = 0;
+};
+
+// The profiler's state (read by the inspector).
+const iam_profiler_state& iam_profiler_get_state();
+// Milliseconds of the profiler's clock; a steady clock unless a test replaced it (null restores it).
+typedef double (*iam_profiler_clock_fn)();
+void iam_profiler_set_clock(iam_profiler_clock_fn fn);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Transform channels (transforms.cpp)
+//-----------------------------------------------------------------------------
+
+struct iam_transform_channel
+{
+    iam_transform current, start, target;
+    float duration = kIamMinDuration;
+    float progress = 1.0f;
+    double start_time = 0.0;
+    iam_ease_desc ease = {iam_ease_out_cubic, 0.0f, 0.0f, 0.0f, 0.0f};
+    int policy = iam_policy_crossfade;
+    int rotation_mode = iam_rotation_shortest;
+    bool finished = true;
+};
+
+// The turn from angle a to angle b under a rotation mode (iam_rotation_mode).
+float iam_rotation_delta(float a, float b, int rotation_mode);
+// Number of transform channels.
+int iam_transform_channel_count();
+
+//-----------------------------------------------------------------------------
 // [SECTION] Test support
 //-----------------------------------------------------------------------------
 
@@ -554,3 +688,11 @@ void iam_reset_easing_state();
 void iam_reset_tween_state();
 void iam_reset_colour_state();
 void iam_reset_clip_state();
+void iam_reset_procedural_state();
+void iam_reset_layer_state();
+void iam_reset_path_state();
+void iam_reset_profiler_state();
+void iam_reset_transform_state();
+void iam_reset_drag_state();
+void iam_reset_scroll_state();
+void iam_reset_style_state();

@@ -12,4 +12,12 @@ void iam_test_reset_engine()
     iam_reset_tween_state();
     iam_reset_colour_state();
     iam_reset_clip_state();
+    iam_reset_procedural_state();
+    iam_reset_layer_state();
+    iam_reset_path_state();
+    iam_reset_profiler_state();
+    iam_reset_transform_state();
+    iam_reset_drag_state();
+    iam_reset_scroll_state();
+    iam_reset_style_state();
 }

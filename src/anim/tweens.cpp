@@ -263,7 +263,9 @@ void iam_update_begin_frame()
     NextFrame(g_int_pool.frame);
     NextFrame(g_color_pool.frame);
     NextFrame(g_iam_engine.frame);
-    g_iam_engine.global_time += (double)(ImGui::GetIO().DeltaTime * g_iam_engine.time_scale);
+    const float dt = ImGui::GetIO().DeltaTime;
+    g_iam_engine.global_time += (double)(dt * g_iam_engine.time_scale);
+    iam_scroll_update(dt);
 }
 
 void iam_reset_tween_state()
