@@ -1,13 +1,16 @@
 // Animation engine benchmarks: the per-frame cost of running tweens (against a plain array of the same
-// segments as the reference), a frame of 100,000 tweens, and the clip update of 1,000 instances.
+// segments as the reference), a frame of 100,000 tweens, the clip update of 1,000 instances, path morphing
+// (against plain path evaluation), fractal noise (against one octave), text over 1,000 glyphs (against Dear
+// ImGui's own text of the same glyphs) and the font atlas under a font scale animated every frame.
 //
-// Run: anim_bench [--benchmark_filter=...]. After the table it prints each tween figure as a ratio to the
-// reference of the same size.
+// Run: anim_bench [--benchmark_filter=...]. After the table it prints each figure as a ratio to its reference.
 
 #include "anim/anim_internal.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -118,12 +121,247 @@ void BM_ClipUpdate(benchmark::State& state)
     iam_test_reset_engine();
 }
 
+// ---- Paths: a 64-sample morph per call against evaluating one path.
+void BuildMorphPaths()
+{
+    iam_path::begin(1, ImVec2(0, 0)).cubic_to(ImVec2(50, 200), ImVec2(150, -200), ImVec2(200, 0)).line_to(ImVec2(300, 50)).end();
+    iam_path::begin(2, ImVec2(0, 100)).catmull_to(ImVec2(80, 20), 0.5f).catmull_to(ImVec2(160, 140), 0.5f).catmull_to(ImVec2(300, 60), 0.5f).end();
+}
+
+void BM_PathMorph64(benchmark::State& state)
+{
+    PrepareEngine();
+    BuildMorphPaths();
+    iam_morph_opts opts;
+    opts.samples = 64;
+    float t = 0.0f;
+    for (auto _ : state)
+    {
+        t = t >= 1.0f ? 0.0f : t + 0.001f;
+        benchmark::DoNotOptimize(iam_path_morph(1, 2, t, 0.5f, opts));
+    }
+    iam_test_reset_engine();
+}
+
+void BM_PathEvaluate(benchmark::State& state)
+{
+    PrepareEngine();
+    BuildMorphPaths();
+    float t = 0.0f;
+    for (auto _ : state)
+    {
+        t = t >= 1.0f ? 0.0f : t + 0.001f;
+        benchmark::DoNotOptimize(iam_path_evaluate(1, t));
+    }
+    iam_test_reset_engine();
+}
+
+// ---- Noise: 4 octaves of Perlin noise per call against one basis call.
+void BM_Noise2d4Octaves(benchmark::State& state)
+{
+    const iam_noise_opts opts; // Perlin, 4 octaves
+    float x = 0.0f;
+    for (auto _ : state)
+    {
+        x += 0.013f;
+        benchmark::DoNotOptimize(iam_noise_2d(x, x * 0.7f, opts));
+    }
+}
+
+void BM_NoisePerlinBasis(benchmark::State& state)
+{
+    float x = 0.0f;
+    for (auto _ : state)
+    {
+        x += 0.013f;
+        benchmark::DoNotOptimize(iam_noise_perlin_2d(x, x * 0.7f, 0));
+    }
+}
+
+// ---- Text: headless frames with the default font; the fake renderer acknowledges the atlas' texture requests
+// as a renderer backend with dynamic textures does.
+class TextFrames
+{
+public:
+    TextFrames()
+    {
+        m_previous = ImGui::GetCurrentContext();
+        m_context = ImGui::CreateContext();
+        ImGui::SetCurrentContext(m_context);
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(1920.0f, 1080.0f);
+        io.DeltaTime = 1.0f / 60.0f;
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures | ImGuiBackendFlags_RendererHasVtxOffset;
+        io.Fonts->AddFontDefault();
+    }
+
+    ~TextFrames()
+    {
+        for (ImTextureData* tex : ImGui::GetPlatformIO().Textures)
+            if (tex->Status != ImTextureStatus_Destroyed)
+            {
+                tex->SetTexID(ImTextureID_Invalid);
+                tex->SetStatus(ImTextureStatus_Destroyed);
+            }
+        ImGui::DestroyContext(m_context);
+        ImGui::SetCurrentContext(m_previous);
+    }
+
+    // One frame: draw() inside a full-screen window.
+    template <typename Fn>
+    void Frame(Fn draw)
+    {
+        ImGui::NewFrame();
+        iam_update_begin_frame();
+        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+        ImGui::Begin("bench", nullptr, ImGuiWindowFlags_NoDecoration);
+        draw();
+        ImGui::End();
+        ImGui::Render();
+        for (ImTextureData* tex : ImGui::GetPlatformIO().Textures)
+        {
+            if (tex->Status == ImTextureStatus_WantCreate)
+            {
+                tex->SetTexID((ImTextureID)(++m_next_texture));
+                tex->SetStatus(ImTextureStatus_OK);
+            }
+            else if (tex->Status == ImTextureStatus_WantUpdates)
+            {
+                tex->SetStatus(ImTextureStatus_OK);
+            }
+            else if (tex->Status == ImTextureStatus_WantDestroy && tex->UnusedFrames > 0)
+            {
+                tex->SetTexID(ImTextureID_Invalid);
+                tex->SetStatus(ImTextureStatus_Destroyed);
+            }
+        }
+    }
+
+private:
+    ImGuiContext* m_previous = nullptr;
+    ImGuiContext* m_context = nullptr;
+    ImU64 m_next_texture = 0;
+};
+
+std::string ThousandGlyphs()
+{
+    std::string text;
+    for (int i = 0; i < 1000; i++)
+        text += (char)('A' + i % 26);
+    return text;
+}
+
+void BM_TextStagger1000(benchmark::State& state)
+{
+    PrepareEngine();
+    TextFrames frames;
+    const std::string text = ThousandGlyphs();
+    iam_text_stagger_opts opts;
+    opts.pos = ImVec2(10, 10);
+    opts.char_delay = 0.001f;
+    opts.effect = (int)state.range(0);
+    frames.Frame([] {}); // (the first frame bakes the glyphs)
+    for (auto _ : state)
+        frames.Frame([&] { iam_text_stagger(1, text.c_str(), 0.7f, opts); });
+    state.counters["per_glyph"] = benchmark::Counter(1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    iam_test_reset_engine();
+}
+
+void BM_TextPath1000(benchmark::State& state)
+{
+    PrepareEngine();
+    TextFrames frames;
+    const std::string text = ThousandGlyphs();
+    iam_path::begin(1, ImVec2(0, 0)).cubic_to(ImVec2(2000, 3000), ImVec2(5000, -3000), ImVec2(8000, 0)).end();
+    iam_text_path_opts opts;
+    opts.origin = ImVec2(10, 500);
+    frames.Frame([&] { iam_text_path(1, text.c_str(), opts); });
+    for (auto _ : state)
+        frames.Frame([&] { iam_text_path(1, text.c_str(), opts); });
+    state.counters["per_glyph"] = benchmark::Counter(1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    iam_test_reset_engine();
+}
+
+// Reference: the same 1,000 glyphs through Dear ImGui's own text rendering, in the same frame set-up (with a clip
+// rectangle wide enough that none of them is skipped, as the engine's text skips none).
+void BM_TextAddText1000(benchmark::State& state)
+{
+    PrepareEngine();
+    TextFrames frames;
+    const std::string text = ThousandGlyphs();
+    frames.Frame([] {});
+    for (auto _ : state)
+        frames.Frame([&] {
+            ImDrawList* dl = ImGui::GetWindowDrawList();
+            dl->PushClipRect(ImVec2(-1e5f, -1e5f), ImVec2(1e5f, 1e5f), false);
+            dl->AddText(ImVec2(10, 10), IM_COL32_WHITE, text.c_str());
+            dl->PopClipRect();
+        });
+    state.counters["per_glyph"] = benchmark::Counter(1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    iam_test_reset_engine();
+}
+
+// The frame set-up alone, included in every text figure.
+void BM_TextEmptyFrame(benchmark::State& state)
+{
+    PrepareEngine();
+    TextFrames frames;
+    frames.Frame([] {});
+    for (auto _ : state)
+        frames.Frame([] {});
+    iam_test_reset_engine();
+}
+
+// The font atlas while staggered text is drawn with a font scale that changes every frame (0.5x to 4x and back,
+// 1,000 frames), against a fixed scale. Counters: the atlas texture's largest and final size in pixels, and the
+// largest and final number of baked sizes.
+void RunAtlasChurn(benchmark::State& state, bool animate)
+{
+    PrepareEngine();
+    for (auto _ : state)
+    {
+        TextFrames frames;
+        iam_text_stagger_opts opts;
+        opts.pos = ImVec2(10, 10);
+        double max_pixels = 0.0;
+        double max_bakes = 0.0;
+        ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+        for (int frame = 0; frame < 1000; frame++)
+        {
+            opts.font_scale = animate ? 2.25f - 1.75f * std::cos((float)frame * 0.05f) : 1.0f;
+            frames.Frame([&] { iam_text_stagger(1, "The quick brown fox jumps over the lazy dog 0123456789", 1.0f, opts); });
+            max_pixels = std::max(max_pixels, (double)atlas->TexData->Width * atlas->TexData->Height);
+            max_bakes = std::max(max_bakes, (double)atlas->Builder->BakedPool.Size);
+        }
+        state.counters["atlas_px_max"] = max_pixels;
+        state.counters["atlas_px_final"] = (double)atlas->TexData->Width * atlas->TexData->Height;
+        state.counters["bakes_max"] = max_bakes;
+        state.counters["bakes_final"] = (double)atlas->Builder->BakedPool.Size;
+    }
+    iam_test_reset_engine();
+}
+
+void BM_AtlasAnimatedFontScale(benchmark::State& state) { RunAtlasChurn(state, true); }
+void BM_AtlasFixedFontScale(benchmark::State& state) { RunAtlasChurn(state, false); }
+
 BENCHMARK(BM_ReferenceArrayLerp)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_TweenFloatRunning)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_TweenFloatRunningSpring)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_TweenFloatFinished)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_TweenFrame100k)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClipUpdate)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PathEvaluate);
+BENCHMARK(BM_PathMorph64);
+BENCHMARK(BM_NoisePerlinBasis);
+BENCHMARK(BM_Noise2d4Octaves);
+BENCHMARK(BM_TextEmptyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextAddText1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextStagger1000)->Arg(iam_text_fx_fade)->Arg(iam_text_fx_rotate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextPath1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AtlasFixedFontScale)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AtlasAnimatedFontScale)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Prints the table as usual and keeps each run's time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -149,6 +387,21 @@ public:
                 if (tween != m_nanoseconds.end() && reference != m_nanoseconds.end() && reference->second > 0.0)
                     std::printf("  %-28s n=%-6s %6.1fx\n", family, size, tween->second / reference->second);
             }
+        }
+        const char* const pairs[][2] = {
+            {"BM_PathMorph64", "BM_PathEvaluate"},
+            {"BM_Noise2d4Octaves", "BM_NoisePerlinBasis"},
+            {"BM_TextStagger1000/1", "BM_TextAddText1000"},
+            {"BM_TextStagger1000/7", "BM_TextAddText1000"},
+            {"BM_TextPath1000", "BM_TextAddText1000"},
+        };
+        std::printf("\nRatio to the reference of the same work:\n");
+        for (const auto& pair : pairs)
+        {
+            const auto measured = m_nanoseconds.find(pair[0]);
+            const auto reference = m_nanoseconds.find(pair[1]);
+            if (measured != m_nanoseconds.end() && reference != m_nanoseconds.end() && reference->second > 0.0)
+                std::printf("  %-28s vs %-22s %6.1fx\n", pair[0], pair[1], measured->second / reference->second);
         }
     }
 

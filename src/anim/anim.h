@@ -720,7 +720,8 @@ void iam_rebase_vec2(ImGuiID id, ImGuiID channel_id, ImVec2 new_target, float dt
 void iam_rebase_vec4(ImGuiID id, ImGuiID channel_id, ImVec4 new_target, float dt);
 
 // Starts the engine's frame; call once per frame. Advances the pools' frame counters and the engine frame
-// counter, and adds ImGui's DeltaTime times the global time scale to the global time.
+// counter, adds ImGui's DeltaTime times the global time scale to the global time, then advances the animated
+// scrolls (iam_scroll_update with the same DeltaTime).
 void iam_update_begin_frame();
 // Removes channels of the five tween pools not used for more than max_age_frames frames.
 void iam_gc(unsigned int max_age_frames);

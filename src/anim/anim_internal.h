@@ -615,6 +615,9 @@ struct iam_path_data
 
 // A registered path, or null.
 iam_path_data* iam_find_path(ImGuiID path_id);
+// The point and the (unnormalised) derivative at a distance along the path: one look-up for both, for callers
+// that place many things along a path.
+void iam_path_sample_at_distance(const iam_path_data& path, float distance, ImVec2* point, ImVec2* derivative);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Profiler internals (profiler.cpp)
@@ -682,6 +685,9 @@ int iam_transform_channel_count();
 // Puts every piece of engine state back to its state at program start (tables emptied, clocks, counters, time
 // scale, custom slots, look-up tables). For tests only: nothing else may hold engine records across it.
 void iam_test_reset_engine();
+
+// Number of scroll animations kept (scroll.cpp).
+int iam_scroll_animation_count();
 
 // Per-module parts of the reset.
 void iam_reset_easing_state();
