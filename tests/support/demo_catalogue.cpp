@@ -8,10 +8,12 @@
 //   /api/profile                        Bearer: the demo user with every demo game owned
 //   /api/user/data/settings             Bearer: {"auto_run":false,"language":"ru","theme":0}
 //   /api/games/<appid>/download         the package (zip; Range honoured)
+//   /api/games/<appid>/update/download  the same package
 //   /api/games/<appid>/manifest         the manifest text
 //   /api/games/<appid>/update/info      {"version":"<the manifest's version>"}
 //   /api/games/<appid>/icons/<name>     the game images (PNG; names as in kDemoImages)
 //   /media/avatars/<user>.png           the avatar named by the profile
+// and the account, store, community, social and cloud-save routes of fake_routes_online.h.
 //
 // Index
 // [SECTION] The demo games
@@ -37,6 +39,7 @@
 #include <zlib.h>
 
 #include "support/fake_backend.h"
+#include "support/fake_routes_online.h"
 
 #ifndef HALVANE_DEMO_LAUNCHER_VERSION
 #error "HALVANE_DEMO_LAUNCHER_VERSION must come from the build"
@@ -308,12 +311,6 @@ std::string GameImageUrl(int appid, const std::string& name)
     return "/api/games/" + std::to_string(appid) + "/icons/" + name;
 }
 
-bool HasBearerToken(const RecordedRequest& request)
-{
-    const std::string value = request.Header("Authorization");
-    return value.starts_with("Bearer ") && value.find_first_not_of(' ', 7) != std::string::npos;
-}
-
 FakeReply ReplyUnauthorized()
 {
     return JsonReply(R"({"error":"Unauthorized"})", 401);
@@ -424,9 +421,10 @@ void AddDemoRoutes(FakeBackend& backend, const DemoCatalogue& source)
     {
         const int appid = game.appid;
         const std::string base = "/api/games/" + std::to_string(appid);
-        AddHandler(backend, base + "/download", [catalogue, appid](const RecordedRequest&) {
-            return ReplyFile(DemoPackagePath(*catalogue, appid), "application/zip");
-        });
+        for (const char* download : {"/download", "/update/download"})
+            AddHandler(backend, base + download, [catalogue, appid](const RecordedRequest&) {
+                return ReplyFile(DemoPackagePath(*catalogue, appid), "application/zip");
+            });
         AddHandler(backend, base + "/manifest", [catalogue, appid](const RecordedRequest&) {
             return ReplyFile(DemoManifestPath(*catalogue, appid), "text/plain; charset=utf-8");
         });
@@ -439,6 +437,7 @@ void AddDemoRoutes(FakeBackend& backend, const DemoCatalogue& source)
             });
         }
     }
+    AddOnlineRoutes(backend, *catalogue);
 }
 
 } // namespace testing_support

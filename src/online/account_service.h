@@ -1,0 +1,200 @@
+// The signed-in user as the launcher sees it: the login token read from "user.json", the profile loaded
+// from the back end (user name, avatar address, owned games), the hand-over of the owned games'
+// last-played times to the game library, and the sign-out when the server answers with something that
+// is not a profile.
+//
+// Signed in means the token is not empty. A profile load runs on a worker thread of the service: GET
+// "/api/profile" with the token, waiting at most 10 s.
+// - The server answered with a profile: the user name (written to "user.json"), the avatar address and
+//   the owned games are stored, the games' last-played times go to the game library and the statistics
+//   file is rewritten, then the profile-loaded callback and the follow-up loads run.
+// - The server answered with something else (empty body, not JSON, no "username", a value of the wrong
+//   type): the user is signed out ("user.json" emptied).
+// - No answer (server down, refused, timed out, 10 s passed): the user stays signed in and "user.json"
+//   is not touched; a new load is refused for 10 s after such a failure.
+//
+// Neighbours join through seams set during start-up, each optional:
+// - the game library (GameLibraryLink): receives last-played times and lends its statistics for the file;
+// - the image cache and OpenGL (AvatarTextureLink): make and delete the avatar textures on the UI thread;
+// - the favourites, avatar and settings services (AccountFollowUps): run at the points a load reaches.
+//
+// Threads: accessors may be called from any thread; strings come back as copies. Workers never touch a
+// texture: releases and avatar requests are parked for ProcessPendingAvatar on the UI thread. Stop ends
+// and joins every worker (AppCore::Shutdown); a stopped service starts no more loads.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "online/worker_group.h"
+
+class ConfigManager;
+class NetworkClient;
+
+// One owned game of the profile's "library".
+struct ProfileLibraryGame
+{
+    int appid = 0;
+    std::string title;
+    std::string image_url;
+    std::uint64_t playtime = 0;  // seconds
+    std::string last;            // last played, "YYYY-MM-DD hh:mm:ss" (a 'T' and a final 'Z' allowed)
+    int contextdlc = 0;          // 0: a game of its own; else the appid of the base game of this add-on
+};
+
+// The game library's side of a profile load. Called on the profile worker, under the account's library
+// lock (lock order: account, then the game library's own lock, then the configuration store).
+struct GameLibraryLink
+{
+    // Hands over one owned game's last-played time (seconds since 1970).
+    std::function<void(int appid, std::uint64_t time)> setLastPlayed;
+    // Copies the play-time and last-played maps, which are then written to the statistics file.
+    std::function<void(std::map<int, std::uint64_t>& playTime, std::map<int, std::uint64_t>& lastPlayed)> copyStats;
+};
+
+// Texture work of the avatar, done on the UI thread only. Without loadTexture there are no avatar
+// textures at all.
+struct AvatarTextureLink
+{
+    // Makes a texture of an image file; 0 when it cannot.
+    std::function<std::uint32_t(const std::string& path)> loadTexture;
+    // Deletes a texture made by loadTexture.
+    std::function<void(std::uint32_t texture)> deleteTexture;
+};
+
+// Work of the favourites, avatar and settings services that a profile load starts.
+struct AccountFollowUps
+{
+    std::function<void()> loadFavorites;     // on the caller's thread, at every load that starts
+    std::function<void()> loadAvatar;        // on the UI thread, after a load that found an avatar address
+    std::function<void()> loadUserSettings;  // on the profile worker, after every successful load
+};
+
+// Waits of the service; tests shorten them.
+struct AccountTimings
+{
+    std::chrono::milliseconds profileWait{10000};  // longest wait for the profile reply
+    std::chrono::milliseconds retryGap{10000};     // no new load this long after a failed one
+};
+
+class AccountService
+{
+public:
+    // Copies the token and the user name from the configuration store. With a texture loader, loads the
+    // default avatar ("textures/avatar_184blank.tga" in the data folder). Call on the UI thread.
+    AccountService(NetworkClient* client, ConfigManager* config, AvatarTextureLink textures = {},
+                   AccountTimings timings = {});
+    // Stops the workers and deletes the avatar textures (UI thread).
+    ~AccountService();
+    AccountService(const AccountService&) = delete;
+    AccountService& operator=(const AccountService&) = delete;
+
+    // Seams and callbacks; set them during start-up, before the first load.
+    void SetGameLibrary(GameLibraryLink link);
+    void SetFollowUps(AccountFollowUps followUps);
+    // Runs on the profile worker after every successful load; it may only raise flags or start work.
+    void SetProfileLoadedCallback(std::function<void()> callback);
+
+    // Ends and joins every worker; later loads are refused. Part of AppCore::Shutdown.
+    void Stop();
+
+    //-------------------------------------------------------------------------------------------------------
+    // Sign-in state and profile
+    //-------------------------------------------------------------------------------------------------------
+
+    // Signed in: the token is not empty. GetToken returns a copy (the store sends it with a purchase).
+    bool HasToken() const;
+    std::string GetToken() const;
+    // Starts a profile load. Refused (nothing sent) while a load runs, after a successful one, without a
+    // token, within the retry gap after a failed load, or once stopped. `onDone` (may be empty) runs
+    // exactly once: at once on this thread when refused, else on the worker when the load ends, whatever
+    // its outcome (not when the service is stopped meanwhile).
+    void LoadProfile(std::function<void()> onDone);
+    // Reload after a purchase: clears the loaded flag and the owned appids (the game list stays) and
+    // starts a load.
+    void RefreshProfile();
+    // Signs out: empties the token, the user name and the avatar address, gives up the avatar texture,
+    // clears the profile flags and writes the empty token and user name and logged-in false to
+    // "user.json" and the configuration to "config.json". Owned games and favourites stay.
+    void Logout();
+
+    // A copy of the profile's owned games, in reply order (the user interface asks every frame).
+    std::vector<ProfileLibraryGame> GetLibraryGames() const;
+    // Whether the last loaded profile owns `appid` (false for every game while a reload runs).
+    bool OwnsGame(int appid) const;
+
+    // The profile flags: a load runs / the last load succeeded / the last load got no answer.
+    bool IsProfileLoading() const;
+    bool IsProfileLoaded() const;
+    bool HasProfileError() const;
+    // The user name (from "user.json", then from the profile) and the profile's avatar address.
+    std::string GetUsername() const;
+    std::string GetAvatarUrl() const;
+
+    //-------------------------------------------------------------------------------------------------------
+    // Avatar textures (UI thread)
+    //-------------------------------------------------------------------------------------------------------
+
+    // The own avatar texture when there is one, else the default avatar's, else 0.
+    std::uint32_t GetAvatarTexture() const;
+    // Takes a new own avatar texture (from the avatar service); the previous one is deleted.
+    void SetAvatarTexture(std::uint32_t texture);
+    // The per-frame pump: deletes the textures workers gave up and runs a parked avatar request.
+    void ProcessPendingAvatar();
+
+    // "last" of a profile game as seconds since 1970: "YYYY-MM-DD hh:mm:ss", a 'T' allowed for the
+    // blank; with a final 'Z' the time is UTC, else local time (daylight saving as the zone has it then).
+    // False when the text does not hold six numbers in that shape.
+    static bool ParseLastPlayed(const std::string& text, std::int64_t& seconds);
+
+private:
+    // The profile worker: request, wait, outcome.
+    void RunProfileLoad(const std::string& token, const std::function<void()>& onDone);
+    // Stores what a profile reply holds; false when it is not a profile (the caller signs out).
+    bool ApplyProfile(const std::string& reply);
+    // The rest of a successful load: flags, profile-loaded callback, avatar request, settings download.
+    void FinishSuccessfulLoad();
+    void LoadDefaultAvatar();
+    void ParkTextureRelease(std::uint32_t texture);
+    // A load that got no answer: no new one for the retry gap.
+    void NoteFailedLoad();
+
+    NetworkClient* m_client;
+    ConfigManager* m_config;
+    AvatarTextureLink m_textures;
+    AccountTimings m_timings;
+
+    mutable std::mutex m_identityMutex;  // token, user name, avatar address
+    std::string m_token;
+    std::string m_username;
+    std::string m_avatarUrl;
+
+    std::atomic<std::uint32_t> m_avatarTexture{0};
+    std::uint32_t m_defaultAvatarTexture = 0;
+
+    std::atomic<bool> m_profileLoading{false};
+    std::atomic<bool> m_profileLoaded{false};
+    std::atomic<bool> m_profileError{false};
+    std::atomic<std::int64_t> m_retryNotBefore{0};  // steady-clock ticks; no new load before then
+
+    mutable std::mutex m_libraryMutex;
+    std::vector<int> m_ownedAppids;
+    std::vector<ProfileLibraryGame> m_libraryGames;
+
+    std::mutex m_hooksMutex;  // the callbacks and seams below (set on the UI thread, read by workers)
+    std::function<void()> m_profileLoadedCallback;
+    GameLibraryLink m_gameLibrary;
+    AccountFollowUps m_followUps;
+
+    std::mutex m_pendingMutex;  // work parked for the UI thread
+    std::vector<std::uint32_t> m_texturesToRelease;
+    bool m_avatarRequested = false;
+
+    online::WorkerGroup m_workers;  // last: joined before the members above go away
+};

@@ -1,0 +1,103 @@
+// Whether the back end answers: the check at start, with the state its dialog shows, and the periodic
+// ping that keeps the connection flags current afterwards.
+//
+// The start-up check asks GET "/api/launcher/version" (no token) on a thread of its own and waits at most
+// 5 s. A non-empty reply in time counts as connected and starts the store's catalogue fetch and, when a
+// login token is stored, a profile load. After that a checker pings GET "/api/ping" every 30 s, or every
+// 60 s while offline, each ping on its own task and never two at a time.
+//
+// `AppCore` owns one and forwards its connection members here (StartServerConnection,
+// StartPeriodicConnectionCheck, StopPeriodicConnectionCheck, PingServer, IsConnectionFailed, IsOffline);
+// the frame's connection dialog reads IsDialogShown, GetStatus and IsConnectionFailed, and its button
+// calls GoOffline.
+//
+// Threads: the flags are atomics and the status text is guarded by a mutex, so the UI thread reads them
+// while the start-up thread and the pings write them. Both threads belong to this object:
+// StopPeriodicConnectionCheck ends and joins them (quitting during the 5 s wait is safe; a request in
+// flight ends at once when the client's transfers are cancelled, else within its 30 s limit).
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+
+#include "online/worker_group.h"
+
+class AccountService;
+class NetworkClient;
+class RuzodService;
+
+// The dialog's texts.
+inline constexpr const char* kConnectionStatusConnecting = "Подключение к серверу...";
+inline constexpr const char* kConnectionStatusNoReply = "Сервер не отвечает. Работа в автономном режиме.";
+inline constexpr const char* kConnectionStatusNetworkError = "Ошибка подключения к сети.";
+inline constexpr const char* kConnectionStatusConnected = "Подключено. Загрузка данных...";
+// The status after a ping.
+inline constexpr const char* kPingStatusConnected = "Connected";
+inline constexpr const char* kPingStatusNoConnection = "No connection";
+// The dialog's button.
+inline constexpr const char* kConnectionContinueOfflineButton = "Продолжить в автономном режиме";
+
+// Waits of the check; tests shorten them.
+struct ConnectionTimings
+{
+    std::chrono::milliseconds startupWait{5000};
+    std::chrono::milliseconds interval{30000};         // between pings while online
+    std::chrono::milliseconds offlineInterval{60000};  // between pings while offline
+};
+
+class ConnectionCheck
+{
+public:
+    // The store and the account may be null (then nothing is started after a successful check).
+    ConnectionCheck(NetworkClient* client, RuzodService* store, AccountService* account, ConnectionTimings timings = {});
+    // Stops and joins both threads.
+    ~ConnectionCheck();
+    ConnectionCheck(const ConnectionCheck&) = delete;
+    ConnectionCheck& operator=(const ConnectionCheck&) = delete;
+
+    // Sets "Подключение к серверу...", connecting, clears failed and offline, and starts the start-up
+    // check on its thread. Once per run, from AppCore::Init.
+    void StartServerConnection();
+    // Starts the checker thread. Once per run, right after StartServerConnection.
+    void StartPeriodicConnectionCheck();
+    // Ends the checker (after its last ping) and the start-up check, and joins both. The first step of
+    // AppCore::Shutdown; later calls do nothing.
+    void StopPeriodicConnectionCheck();
+    // One ping (the checker runs it on a task of its own). Does nothing once stopped or while another
+    // ping runs; a result that arrives after the stop is dropped.
+    void PingServer();
+
+    // The start-up check runs / the last check failed / the user went offline or a ping failed.
+    bool IsConnecting() const;
+    bool IsConnectionFailed() const;
+    bool IsOffline() const;
+    // The status text (a copy).
+    std::string GetStatus() const;
+    // The dialog's button: go on offline (the dialog closes for good).
+    void GoOffline();
+    // Whether the connection dialog shows: while connecting, or while failed and not offline.
+    bool IsDialogShown() const;
+
+private:
+    void RunStartupCheck();
+    void RunChecker();
+    // Sets the status text, then connection failed, then connecting, so that a reader who sees
+    // connecting cleared also sees the outcome.
+    void SetStartupOutcomeLocked(const char* status, bool failed);
+
+    NetworkClient* m_client;
+    RuzodService* m_store;
+    AccountService* m_account;
+    ConnectionTimings m_timings;
+
+    std::atomic<bool> m_connecting{false};
+    std::atomic<bool> m_connectionFailed{false};
+    std::atomic<bool> m_offline{false};
+    std::atomic<bool> m_pingInFlight{false};
+    mutable std::mutex m_statusMutex;
+    std::string m_status;
+
+    online::WorkerGroup m_workers;  // the start-up check and the checker
+};

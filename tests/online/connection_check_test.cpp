@@ -1,0 +1,204 @@
+// The connection check against the fake back end: the start-up outcomes and their dialog state, what a
+// successful check starts, the pings and their interval, and stopping at any point.
+
+#include <gtest/gtest.h>
+
+#include "online/account_service.h"
+#include "online/connection_check.h"
+#include "online/ruzod_service.h"
+#include "online_fixtures.h"
+
+namespace {
+
+using namespace online_test;
+
+class ConnectionCheckTest : public OnlineTest
+{
+protected:
+    void SetUp() override
+    {
+        OnlineTest::SetUp();
+        timings.startupWait = 1500ms;
+        timings.interval = 30ms;
+        timings.offlineInterval = 600s;
+    }
+
+    // Builds the account, the store and the check on `network` for a user whose token is `token`.
+    void Build(NetworkClient* network, const std::string& token)
+    {
+        DropServices();
+        config = MakeConfig(token);
+        account = std::make_unique<AccountService>(network, config.get());
+        store = std::make_unique<RuzodService>(network, account.get());
+        check = std::make_unique<ConnectionCheck>(network, store.get(), account.get(), timings);
+    }
+
+    void TearDown() override
+    {
+        DropServices();
+        OnlineTest::TearDown();
+    }
+
+    // Stops and destroys the services, newest first (their workers end before what they use goes).
+    void DropServices()
+    {
+        check.reset();
+        store.reset();
+        account.reset();
+        config.reset();
+    }
+
+    void ServeVersion(const std::string& body, std::chrono::milliseconds delay = 0ms)
+    {
+        ServeJson("/api/launcher/version", body, 200, delay);
+    }
+
+    ConnectionTimings timings;
+    std::unique_ptr<ConfigManager> config;
+    std::unique_ptr<AccountService> account;
+    std::unique_ptr<RuzodService> store;
+    std::unique_ptr<ConnectionCheck> check;
+};
+
+TEST_F(ConnectionCheckTest, StartupOutcomeTable)
+{
+    struct Case
+    {
+        const char* name;
+        std::string versionReply;  // "-": the server is down
+        std::chrono::milliseconds delay;
+        const char* status;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"answer", R"({"url":"/pkg/l.zip","version":"1.9.0"})", 0ms, kConnectionStatusConnected, false},
+        {"error page still counts as an answer", "<html>500</html>", 0ms, kConnectionStatusConnected, false},
+        {"empty answer", "", 0ms, kConnectionStatusNetworkError, true},
+        {"server down", "-", 0ms, kConnectionStatusNetworkError, true},
+        {"answer after the wait", R"({"version":"1.9.0"})", 20s, kConnectionStatusNoReply, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        backend.ClearRequests();
+        ServeVersion(c.versionReply, c.delay);
+        NetworkClient down("127.0.0.1", ClosedPort());
+        Build(c.versionReply == "-" ? &down : client.get(), "");
+
+        check->StartServerConnection();
+        if (c.delay > 0ms)
+        {
+            EXPECT_TRUE(check->IsConnecting());
+            EXPECT_TRUE(check->IsDialogShown());
+            EXPECT_EQ(check->GetStatus(), kConnectionStatusConnecting);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return !check->IsConnecting(); }));
+        EXPECT_EQ(check->GetStatus(), c.status);
+        EXPECT_EQ(check->IsConnectionFailed(), c.failed);
+        EXPECT_FALSE(check->IsOffline());
+        EXPECT_EQ(check->IsDialogShown(), c.failed);
+        if (c.failed)
+        {
+            check->GoOffline();  // (the dialog's button)
+            EXPECT_FALSE(check->IsDialogShown());
+            EXPECT_TRUE(check->IsOffline());
+        }
+        client->CancelTransfers();  // (the late answer need not be waited for)
+        DropServices();
+        client = std::make_unique<NetworkClient>("127.0.0.1", backend.Port());
+    }
+}
+
+TEST_F(ConnectionCheckTest, SuccessStartsTheStoreAndTheProfileOnlyWithAToken)
+{
+    ServeVersion(R"({"version":"1.9.0"})");
+    backend.SetRoute("GET", "/api/games", testing_support::JsonReply("[]"));
+    backend.SetRoute("GET", "/api/profile", testing_support::JsonReply(R"({"username":"u"})"));
+    for (const std::string token : {"", "T-1"})
+    {
+        SCOPED_TRACE(token);
+        backend.ClearRequests();
+        Build(client.get(), token);
+        check->StartServerConnection();
+        ASSERT_TRUE(WaitUntil([&] { return store->IsLoaded() && (token.empty() || account->IsProfileLoaded()); }));
+        EXPECT_EQ(backend.RequestsTo("GET", "/api/profile").size(), token.empty() ? 0u : 1u);
+        const auto version = backend.RequestsTo("GET", "/api/launcher/version");
+        ASSERT_EQ(version.size(), 1u);
+        EXPECT_FALSE(version[0].HasHeader("Authorization"));
+        check->StopPeriodicConnectionCheck();
+    }
+}
+
+TEST_F(ConnectionCheckTest, PingTable)
+{
+    Build(client.get(), "");
+    struct Case
+    {
+        const char* name;
+        bool route;
+        std::string body;
+        const char* status;
+        bool online;
+    };
+    const Case cases[] = {
+        {"answer", true, R"({"status":"ok"})", kPingStatusConnected, true},
+        {"empty answer", true, "", kPingStatusNoConnection, false},
+        {"404 page is an answer", false, "", kPingStatusConnected, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.route)
+            backend.SetRoute("GET", "/api/ping", testing_support::JsonReply(c.body));
+        else
+            backend.RemoveRoute("GET", "/api/ping");
+        check->PingServer();
+        EXPECT_EQ(check->GetStatus(), c.status);
+        EXPECT_EQ(check->IsConnectionFailed(), !c.online);
+        EXPECT_EQ(check->IsOffline(), !c.online);
+        EXPECT_FALSE(backend.RequestsTo("GET", "/api/ping").back().HasHeader("Authorization"));
+    }
+    check->StopPeriodicConnectionCheck();
+    const size_t pings = backend.RequestsTo("GET", "/api/ping").size();
+    check->PingServer();  // (stopped: nothing)
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/ping").size(), pings);
+}
+
+TEST_F(ConnectionCheckTest, CheckerPingsAtItsIntervalAndSlowsDownOffline)
+{
+    Build(client.get(), "");
+    backend.SetRoute("GET", "/api/ping", testing_support::JsonReply(R"({"status":"ok"})"));
+    check->StartPeriodicConnectionCheck();
+    ASSERT_TRUE(WaitUntil([&] { return backend.RequestsTo("GET", "/api/ping").size() >= 3; }));
+    EXPECT_EQ(check->GetStatus(), kPingStatusConnected);
+
+    // An empty answer goes offline; the next ping waits for the offline interval (here: ten minutes).
+    backend.SetRoute("GET", "/api/ping", testing_support::JsonReply(""));
+    ASSERT_TRUE(WaitUntil([&] { return check->IsOffline(); }));
+    std::this_thread::sleep_for(100ms);  // (the ping that went offline may still be ending)
+    const size_t pings = backend.RequestsTo("GET", "/api/ping").size();
+    std::this_thread::sleep_for(400ms);  // (a 30 ms interval would send about ten more)
+    EXPECT_LE(backend.RequestsTo("GET", "/api/ping").size(), pings + 1);
+    check->StopPeriodicConnectionCheck();  // (returns from the ten-minute wait at once)
+    EXPECT_TRUE(check->IsOffline());
+}
+
+TEST_F(ConnectionCheckTest, StopDuringTheStartupWaitLeavesTheStateAlone)
+{
+    timings.startupWait = 5s;
+    timings.interval = 600s;  // (no ping may change the status meanwhile)
+    ServeVersion(R"({"version":"1.9.0"})", 20s);
+    Build(client.get(), "T-1");
+    check->StartServerConnection();
+    check->StartPeriodicConnectionCheck();
+    ASSERT_TRUE(backend.WaitForRequests(1, 10s));
+    client->CancelTransfers();
+    check->StopPeriodicConnectionCheck();
+    EXPECT_TRUE(check->IsConnecting());
+    EXPECT_EQ(check->GetStatus(), kConnectionStatusConnecting);
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/profile").size(), 0u);
+    check->StopPeriodicConnectionCheck();  // (a second stop does nothing)
+    backend.Stop();
+}
+
+} // namespace
