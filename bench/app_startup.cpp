@@ -1,0 +1,270 @@
+// Start-up cost of the launcher against the bare SDL3 + OpenGL 3.3 + Dear ImGui program (window_smoke),
+// both measured in the same run on the same X display:
+//   - time from starting the process to its first presented frame (its window shows drawn pixels);
+//   - resident memory 5 s after the start;
+// and the launcher's CPU use over 10 s while idle in low-power mode (window in the tray).
+//
+//   xvfb-run -a -s "-screen 0 1280x800x24" app_startup_bench [--runs N]
+//
+// Prints each measurement (median of the runs) and the ratios; aims: at most 1.3x the bare program's time
+// and memory, and under 1 % of one core while idle.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/process.h"
+#include "support/fake_backend.h"
+#include "support/temp_dir.h"
+#include "x11_window.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Program
+{
+    const char* name;
+    fs::path path;
+    std::vector<std::string> arguments;
+    std::string windowTitle;
+};
+
+struct Sandbox
+{
+    testing_support::TempDir root;
+    testing_support::FakeBackend backend;
+    fs::path launcherFolder;
+};
+
+void Setenv(const char* name, const fs::path& value)
+{
+    setenv(name, value.c_str(), 1);
+}
+
+// A launcher installation with its data folder, a signed-in user and the fake back end; the environment
+// points every per-user folder into the sandbox.
+bool PrepareSandbox(Sandbox& sandbox)
+{
+    sandbox.launcherFolder = sandbox.root / "launcher";
+    for (const char* folder : {"launcher/kzlsystem", "launcher/userdata/bench", "runtime", "data", "config", "tmp"})
+        fs::create_directories(sandbox.root / folder);
+    fs::permissions(sandbox.root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    fs::copy_file(HALVANE_LAUNCHER_PROGRAM, sandbox.launcherFolder / "HalvaneLauncher");
+    fs::copy_file(HALVANE_PROBE_PROGRAM, sandbox.launcherFolder / "app_startup_probe");
+    fs::copy_file(HALVANE_ICON_FONT, sandbox.launcherFolder / "kzlsystem/OpenFontIcons.ttf");
+    if (!sandbox.backend.Start())
+        return false;
+    testing_support::WriteFile(sandbox.launcherFolder / "kzlsystem/host.json",
+                               R"({"address":"127.0.0.1","port":)" + std::to_string(sandbox.backend.Port()) + "}");
+    testing_support::WriteFile(sandbox.launcherFolder / "userdata/bench/user.json",
+                               R"({"isLoggedIn":true,"token":"bench-token","username":"bench"})");
+    Setenv("XDG_RUNTIME_DIR", sandbox.root / "runtime");
+    Setenv("XDG_DATA_HOME", sandbox.root / "data");
+    Setenv("XDG_CONFIG_HOME", sandbox.root / "config");
+    Setenv("TMPDIR", sandbox.root / "tmp");
+    setenv("SDL_VIDEO_DRIVER", "x11", 1);
+    return true;
+}
+
+platform::ProcessId Start(const Program& program, const fs::path& workingDirectory)
+{
+    platform::ProcessStartOptions options;
+    options.program = program.path;
+    options.arguments = program.arguments;
+    options.workingDirectory = workingDirectory;
+    const platform::ProcessStartResult started = platform::StartProcess(options);
+    if (!started.ok)
+        std::fprintf(stderr, "app_startup_bench: %s\n", started.error.c_str());
+    return started.ok ? started.pid : 0;
+}
+
+void Stop(platform::ProcessId pid)
+{
+    kill(static_cast<pid_t>(pid), SIGTERM);
+    if (platform::WaitProcess(pid, 10s).state == platform::ProcessWaitState::Running)
+    {
+        kill(static_cast<pid_t>(pid), SIGKILL);
+        platform::WaitProcess(pid, platform::kWaitForever);
+    }
+}
+
+// Milliseconds from the start until the program's window shows a drawn (not black) pixel at its centre;
+// negative when that did not happen within 30 s.
+double TimeToFirstFrame(const app_testing::X11Connection& x11, const Program& program, const fs::path& folder)
+{
+    const Clock::time_point start = Clock::now();
+    const platform::ProcessId pid = Start(program, folder);
+    if (pid == 0)
+        return -1.0;
+    double result = -1.0;
+    unsigned long window = 0;
+    int width = 0;
+    int height = 0;
+    while (Clock::now() - start < 30s)
+    {
+        if (!window)
+        {
+            window = x11.FindWindow(program.windowTitle, static_cast<long>(pid));
+            if (window)
+            {
+                const std::optional<app_testing::Screenshot> probe = x11.Capture(window);
+                if (!probe)
+                    window = 0;
+                else
+                {
+                    width = probe->width;
+                    height = probe->height;
+                }
+            }
+        }
+        if (window)
+        {
+            const std::optional<std::uint32_t> pixel = x11.CapturePixel(window, width / 2, height / 2);
+            if (pixel && *pixel != 0)
+            {
+                result = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                break;
+            }
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    Stop(pid);
+    return result;
+}
+
+long ResidentKilobytes(platform::ProcessId pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+long ResidentAfterFiveSeconds(const Program& program, const fs::path& folder)
+{
+    const platform::ProcessId pid = Start(program, folder);
+    if (pid == 0)
+        return -1;
+    std::this_thread::sleep_for(5s);
+    const long kilobytes = ResidentKilobytes(pid);
+    Stop(pid);
+    return kilobytes;
+}
+
+// User plus system CPU time of the process, in seconds.
+double CpuSeconds(platform::ProcessId pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1.0;
+    std::istringstream fields(text.substr(close + 2));
+    std::vector<std::string> values;
+    for (std::string value; fields >> value;)
+        values.push_back(value);
+    // After the name: state is field 3, utime field 14 and stime field 15 of the whole line.
+    if (values.size() < 13)
+        return -1.0;
+    const double ticks = std::stod(values[11]) + std::stod(values[12]);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double IdleCpuPercent(const Program& probe, const fs::path& folder)
+{
+    const platform::ProcessId pid = Start(probe, folder);
+    if (pid == 0)
+        return -1.0;
+    std::this_thread::sleep_for(3s); // start-up and the first frames before going to the tray
+    const double before = CpuSeconds(pid);
+    const Clock::time_point start = Clock::now();
+    std::this_thread::sleep_for(10s);
+    const double after = CpuSeconds(pid);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    Stop(pid);
+    return (after - before) / seconds * 100.0;
+}
+
+template <class T>
+T Median(std::vector<T> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 5;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--runs")
+            runs = std::max(1, std::atoi(argv[i + 1]));
+
+    app_testing::X11Connection x11;
+    if (!x11.IsOpen())
+    {
+        std::fprintf(stderr, "app_startup_bench: no X display (run it under xvfb-run)\n");
+        return 1;
+    }
+    Sandbox sandbox;
+    if (!PrepareSandbox(sandbox))
+    {
+        std::fprintf(stderr, "app_startup_bench: the fake back end did not start\n");
+        return 1;
+    }
+    const std::vector<std::string> signedIn = {"--skip-update", "--loginsuccessfull", "--username=bench"};
+    const Program smoke{"window_smoke", HALVANE_SMOKE_PROGRAM, {"--icon-font", HALVANE_ICON_FONT, "--frames", "100000"}, "window_smoke"};
+    const Program launcher{"HalvaneLauncher", sandbox.launcherFolder / "HalvaneLauncher", signedIn, "Halvane Launcher"};
+    const Program probe{"app_startup_probe", sandbox.launcherFolder / "app_startup_probe", signedIn, "Halvane Launcher"};
+
+    // One unmeasured start of each, so both find the libraries and fonts in the page cache.
+    TimeToFirstFrame(x11, smoke, sandbox.launcherFolder);
+    TimeToFirstFrame(x11, launcher, sandbox.launcherFolder);
+
+    std::vector<double> smokeTimes;
+    std::vector<double> launcherTimes;
+    for (int run = 0; run < runs; ++run)
+    {
+        smokeTimes.push_back(TimeToFirstFrame(x11, smoke, sandbox.launcherFolder));
+        launcherTimes.push_back(TimeToFirstFrame(x11, launcher, sandbox.launcherFolder));
+        std::printf("run %d: first frame  window_smoke %7.1f ms   HalvaneLauncher %7.1f ms\n", run + 1, smokeTimes.back(),
+                    launcherTimes.back());
+    }
+    std::vector<long> smokeMemory;
+    std::vector<long> launcherMemory;
+    for (int run = 0; run < std::min(runs, 3); ++run)
+    {
+        smokeMemory.push_back(ResidentAfterFiveSeconds(smoke, sandbox.launcherFolder));
+        launcherMemory.push_back(ResidentAfterFiveSeconds(launcher, sandbox.launcherFolder));
+        std::printf("run %d: RSS after 5 s  window_smoke %ld kB   HalvaneLauncher %ld kB\n", run + 1, smokeMemory.back(),
+                    launcherMemory.back());
+    }
+    const double idle = IdleCpuPercent(probe, sandbox.launcherFolder);
+
+    const double smokeTime = Median(smokeTimes);
+    const double launcherTime = Median(launcherTimes);
+    const long smokeRss = Median(smokeMemory);
+    const long launcherRss = Median(launcherMemory);
+    std::printf("\n%-40s %12s %12s %8s\n", "", "window_smoke", "launcher", "ratio");
+    std::printf("%-40s %9.1f ms %9.1f ms %7.2fx   (aim <= 1.30x)\n", "start to first presented frame (median)", smokeTime,
+                launcherTime, launcherTime / smokeTime);
+    std::printf("%-40s %9ld kB %9ld kB %7.2fx   (aim <= 1.30x)\n", "resident memory after 5 s (median)", smokeRss,
+                launcherRss, static_cast<double>(launcherRss) / static_cast<double>(smokeRss));
+    std::printf("%-40s %25.2f %% of one core   (aim < 1 %%)\n", "idle in low-power mode over 10 s", idle);
+    return 0;
+}

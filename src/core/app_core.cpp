@@ -1,0 +1,391 @@
+// The application object's start-up and shut-down. The frame and the events are in app_frame.cpp.
+//
+// [SECTION] Environment and construction
+// [SECTION] Start-up
+// [SECTION] Start-up steps
+// [SECTION] Shut-down
+// [SECTION] Settings
+#include "core/app_core.h"
+
+#include <SDL3/SDL_opengl.h>
+
+#include "core/app_fonts.h"
+#include "core/config_manager.h"
+#include "core/language_manager.h"
+#include "core/logger.h"
+#include "core/themes.h"
+#include "imgui_impl_opengl3.h"
+#include "imgui_impl_sdl3.h"
+#include "platform/atomic_file.h"
+#include "platform/url_scheme.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+//-----------------------------------------------------------------------------
+// [SECTION] Environment and construction
+//-----------------------------------------------------------------------------
+
+AppCoreEnvironment DefaultAppCoreEnvironment()
+{
+    AppCoreEnvironment environment;
+    environment.executablePath = platform::ExecutablePath();
+    environment.user = platform::ReadUserEnvironment();
+    environment.showInfoMessage = [](const char* caption, const char* text) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr);
+    };
+    environment.fontFolders = DefaultFontFolders();
+    return environment;
+}
+
+AppCore::AppCore()
+    : AppCore(DefaultAppCoreEnvironment())
+{
+}
+
+AppCore::AppCore(AppCoreEnvironment environment)
+    : m_environment(std::move(environment))
+{
+}
+
+AppCore::~AppCore() = default;
+
+//-----------------------------------------------------------------------------
+// [SECTION] Start-up
+//-----------------------------------------------------------------------------
+
+bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pendingAppid)
+{
+    // 1. The appid to start after the first scan.
+    m_pendingAppid = pendingAppid;
+
+    // 2. Launch-link schemes, at every start.
+    RegisterUrlSchemes();
+
+    // 3. The single-instance lock. Nothing is logged on failure: the log is not open yet.
+    if (!AcquireInstanceLock())
+        return false;
+
+    // 4. Folders.
+    m_executablePath = m_environment.executablePath.string();
+    const fs::path launcherFolder = m_environment.executablePath.parent_path();
+    m_dataFolder = (launcherFolder / "kzlsystem").string();
+    m_iconFontPath = (fs::path(m_dataFolder) / "OpenFontIcons.ttf").string();
+
+    // 5. The log. (The data folder is made first, so the very first start is logged too.)
+    std::error_code ec;
+    fs::create_directories(m_dataFolder, ec);
+    LogOpen((fs::path(m_dataFolder) / "halvane_debug.cstlog").string(), LogLevel::Debug, false);
+    LogMessage(LogLevel::Info, "Application started");
+
+    // 6. The configuration store and the user's data folder.
+    m_configManager = std::make_unique<ConfigManager>(m_dataFolder, userName);
+    m_configManager->SetUserDataPath(userName.empty() ? "default" : userName);
+    m_handOverPath = fs::path(m_configManager->GetAppCacheDir()) / kPendingLaunchFileName;
+
+    // 7. user.json, host.json, config.json (missing or broken files leave the defaults).
+    m_configManager->LoadUserData();
+    m_configManager->LoadHostConfig();
+    m_configManager->LoadConfig();
+
+    // 8. Installed-version records.
+    fs::create_directories(fs::path(m_dataFolder) / "game_versions", ec);
+
+    // 9. Language packs.
+    m_languageManager = std::make_unique<LanguageManager>((fs::path(m_dataFolder) / "locales").string(),
+                                                          m_configManager->GetLanguageCode());
+
+    // 10. An OpenGL 3.3 core context with double buffering and a 24-bit depth buffer. SDL keeps these
+    //     attributes only once its video subsystem runs, so that comes first.
+    if (!SDL_InitSubSystem(SDL_INIT_VIDEO))
+    {
+        LogMessage(LogLevel::Error, "SDL_InitSubSystem error: %s", SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+
+    // 11. The borderless window.
+    m_window = SDL_CreateWindow(kLauncherWindowTitle, 1024, 768,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE);
+    if (!m_window)
+    {
+        LogMessage(LogLevel::Error, "SDL_CreateWindow error: %s", SDL_GetError());
+        return false;
+    }
+
+    // 12. The OpenGL context (current on this thread from here on). Kept at once, so a failure further
+    //     on still destroys it.
+    m_glContext = SDL_GL_CreateContext(m_window);
+    if (!m_glContext)
+    {
+        LogMessage(LogLevel::Error, "SDL_GL_CreateContext error: %s", SDL_GetError());
+        return false;
+    }
+
+    // 13. Vertical sync and the minimum size.
+    SDL_GL_SetSwapInterval(1);
+    const UISettings ui = m_configManager->GetUISettings();
+    SDL_SetWindowMinimumSize(m_window, ui.window_min_width, ui.window_min_height);
+
+    // 14. The services and their wiring join here, in this order: ImageCache; NetworkClient (host.json's
+    //     address and port); GameManager; AccountService; RuzodService; PipeServer; UIController;
+    //     FriendsManager (+ SetAppCore); the cross-setters; the profile-loaded callback.
+
+    // 15. The interface language.
+    m_languageManager->SetLanguageById(m_configManager->GetLanguageSetting());
+
+    // 16. The default library folder.
+    PrepareLibraryFolder();
+
+    // 17. The game scan joins here (GameManager::ScanGames, MergeFavorites, and the user interface's
+    //     installed-games table).
+    // 18. Then the pending appid is started when it is installed (GameManager::IsGameInstalled,
+    //     GetGamesCopy, LaunchGame) and set to -1.
+    // 19. DownloadManager and the library-changed callback join here.
+    // 20. CloudSaveService joins here.
+    // 21. TrayIcon joins here (Create, SetWindow, SetAppCore; its GetUserEventType goes to m_trayEventType).
+    // 22. PipeServer::Start joins here.
+
+    // 23. The five cursors.
+    CreateCursors();
+
+    // 24. Dear ImGui. (The plot layer's context is created right after it when the plot layer joins.)
+    IMGUI_CHECKVERSION();
+    m_imguiContext = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = kImGuiIniFile;
+    io.LogFilename = kImGuiLogFile;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+
+    // 25. Fonts: regular with the icon font merged into it, bold, monospaced. (UIController::SetFonts
+    //     receives them when the user interface joins.)
+    LoadLauncherFonts(m_environment.fontFolders, m_iconFontPath);
+
+    // 26. The changelog flag and the first section go to the user interface when it joins.
+
+    // 27.
+    LogMessage(LogLevel::Info, "Loading Custom Font-> %s", m_iconFontPath.c_str());
+
+    // 28. The base style, then the configured theme.
+    m_baseStyle = ImGui::GetStyle();
+    ApplyTheme(m_configManager->GetTheme());
+
+    // 29. The Dear ImGui backends.
+    m_platformBackendReady = ImGui_ImplSDL3_InitForOpenGL(m_window, m_glContext);
+    m_rendererBackendReady = m_platformBackendReady && ImGui_ImplOpenGL3_Init("#version 330");
+    if (!m_rendererBackendReady)
+    {
+        LogMessage(LogLevel::Error, "Init: the Dear ImGui backends could not be initialised");
+        return false;
+    }
+
+    // 30. Per-user statistics (and, when the game library joins, GameManager::SetSyncedStats).
+    LoadStatistics();
+
+    // 31. ImageCache::SetCacheDir and SetNetworkClient join here.
+    // 32. A stored login token starts the profile load here (AccountService::LoadProfile).
+    // 33. The server connection check and the periodic check start here (ConnectionCheck::StartServerConnection,
+    //     then StartPeriodicConnectionCheck).
+
+    // 34.
+    CheckChangelog();
+
+    // 35. (The game count comes from GameManager::GetGameCount when the game library joins.)
+    const size_t gameCount = 0;
+    LogMessage(LogLevel::Info, "Initialization complete, %zu games found", gameCount);
+    return true;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Start-up steps
+//-----------------------------------------------------------------------------
+
+void AppCore::RegisterUrlSchemes() const
+{
+    platform::UrlSchemeRegistration registration;
+    registration.desktopFileName = kLaunchLinkDesktopFile;
+    registration.displayName = kLauncherWindowTitle;
+    registration.executable = m_environment.executablePath;
+    registration.arguments = {"--skip-update"};
+    registration.schemes = {"kzl", "rvo"};
+    platform::RegisterUrlSchemes(registration, m_environment.user);
+}
+
+bool AppCore::AcquireInstanceLock()
+{
+    const platform::FolderResult folder = platform::RuntimeFolder(m_environment.user);
+    std::string error = folder.error;
+    platform::InstanceLock::AcquireResult result = platform::InstanceLock::AcquireResult::Failed;
+    if (folder.Ok())
+        result = m_instanceLock.Acquire(folder.path, kInstanceLockName, &error);
+    if (result == platform::InstanceLock::AcquireResult::Acquired)
+        return true;
+
+    // The lock is not ours: forget it, so the shut-down does not release it again.
+    m_instanceLock.Release();
+    if (result == platform::InstanceLock::AcquireResult::Failed)
+        std::fprintf(stderr, "HalvaneLauncher: no instance lock: %s\n", error.c_str());
+    platform::InstanceContact contact = platform::InstanceContact::NotRunning;
+    if (folder.Ok())
+        contact = platform::ContactRunningInstance(folder.path, kInstanceLockName, platform::InstanceRequest::Activate,
+                                                   kInstanceAnswerTimeout);
+    if (contact != platform::InstanceContact::Done)
+        m_environment.showInfoMessage(kLauncherWindowTitle, kAlreadyRunningMessage);
+    return false;
+}
+
+void AppCore::PrepareLibraryFolder()
+{
+    const fs::path library = m_environment.executablePath.parent_path() / "norvolibary";
+    m_libraryPath = library.string();
+    std::error_code ec;
+    fs::create_directories(library, ec);
+    if (!fs::exists(library / "lib.qdf", ec))
+    {
+        const platform::FileWriteResult written = platform::WriteFileAtomically(library / "lib.qdf", std::string_view("qdf::true"));
+        if (!written.ok)
+            LogMessage(LogLevel::Warn, "Init: cannot write the library marker: %s", written.error.c_str());
+    }
+    // The library folder list joins here with LibraryManager: the default folder is added to or marked
+    // in the configured list, the list is saved, and GameManager::SetLibraryManager follows.
+}
+
+bool AppCore::CreateCursors()
+{
+    constexpr SDL_SystemCursor kSystemCursors[] = {SDL_SYSTEM_CURSOR_DEFAULT, SDL_SYSTEM_CURSOR_NWSE_RESIZE,
+                                                   SDL_SYSTEM_CURSOR_NESW_RESIZE, SDL_SYSTEM_CURSOR_EW_RESIZE,
+                                                   SDL_SYSTEM_CURSOR_NS_RESIZE};
+    static_assert(std::size(kSystemCursors) == static_cast<size_t>(ChromeCursor::Count));
+    bool all = true;
+    for (size_t i = 0; i < m_cursors.size(); ++i)
+    {
+        m_cursors[i] = SDL_CreateSystemCursor(kSystemCursors[i]);
+        all = all && m_cursors[i] != nullptr;
+    }
+    return all;
+}
+
+void AppCore::LoadStatistics()
+{
+    // A statistics file that exists but cannot be read is not overwritten with empty maps at shut-down.
+    const fs::path file = fs::path(m_configManager->GetUserDataPath()) / "data.cst";
+    std::error_code ec;
+    const bool existed = fs::exists(file, ec);
+    m_statisticsLoaded = m_configManager->LoadAllData(m_playTime, m_lastPlayed) || !existed;
+}
+
+bool AppCore::CheckChangelog()
+{
+    if (!m_configManager)
+        return false;
+    std::error_code ec;
+    const bool available = fs::exists(fs::path(m_configManager->GetRootDir()) / "changelog.txt", ec);
+    // UIController::SetChangelogAvailable(true) joins here with the user interface.
+    return available;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Shut-down
+//-----------------------------------------------------------------------------
+
+void AppCore::Shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+
+    // 1.
+    LogMessage(LogLevel::Info, "Application quitting");
+    // 2. The connection check stops here (ConnectionCheck::StopPeriodicConnectionCheck), before any
+    //    service it uses goes away.
+    // 3. PipeServer::Stop. 4. TrayIcon::Shutdown. (They join with their services.)
+
+    // 5. Per-user statistics.
+    if (m_configManager && m_statisticsLoaded)
+        m_configManager->SaveAllData(m_playTime, m_lastPlayed);
+    // 6. Per-game settings (GameManager::SaveGameConfigs, when it joins), then the main configuration.
+    if (m_configManager)
+        m_configManager->SaveConfig();
+    // 7. GameManager::ReleaseTextures joins here, while the OpenGL context still exists.
+
+    // 8. Dear ImGui's backends, then its context. (The plot layer's context is destroyed just before
+    //    Dear ImGui's when it joins.)
+    if (m_rendererBackendReady)
+        ImGui_ImplOpenGL3_Shutdown();
+    if (m_platformBackendReady)
+        ImGui_ImplSDL3_Shutdown();
+    m_rendererBackendReady = m_platformBackendReady = false;
+    if (m_imguiContext)
+    {
+        ImGui::DestroyContext(m_imguiContext);
+        m_imguiContext = nullptr;
+    }
+
+    // 9. Cursors.
+    for (SDL_Cursor*& cursor : m_cursors)
+    {
+        if (cursor)
+            SDL_DestroyCursor(cursor);
+        cursor = nullptr;
+    }
+
+    // 10. The OpenGL context, then the window.
+    if (m_glContext)
+    {
+        SDL_GL_DestroyContext(m_glContext);
+        m_glContext = nullptr;
+    }
+    if (m_window)
+    {
+        SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+    }
+
+    // 11. The instance lock.
+    m_instanceLock.Release();
+
+    // 12.
+    LogMessage(LogLevel::Info, "Cleanup complete, calling SDL_Quit");
+    SDL_Quit();
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Settings
+//-----------------------------------------------------------------------------
+
+void AppCore::ApplyTheme(int theme)
+{
+    if (!m_imguiContext || !m_configManager)
+        return;
+    ::ApplyTheme(theme, *m_configManager);
+}
+
+void AppCore::SetUIScale(float scale)
+{
+    if (!m_imguiContext || !m_configManager)
+        return;
+    scale = std::clamp(scale, 0.5f, 2.0f);
+    ImGuiStyle& style = ImGui::GetStyle();
+    // (the base style holds the colours from before the theme: the current ones are kept)
+    ImVec4 colors[ImGuiCol_COUNT];
+    std::copy(std::begin(style.Colors), std::end(style.Colors), colors);
+    style = m_baseStyle;
+    style.ScaleAllSizes(scale);
+    std::copy(std::begin(colors), std::end(colors), style.Colors);
+    style.FontScaleMain = scale;
+    for (float* border : {&style.WindowBorderSize, &style.ChildBorderSize, &style.PopupBorderSize, &style.FrameBorderSize})
+        *border = std::max(*border, 0.5f);
+
+    UISettings ui = m_configManager->GetUISettings();
+    ui.window_scale_ui = scale;
+    m_configManager->SetUISettings(ui);
+    m_configManager->SaveConfig();
+}

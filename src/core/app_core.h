@@ -1,0 +1,198 @@
+// The launcher's single application object: it owns every long-lived object of the launcher, the window
+// with its OpenGL context, the instance lock and the window chrome's state, starts
+// them in a fixed order (Init), runs one frame per call (RunFrame), takes SDL's events (HandleEvent) and
+// takes everything down again in a fixed order (Shutdown).
+//
+// The services of the later parts of the launcher (REST client, game library, downloads, account, store,
+// tray icon, pipe server, user interface, image cache, friends, cloud saves, library folders) join at the
+// places their comments name, in Init, Shutdown, RunFrame and among the members below.
+//
+// Everything here runs on the UI thread.
+#pragma once
+
+#include <SDL3/SDL.h>
+
+#include "imgui.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/app_launch_link.h"
+#include "core/window_chrome.h"
+#include "platform/paths.h"
+#include "platform/single_instance.h"
+
+class ConfigManager;
+class LanguageManager;
+
+// The window's title, also the caption of the launcher's message boxes.
+inline constexpr const char* kLauncherWindowTitle = "Halvane Launcher";
+// The name of the single-instance lock.
+inline constexpr const char* kInstanceLockName = "HalvaneLauncher_Instance_Mutex";
+// Shown by a second launcher when the first one did not bring its window to the front.
+inline constexpr const char* kAlreadyRunningMessage = "Лаунчер уже запущен.";
+// How long a second launcher waits for the first one to show its window.
+inline constexpr std::chrono::milliseconds kInstanceAnswerTimeout{1000};
+// The desktop entry that registers the launch-link schemes.
+inline constexpr const char* kLaunchLinkDesktopFile = "halvane-launcher-links.desktop";
+// The user-event code of the tray icon's "show the launcher" (any other code above 0 is an appid).
+inline constexpr int kTrayShowCode = 515;
+// Dear ImGui's own files, relative to the working directory.
+inline constexpr const char* kImGuiIniFile = "kzlsystem/imgui.ini";
+inline constexpr const char* kImGuiLogFile = "kzlsystem/imgui_log.txt";
+
+// Stands in for the launcher's screens until the user interface joins: a plain window that fills the
+// viewport in the theme's window colour and stays behind everything else. Called inside a frame.
+void DrawWindowBackground();
+
+// What AppCore takes from its surroundings. The real values come from DefaultAppCoreEnvironment; tests
+// give their own folders and a message box that shows nothing.
+struct AppCoreEnvironment
+{
+    std::filesystem::path executablePath;     // the running executable: its folder is the launcher's folder
+    platform::UserEnvironment user;           // desktop folders (launch-link registration), runtime folder
+    std::function<void(const char* caption, const char* text)> showInfoMessage; // an information message box
+    std::vector<std::filesystem::path> fontFolders; // where the system's text fonts are looked for
+};
+
+// The running executable, the process environment, SDL's message box and the Debian font folders.
+AppCoreEnvironment DefaultAppCoreEnvironment();
+
+class AppCore
+{
+public:
+    AppCore();
+    explicit AppCore(AppCoreEnvironment environment);
+    ~AppCore();
+    AppCore(const AppCore&) = delete;
+    AppCore& operator=(const AppCore&) = delete;
+
+    // ---- Life cycle (UI thread)
+
+    // The start-up order: launch-link registration, the instance lock (when another launcher holds it,
+    // that launcher is asked to show its window, or the message "Лаунчер уже запущен." shows, and the
+    // result is false with nothing logged), the log, the configuration files, the language, the window with
+    // its OpenGL 3.3 core context, the library folder, cursors, Dear ImGui with the fonts and the theme, the
+    // per-user statistics. False when another launcher runs or the window or its context cannot be made;
+    // Shutdown then undoes only what was made. `argc` and `argv` are not used; an empty `userName` selects
+    // the user folder "default".
+    bool Init(int argc, char** argv, std::string& userName, int pendingAppid);
+    // The shut-down order: saves the statistics and the configuration, takes down Dear ImGui, the cursors,
+    // the context and the window, releases the instance lock and quits SDL. Safe after a failed Init.
+    void Shutdown();
+    // One frame; always true.
+    bool RunFrame();
+    // Every SDL event but SDL_EVENT_QUIT; always true.
+    bool HandleEvent(const SDL_Event& event);
+
+    // ---- Settings
+
+    // Applies colour theme `theme` (0..20) to the current style with the stored custom colours.
+    void ApplyTheme(int theme);
+    // Scales the interface: clamps `scale` to [0.5, 2], sets the global font scale, rebuilds the style's
+    // sizes from the base style taken at start-up (keeping the current colours), keeps border sizes at 0.5
+    // or more, and stores and saves the scale in the configuration. Does nothing before Dear ImGui is up.
+    void SetUIScale(float scale);
+    // Registers the launch-link schemes "kzl" and "rvo" with the desktop (the launcher started with
+    // "--skip-update" and the link). Failures are silent: clicked links then do not reach the launcher.
+    void RegisterUrlSchemes() const;
+    // Whether "changelog.txt" lies in the data folder; the user interface is told so when it exists.
+    bool CheckChangelog();
+
+    // ---- Accessors (no locking)
+
+    SDL_Window* GetWindow() const { return m_window; }
+    LanguageManager* GetLanguageManager() const { return m_languageManager.get(); }
+    ConfigManager* GetConfig() const { return m_configManager.get(); }
+    const std::string& GetLibraryPath() const { return m_libraryPath; }
+    // IsConnectionFailed and IsOffline join with the connection check (they read its flags).
+    // Set by the user interface when its close button hides the window to the tray: frames then come at
+    // most every 150 ms. Showing, restoring or focusing the window again ends it.
+    void SetLowPowerMode(bool lowPower) { m_lowPowerMode = lowPower; }
+    bool IsLowPowerMode() const { return m_lowPowerMode; }
+
+private:
+    // One reading of the global mouse and of the window, taken at the start of the chrome step.
+    struct ChromeReading
+    {
+        float mouseX = 0.0f;
+        float mouseY = 0.0f;
+        bool leftDown = false;
+        WindowRect window;
+    };
+
+    bool AcquireInstanceLock();
+    void PrepareLibraryFolder();
+    bool CreateCursors();
+    void LoadStatistics();
+    // Frame steps (app_frame.cpp)
+    void ProcessHandOverFile();
+    void ServeInstanceRequests();
+    ChromeReading ReadChrome() const;
+    void UpdateWindowChrome(const ChromeReading& reading);
+    void ResizeWindowStep(const ChromeReading& reading);
+    void UpdateCursor(const ChromeReading& reading);
+    void PaceFrame();
+    // Event steps (app_frame.cpp)
+    void HandleTrayEvent(int code);
+    void HandleLeftButtonDown(float x, float y);
+
+    AppCoreEnvironment m_environment;
+
+    // ---- Owned objects, in the order of their destruction in reverse
+    SDL_Window* m_window = nullptr;
+    SDL_GLContext m_glContext = nullptr;
+    std::unique_ptr<LanguageManager> m_languageManager;
+    std::unique_ptr<ConfigManager> m_configManager;
+    // The later services join here, in this order, each exclusively owned: NetworkClient, GameManager,
+    // DownloadManager, AccountService, RuzodService, TrayIcon, PipeServer, UIController, ImageCache,
+    // FriendsManager, CloudSaveService, LibraryManager.
+
+    std::string m_libraryPath;    // the default library folder, "<launcher folder>/norvolibary"
+    std::string m_executablePath;
+    platform::InstanceLock m_instanceLock;
+    std::string m_iconFontPath;   // "<data folder>/OpenFontIcons.ttf"
+
+    // ---- Window chrome
+    bool m_dragging = false;
+    bool m_resizing = false;
+    int m_resizeEdges = 0;
+    ResizeStart m_chromeStart;    // mouse, position and size at the press or the last resize step
+    std::array<SDL_Cursor*, static_cast<size_t>(ChromeCursor::Count)> m_cursors{};
+
+    // ---- Connection: the connection check joins here (a std::unique_ptr<ConnectionCheck>, built after the
+    //      REST client, started at Init step 33, stopped first in Shutdown, drawn at RunFrame step 7).
+
+    bool m_lowPowerMode = false;
+    WheelRemainder m_wheelRemainder;
+    float m_wheelSpeed = kWheelSpeed;
+    float m_wheelSmoothing = kWheelSmoothing;
+    int m_pendingAppid = -1;
+    ImGuiStyle m_baseStyle;       // the style before the theme; interface scaling starts from it
+
+    // ---- What start-up made, so the shut-down undoes only that
+    std::string m_dataFolder;
+    std::filesystem::path m_handOverPath;
+    ImGuiContext* m_imguiContext = nullptr;
+    bool m_platformBackendReady = false;
+    bool m_rendererBackendReady = false;
+    bool m_shutDown = false;
+
+    FramePacer m_framePacer;
+    std::optional<FileStamp> m_unreadableHandOver; // the hand-over file last reported as unreadable
+    // The tray's registered SDL event type; 0 (no event has it) until the tray icon joins at Init step 21.
+    Uint32 m_trayEventType = 0;
+    // Per-user statistics (play time and last-played time by appid). They move into the game library when
+    // it joins; until then they are kept here so that start and shut-down carry them over unchanged.
+    std::map<int, std::uint64_t> m_playTime;
+    std::map<int, std::uint64_t> m_lastPlayed;
+    bool m_statisticsLoaded = false; // true when data.cst was read or did not exist: only then is it written
+};

@@ -1,0 +1,337 @@
+// The application object's frame and event handling: one frame per SDL iteration, the borderless
+// window's chrome (drag, double-click maximise, edge resize, cursors), smoothed wheel scrolling, the
+// hand-over of launch links and show requests from other processes, the connection dialog, pacing.
+//
+// [SECTION] Frame
+// [SECTION] Hand-overs from other processes
+// [SECTION] Window chrome
+// [SECTION] Events
+#include "core/app_core.h"
+
+#include <SDL3/SDL_opengl.h>
+
+#include "anim/anim.h"
+#include "core/logger.h"
+#include "imgui_impl_opengl3.h"
+#include "imgui_impl_sdl3.h"
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+void DrawWindowBackground()
+{
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->Pos);
+    ImGui::SetNextWindowSize(viewport->Size);
+    constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                        ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+    ImGui::Begin("##LauncherBackground", nullptr, kFlags);
+    ImGui::End();
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Frame
+//-----------------------------------------------------------------------------
+
+bool AppCore::RunFrame()
+{
+    // 1. AccountService::ProcessPendingAvatar joins here (finished avatar downloads become textures).
+
+    // 2. A launch link handed over by another process, and show requests of other launchers.
+    ProcessHandOverFile();
+    ServeInstanceRequests();
+
+    // 3. The user-interface frame, with this frame's share of the wheel movement.
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL3_NewFrame();
+    const WheelRemainder share = TakeWheelShare(m_wheelRemainder, m_wheelSmoothing);
+    if (share.x != 0.0f || share.y != 0.0f)
+        ImGui::GetIO().AddMouseWheelEvent(share.x, share.y);
+    ImGui::NewFrame();
+
+    // 4. Drag and edge resize of the borderless window.
+    const ChromeReading reading = ReadChrome();
+    UpdateWindowChrome(reading);
+
+    // 5. The game library's rescan request and 6. its library-changed flag join here with GameManager
+    //    (rescan, favourites, selection after the rescan; MarkDirty and RefreshSelection).
+
+    // 7. The connection dialog joins here with the connection check:
+    //      if (DrawConnectionDialog({check.IsDialogShown(), check.IsConnectionFailed(), check.GetStatus()}))
+    //          check.GoOffline();
+
+    // 8. UIController::Draw, UIController::DrawChangelogWindow and the social window (FriendsManager::Draw)
+    //    take this place when the user interface joins; until then the window shows its background.
+    DrawWindowBackground();
+
+    // 9. The cursor for where the mouse was at step 4.
+    UpdateCursor(reading);
+
+    // 10. DownloadManager::Update joins here.
+
+    // 11. The animation engine's frame.
+    iam_update_begin_frame();
+    iam_clip_update(ImGui::GetIO().DeltaTime);
+
+    // 12. Render and present. A hidden window (in the tray) shows nothing, so its frame ends without
+    //     drawing: the software and GPU work of a frame nobody sees is what idle CPU time would go to.
+    if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN)
+        ImGui::EndFrame();
+    else
+    {
+        ImGui::Render();
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        SDL_GL_SwapWindow(m_window);
+    }
+
+    // 13.
+    PaceFrame();
+    return true;
+}
+
+void AppCore::PaceFrame()
+{
+    const std::uint64_t delay = FramePacingDelay(m_framePacer, SDL_GetTicks(), m_lowPowerMode);
+    if (delay > 0)
+        SDL_Delay(static_cast<Uint32>(delay));
+    MarkFrameEnd(m_framePacer, SDL_GetTicks());
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Hand-overs from other processes
+//-----------------------------------------------------------------------------
+
+void AppCore::ProcessHandOverFile()
+{
+    const PendingLaunchFile file = ReadPendingLaunchFile(m_handOverPath);
+    if (!file.exists)
+    {
+        m_unreadableHandOver.reset();
+        return;
+    }
+    if (!file.appid)
+    {
+        // Reported once per version of the file, not every frame; the file stays for a later reader.
+        if (m_unreadableHandOver == file.stamp)
+            return;
+        m_unreadableHandOver = file.stamp;
+        LogMessage(LogLevel::Info, "DEBUG: pending file exists: %s", m_handOverPath.c_str());
+        LogMessage(LogLevel::Warn, "DEBUG: failed to read appid from pending file");
+        return;
+    }
+    m_unreadableHandOver.reset();
+    const int appid = *file.appid;
+    LogMessage(LogLevel::Info, "DEBUG: pending file exists: %s", m_handOverPath.c_str());
+    LogMessage(LogLevel::Info, "DEBUG: read appid=%d from pending file", appid);
+    std::error_code ec;
+    fs::remove(m_handOverPath, ec);
+    // The game library joins here: an installed appid (GameManager::IsGameInstalled) is found in
+    // GameManager::GetGamesCopy, logged as "DEBUG: launching game index %zu" and started with
+    // GameManager::LaunchGame. Until then no game is installed.
+    LogMessage(LogLevel::Warn, "DEBUG: appid %d not installed", appid);
+}
+
+void AppCore::ServeInstanceRequests()
+{
+    m_instanceLock.ServeRequests([this](platform::InstanceRequest request) {
+        if (!m_window)
+            return false;
+        const SDL_WindowFlags flags = SDL_GetWindowFlags(m_window);
+        if (flags & SDL_WINDOW_HIDDEN)
+            SDL_ShowWindow(m_window);
+        if (request == platform::InstanceRequest::Activate && (flags & SDL_WINDOW_MINIMIZED))
+            SDL_RestoreWindow(m_window);
+        SDL_RaiseWindow(m_window);
+        return true;
+    });
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Window chrome
+//-----------------------------------------------------------------------------
+
+AppCore::ChromeReading AppCore::ReadChrome() const
+{
+    ChromeReading reading;
+    const SDL_MouseButtonFlags buttons = SDL_GetGlobalMouseState(&reading.mouseX, &reading.mouseY);
+    reading.leftDown = (buttons & SDL_BUTTON_LMASK) != 0;
+    SDL_GetWindowPosition(m_window, &reading.window.x, &reading.window.y);
+    SDL_GetWindowSize(m_window, &reading.window.width, &reading.window.height);
+    return reading;
+}
+
+void AppCore::UpdateWindowChrome(const ChromeReading& reading)
+{
+    if (!reading.leftDown)
+    {
+        m_dragging = false;
+        m_resizing = false;
+        SDL_CaptureMouse(false);
+    }
+    if (m_dragging)
+    {
+        // From the values of the press, so the window follows the mouse without drift.
+        const int x = static_cast<int>(m_chromeStart.x + (reading.mouseX - m_chromeStart.mouseX));
+        const int y = static_cast<int>(m_chromeStart.y + (reading.mouseY - m_chromeStart.mouseY));
+        SDL_SetWindowPosition(m_window, x, y);
+    }
+    if (m_resizing)
+        ResizeWindowStep(reading);
+}
+
+void AppCore::ResizeWindowStep(const ChromeReading& reading)
+{
+    WindowRect window;
+    float mouseX = 0.0f;
+    float mouseY = 0.0f;
+    SDL_GetWindowPosition(m_window, &window.x, &window.y);
+    SDL_GetWindowSize(m_window, &window.width, &window.height);
+    SDL_GetGlobalMouseState(&mouseX, &mouseY);
+    const bool inside = IsPointInWindow(mouseX, mouseY, window);
+    int minWidth = 0;
+    int minHeight = 0;
+    SDL_GetWindowMinimumSize(m_window, &minWidth, &minHeight);
+
+    WindowRect display = kDisplayFallback;
+    SDL_Rect bounds;
+    const SDL_DisplayID displayId = SDL_GetDisplayForWindow(m_window);
+    if (displayId != 0 && SDL_GetDisplayBounds(displayId, &bounds))
+        display = {bounds.x, bounds.y, bounds.w, bounds.h};
+
+    const WindowRect next = ResizeStep(m_resizeEdges, reading.mouseX, reading.mouseY, m_chromeStart, inside,
+                                       minWidth, minHeight, display);
+    SDL_SetWindowPosition(m_window, next.x, next.y);
+    SDL_SetWindowSize(m_window, next.width, next.height);
+    m_chromeStart = {reading.mouseX, reading.mouseY, static_cast<float>(next.x), static_cast<float>(next.y),
+                     static_cast<float>(next.width), static_cast<float>(next.height)};
+}
+
+void AppCore::UpdateCursor(const ChromeReading& reading)
+{
+    const WindowRect& window = reading.window;
+    const bool inside = IsPointInWindow(reading.mouseX, reading.mouseY, window);
+    const ChromeCursor cursor = CursorForPoint(reading.mouseX - static_cast<float>(window.x),
+                                               reading.mouseY - static_cast<float>(window.y), window.width,
+                                               window.height, inside);
+    if (SDL_Cursor* chosen = m_cursors[static_cast<size_t>(cursor)])
+        SDL_SetCursor(chosen);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Events
+//-----------------------------------------------------------------------------
+
+bool AppCore::HandleEvent(const SDL_Event& event)
+{
+    // 1. The tray icon's events.
+    if (m_trayEventType != 0 && event.type == m_trayEventType)
+    {
+        HandleTrayEvent(event.user.code);
+        return true;
+    }
+    // 2. A double click in the title-bar zone maximises or restores; it does not reach the interface.
+    if (event.type == SDL_EVENT_MOUSE_BUTTON_DOWN && event.button.clicks == 2 && m_window)
+    {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(m_window, &width, &height);
+        if (IsInTitleBarZone(event.button.x, event.button.y, width))
+        {
+            if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED)
+                SDL_RestoreWindow(m_window);
+            else
+                SDL_MaximizeWindow(m_window);
+            return true;
+        }
+    }
+    // 3. Wheel movement is spread over the next frames instead.
+    if (event.type == SDL_EVENT_MOUSE_WHEEL)
+    {
+        AddWheelEvent(m_wheelRemainder, event.wheel.x, event.wheel.y, m_wheelSpeed);
+        return true;
+    }
+
+    // 4. Everything else reaches the user interface first.
+    if (m_platformBackendReady)
+        ImGui_ImplSDL3_ProcessEvent(&event);
+    switch (event.type)
+    {
+    case SDL_EVENT_MOUSE_BUTTON_DOWN:
+        if (event.button.button == SDL_BUTTON_LEFT && m_window)
+            HandleLeftButtonDown(event.button.x, event.button.y);
+        break;
+    case SDL_EVENT_WINDOW_SHOWN:
+    case SDL_EVENT_WINDOW_RESTORED:
+    case SDL_EVENT_WINDOW_FOCUS_GAINED:
+        m_lowPowerMode = false;
+        break;
+    case SDL_EVENT_MOUSE_BUTTON_UP:
+        if (event.button.button == SDL_BUTTON_LEFT)
+        {
+            m_dragging = false;
+            m_resizing = false;
+            SDL_CaptureMouse(false);
+        }
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void AppCore::HandleLeftButtonDown(float x, float y)
+{
+    WindowRect window;
+    SDL_GetWindowPosition(m_window, &window.x, &window.y);
+    SDL_GetWindowSize(m_window, &window.width, &window.height);
+    const bool maximised = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED) != 0;
+    const int edges = WindowEdgesAt(x, y, window.width, window.height);
+    if (edges != 0)
+    {
+        float mouseX = static_cast<float>(window.x) + x;
+        float mouseY = static_cast<float>(window.y) + y;
+        if (maximised)
+        {
+            // Resized from the restored size, under the mouse where it is now.
+            SDL_RestoreWindow(m_window);
+            SDL_GetWindowPosition(m_window, &window.x, &window.y);
+            SDL_GetWindowSize(m_window, &window.width, &window.height);
+            SDL_GetGlobalMouseState(&mouseX, &mouseY);
+        }
+        m_resizing = true;
+        m_resizeEdges = edges;
+        m_chromeStart = {mouseX, mouseY, static_cast<float>(window.x), static_cast<float>(window.y),
+                         static_cast<float>(window.width), static_cast<float>(window.height)};
+        SDL_CaptureMouse(true);
+        return;
+    }
+    if (!maximised && IsInTitleBarZone(x, y, window.width))
+    {
+        m_dragging = true;
+        m_chromeStart.mouseX = static_cast<float>(window.x) + x;
+        m_chromeStart.mouseY = static_cast<float>(window.y) + y;
+        m_chromeStart.x = static_cast<float>(window.x);
+        m_chromeStart.y = static_cast<float>(window.y);
+        SDL_CaptureMouse(true);
+    }
+}
+
+void AppCore::HandleTrayEvent(int code)
+{
+    if (code == kTrayShowCode)
+    {
+        if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED)
+            SDL_RestoreWindow(m_window);
+        else
+            SDL_ShowWindow(m_window);
+        SDL_RaiseWindow(m_window);
+        m_lowPowerMode = false;
+        return;
+    }
+    // A code above 0 is the appid chosen in the tray menu: when the game library joins, an installed
+    // appid is found in GameManager::GetGamesCopy and started with GameManager::LaunchGame.
+}

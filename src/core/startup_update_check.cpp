@@ -1,0 +1,292 @@
+// [SECTION] Reply and address
+// [SECTION] Transfers
+// [SECTION] Unpacking and the temporary copy
+// [SECTION] The check
+#include "core/startup_update_check.h"
+
+#include "platform/atomic_file.h"
+#include "platform/program_name.h"
+#include "platform/temp_folder.h"
+#include "platform/zip.h"
+
+#include <SDL3/SDL_messagebox.h>
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#ifndef HALVANE_UPDATER_VERSION
+#error "HALVANE_UPDATER_VERSION (the update program's version text) must be defined by the build"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr long kVersionTimeoutSeconds = 10;
+constexpr long kPackageTimeoutSeconds = 30;
+constexpr long kMaxRedirects = 10;
+
+// Options both transfers share: the address, redirects (over http and https only), and no signals from
+// the resolver. Certificates stay verified (libcurl's default).
+void SetCommonOptions(CURL* curl, const std::string& url, long timeoutSeconds)
+{
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+}
+
+void RemoveQuietly(const fs::path& path)
+{
+    std::error_code ec;
+    fs::remove_all(path, ec);
+}
+
+// The first regular file named `name` below `folder` (names compared exactly), walking each folder's
+// entries in name order so the choice does not depend on the file system.
+std::optional<fs::path> FindRegularFile(const fs::path& folder, const std::string& name)
+{
+    std::error_code ec;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(it->path());
+    std::sort(entries.begin(), entries.end());
+    for (const fs::path& entry : entries)
+    {
+        const fs::file_status status = fs::symlink_status(entry, ec);
+        if (fs::is_regular_file(status) && entry.filename() == name)
+            return entry;
+        if (fs::is_directory(status))
+            if (std::optional<fs::path> found = FindRegularFile(entry, name))
+                return found;
+    }
+    return std::nullopt;
+}
+
+std::string ReadInstalledOffer(const fs::path& dataFolder)
+{
+    const platform::FileReadResult read = platform::ReadWholeFile(dataFolder / kUpdaterInstalledOfferFile, 4096);
+    return read.ok ? read.bytes : std::string();
+}
+
+void RecordInstalledOffer(const fs::path& dataFolder, const std::string& version)
+{
+    std::error_code ec;
+    fs::create_directories(dataFolder, ec);
+    platform::WriteFileAtomically(dataFolder / kUpdaterInstalledOfferFile, version);
+}
+
+} // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Reply and address
+//-----------------------------------------------------------------------------
+
+std::string FindQuotedValue(std::string_view reply, std::string_view key)
+{
+    const std::string pattern = "\"" + std::string(key) + "\":\"";
+    const size_t at = reply.find(pattern);
+    if (at == std::string_view::npos)
+        return {};
+    const size_t start = at + pattern.size();
+    const size_t end = reply.find('"', start);
+    if (end == std::string_view::npos)
+        return {};
+    return std::string(reply.substr(start, end - start));
+}
+
+UpdaterOffer FindUpdaterOffer(std::string_view reply)
+{
+    return {FindQuotedValue(reply, "version"), FindQuotedValue(reply, "url")};
+}
+
+std::optional<std::string> UpdaterPackageUrl(const std::string& host, int port, const std::string& url)
+{
+    if (url.rfind("/", 0) == 0)
+        return "http://" + host + ":" + std::to_string(port) + url;
+    if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0)
+        return url;
+    return std::nullopt;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Transfers
+//-----------------------------------------------------------------------------
+
+std::size_t CurlWriteToString(char* data, std::size_t size, std::size_t count, void* userdata)
+{
+    const std::size_t bytes = size * count;
+    static_cast<std::string*>(userdata)->append(data, bytes);
+    return bytes;
+}
+
+std::string HttpGetString(const std::string& url)
+{
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return {};
+    std::string body;
+    SetCommonOptions(curl, url, kVersionTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CurlWriteToString);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    if (curl_easy_perform(curl) != CURLE_OK)
+        body.clear();
+    curl_easy_cleanup(curl);
+    return body;
+}
+
+bool HttpDownloadFile(const std::string& url, const fs::path& file)
+{
+    RemoveQuietly(file);
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return false;
+    const fs::path partial = file.string() + ".part";
+    FILE* out = std::fopen(partial.c_str(), "wbe"); // ("e": close-on-exec)
+    if (!out)
+    {
+        curl_easy_cleanup(curl);
+        return false;
+    }
+    SetCommonOptions(curl, url, kPackageTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, out);
+    const CURLcode code = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    const bool written = std::fflush(out) == 0 && std::ftell(out) > 0;
+    const bool closed = std::fclose(out) == 0;
+
+    std::error_code ec;
+    if (code != CURLE_OK || status != 200 || !written || !closed)
+    {
+        fs::remove(partial, ec);
+        return false;
+    }
+    fs::rename(partial, file, ec);
+    if (ec)
+    {
+        fs::remove(partial, ec);
+        return false;
+    }
+    return true;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Unpacking and the temporary copy
+//-----------------------------------------------------------------------------
+
+bool UnzipToFolder(const fs::path& zip, const fs::path& folder)
+{
+    platform::ZipExtractOptions options;
+    options.directoryAttributeIsFolder = true;
+    options.emptyEntryWithoutDotIsFolder = true;
+    options.leadingSeparatorIsRelative = true;
+    return platform::ExtractZip(zip, folder, options).ok;
+}
+
+UpdateCheckEnvironment DefaultUpdateCheckEnvironment()
+{
+    UpdateCheckEnvironment environment;
+    const platform::FolderResult temp = platform::PrivateTempFolder();
+    if (temp.Ok())
+        environment.tempFolder = temp.path;
+    environment.showError = [](const char* caption, const char* text) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+    };
+    environment.startProcess = platform::StartDetachedProcess;
+    return environment;
+}
+
+bool StartTempUpdater(const fs::path& source, const fs::path& target, const fs::path& zipPath,
+                      const fs::path& unpackFolder, const UpdateCheckEnvironment& environment)
+{
+    // The copy is written under a fresh name and renamed into place, so an older copy that still runs
+    // keeps its file, and the new one is executable from the start.
+    fs::path copy;
+    bool copied = false;
+    if (!environment.tempFolder.empty())
+    {
+        const platform::FolderResult folder = platform::CreatePrivateSubfolder(environment.tempFolder, kUpdaterTempFolderName);
+        const platform::FileReadResult program = platform::ReadWholeFile(source, 1024ull * 1024 * 1024);
+        if (folder.Ok() && program.ok)
+        {
+            copy = folder.path / platform::ProgramFileName(platform::kUpdaterProgram);
+            copied = platform::WriteFileAtomically(copy, program.bytes, 0755).ok;
+        }
+    }
+    if (!copied)
+    {
+        environment.showError("Error", "Failed to copy updater to temp");
+        return false;
+    }
+
+    platform::ProcessStartOptions options;
+    options.program = copy;
+    options.arguments = {"--replace-me", target.string(), "--cleanup", zipPath.string(), unpackFolder.string()};
+    if (!environment.startProcess(options).ok)
+    {
+        environment.showError("Error", "Failed to start temp updater");
+        return false;
+    }
+    std::this_thread::sleep_for(environment.settleTime);
+    return true;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] The check
+//-----------------------------------------------------------------------------
+
+bool CheckUpdaterUpdate(const std::string& host, int port, const fs::path& launcherFolder,
+                        const UpdateCheckEnvironment& environment)
+{
+    const std::string reply = HttpGetString("http://" + host + ":" + std::to_string(port) + "/api/updater/version");
+    if (reply.empty())
+        return false;
+    const UpdaterOffer offer = FindUpdaterOffer(reply);
+    if (offer.version.empty() || offer.url.empty())
+        return false;
+    if (offer.version == HALVANE_UPDATER_VERSION)
+        return false;
+    const std::optional<std::string> packageUrl = UpdaterPackageUrl(host, port, offer.url);
+    if (!packageUrl)
+        return false;
+    const fs::path dataFolder = launcherFolder / "kzlsystem";
+    if (ReadInstalledOffer(dataFolder) == offer.version)
+        return false;
+
+    const fs::path zip = launcherFolder / kUpdaterPackageName;
+    const fs::path unpack = launcherFolder / kUpdaterUnpackFolderName;
+    if (!HttpDownloadFile(*packageUrl, zip))
+        return false;
+    // (a package left from an earlier check must not supply the program)
+    RemoveQuietly(unpack);
+    std::error_code ec;
+    fs::create_directories(unpack, ec);
+    if (ec || !UnzipToFolder(zip, unpack))
+    {
+        RemoveQuietly(unpack);
+        RemoveQuietly(zip);
+        return false;
+    }
+    const std::optional<fs::path> program = FindRegularFile(unpack, platform::ProgramFileName(platform::kUpdaterProgram));
+    if (!program)
+    {
+        RemoveQuietly(unpack);
+        RemoveQuietly(zip);
+        return false;
+    }
+    const fs::path installed = launcherFolder / platform::ProgramFileName(platform::kUpdaterProgram);
+    if (StartTempUpdater(*program, installed, zip, unpack, environment))
+        RecordInstalledOffer(dataFolder, offer.version);
+    RemoveQuietly(unpack);
+    RemoveQuietly(zip);
+    return true;
+}

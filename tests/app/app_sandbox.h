@@ -1,0 +1,101 @@
+// A launcher installation in a temporary folder for the application tests: the launcher's folder, a
+// private runtime folder for the instance lock, desktop folders for the launch-link registration and a
+// private temporary folder, so nothing reaches the developer's own home, runtime or temp folders.
+#pragma once
+
+#include "core/app_core.h"
+#include "core/app_fonts.h"
+#include "support/temp_dir.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace app_testing {
+
+struct Sandbox
+{
+    testing_support::TempDir root;
+    std::vector<std::pair<std::string, std::string>> messages; // (caption, text) of information boxes
+
+    Sandbox()
+    {
+        for (const char* folder : {"launcher", "runtime", "data", "config", "home", "tmp"})
+        {
+            std::filesystem::create_directories(root / folder);
+            chmod((root / folder).c_str(), 0700);
+        }
+    }
+
+    std::filesystem::path Launcher() const { return root / "launcher"; }
+    std::filesystem::path Runtime() const { return root / "runtime"; }
+    std::filesystem::path Data(const std::string& name) const { return root / "launcher/kzlsystem" / name; }
+    std::filesystem::path Log() const { return Data("halvane_debug.cstlog"); }
+
+    platform::UserEnvironment User() const
+    {
+        platform::UserEnvironment user;
+        user.home = (root / "home").string();
+        user.xdgDataHome = (root / "data").string();
+        user.xdgConfigHome = (root / "config").string();
+        user.xdgRuntimeDir = Runtime().string();
+        user.tmpDir = (root / "tmp").string();
+        return user;
+    }
+
+    // AppCore's surroundings inside the sandbox; message boxes are recorded instead of shown.
+    AppCoreEnvironment Environment()
+    {
+        AppCoreEnvironment environment;
+        environment.executablePath = Launcher() / "HalvaneLauncher";
+        environment.user = User();
+        environment.showInfoMessage = [this](const char* caption, const char* text) { messages.emplace_back(caption, text); };
+        environment.fontFolders = DefaultFontFolders();
+        return environment;
+    }
+
+    // The environment variables a launcher process started by a test needs to stay inside the sandbox.
+    std::vector<std::pair<std::string, std::string>> ProcessEnvironment() const
+    {
+        return {{"HOME", (root / "home").string()},   {"XDG_DATA_HOME", (root / "data").string()},
+                {"XDG_CONFIG_HOME", (root / "config").string()}, {"XDG_RUNTIME_DIR", Runtime().string()},
+                {"TMPDIR", (root / "tmp").string()}};
+    }
+};
+
+// Sets environment variables for the life of the object and restores the former values afterwards.
+class ScopedEnvironment
+{
+public:
+    explicit ScopedEnvironment(const std::vector<std::pair<std::string, std::string>>& values)
+    {
+        for (const auto& [name, value] : values)
+        {
+            const char* former = getenv(name.c_str());
+            m_former.push_back({name, former ? std::optional<std::string>(former) : std::nullopt});
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        for (const auto& [name, value] : m_former)
+        {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_former;
+};
+
+} // namespace app_testing

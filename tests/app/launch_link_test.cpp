@@ -1,0 +1,164 @@
+#include "core/app_entry.h"
+#include "core/app_launch_link.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+TEST(LaunchLinkTest, LeadingNumber)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<int> value;
+    } const cases[] = {
+        {"123", 123},       {"570/", 570},       {"  42", 42},          {"\t\n7x", 7},
+        {"+5", 5},          {"-1", -1},          {"0", 0},              {"-2147483648", -2147483647 - 1},
+        {"2147483647", 2147483647},              {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},           {"99999999999999999999", std::nullopt},
+        {"", std::nullopt}, {"abc", std::nullopt},{"-", std::nullopt},  {" +x1", std::nullopt},
+        {"1e3", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseLeadingInt32(c.text), c.value) << '"' << c.text << '"';
+}
+
+struct CommandLineCase
+{
+    std::vector<std::string_view> arguments;
+    LaunchRoad road;
+    int appid;
+    std::string userName;
+};
+
+TEST(LaunchLinkTest, CommandLineChoosesTheRoad)
+{
+    const CommandLineCase cases[] = {
+        {{}, LaunchRoad::PlainStart, -1, ""},
+        {{"--loginsuccessfull"}, LaunchRoad::PlainStart, -1, ""},
+        {{"--skip-update"}, LaunchRoad::UpdateCheck, -1, ""},
+        {{"--loginsuccessfull", "--skip-update", "--username=ann"}, LaunchRoad::SignedIn, -1, "ann"},
+        {{"--skip-update", "--loginsuccessfull", "--username=a", "--username=b"}, LaunchRoad::SignedIn, -1, "b"},
+        {{"--skip-update", "--loginsuccessfull", "--username="}, LaunchRoad::SignedIn, -1, ""},
+        {{"--Skip-Update", "--loginsuccessful"}, LaunchRoad::PlainStart, -1, ""},
+        {{"kzl://launch/123"}, LaunchRoad::LaunchLink, 123, ""},
+        {{"--skip-update", "rvo://launch/123"}, LaunchRoad::LaunchLink, 123, ""},
+        {{"--skip-update", "kzl://launch/570/"}, LaunchRoad::LaunchLink, 570, ""},
+        {{"kzl://launch/5", "rvo://launch/6"}, LaunchRoad::LaunchLink, 5, ""},
+        {{"--skip-update", "--loginsuccessfull", "kzl://launch/9"}, LaunchRoad::LaunchLink, 9, ""},
+        {{"--skip-update", "kzl://launch/-1"}, LaunchRoad::UpdateCheck, -1, ""},
+        {{"kzl://launch/-1", "kzl://launch/8"}, LaunchRoad::PlainStart, -1, ""},
+        {{"--skip-update", "kzl://launch/abc"}, LaunchRoad::InvalidLaunchLink, -1, ""},
+        {{"kzl://launch/4294967296"}, LaunchRoad::InvalidLaunchLink, -1, ""},
+        {{"kzl://launch/"}, LaunchRoad::InvalidLaunchLink, -1, ""},
+        {{"KZL://launch/5", "kzl://Launch/5"}, LaunchRoad::PlainStart, -1, ""},
+    };
+    for (const CommandLineCase& c : cases)
+    {
+        const LauncherCommandLine parsed = ParseLauncherCommandLine(c.arguments);
+        std::string joined;
+        for (const std::string_view argument : c.arguments)
+            joined += std::string(argument) + " ";
+        EXPECT_EQ(ChooseLaunchRoad(parsed), c.road) << joined;
+        EXPECT_EQ(parsed.launchAppid, c.appid) << joined;
+        EXPECT_EQ(parsed.userName, c.userName) << joined;
+    }
+}
+
+TEST(LaunchLinkTest, HandOverFileHoldsTheNumberOnly)
+{
+    TempDir dir;
+    const fs::path cache = dir / "appcache";
+    ASSERT_TRUE(WritePendingLaunchFile(cache, 123));
+    EXPECT_EQ(ReadFile(cache / "pending_launch.txt"), "123");
+    ASSERT_TRUE(WritePendingLaunchFile(cache, -7));
+    EXPECT_EQ(ReadFile(cache / "pending_launch.txt"), "-7");
+    EXPECT_EQ(testing_support::ListTree(cache), std::vector<std::string>{"pending_launch.txt"});
+}
+
+TEST(LaunchLinkTest, HandOverFileFailureIsReported)
+{
+    TempDir dir;
+    WriteFile(dir / "appcache", "a file where the folder should be");
+    std::string error;
+    EXPECT_FALSE(WritePendingLaunchFile(dir / "appcache", 5, &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(LaunchLinkTest, ReadingTheHandOverFile)
+{
+    struct Case
+    {
+        const char* content;
+        std::optional<int> appid;
+    } const cases[] = {{"999", 999}, {" 12\n", 12}, {"0", 0}, {"-5", -5}, {"abc", std::nullopt}, {"", std::nullopt}};
+    for (const Case& c : cases)
+    {
+        TempDir dir;
+        WriteFile(dir / "pending_launch.txt", c.content);
+        const PendingLaunchFile file = ReadPendingLaunchFile(dir / "pending_launch.txt");
+        EXPECT_TRUE(file.exists) << c.content;
+        EXPECT_EQ(file.appid, c.appid) << c.content;
+    }
+    TempDir dir;
+    EXPECT_FALSE(ReadPendingLaunchFile(dir / "pending_launch.txt").exists);
+    fs::create_directory(dir / "pending_launch.txt");
+    const PendingLaunchFile folder = ReadPendingLaunchFile(dir / "pending_launch.txt");
+    EXPECT_TRUE(folder.exists);
+    EXPECT_FALSE(folder.appid);
+    // A number cut off where the reader stops is not taken for a smaller one.
+    WriteFile(dir / "long.txt", std::string(250, ' ') + "123456789");
+    EXPECT_FALSE(ReadPendingLaunchFile(dir / "long.txt").appid);
+}
+
+TEST(LaunchLinkTest, AReplacedHandOverFileHasANewStamp)
+{
+    TempDir dir;
+    const fs::path cache = dir / "appcache";
+    ASSERT_TRUE(WritePendingLaunchFile(cache, 1));
+    const FileStamp first = ReadPendingLaunchFile(cache / "pending_launch.txt").stamp;
+    EXPECT_EQ(ReadPendingLaunchFile(cache / "pending_launch.txt").stamp, first);
+    ASSERT_TRUE(WritePendingLaunchFile(cache, 1));
+    EXPECT_NE(ReadPendingLaunchFile(cache / "pending_launch.txt").stamp, first);
+}
+
+TEST(LaunchLinkTest, UpdateCheckHost)
+{
+    struct Case
+    {
+        const char* hostJson; // nullptr: no file
+        std::string address;
+        int port;
+    } const cases[] = {
+        {nullptr, kDefaultServerAddress, 8090},
+        {"not json", kDefaultServerAddress, 8090},
+        {"[1,2]", kDefaultServerAddress, 8090},
+        {R"({"address":"10.0.0.5","port":9000})", "10.0.0.5", 9000},
+        {R"({"port":9001})", kDefaultServerAddress, 9001},
+        {R"({"address":"h"})", "h", 8090},
+        {R"({"address":5,"port":9002})", kDefaultServerAddress, 8090},
+        {R"({"address":"h","port":"9003"})", "h", 8090},
+        {R"({"address":"h","port":1e12})", "h", 8090},
+    };
+    for (const Case& c : cases)
+    {
+        TempDir dir;
+        if (c.hostJson)
+            WriteFile(dir / "host.json", c.hostJson);
+        const HostConfig host = ReadUpdateCheckHost(dir.Path());
+        EXPECT_EQ(host.address, c.address) << (c.hostJson ? c.hostJson : "(none)");
+        EXPECT_EQ(host.port, c.port) << (c.hostJson ? c.hostJson : "(none)");
+    }
+}
+
+} // namespace

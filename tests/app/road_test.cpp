@@ -1,0 +1,175 @@
+// The launcher's short roads, run as the real program with stub programs beside it: what it writes,
+// what it starts (arguments, working directory) and how it ends. None of them opens a window.
+#include "launcher_process.h"
+
+#include "core/startup_update_check.h"
+#include "support/fake_backend.h"
+#include "support/zip_fixture.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace app_testing;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+namespace {
+
+const std::string kUpdater = platform::ProgramFileName(platform::kUpdaterProgram);
+const std::string kWebHelper = platform::ProgramFileName(platform::kWebHelperProgram);
+// SDL's main callbacks end the process with 1 after a start-up callback that reports failure, which
+// every short road does.
+constexpr int kShortRoadExit = 1;
+
+class RoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { InstallLauncher(sandbox); }
+    fs::path Beside(const std::string& name) const { return sandbox.Launcher() / name; }
+    fs::path HandOver() const { return sandbox.Launcher() / "appcache/pending_launch.txt"; }
+    std::string CwdLine() const { return "cwd=" + sandbox.Launcher().string(); }
+
+    Sandbox sandbox;
+};
+
+TEST_F(RoadTest, APlainStartStartsTheUpdateProgram)
+{
+    InstallStub(Beside(kUpdater));
+    InstallStub(Beside(kWebHelper));
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"--loginsuccessfull", "--username=x"}})
+    {
+        fs::remove(Beside(kUpdater + ".started"));
+        EXPECT_EQ(RunLauncher(sandbox, arguments), kShortRoadExit);
+        EXPECT_EQ(WaitForStubStart(Beside(kUpdater), 5s), std::vector<std::string>{CwdLine()});
+    }
+    EXPECT_FALSE(fs::exists(Beside(kWebHelper + ".started")));
+    EXPECT_FALSE(fs::exists(sandbox.Launcher() / "kzlsystem")); // no log, no configuration
+}
+
+TEST_F(RoadTest, APlainStartWithoutTheUpdateProgramDoesNothing)
+{
+    EXPECT_EQ(RunLauncher(sandbox, {}), kShortRoadExit);
+    EXPECT_EQ(testing_support::ListTree(sandbox.Launcher()), std::vector<std::string>{"HalvaneLauncher"});
+}
+
+TEST_F(RoadTest, ALaunchLinkWithNoLauncherRunningStartsTheWebHelper)
+{
+    InstallStub(Beside(kWebHelper));
+    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update", "kzl://launch/123/", "rvo://launch/5"}), kShortRoadExit);
+    EXPECT_EQ(ReadFile(HandOver()), "123");
+    EXPECT_EQ(WaitForStubStart(Beside(kWebHelper), 5s), (std::vector<std::string>{CwdLine(), "arg=--force"}));
+}
+
+TEST_F(RoadTest, ALaunchLinkOnlyHandsOverWhateverElseIsGiven)
+{
+    InstallStub(Beside(kUpdater));
+    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update", "--loginsuccessfull", "--username=u", "rvo://launch/77"}), kShortRoadExit);
+    EXPECT_EQ(ReadFile(HandOver()), "77");
+    EXPECT_FALSE(fs::exists(sandbox.Launcher() / "kzlsystem")); // no window, no log
+    EXPECT_FALSE(WaitForStubStart(Beside(kUpdater), 300ms));
+}
+
+TEST_F(RoadTest, ALaunchLinkToALauncherThatDoesNotAnswerStartsNothing)
+{
+    InstallStub(Beside(kWebHelper));
+    platform::InstanceLock running;
+    ASSERT_EQ(running.Acquire(sandbox.Runtime(), kInstanceLockName), platform::InstanceLock::AcquireResult::Acquired);
+    EXPECT_EQ(RunLauncher(sandbox, {"kzl://launch/42"}), kShortRoadExit);
+    EXPECT_EQ(ReadFile(HandOver()), "42");
+    EXPECT_FALSE(WaitForStubStart(Beside(kWebHelper), 300ms));
+}
+
+TEST_F(RoadTest, ALaunchLinkWithoutANumberWritesAndStartsNothing)
+{
+    InstallStub(Beside(kWebHelper));
+    InstallStub(Beside(kUpdater));
+    for (const char* link : {"kzl://launch/abc", "rvo://launch/99999999999", "kzl://launch/"})
+    {
+        EXPECT_EQ(RunLauncher(sandbox, {"--skip-update", link}), kShortRoadExit) << link;
+        EXPECT_FALSE(fs::exists(sandbox.Launcher() / "appcache")) << link;
+    }
+    EXPECT_FALSE(WaitForStubStart(Beside(kWebHelper), 300ms));
+    EXPECT_FALSE(fs::exists(Beside(kUpdater + ".started")));
+}
+
+TEST_F(RoadTest, ALinkNumberedMinusOneCountsAsNoLink)
+{
+    InstallStub(Beside(kUpdater));
+    EXPECT_EQ(RunLauncher(sandbox, {"kzl://launch/-1"}), kShortRoadExit);
+    EXPECT_FALSE(fs::exists(HandOver()));
+    EXPECT_TRUE(WaitForStubStart(Beside(kUpdater), 5s)); // a plain start
+}
+
+class UpdateCheckRoadTest : public RoadTest
+{
+protected:
+    void SetUp() override
+    {
+        RoadTest::SetUp();
+        InstallStub(Beside(kWebHelper));
+        ASSERT_TRUE(backend.Start());
+        WriteFile(sandbox.Data("host.json"),
+                  R"({"address":"127.0.0.1","port":)" + std::to_string(backend.Port()) + "}");
+    }
+    fs::path TempCopy() const { return sandbox.root / ("tmp/halvane-" + std::to_string(getuid())) / "KZLUpdaterTemp" / kUpdater; }
+
+    testing_support::FakeBackend backend;
+};
+
+TEST_F(UpdateCheckRoadTest, NothingToReplaceStartsTheWebHelper)
+{
+    backend.SetRoute("GET", "/api/updater/version",
+                     testing_support::JsonReply(R"({"url":"/u.zip","version":")" HALVANE_UPDATER_VERSION R"("})"));
+    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update"}), kShortRoadExit);
+    EXPECT_EQ(WaitForStubStart(Beside(kWebHelper), 5s), std::vector<std::string>{CwdLine()});
+    ASSERT_EQ(backend.RequestCount(), 1u);
+    EXPECT_EQ(backend.Requests()[0].path, "/api/updater/version");
+    EXPECT_FALSE(fs::exists(TempCopy()));
+}
+
+TEST_F(UpdateCheckRoadTest, AServerThatIsDownStartsTheWebHelper)
+{
+    backend.Stop();
+    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update"}), kShortRoadExit);
+    EXPECT_TRUE(WaitForStubStart(Beside(kWebHelper), 5s));
+}
+
+TEST_F(UpdateCheckRoadTest, WithoutHostJsonPort8090IsAsked)
+{
+    fs::remove(sandbox.Data("host.json"));
+    testing_support::FakeBackend on8090;
+    if (!on8090.Start(8090))
+        GTEST_SKIP() << "port 8090 is taken on this machine";
+    on8090.SetRoute("GET", "/api/updater/version", testing_support::JsonReply("{}"));
+    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update"}), kShortRoadExit);
+    EXPECT_EQ(on8090.RequestCount(), 1u);
+}
+
+TEST_F(UpdateCheckRoadTest, ANewUpdateProgramIsStartedFromItsTemporaryCopy)
+{
+    backend.SetRoute("GET", "/api/updater/version", testing_support::JsonReply(R"({"version":"9.9.9","url":"/u.zip"})"));
+    const fs::path zip = sandbox.root / "fixture.zip";
+    testing_support::BuildZip(zip, {{"pkg/" + kUpdater, ReadFile(kStubFolder / "record_start.sh"), 0100644}});
+    backend.SetRoute("GET", "/u.zip", testing_support::FileReply(ReadFile(zip)));
+
+    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update"}), kShortRoadExit);
+    const auto copy = WaitForStubStart(TempCopy(), 5s);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(*copy, (std::vector<std::string>{CwdLine(), "arg=--replace-me", "arg=" + Beside(kUpdater).string(),
+                                                "arg=--cleanup", "arg=" + Beside("updater_update.zip").string(),
+                                                "arg=" + Beside("_updater_update").string()}));
+    EXPECT_FALSE(fs::exists(Beside("updater_update.zip")));
+    EXPECT_FALSE(fs::exists(Beside("_updater_update")));
+    EXPECT_EQ(ReadFile(sandbox.Data(kUpdaterInstalledOfferFile)), "9.9.9");
+    EXPECT_FALSE(WaitForStubStart(Beside(kWebHelper), 300ms));
+
+    // The next start does not install the same offer again; the web helper starts instead.
+    fs::remove(TempCopy().string() + ".started");
+    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update"}), kShortRoadExit);
+    EXPECT_TRUE(WaitForStubStart(Beside(kWebHelper), 5s));
+    EXPECT_FALSE(fs::exists(TempCopy().string() + ".started"));
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+#include "platform/single_instance.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using platform::ContactRunningInstance;
+using platform::InstanceContact;
+using platform::InstanceLock;
+using platform::InstanceRequest;
+using testing_support::TempDir;
+
+namespace {
+
+constexpr const char* kName = "Test_Instance_Mutex";
+
+// Serves the lock's requests from a thread of its own, as the launcher's frames do, recording them.
+class Server
+{
+public:
+    Server(InstanceLock& lock, bool answer)
+        : m_thread([this, &lock, answer] {
+              while (!m_stop)
+              {
+                  lock.ServeRequests([this, answer](InstanceRequest request) {
+                      m_requests.push_back(request);
+                      return answer;
+                  });
+                  std::this_thread::sleep_for(5ms);
+              }
+          })
+    {
+    }
+    ~Server() { Stop(); }
+
+    // Stops serving and returns what was asked.
+    std::vector<InstanceRequest> Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_requests;
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<InstanceRequest> m_requests;
+    std::thread m_thread;
+};
+
+TEST(SingleInstanceTest, OneHolderAtATime)
+{
+    TempDir dir;
+    EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, InstanceRequest::Show, 100ms), InstanceContact::NotRunning);
+
+    InstanceLock first;
+    ASSERT_EQ(first.Acquire(dir.Path(), kName), InstanceLock::AcquireResult::Acquired);
+    EXPECT_TRUE(first.IsHeld());
+    InstanceLock second;
+    EXPECT_EQ(second.Acquire(dir.Path(), kName), InstanceLock::AcquireResult::HeldElsewhere);
+    EXPECT_FALSE(second.IsHeld());
+
+    first.Release();
+    EXPECT_FALSE(first.IsHeld());
+    EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, InstanceRequest::Show, 100ms), InstanceContact::NotRunning);
+    EXPECT_EQ(second.Acquire(dir.Path(), kName), InstanceLock::AcquireResult::Acquired);
+}
+
+TEST(SingleInstanceTest, RequestsReachTheHolderAndAreAnswered)
+{
+    TempDir dir;
+    InstanceLock lock;
+    ASSERT_EQ(lock.Acquire(dir.Path(), kName), InstanceLock::AcquireResult::Acquired);
+    std::vector<InstanceRequest> seen;
+    {
+        Server server(lock, true);
+        EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, InstanceRequest::Show, 2000ms), InstanceContact::Done);
+        EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, InstanceRequest::Activate, 2000ms), InstanceContact::Done);
+        seen = server.Stop();
+    }
+    EXPECT_EQ(seen, (std::vector<InstanceRequest>{InstanceRequest::Show, InstanceRequest::Activate}));
+}
+
+TEST(SingleInstanceTest, NoAnswerWhenTheHolderDoesNotServeOrDeclines)
+{
+    TempDir dir;
+    InstanceLock lock;
+    ASSERT_EQ(lock.Acquire(dir.Path(), kName), InstanceLock::AcquireResult::Acquired);
+    // Held but never served: the asker gives up after its time limit.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, InstanceRequest::Show, 150ms), InstanceContact::NoAnswer);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 140ms);
+    // Served, but the holder has no window to show.
+    Server server(lock, false);
+    EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, InstanceRequest::Activate, 2000ms), InstanceContact::NoAnswer);
+}
+
+TEST(SingleInstanceTest, ALockOfADeadProcessIsFreeAndItsSocketIsReplaced)
+{
+    TempDir dir;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        InstanceLock lock;
+        const bool held = lock.Acquire(dir.Path(), kName) == InstanceLock::AcquireResult::Acquired;
+        const char byte = held ? 'y' : 'n';
+        (void)!write(ready[1], &byte, 1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(byte, 'y');
+
+    InstanceLock mine;
+    EXPECT_EQ(mine.Acquire(dir.Path(), kName), InstanceLock::AcquireResult::HeldElsewhere);
+    // The child holds the lock but serves nothing.
+    EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, InstanceRequest::Show, 100ms), InstanceContact::NoAnswer);
+
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    // Killed without clean-up: its socket file stays, but the lock went with it.
+    EXPECT_TRUE(fs::exists(dir / (std::string(kName) + ".sock")));
+    EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, InstanceRequest::Show, 100ms), InstanceContact::NotRunning);
+    ASSERT_EQ(mine.Acquire(dir.Path(), kName), InstanceLock::AcquireResult::Acquired);
+    Server server(mine, true);
+    EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, InstanceRequest::Show, 2000ms), InstanceContact::Done);
+}
+
+TEST(SingleInstanceTest, GarbageAndSilentPeersDoNotDisturbTheHolder)
+{
+    TempDir dir;
+    InstanceLock lock;
+    ASSERT_EQ(lock.Acquire(dir.Path(), kName), InstanceLock::AcquireResult::Acquired);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = (dir / (std::string(kName) + ".sock")).string();
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    auto connectPeer = [&] {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        EXPECT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        return fd;
+    };
+    const int silent = connectPeer();
+    const int garbage = connectPeer();
+    ASSERT_EQ(write(garbage, "x", 1), 1);
+
+    int performed = 0;
+    lock.ServeRequests([&](InstanceRequest) {
+        ++performed;
+        return true;
+    });
+    EXPECT_EQ(performed, 0);
+    char answer = 0;
+    EXPECT_EQ(read(garbage, &answer, 1), 0); // closed without an answer
+    close(garbage);
+    // A real request still gets through while the silent peer waits.
+    Server server(lock, true);
+    EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, InstanceRequest::Show, 2000ms), InstanceContact::Done);
+    close(silent);
+}
+
+TEST(SingleInstanceTest, BadNamesAndLongPathsFail)
+{
+    TempDir dir;
+    InstanceLock lock;
+    std::string error;
+    EXPECT_EQ(lock.Acquire(dir.Path(), "a/b", &error), InstanceLock::AcquireResult::Failed);
+    EXPECT_FALSE(error.empty());
+    const fs::path deep = dir / std::string(120, 'd');
+    fs::create_directories(deep);
+    error.clear();
+    EXPECT_EQ(lock.Acquire(deep, kName, &error), InstanceLock::AcquireResult::Failed);
+    EXPECT_NE(error.find("too long"), std::string::npos);
+    EXPECT_FALSE(lock.IsHeld());
+    EXPECT_EQ(lock.Acquire(dir / "missing", kName, &error), InstanceLock::AcquireResult::Failed);
+}
+
+} // namespace

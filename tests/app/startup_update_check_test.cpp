@@ -1,0 +1,288 @@
+#include "core/startup_update_check.h"
+
+#include "platform/program_name.h"
+#include "support/fake_backend.h"
+#include "support/temp_dir.h"
+#include "support/zip_fixture.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+namespace {
+
+const std::string kUpdater = platform::ProgramFileName(platform::kUpdaterProgram);
+constexpr const char* kProgramBytes = "#!/bin/sh\necho new updater\n";
+
+template <class Change>
+FakeReply Changed(FakeReply reply, Change change)
+{
+    change(reply);
+    return reply;
+}
+
+TEST(UpdaterOfferTest, ReplyTextSearch)
+{
+    struct Case
+    {
+        const char* reply;
+        std::string version, url;
+    } const cases[] = {
+        {R"({"version":"1.4.0","url":"/u.zip"})", "1.4.0", "/u.zip"},
+        {R"({"url":"/u.zip","version":"1.4.0"})", "1.4.0", "/u.zip"},
+        {R"({"version": "1.4.0", "url": "/u.zip"})", "", ""},        // a blank after the colon hides the value
+        {R"({"version":"1.3.9 ","url":""})", "1.3.9 ", ""},
+        {R"({"version":"a\"b","url":"/x"})", "a\\", "/x"},            // escapes are not decoded
+        {R"({"version":"1.4.0)", "", ""},                             // no closing quote
+        {R"({"x":{"version":"2"},"version":"3","url":"/p"})", "2", "/p"}, // the first occurrence counts
+        {"", "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        const UpdaterOffer offer = FindUpdaterOffer(c.reply);
+        EXPECT_EQ(offer.version, c.version) << c.reply;
+        EXPECT_EQ(offer.url, c.url) << c.reply;
+    }
+}
+
+TEST(UpdaterOfferTest, PackageAddress)
+{
+    struct Case
+    {
+        std::string url;
+        std::optional<std::string> address;
+    } const cases[] = {
+        {"/pkg/updater.zip", "http://h:8090/pkg/updater.zip"},
+        {"http://cdn.example/u.zip", "http://cdn.example/u.zip"},
+        {"https://cdn.example/u.zip", "https://cdn.example/u.zip"},
+        {"pkg/updater.zip", std::nullopt},      // would run into the port: "http://h:8090pkg/..."
+        {"@evil.example/u.zip", std::nullopt},  // would turn the host into a user name
+        {"file:///etc/passwd", std::nullopt},
+        {"ftp://x/u.zip", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UpdaterPackageUrl("h", 8090, c.url), c.address) << c.url;
+}
+
+class StartupUpdateCheckTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        curl_global_init(CURL_GLOBAL_ALL);
+        ASSERT_TRUE(backend.Start());
+        environment.tempFolder = temp.Path();
+        environment.showError = [this](const char* caption, const char* text) {
+            errors.push_back(std::string(caption) + ": " + text);
+        };
+        environment.startProcess = [this](const platform::ProcessStartOptions& options) {
+            started.push_back(options);
+            platform::ProcessStartResult result;
+            result.ok = startSucceeds;
+            return result;
+        };
+        environment.settleTime = std::chrono::milliseconds(0);
+    }
+    void TearDown() override { curl_global_cleanup(); }
+
+    void Offer(const std::string& reply) { backend.SetRoute("GET", "/api/updater/version", JsonReply(reply)); }
+    void ServePackage(const std::vector<ZipFixtureEntry>& entries)
+    {
+        BuildZip(temp / "fixture.zip", entries);
+        backend.SetRoute("GET", "/u.zip", FileReply(ReadFile(temp / "fixture.zip")));
+        fs::remove(temp / "fixture.zip");
+    }
+    bool Check() { return CheckUpdaterUpdate("127.0.0.1", backend.Port(), launcher.Path(), environment); }
+    // Neither the package nor its unpack folder stays in the launcher's folder.
+    void ExpectCleanLauncherFolder()
+    {
+        EXPECT_FALSE(fs::exists(launcher / "updater_update.zip"));
+        EXPECT_FALSE(fs::exists(launcher / "updater_update.zip.part"));
+        EXPECT_FALSE(fs::exists(launcher / "_updater_update"));
+    }
+
+    FakeBackend backend;
+    TempDir launcher;
+    TempDir temp;
+    UpdateCheckEnvironment environment;
+    std::vector<std::string> errors;
+    std::vector<platform::ProcessStartOptions> started;
+    bool startSucceeds = true;
+};
+
+TEST_F(StartupUpdateCheckTest, ANewVersionStartsTheTemporaryCopy)
+{
+    Offer(R"({"version":"1.4.0","url":"/u.zip"})");
+    ServePackage({{"bin/"}, {"bin/" + kUpdater, kProgramBytes}, {"readme.txt", "x"}});
+    ASSERT_TRUE(Check());
+
+    ASSERT_EQ(started.size(), 1u);
+    const fs::path copy = temp / "KZLUpdaterTemp" / kUpdater;
+    EXPECT_EQ(started[0].program, copy);
+    EXPECT_EQ(started[0].arguments,
+              (std::vector<std::string>{"--replace-me", (launcher / kUpdater).string(), "--cleanup",
+                                        (launcher / "updater_update.zip").string(), (launcher / "_updater_update").string()}));
+    EXPECT_TRUE(started[0].workingDirectory.empty()); // inherited
+    EXPECT_EQ(ReadFile(copy), kProgramBytes);
+    struct stat info{};
+    ASSERT_EQ(stat(copy.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+    struct stat folder{};
+    ASSERT_EQ(stat((temp / "KZLUpdaterTemp").c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    EXPECT_TRUE(errors.empty());
+    ExpectCleanLauncherFolder();
+
+    const auto requests = backend.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, "/api/updater/version");
+    EXPECT_EQ(requests[1].path, "/u.zip");
+}
+
+TEST_F(StartupUpdateCheckTest, RepliesThatOfferNothing)
+{
+    const std::string builtIn = HALVANE_UPDATER_VERSION;
+    const std::string replies[] = {
+        R"({"version": "1.4.0", "url": "/u.zip"})",
+        R"({"version":")" + builtIn + R"(","url":"/u.zip"})",
+        R"({"version":"1.4.0","url":""})",
+        R"({"version":"","url":"/u.zip"})",
+        R"({"version":"1.4.0","url":"u.zip"})",
+        "",
+    };
+    for (const std::string& reply : replies)
+    {
+        backend.ClearRequests();
+        Offer(reply);
+        EXPECT_FALSE(Check()) << reply;
+        EXPECT_EQ(backend.RequestCount(), 1u) << reply; // only the version request
+    }
+    backend.Stop();
+    EXPECT_FALSE(Check()); // no server at all
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(StartupUpdateCheckTest, AnyOtherVersionTextCounts)
+{
+    // Compared as text: a trailing blank or an older version still replaces.
+    for (const std::string& version : {std::string(HALVANE_UPDATER_VERSION) + " ", std::string("1.0.0")})
+    {
+        started.clear();
+        fs::remove(launcher / "kzlsystem" / kUpdaterInstalledOfferFile);
+        Offer(R"({"version":")" + version + R"(","url":"/u.zip"})");
+        ServePackage({{kUpdater, kProgramBytes}});
+        EXPECT_TRUE(Check()) << version;
+        EXPECT_EQ(started.size(), 1u) << version;
+    }
+}
+
+TEST_F(StartupUpdateCheckTest, TheSameOfferIsNotInstalledTwiceInARow)
+{
+    Offer(R"({"version":"1.4.0","url":"/u.zip"})");
+    ServePackage({{kUpdater, kProgramBytes}});
+    ASSERT_TRUE(Check());
+    EXPECT_EQ(ReadFile(launcher / "kzlsystem" / kUpdaterInstalledOfferFile), "1.4.0");
+    EXPECT_FALSE(Check());
+    Offer(R"({"version":"1.5.0","url":"/u.zip"})");
+    EXPECT_TRUE(Check());
+    EXPECT_EQ(started.size(), 2u);
+}
+
+TEST_F(StartupUpdateCheckTest, APackageFromACompleteAddress)
+{
+    Offer(R"({"version":"1.4.0","url":")" + backend.BaseUrl() + R"(/u.zip"})");
+    ServePackage({{kUpdater, kProgramBytes}});
+    EXPECT_TRUE(Check());
+    EXPECT_EQ(started.size(), 1u);
+}
+
+TEST_F(StartupUpdateCheckTest, PackagesThatAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        FakeReply reply;
+    } const cases[] = {
+        {"an error page", TextReply("<html>not found</html>", 404)},
+        {"a server error with a zip body", Changed(FileReply("PK\x03\x04"), [](FakeReply& r) { r.status = 500; })},
+        {"an empty body", FileReply("")},
+        {"a body that is no zip", FileReply("<html>hello</html>")},
+        {"a cut-off transfer", Changed(FileReply(std::string(4096, 'z')), [](FakeReply& r) { r.cutAfter = 100; })},
+    };
+    for (const Case& c : cases)
+    {
+        Offer(R"({"version":"1.4.0","url":"/u.zip"})");
+        backend.SetRoute("GET", "/u.zip", c.reply);
+        EXPECT_FALSE(Check()) << c.what;
+        ExpectCleanLauncherFolder();
+    }
+    EXPECT_TRUE(started.empty());
+}
+
+TEST_F(StartupUpdateCheckTest, ThePackageMustHoldTheProgramUnderItsExactName)
+{
+    Offer(R"({"version":"1.4.0","url":"/u.zip"})");
+    std::string upper = kUpdater;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ServePackage({{upper, kProgramBytes}, {"sub/other", "x"}});
+    EXPECT_FALSE(Check());
+    ExpectCleanLauncherFolder();
+    // A folder of that name does not count either.
+    ServePackage({{kUpdater + "/", ""}, {kUpdater + "/x", "y"}});
+    EXPECT_FALSE(Check());
+    EXPECT_TRUE(started.empty());
+}
+
+TEST_F(StartupUpdateCheckTest, AnOldUnpackFolderDoesNotSupplyTheProgram)
+{
+    fs::create_directories(launcher / "_updater_update/a");
+    WriteFile(launcher / "_updater_update/a" / kUpdater, "stale");
+    Offer(R"({"version":"1.4.0","url":"/u.zip"})");
+    ServePackage({{"z/" + kUpdater, kProgramBytes}});
+    ASSERT_TRUE(Check());
+    EXPECT_EQ(ReadFile(temp / "KZLUpdaterTemp" / kUpdater), kProgramBytes);
+}
+
+TEST_F(StartupUpdateCheckTest, FailuresOfTheTemporaryCopyShowAMessageAndEndTheCheck)
+{
+    Offer(R"({"version":"1.4.0","url":"/u.zip"})");
+    ServePackage({{kUpdater, kProgramBytes}});
+    startSucceeds = false;
+    EXPECT_TRUE(Check());
+    EXPECT_EQ(errors, std::vector<std::string>{"Error: Failed to start temp updater"});
+    ExpectCleanLauncherFolder();
+    // Not recorded as installed: the next start tries again.
+    EXPECT_FALSE(fs::exists(launcher / "kzlsystem" / kUpdaterInstalledOfferFile));
+
+    errors.clear();
+    environment.tempFolder.clear();
+    EXPECT_TRUE(Check());
+    EXPECT_EQ(errors, std::vector<std::string>{"Error: Failed to copy updater to temp"});
+    ExpectCleanLauncherFolder();
+}
+
+TEST_F(StartupUpdateCheckTest, UnpackingRules)
+{
+    BuildZip(temp / "p.zip", {{"noext", ""},            // empty and without a dot: a folder
+                              {"empty.txt", ""},        // empty with a dot: a file
+                              {"a\\b\\c.txt", "back"},  // backslashes
+                              {"/d/e.txt", "lead"},     // a leading separator is dropped
+                              {"f", "", std::nullopt, true},
+                              {"../escape.txt", "no"}});
+    const fs::path out = temp / "out";
+    EXPECT_TRUE(UnzipToFolder(temp / "p.zip", out));
+    EXPECT_TRUE(fs::is_directory(out / "noext"));
+    EXPECT_TRUE(fs::is_regular_file(out / "empty.txt"));
+    EXPECT_EQ(ReadFile(out / "a/b/c.txt"), "back");
+    EXPECT_EQ(ReadFile(out / "d/e.txt"), "lead");
+    EXPECT_TRUE(fs::is_directory(out / "f"));
+    EXPECT_FALSE(fs::exists(temp / "escape.txt"));
+    EXPECT_FALSE(UnzipToFolder(temp / "missing.zip", temp / "out2"));
+}
+
+} // namespace

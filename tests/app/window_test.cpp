@@ -1,0 +1,288 @@
+// The launcher with its window, on the X server the tests run on (Xvfb): the signed-in start as a real
+// process (start, second start, launch link, SIGTERM), and the application object in this process for
+// what the frame does with events, show requests and the connection dialog.
+#include "launcher_process.h"
+#include "x11_window.h"
+
+#include "core/app_core.h"
+#include "core/config_manager.h"
+#include "core/connection_dialog.h"
+#include "core/logger.h"
+#include "imgui_internal.h"
+#include "support/fake_backend.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <future>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace app_testing;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+namespace {
+
+const fs::path kScreenshots = HALVANE_SCREENSHOT_DIR;
+
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+bool WaitForLogLine(const fs::path& log, const std::string& line, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do
+    {
+        if (fs::exists(log) && ReadFile(log).find(line) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+// ---- The signed-in launcher as a process
+
+class SignedInLauncherTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!x11.IsOpen())
+            GTEST_SKIP() << "no X display (the test suite runs window tests under Xvfb)";
+        InstallLauncher(sandbox);
+        InstallStub(sandbox.Launcher() / platform::ProgramFileName(platform::kWebHelperProgram));
+        ASSERT_TRUE(backend.Start());
+        WriteFile(sandbox.Data("host.json"), R"({"address":"127.0.0.1","port":)" + std::to_string(backend.Port()) + "}");
+        WriteFile(sandbox.Launcher() / "userdata/demo/user.json",
+                  R"({"isLoggedIn":true,"token":"demo-token","username":"demo"})");
+    }
+    void TearDown() override
+    {
+        if (pid > 0)
+        {
+            kill(static_cast<pid_t>(pid), SIGKILL);
+            WaitLauncher(pid, 5s);
+        }
+    }
+
+    // Starts the signed-in launcher and waits until it has finished its start-up and shows its window.
+    unsigned long Start()
+    {
+        const platform::ProcessStartResult started = StartLauncher(sandbox, kSignedIn, kWindowEnvironment);
+        EXPECT_TRUE(started.ok) << started.error;
+        pid = started.pid;
+        EXPECT_TRUE(WaitForLogLine(sandbox.Log(), "Initialization complete, 0 games found", 30s));
+        return x11.WaitForViewableWindow(kLauncherWindowTitle, static_cast<long>(pid), 10s);
+    }
+    // Ends it with SIGTERM, as a desktop session does; the exit code.
+    int Terminate()
+    {
+        kill(static_cast<pid_t>(pid), SIGTERM);
+        const int code = WaitLauncher(pid, 20s);
+        pid = 0;
+        return code;
+    }
+
+    // (ASan's leak report is off for window programs: the GL driver keeps a few allocations until exit)
+    const std::vector<std::pair<std::string, std::string>> kWindowEnvironment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
+    const std::vector<std::string> kSignedIn = {"--skip-update", "--loginsuccessfull", "--username=demo"};
+    Sandbox sandbox;
+    X11Connection x11;
+    testing_support::FakeBackend backend;
+    platform::ProcessId pid = 0;
+};
+
+TEST_F(SignedInLauncherTest, StartsShowsItsWindowAndEndsCleanlyOnSigterm)
+{
+    const unsigned long window = Start();
+    ASSERT_NE(window, 0u);
+    const std::string log = ReadFile(sandbox.Log());
+    EXPECT_NE(log.find("[INFO]  Application started\n"), std::string::npos);
+    EXPECT_NE(log.find("[INFO]  Loading Custom Font-> " + sandbox.Data("OpenFontIcons.ttf").string()), std::string::npos);
+
+    // Let a few frames pass, then look at the window: 1024 x 768, filled with the dark theme's window colour.
+    x11.Raise(window);
+    std::this_thread::sleep_for(300ms);
+    const std::optional<Screenshot> shot = x11.Capture(window);
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(SavePng(*shot, kScreenshots / "app_window.png"));
+    EXPECT_EQ(shot->width, 1024);
+    EXPECT_EQ(shot->height, 768);
+    const std::uint32_t background = shot->Pixel(512, 384);
+    EXPECT_GT(shot->Count(background), static_cast<size_t>(1024 * 768 * 9 / 10));
+    EXPECT_NE(background, 0x000000u); // drawn, not only cleared
+
+    EXPECT_EQ(Terminate(), 0);
+    const std::string finished = ReadFile(sandbox.Log());
+    EXPECT_NE(finished.find("[INFO]  Application quitting\n"), std::string::npos);
+    EXPECT_EQ(finished.substr(finished.rfind('\n', finished.size() - 2) + 1).substr(20),
+              "[INFO]  Cleanup complete, calling SDL_Quit\n");
+    EXPECT_TRUE(fs::exists(sandbox.Data("config.json")));
+    EXPECT_TRUE(fs::exists(sandbox.Launcher() / "userdata/demo/data.cst"));
+    EXPECT_EQ(ReadFile(sandbox.Launcher() / "norvolibary/lib.qdf"), "qdf::true");
+    // Nothing was started besides: the web helper is not part of the signed-in road.
+    EXPECT_FALSE(fs::exists(sandbox.Launcher() / (platform::ProgramFileName(platform::kWebHelperProgram) + ".started")));
+}
+
+TEST_F(SignedInLauncherTest, ASecondStartRaisesTheFirstAndEnds)
+{
+    const unsigned long window = Start();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(x11.Unmap(window, 5s)); // hidden, as in the tray
+    const std::string logBefore = ReadFile(sandbox.Log());
+
+    EXPECT_EQ(RunLauncher(sandbox, kSignedIn, 10s), 1);
+    EXPECT_NE(x11.WaitForViewableWindow(kLauncherWindowTitle, static_cast<long>(pid), 3s), 0u);
+    EXPECT_EQ(ReadFile(sandbox.Log()), logBefore); // the second launcher wrote nothing into it
+    EXPECT_EQ(Terminate(), 0);
+}
+
+TEST_F(SignedInLauncherTest, ALaunchLinkReachesTheRunningLauncherWithinAFrame)
+{
+    ASSERT_NE(Start(), 0u);
+    EXPECT_EQ(RunLauncher(sandbox, {"kzl://launch/999"}, 10s), 1);
+    EXPECT_TRUE(WaitForLogLine(sandbox.Log(), "[WARN]  DEBUG: appid 999 not installed", 1s));
+    const std::string log = ReadFile(sandbox.Log());
+    EXPECT_NE(log.find("[INFO]  DEBUG: read appid=999 from pending file"), std::string::npos);
+    EXPECT_FALSE(fs::exists(sandbox.Launcher() / "appcache/pending_launch.txt"));
+    // The running launcher took the link: the web helper was not needed.
+    EXPECT_FALSE(fs::exists(sandbox.Launcher() / (platform::ProgramFileName(platform::kWebHelperProgram) + ".started")));
+
+    // A file that holds no number stays and is reported once, not every frame.
+    WriteFile(sandbox.Launcher() / "appcache/pending_launch.txt", "not a number");
+    std::this_thread::sleep_for(600ms);
+    const std::string later = ReadFile(sandbox.Log());
+    EXPECT_EQ(Occurrences(later, "DEBUG: failed to read appid from pending file"), 1u);
+    EXPECT_TRUE(fs::exists(sandbox.Launcher() / "appcache/pending_launch.txt"));
+    EXPECT_EQ(Terminate(), 0);
+}
+
+// ---- The application object in this process
+
+class AppCoreWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!x11.IsOpen())
+            GTEST_SKIP() << "no X display (the test suite runs window tests under Xvfb)";
+        app = std::make_unique<AppCore>(sandbox.Environment());
+        ASSERT_TRUE(app->Init(0, nullptr, user, -1));
+    }
+    void TearDown() override
+    {
+        if (app)
+            app->Shutdown();
+        LogClose();
+    }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            SDL_Event event;
+            while (SDL_PollEvent(&event))
+                if (event.type != SDL_EVENT_QUIT)
+                    app->HandleEvent(event);
+            app->RunFrame();
+        }
+    }
+
+    Sandbox sandbox;
+    X11Connection x11;
+    std::string user = "tester";
+    std::unique_ptr<AppCore> app;
+};
+
+TEST_F(AppCoreWindowTest, TheConnectionDialogAfterAFailedCheck)
+{
+    // The connection check is not part of this test: a hook draws the dialog right after NewFrame, where
+    // the frame draws it, from the state a failed check leaves.
+    ImGuiContextHook hook;
+    hook.Type = ImGuiContextHookType_NewFramePost;
+    hook.Callback = [](ImGuiContext*, ImGuiContextHook*) {
+        DrawConnectionDialog({true, true, "Ошибка подключения к сети."});
+    };
+    ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
+    Frames(2);
+    const unsigned long window = x11.WaitForViewableWindow(kLauncherWindowTitle, getpid(), 5s);
+    ASSERT_NE(window, 0u);
+    x11.Raise(window);
+    Frames(10);
+    const std::optional<Screenshot> shot = x11.Capture(window);
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(SavePng(*shot, kScreenshots / "app_connection_dialog.png"));
+    // The modal dims the window behind it: the centre (the dialog) differs from a corner (dimmed).
+    EXPECT_NE(shot->Pixel(512, 384), shot->Pixel(5, 5));
+}
+
+TEST_F(AppCoreWindowTest, WheelEventsAreSmoothedIntoTheFrames)
+{
+    // What Dear ImGui received as this frame's wheel movement, read right after NewFrame.
+    static ImVec2 frameWheel;
+    ImGuiContextHook hook;
+    hook.Type = ImGuiContextHookType_NewFramePost;
+    hook.Callback = [](ImGuiContext* context, ImGuiContextHook*) {
+        frameWheel = ImVec2(context->IO.MouseWheelH, context->IO.MouseWheel);
+    };
+    ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
+    // (a frame whose mouse moved hands its wheel input to the next frame: the mouse settles first)
+    Frames(3);
+
+    SDL_Event wheel{};
+    wheel.type = SDL_EVENT_MOUSE_WHEEL;
+    wheel.wheel.windowID = SDL_GetWindowID(app->GetWindow());
+    wheel.wheel.x = 1.0f;
+    wheel.wheel.y = 1.0f;
+    EXPECT_TRUE(app->HandleEvent(wheel));
+    app->RunFrame();
+    EXPECT_FLOAT_EQ(frameWheel.y, 0.7f * 0.03f);
+    EXPECT_FLOAT_EQ(frameWheel.x, -0.7f * 0.03f); // the SDL3 backend's direction
+    app->RunFrame();
+    EXPECT_FLOAT_EQ(frameWheel.y, 0.7f * 0.97f * 0.03f);
+}
+
+TEST_F(AppCoreWindowTest, ShowRequestsOfOtherProcessesAreServedByTheFrame)
+{
+    SDL_HideWindow(app->GetWindow());
+    app->SetLowPowerMode(true);
+    Frames(2);
+    auto contact = std::async(std::launch::async, [this] {
+        return platform::ContactRunningInstance(sandbox.Runtime(), kInstanceLockName, platform::InstanceRequest::Show, 3s);
+    });
+    while (contact.wait_for(0ms) != std::future_status::ready)
+        Frames(1);
+    EXPECT_EQ(contact.get(), platform::InstanceContact::Done);
+    Frames(3);
+    EXPECT_FALSE(SDL_GetWindowFlags(app->GetWindow()) & SDL_WINDOW_HIDDEN);
+    EXPECT_FALSE(app->IsLowPowerMode()); // showing the window ends low-power mode
+}
+
+TEST_F(AppCoreWindowTest, InterfaceScaleIsClampedKeepsTheColoursAndIsSaved)
+{
+    Frames(1);
+    const ImVec4 text = ImGui::GetStyle().Colors[ImGuiCol_Text];
+    const float padding = ImGui::GetStyle().WindowPadding.x;
+    app->SetUIScale(3.0f);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    EXPECT_FLOAT_EQ(style.FontScaleMain, 2.0f);
+    EXPECT_FLOAT_EQ(style.WindowPadding.x, std::trunc(padding * 2.0f));
+    EXPECT_EQ(style.Colors[ImGuiCol_Text].x, text.x);
+    EXPECT_GE(style.FrameBorderSize, 0.5f);
+    EXPECT_FLOAT_EQ(app->GetConfig()->GetUISettings().window_scale_ui, 2.0f);
+    EXPECT_NE(ReadFile(sandbox.Data("config.json")).find("\"window_scale_ui\": 2.0"), std::string::npos);
+    app->SetUIScale(0.1f);
+    EXPECT_FLOAT_EQ(ImGui::GetStyle().FontScaleMain, 0.5f);
+    Frames(1);
+}
+
+} // namespace
