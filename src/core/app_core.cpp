@@ -16,6 +16,10 @@
 #include "core/themes.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl3.h"
+#include "online/account_service.h"
+#include "online/connection_check.h"
+#include "online/network_client.h"
+#include "online/ruzod_service.h"
 #include "platform/atomic_file.h"
 #include "platform/url_scheme.h"
 
@@ -135,9 +139,16 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     const UISettings ui = m_configManager->GetUISettings();
     SDL_SetWindowMinimumSize(m_window, ui.window_min_width, ui.window_min_height);
 
-    // 14. The services and their wiring join here, in this order: ImageCache; NetworkClient (host.json's
-    //     address and port); GameManager; AccountService; RuzodService; PipeServer; UIController;
-    //     FriendsManager (+ SetAppCore); the cross-setters; the profile-loaded callback.
+    // 14. The services and their wiring, in this order: ImageCache (joins here); NetworkClient with
+    //     host.json's address and port; GameManager (joins here); AccountService; RuzodService; PipeServer,
+    //     UIController, FriendsManager (+ SetAppCore) and the cross-setters (join here). The account's
+    //     avatar textures and its hand-over to the game library join with the image cache and GameManager.
+    const HostConfig host = m_configManager->GetHostConfig();
+    m_networkClient = std::make_unique<NetworkClient>(host.address, host.port);
+    m_accountService = std::make_unique<AccountService>(m_networkClient.get(), m_configManager.get());
+    m_ruzodService = std::make_unique<RuzodService>(m_networkClient.get(), m_accountService.get());
+    m_connection = std::make_unique<ConnectionCheck>(m_networkClient.get(), m_ruzodService.get(),
+                                                     m_accountService.get());
 
     // 15. The interface language.
     m_languageManager->SetLanguageById(m_configManager->GetLanguageSetting());
@@ -191,9 +202,14 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     LoadStatistics();
 
     // 31. ImageCache::SetCacheDir and SetNetworkClient join here.
-    // 32. A stored login token starts the profile load here (AccountService::LoadProfile).
-    // 33. The server connection check and the periodic check start here (ConnectionCheck::StartServerConnection,
-    //     then StartPeriodicConnectionCheck).
+    // 32. A stored login token starts the profile load. (The play-time fetch follows it when the game
+    //     library joins.)
+    if (!m_configManager->GetToken().empty())
+        m_accountService->LoadProfile(nullptr);
+
+    // 33. The server connection check, then the periodic check.
+    m_connection->StartServerConnection();
+    m_connection->StartPeriodicConnectionCheck();
 
     // 34.
     CheckChangelog();
@@ -207,6 +223,16 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
 //-----------------------------------------------------------------------------
 // [SECTION] Start-up steps
 //-----------------------------------------------------------------------------
+
+bool AppCore::IsConnectionFailed() const
+{
+    return m_connection && m_connection->IsConnectionFailed();
+}
+
+bool AppCore::IsOffline() const
+{
+    return m_connection && m_connection->IsOffline();
+}
 
 void AppCore::RegisterUrlSchemes() const
 {
@@ -304,8 +330,17 @@ void AppCore::Shutdown()
 
     // 1.
     LogMessage(LogLevel::Info, "Application quitting");
-    // 2. The connection check stops here (ConnectionCheck::StopPeriodicConnectionCheck), before any
-    //    service it uses goes away.
+    // 2. Running transfers end at once, then the connection check and the services' workers stop, before
+    //    any file they write is saved and before anything they use goes away. The store stops before the
+    //    account: a purchase ends by reloading the profile.
+    if (m_networkClient)
+        m_networkClient->CancelTransfers();
+    if (m_connection)
+        m_connection->StopPeriodicConnectionCheck();
+    if (m_ruzodService)
+        m_ruzodService->Stop();
+    if (m_accountService)
+        m_accountService->Stop();
     // 3. PipeServer::Stop. 4. TrayIcon::Shutdown. (They join with their services.)
 
     // 5. Per-user statistics.

@@ -30,6 +30,11 @@
 #include "platform/paths.h"
 #include "platform/single_instance.h"
 
+class AccountService;
+class ConnectionCheck;
+class NetworkClient;
+class RuzodService;
+
 class ConfigManager;
 class LanguageManager;
 
@@ -113,7 +118,12 @@ public:
     LanguageManager* GetLanguageManager() const { return m_languageManager.get(); }
     ConfigManager* GetConfig() const { return m_configManager.get(); }
     const std::string& GetLibraryPath() const { return m_libraryPath; }
-    // IsConnectionFailed and IsOffline join with the connection check (they read its flags).
+    NetworkClient* GetNetworkClient() const { return m_networkClient.get(); }
+    AccountService* GetAccountService() const { return m_accountService.get(); }
+    RuzodService* GetRuzodService() const { return m_ruzodService.get(); }
+    // The connection check's flags: the last check failed / the user went offline or a ping failed.
+    bool IsConnectionFailed() const;
+    bool IsOffline() const;
     // Set by the user interface when its close button hides the window to the tray: frames then come at
     // most every 150 ms. Showing, restoring or focusing the window again ends it.
     void SetLowPowerMode(bool lowPower) { m_lowPowerMode = lowPower; }
@@ -152,9 +162,12 @@ private:
     SDL_GLContext m_glContext = nullptr;
     std::unique_ptr<LanguageManager> m_languageManager;
     std::unique_ptr<ConfigManager> m_configManager;
-    // The later services join here, in this order, each exclusively owned: NetworkClient, GameManager,
-    // DownloadManager, AccountService, RuzodService, TrayIcon, PipeServer, UIController, ImageCache,
-    // FriendsManager, CloudSaveService, LibraryManager.
+    std::unique_ptr<NetworkClient> m_networkClient;
+    // GameManager and DownloadManager join here.
+    std::unique_ptr<AccountService> m_accountService;
+    std::unique_ptr<RuzodService> m_ruzodService;
+    // The later services join here, in this order, each exclusively owned: TrayIcon, PipeServer,
+    // UIController, ImageCache, FriendsManager, CloudSaveService, LibraryManager.
 
     std::string m_libraryPath;    // the default library folder, "<launcher folder>/norvolibary"
     std::string m_executablePath;
@@ -168,8 +181,9 @@ private:
     ResizeStart m_chromeStart;    // mouse, position and size at the press or the last resize step
     std::array<SDL_Cursor*, static_cast<size_t>(ChromeCursor::Count)> m_cursors{};
 
-    // ---- Connection: the connection check joins here (a std::unique_ptr<ConnectionCheck>, built after the
-    //      REST client, started at Init step 33, stopped first in Shutdown, drawn at RunFrame step 7).
+    // ---- Connection: built after the REST client and the services it starts (so it is destroyed before
+    //      them), started at Init step 33, stopped first in Shutdown, drawn at RunFrame step 7.
+    std::unique_ptr<ConnectionCheck> m_connection;
 
     bool m_lowPowerMode = false;
     WheelRemainder m_wheelRemainder;

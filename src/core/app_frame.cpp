@@ -11,7 +11,10 @@
 #include <SDL3/SDL_opengl.h>
 
 #include "anim/anim.h"
+#include "core/connection_dialog.h"
 #include "core/logger.h"
+#include "online/account_service.h"
+#include "online/connection_check.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl3.h"
 
@@ -37,7 +40,9 @@ void DrawWindowBackground()
 
 bool AppCore::RunFrame()
 {
-    // 1. AccountService::ProcessPendingAvatar joins here (finished avatar downloads become textures).
+    // 1. Finished avatar downloads become textures.
+    if (m_accountService)
+        m_accountService->ProcessPendingAvatar();
 
     // 2. A launch link handed over by another process, and show requests of other launchers.
     ProcessHandOverFile();
@@ -58,9 +63,14 @@ bool AppCore::RunFrame()
     // 5. The game library's rescan request and 6. its library-changed flag join here with GameManager
     //    (rescan, favourites, selection after the rescan; MarkDirty and RefreshSelection).
 
-    // 7. The connection dialog joins here with the connection check:
-    //      if (DrawConnectionDialog({check.IsDialogShown(), check.IsConnectionFailed(), check.GetStatus()}))
-    //          check.GoOffline();
+    // 7. The connection dialog (drawn every frame, so it also closes when the check ends).
+    if (m_connection)
+    {
+        const ConnectionDialogState dialog{m_connection->IsDialogShown(), m_connection->IsConnectionFailed(),
+                                           m_connection->GetStatus()};
+        if (DrawConnectionDialog(dialog))
+            m_connection->GoOffline();
+    }
 
     // 8. UIController::Draw, UIController::DrawChangelogWindow and the social window (FriendsManager::Draw)
     //    take this place when the user interface joins; until then the window shows its background.

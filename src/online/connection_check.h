@@ -36,8 +36,6 @@ inline constexpr const char* kConnectionStatusConnected = "Подключено.
 // The status after a ping.
 inline constexpr const char* kPingStatusConnected = "Connected";
 inline constexpr const char* kPingStatusNoConnection = "No connection";
-// The dialog's button.
-inline constexpr const char* kConnectionContinueOfflineButton = "Продолжить в автономном режиме";
 
 // Waits of the check; tests shorten them.
 struct ConnectionTimings

@@ -9,6 +9,8 @@
 #include "core/connection_dialog.h"
 #include "core/logger.h"
 #include "imgui_internal.h"
+#include "online/connection_check.h"
+#include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +145,12 @@ TEST_F(SignedInLauncherTest, ASecondStartRaisesTheFirstAndEnds)
 
     EXPECT_EQ(RunLauncher(sandbox, kSignedIn, 10s), 1);
     EXPECT_NE(x11.WaitForViewableWindow(kLauncherWindowTitle, static_cast<long>(pid), 3s), 0u);
-    EXPECT_EQ(ReadFile(sandbox.Log()), logBefore); // the second launcher wrote nothing into it
+    // The second launcher neither truncated the log nor wrote into it (the first one's background work,
+    // such as its connection check, may still add lines).
+    const std::string logAfter = ReadFile(sandbox.Log());
+    EXPECT_EQ(logAfter.substr(0, logBefore.size()), logBefore);
+    EXPECT_EQ(Occurrences(logAfter, "=== Log started ==="), 1u);
+    EXPECT_EQ(Occurrences(logAfter, "Application started"), 1u);
     EXPECT_EQ(Terminate(), 0);
 }
 
@@ -167,6 +174,32 @@ TEST_F(SignedInLauncherTest, ALaunchLinkReachesTheRunningLauncherWithinAFrame)
     EXPECT_EQ(Terminate(), 0);
 }
 
+TEST_F(SignedInLauncherTest, TalksToTheBackEndAndKeepsTheTokenToItself)
+{
+    const testing_support::DemoCatalogue catalogue =
+        testing_support::BuildDemoCatalogue(sandbox.Launcher().parent_path() / "backend");
+    testing_support::AddDemoRoutes(backend, catalogue);
+    ASSERT_NE(Start(), 0u);
+    // The connection check, then the store and the profile it starts.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline &&
+           (backend.RequestsTo("GET", "/api/profile").empty() || backend.RequestsTo("GET", "/api/games").empty()))
+        std::this_thread::sleep_for(20ms);
+
+    const auto version = backend.RequestsTo("GET", "/api/launcher/version");
+    const auto profile = backend.RequestsTo("GET", "/api/profile");
+    const auto store = backend.RequestsTo("GET", "/api/games");
+    ASSERT_FALSE(version.empty());
+    ASSERT_FALSE(profile.empty());
+    ASSERT_FALSE(store.empty());
+    EXPECT_EQ(profile.front().Header("Authorization"), "Bearer demo-token");
+    EXPECT_FALSE(version.front().HasHeader("Authorization"));
+    EXPECT_FALSE(store.front().HasHeader("Authorization"));
+
+    EXPECT_EQ(Terminate(), 0);
+    EXPECT_EQ(ReadFile(sandbox.Log()).find("demo-token"), std::string::npos);
+}
+
 // ---- The application object in this process
 
 class AppCoreWindowTest : public ::testing::Test
@@ -176,6 +209,13 @@ protected:
     {
         if (!x11.IsOpen())
             GTEST_SKIP() << "no X display (the test suite runs window tests under Xvfb)";
+        // A back end that is down: a port that was free a moment ago.
+        testing_support::FakeBackend closed;
+        ASSERT_TRUE(closed.Start());
+        const int port = closed.Port();
+        closed.Stop();
+        WriteFile(sandbox.Data("host.json"), R"({"address":"127.0.0.1","port":)" + std::to_string(port) + "}");
+        WriteFile(sandbox.Launcher() / "userdata" / user / "user.json", kUserFile);
         app = std::make_unique<AppCore>(sandbox.Environment());
         ASSERT_TRUE(app->Init(0, nullptr, user, -1));
     }
@@ -197,32 +237,38 @@ protected:
         }
     }
 
+    static constexpr const char* kUserFile = R"({"isLoggedIn":true,"token":"t0k","username":"tester"})";
     Sandbox sandbox;
     X11Connection x11;
     std::string user = "tester";
     std::unique_ptr<AppCore> app;
 };
 
-TEST_F(AppCoreWindowTest, TheConnectionDialogAfterAFailedCheck)
+TEST_F(AppCoreWindowTest, TheConnectionDialogWhenTheBackEndIsDown)
 {
-    // The connection check is not part of this test: a hook draws the dialog right after NewFrame, where
-    // the frame draws it, from the state a failed check leaves.
-    ImGuiContextHook hook;
-    hook.Type = ImGuiContextHookType_NewFramePost;
-    hook.Callback = [](ImGuiContext*, ImGuiContextHook*) {
-        DrawConnectionDialog({true, true, "Ошибка подключения к сети."});
-    };
-    ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
-    Frames(2);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!app->IsConnectionFailed() && std::chrono::steady_clock::now() < deadline)
+        Frames(1);
+    ASSERT_TRUE(app->IsConnectionFailed());
+    EXPECT_FALSE(app->IsOffline());
+
     const unsigned long window = x11.WaitForViewableWindow(kLauncherWindowTitle, getpid(), 5s);
     ASSERT_NE(window, 0u);
     x11.Raise(window);
     Frames(10);
+    // The dialog shows the check's status and the button to go on offline.
+    ImGuiWindow* dialog = ImGui::FindWindowByName(kConnectionDialogTitle);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->Active);
     const std::optional<Screenshot> shot = x11.Capture(window);
     ASSERT_TRUE(shot);
     EXPECT_TRUE(SavePng(*shot, kScreenshots / "app_connection_dialog.png"));
     // The modal dims the window behind it: the centre (the dialog) differs from a corner (dimmed).
     EXPECT_NE(shot->Pixel(512, 384), shot->Pixel(5, 5));
+
+    // A back end that does not answer signs nobody out.
+    EXPECT_EQ(app->GetConfig()->GetToken(), "t0k");
+    EXPECT_EQ(ReadFile(sandbox.Launcher() / "userdata" / user / "user.json"), kUserFile);
 }
 
 TEST_F(AppCoreWindowTest, WheelEventsAreSmoothedIntoTheFrames)

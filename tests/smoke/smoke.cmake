@@ -18,4 +18,6 @@ endif()
 set_tests_properties(window_smoke PROPERTIES
   LABELS "window;smoke"
   ENVIRONMENT "${HALVANE_WINDOW_TEST_ENV}"
-  TIMEOUT 60)
+  TIMEOUT 60
+  # (windows of tests running side by side would overlap each other's screenshots)
+  RESOURCE_LOCK x11_display)
