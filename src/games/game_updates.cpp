@@ -1,0 +1,345 @@
+// Game updates: installed-version records, the background check against the back end, the offers, and
+// the update job (download with resume into the private temporary folder, unpack over the game's folder,
+// record the version, rescan).
+//
+// Index
+// [SECTION] Installed-version records
+// [SECTION] Checking for updates
+// [SECTION] The update job
+// [SECTION] Unpacking
+
+#include "games/game_manager.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "core/logger.h"
+#include "online/network_client.h"
+#include "platform/atomic_file.h"
+#include "platform/temp_folder.h"
+#include "platform/zip.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The version of a game without a record.
+constexpr const char* kNoRecordedVersion = "0.0.0";
+constexpr std::uint64_t kVersionRecordLimit = 64 * 1024;
+// Beside a kept update package: the version it belongs to. A package is resumed only for that version,
+// so a left-over package of another version never mixes into a new download.
+constexpr const char* kPackageVersionNote = "update.version";
+
+std::string FirstLine(const std::string& text)
+{
+    std::string line = text.substr(0, text.find('\n'));
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+std::string BaseUrl(const HostConfig& host)
+{
+    return "http://" + host.address + ":" + std::to_string(host.port);
+}
+
+void RemoveFolder(const fs::path& folder)
+{
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+} // namespace
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Installed-version records
+//-----------------------------------------------------------------------------------------------------------
+
+std::string GameManager::GetVersionFilePath(int appid) const
+{
+    const std::string root = m_config ? m_config->GetRootDir() : std::string();
+    return root + "/game_versions/" + std::to_string(appid) + ".tsv";
+}
+
+std::string GameManager::ReadInstalledVersion(int appid) const
+{
+    const platform::FileReadResult record = platform::ReadWholeFile(GetVersionFilePath(appid), kVersionRecordLimit);
+    return record.ok ? FirstLine(record.bytes) : std::string(kNoRecordedVersion);
+}
+
+namespace {
+
+bool WriteVersionRecord(const std::string& path, const std::string& version)
+{
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    return platform::WriteFileAtomically(path, std::string_view(version)).ok;
+}
+
+} // namespace
+
+bool GameManager::SaveVersion(int appid, const std::string& version)
+{
+    if (version.empty())
+    {
+        LogMessage(LogLevel::Error, "Attempt to save empty version for appid=%d", appid);
+        return false;
+    }
+    if (!WriteVersionRecord(GetVersionFilePath(appid), version))
+    {
+        LogMessage(LogLevel::Error, "Cannot save version file for game %d", appid);
+        return false;
+    }
+    LogMessage(LogLevel::Info, "Saved version %s for game %d", version.c_str(), appid);
+    return true;
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Checking for updates
+//-----------------------------------------------------------------------------------------------------------
+
+void GameManager::CheckForUpdatesAsync(std::vector<ProfileLibraryGame> games)
+{
+    m_workers.Start([this, games = std::move(games)] {
+        std::map<int, std::string> offers;
+        for (const ProfileLibraryGame& game : games)
+        {
+            if (m_workers.IsStopping())
+                return;
+            std::string version;
+            if (CheckForUpdate(game.appid, version))
+                offers[game.appid] = version;
+        }
+        std::lock_guard lock(m_updateMutex);
+        m_availableUpdates = std::move(offers);
+    });
+}
+
+bool GameManager::CheckForUpdate(int appid, std::string& serverVersion)
+{
+    if (!m_network || !m_config)
+        return false;
+    const std::string url = BaseUrl(m_config->GetHostConfig()) + "/api/games/" + std::to_string(appid) + "/update/info";
+    LogMessage(LogLevel::Info, "Checking update for appid=%d", appid);
+    const std::string reply = m_network->Get(url, "");
+    if (reply.empty())
+        return false;
+    const nlohmann::json info = nlohmann::json::parse(reply, nullptr, /*allow_exceptions=*/false);
+    if (!info.is_object())
+        return false;
+    const auto version = info.find("version");
+    if (version == info.end() || !version->is_string())
+        return false;
+
+    serverVersion = version->get<std::string>();
+    const std::string localVersion = ReadInstalledVersion(appid);
+    LogMessage(LogLevel::Info, "Local version: %s, server version: %s", localVersion.c_str(), serverVersion.c_str());
+    return localVersion != serverVersion;
+}
+
+bool GameManager::HasUpdate(int appid) const
+{
+    std::lock_guard lock(m_updateMutex);
+    return m_availableUpdates.count(appid) != 0;
+}
+
+std::string GameManager::GetAvailableUpdateVersion(int appid) const
+{
+    std::lock_guard lock(m_updateMutex);
+    const auto offer = m_availableUpdates.find(appid);
+    return offer == m_availableUpdates.end() ? std::string() : offer->second;
+}
+
+void GameManager::ClearAvailableUpdate(int appid)
+{
+    std::lock_guard lock(m_updateMutex);
+    m_availableUpdates.erase(appid);
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] The update job
+//-----------------------------------------------------------------------------------------------------------
+
+std::string GameManager::GetUpdateError() const
+{
+    std::lock_guard lock(m_updateErrorMutex);
+    return m_updateError;
+}
+
+void GameManager::SetUpdateError(const std::string& text)
+{
+    std::lock_guard lock(m_updateErrorMutex);
+    m_updateError = text;
+}
+
+void GameManager::ReportLibraryChange()
+{
+    if (m_hasLibraryChangedCallback.load())
+        MarkLibraryChanged();
+}
+
+std::string GameManager::UpdateTempRoot() const
+{
+    if (!m_updateTempFolder.empty())
+        return m_updateTempFolder;
+    const platform::FolderResult temp = platform::PrivateTempFolder();
+    if (!temp.Ok())
+        LogMessage(LogLevel::Error, "PerformUpdate: no temporary folder: %s", temp.error.c_str());
+    return temp.Ok() ? temp.path.string() : std::string();
+}
+
+void GameManager::RequestUpdate(int appid, const std::string& downloadPath, const std::string& newVersion)
+{
+    if (m_updateInProgress.load())
+        return;
+    StartUpdate(appid, downloadPath, newVersion);
+}
+
+void GameManager::StartUpdate(int appid, const std::string& downloadPath, const std::string& newVersion)
+{
+    if (m_updateInProgress.exchange(true))
+    {
+        LogMessage(LogLevel::Info, "Update already in progress for appid=%d", appid);
+        return;
+    }
+    m_updateProgress.store(0.0f);
+    SetUpdateError("");
+    const bool started = m_workers.Start([this, appid, downloadPath, newVersion] {
+        try
+        {
+            PerformUpdate(appid, downloadPath, newVersion);
+        }
+        catch (const std::exception& error)
+        {
+            LogMessage(LogLevel::Error, "PerformUpdate failed for appid=%d: %s", appid, error.what());
+            SetUpdateError("Update failed");
+        }
+        m_updateInProgress.store(false);
+    });
+    if (!started)
+        m_updateInProgress.store(false);  // (shutting down)
+}
+
+void GameManager::PerformUpdate(int appid, const std::string& downloadPath, const std::string& newVersion)
+{
+    LogMessage(LogLevel::Info, "PerformUpdate started for appid=%d", appid);
+    if (!m_network || !m_config)
+    {
+        SetUpdateError("Download failed");
+        return;
+    }
+    const std::string fullUrl = BaseUrl(m_config->GetHostConfig()) + downloadPath;
+
+    const std::string tempRoot = UpdateTempRoot();
+    const platform::FolderResult tempDir =
+        tempRoot.empty() ? platform::FolderResult{{}, "no temporary folder"}
+                         : platform::CreatePrivateSubfolder(tempRoot, "KZLUpdate_" + std::to_string(appid));
+    if (!tempDir.Ok())
+    {
+        SetUpdateError("Cannot create temporary folder");
+        LogMessage(LogLevel::Error, "PerformUpdate: cannot create the temporary folder: %s", tempDir.error.c_str());
+        return;
+    }
+    const fs::path updateZip = tempDir.path / "update.zip";
+    const fs::path versionNote = tempDir.path / kPackageVersionNote;
+
+    std::error_code ec;
+    if (fs::exists(updateZip, ec) && platform::ReadWholeFile(versionNote, kVersionRecordLimit).bytes != newVersion)
+        fs::remove(updateZip, ec);
+    platform::WriteFileAtomically(versionNote, std::string_view(newVersion));
+
+    const NetworkClient::ProgressFunction progress = [this](std::uint64_t done, std::uint64_t total) {
+        if (total != 0)
+            m_updateProgress.store(static_cast<float>(static_cast<double>(done) / static_cast<double>(total)));
+    };
+    if (!m_network->DownloadFile(fullUrl, updateZip.string(), progress))
+    {
+        SetUpdateError("Download failed");
+        LogMessage(LogLevel::Error, "Update download failed for appid=%d, url=%s", appid, fullUrl.c_str());
+        RemoveFolder(tempDir.path);
+        return;
+    }
+    LogMessage(LogLevel::Info, "Update downloaded successfully: %s", updateZip.c_str());
+
+    const std::optional<GameInfo> game = FindGameCopy(appid);
+    if (!game || game->apppath.empty())
+    {
+        SetUpdateError("Game not found during update");
+        LogMessage(LogLevel::Error, "Game not found for appid=%d", appid);
+        ReportLibraryChange();
+        return;
+    }
+    const std::string gameFolder = GetInstallPathForAppid(appid);
+    if (gameFolder.empty())
+    {
+        SetUpdateError("Game folder not found");
+        LogMessage(LogLevel::Error, "Game folder not found for appid=%d", appid);
+        ReportLibraryChange();
+        return;
+    }
+    LogMessage(LogLevel::Info, "Game folder: %s", gameFolder.c_str());
+
+    if (!UnzipArchive(updateZip.string(), gameFolder))
+    {
+        // (the package goes too: a broken one must not be resumed next time)
+        SetUpdateError("Extraction failed");
+        LogMessage(LogLevel::Error, "Unzip failed for %s", updateZip.c_str());
+        RemoveFolder(tempDir.path);
+        return;
+    }
+    LogMessage(LogLevel::Info, "Unzip completed successfully");
+
+    const std::string record = GetVersionFilePath(appid);
+    if (!WriteVersionRecord(record, newVersion))
+    {
+        SetUpdateError("Cannot save version file");
+        LogMessage(LogLevel::Error, "Cannot save version file: %s", record.c_str());
+        ReportLibraryChange();
+        return;
+    }
+    LogMessage(LogLevel::Info, "Saved new version %s for game %d", newVersion.c_str(), appid);
+    RemoveFolder(tempDir.path);
+    LogMessage(LogLevel::Info, "Temporary folder cleaned");
+
+    // The list belongs to the UI thread: the frame rescans it there.
+    RequestRescan();
+    LogMessage(LogLevel::Info, "Game rescan requested after update");
+    ClearAvailableUpdate(appid);
+    ReportLibraryChange();
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Unpacking
+//-----------------------------------------------------------------------------------------------------------
+
+bool GameManager::UnzipArchive(const std::string& zipPath, const std::string& targetFolder)
+{
+    LogMessage(LogLevel::Info, "Unzipping %s to %s", zipPath.c_str(), targetFolder.c_str());
+    std::error_code ec;
+    if (!fs::exists(zipPath, ec))
+    {
+        LogMessage(LogLevel::Error, "Zip file does not exist: %s", zipPath.c_str());
+        return false;
+    }
+    // Update packages mark folders by a trailing separator, or as empty entries without a "." in the name.
+    platform::ZipExtractOptions options;
+    options.directoryAttributeIsFolder = false;
+    options.emptyEntryWithoutDotIsFolder = true;
+    options.progress = [this](std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t) {
+        return !m_workers.IsStopping();
+    };
+    const platform::ZipExtractResult result = platform::ExtractZip(zipPath, targetFolder, options);
+    for (const std::string& entry : result.skipped)
+        LogMessage(LogLevel::Warn, "Unzip: refused entry outside the target folder: %s", entry.c_str());
+    if (!result.ok || !result.skipped.empty())
+    {
+        if (!result.error.empty())
+            LogMessage(LogLevel::Error, "Unzip: %s", result.error.c_str());
+        LogMessage(LogLevel::Error, "Unzip failed");
+        return false;
+    }
+    LogMessage(LogLevel::Info, "Unzip completed successfully");
+    return true;
+}

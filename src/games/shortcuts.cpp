@@ -1,0 +1,499 @@
+// Shortcuts, autostart and the small desktop helpers.
+//
+// Index
+// [SECTION] Names and desktop entries
+// [SECTION] Game shortcuts
+// [SECTION] Icon files
+// [SECTION] Autostart
+// [SECTION] Sizes, dates and the version
+// [SECTION] Ending a process
+
+#include "games/shortcuts.h"
+
+#include <FreeImage.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+#include "core/logger.h"
+#include "games/game_manager.h"
+#include "platform/atomic_file.h"
+#include "platform/program_name.h"
+#include "platform/url_scheme.h"
+
+#ifndef HALVANE_LAUNCHER_VERSION
+#error "HALVANE_LAUNCHER_VERSION must come from the build"
+#endif
+
+namespace fs = std::filesystem;
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Names and desktop entries
+//-----------------------------------------------------------------------------------------------------------
+
+std::string LaunchLink(int appid)
+{
+    return "kzl://launch/" + std::to_string(appid);
+}
+
+std::string SanitizeFileName(const std::string& name)
+{
+    std::string safe;
+    safe.reserve(name.size());
+    for (char c : name)
+    {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos)
+            continue;
+        safe.push_back(c);
+    }
+    return safe.empty() ? "Game" : safe;
+}
+
+std::string BuildDesktopEntry(const DesktopEntry& entry)
+{
+    std::string text = "[Desktop Entry]\n"
+                       "Type=Application\n"
+                       "Version=1.0\n";
+    text += "Name=" + platform::DesktopEntryString(entry.name) + "\n";
+    text += "Exec=" + entry.exec + "\n";
+    if (!entry.icon.empty())
+        text += "Icon=" + platform::DesktopEntryString(entry.icon) + "\n";
+    text += "Terminal=false\n";
+    return text;
+}
+
+bool WriteUrlShortcut(const std::string& path, const std::string& title, const std::string& url,
+                      const std::string& iconPath)
+{
+    DesktopEntry entry;
+    entry.name = title.empty() ? SanitizeFileName(title) : title;
+    entry.exec = "xdg-open " + platform::DesktopExecArgument(url);
+    std::error_code ec;
+    if (!iconPath.empty() && fs::exists(iconPath, ec))
+        entry.icon = iconPath;
+    const platform::FileWriteResult written = platform::WriteFileAtomically(path, BuildDesktopEntry(entry), 0755);
+    if (!written.ok)
+        LogMessage(LogLevel::Error, "Failed to create .desktop file: %s", path.c_str());
+    return written.ok;
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Game shortcuts
+//-----------------------------------------------------------------------------------------------------------
+
+bool CreateDesktopShortcut(int appid, const std::string& title, GameManager* gameManager)
+{
+    return CreateDesktopShortcut(appid, title, gameManager, platform::ReadUserEnvironment());
+}
+
+bool CreateDesktopShortcut(int appid, const std::string& title, GameManager* gameManager,
+                           const platform::UserEnvironment& env)
+{
+    if (!gameManager)
+        return false;
+    const fs::path desktop = platform::DesktopFolder(env);
+    std::error_code ec;
+    if (desktop.empty() || !fs::is_directory(desktop, ec))
+    {
+        LogMessage(LogLevel::Error, "Failed to get desktop path");
+        return false;
+    }
+    const std::string shortcutPath = (desktop / (SanitizeFileName(title) + ".desktop")).string();
+    // (a game's executable is no picture a desktop can show, so there is no fallback to it)
+    const std::string icon = ConvertIconToIco(appid, gameManager->GetCacheDir());
+    if (!icon.empty())
+        LogMessage(LogLevel::Debug, "Using ICO icon: %s", icon.c_str());
+
+    const bool created = WriteUrlShortcut(shortcutPath, title, LaunchLink(appid), icon);
+    if (created)
+        LogMessage(LogLevel::Info, "Shortcut created: %s", shortcutPath.c_str());
+    else
+        LogMessage(LogLevel::Error, "Failed to create shortcut: %s", shortcutPath.c_str());
+    return created;
+}
+
+bool CreateStartMenuShortcut(int appid, const std::string& title, GameManager* gameManager)
+{
+    return CreateStartMenuShortcut(appid, title, gameManager, platform::ReadUserEnvironment());
+}
+
+bool CreateStartMenuShortcut(int appid, const std::string& title, GameManager* gameManager,
+                             const platform::UserEnvironment& env)
+{
+    if (!gameManager)
+    {
+        LogMessage(LogLevel::Error, "CreateStartMenuShortcut: gameManager is null");
+        return false;
+    }
+    const fs::path folder = platform::ApplicationsFolder(env);
+    std::error_code ec;
+    if (folder.empty())
+    {
+        LogMessage(LogLevel::Error, "Failed to get Start Menu path");
+        return false;
+    }
+    // (a fresh account may not have the menu folder yet: it is the standard place, so it is made)
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec))
+    {
+        LogMessage(LogLevel::Error, "Start Menu folder does not exist: %s", folder.c_str());
+        return false;
+    }
+    const std::string path = (folder / (SanitizeFileName(title) + ".desktop")).string();
+    const std::string icon = FindCachedIcon(appid, gameManager->GetCacheDir());
+    if (!icon.empty())
+        LogMessage(LogLevel::Debug, "Using cached icon: %s", icon.c_str());
+
+    const bool created = WriteUrlShortcut(path, title, LaunchLink(appid), icon);
+    if (created)
+        LogMessage(LogLevel::Info, "Start Menu shortcut created: %s", path.c_str());
+    else
+        LogMessage(LogLevel::Error, "Failed to create Start Menu shortcut: %s", path.c_str());
+    return created;
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Icon files
+//-----------------------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr unsigned kLargestIconSide = 256;
+
+// The icon writer takes only square pictures of at most 256 x 256 pixels: a larger picture is scaled down
+// to that, and one that is not square is centred on a transparent square. Takes ownership of `picture`.
+FIBITMAP* FitIntoIconSquare(FIBITMAP* picture)
+{
+    unsigned width = FreeImage_GetWidth(picture), height = FreeImage_GetHeight(picture);
+    if (width > kLargestIconSide || height > kLargestIconSide)
+    {
+        const double scale = static_cast<double>(kLargestIconSide) / std::max(width, height);
+        width = std::max(1u, static_cast<unsigned>(width * scale));
+        height = std::max(1u, static_cast<unsigned>(height * scale));
+        FIBITMAP* smaller = FreeImage_Rescale(picture, static_cast<int>(width), static_cast<int>(height), FILTER_BILINEAR);
+        FreeImage_Unload(picture);
+        picture = smaller;
+        if (!picture)
+            return nullptr;
+    }
+    if (width == height)
+        return picture;
+    const unsigned side = std::max(width, height);
+    FIBITMAP* square = FreeImage_Allocate(static_cast<int>(side), static_cast<int>(side), 32);  // (transparent)
+    const bool pasted = square && FreeImage_Paste(square, picture, static_cast<int>((side - width) / 2),
+                                                  static_cast<int>((side - height) / 2), 256);
+    FreeImage_Unload(picture);
+    if (!pasted && square)
+    {
+        FreeImage_Unload(square);
+        return nullptr;
+    }
+    return square;
+}
+
+std::string GameCacheFolder(int appid, const std::string& cacheFolder)
+{
+    return cacheFolder + "/games/" + std::to_string(appid);
+}
+
+std::string FirstExistingIcon(int appid, const std::string& cacheFolder, std::initializer_list<const char*> extensions)
+{
+    const std::string base = GameCacheFolder(appid, cacheFolder) + "/icon";
+    std::error_code ec;
+    for (const char* extension : extensions)
+        if (fs::exists(base + extension, ec))
+            return base + extension;
+    return {};
+}
+
+} // namespace
+
+std::string ConvertIconToIco(int appid, const std::string& cacheFolder)
+{
+    if (cacheFolder.empty() || appid < 1)
+        return {};
+    const std::string icoPath = GameCacheFolder(appid, cacheFolder) + "/icon.ico";
+    std::error_code ec;
+    if (fs::exists(icoPath, ec))
+        return icoPath;
+    const std::string source = FirstExistingIcon(appid, cacheFolder, {".png", ".jpg", ".jpeg", ".webp"});
+    if (source.empty())
+        return {};
+    LogMessage(LogLevel::Debug, "Converting %s to ICO", source.c_str());
+
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(source.c_str(), 0);
+    if (format == FIF_UNKNOWN)
+        format = FreeImage_GetFIFFromFilename(source.c_str());
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
+    {
+        LogMessage(LogLevel::Error, "Unsupported image format: %s", source.c_str());
+        return {};
+    }
+    FIBITMAP* loaded = FreeImage_Load(format, source.c_str(), 0);
+    if (!loaded)
+    {
+        LogMessage(LogLevel::Error, "Failed to load image: %s", source.c_str());
+        return {};
+    }
+    FIBITMAP* converted = FreeImage_ConvertTo32Bits(loaded);
+    FreeImage_Unload(loaded);
+    if (!converted)
+    {
+        LogMessage(LogLevel::Error, "Failed to convert to 32-bit");
+        return {};
+    }
+    converted = FitIntoIconSquare(converted);
+    if (!converted)
+    {
+        LogMessage(LogLevel::Error, "Failed to convert to 32-bit");
+        return {};
+    }
+    // Written beside the target and renamed, so a half-written icon never stands under the real name.
+    const std::string temporary = icoPath + ".tmp";
+    const bool saved = FreeImage_Save(FIF_ICO, converted, temporary.c_str(), 0);
+    FreeImage_Unload(converted);
+    if (saved)
+        fs::rename(temporary, icoPath, ec);
+    if (!saved || ec)
+    {
+        fs::remove(temporary, ec);
+        LogMessage(LogLevel::Error, "Failed to save ICO: %s", icoPath.c_str());
+        return {};
+    }
+    LogMessage(LogLevel::Debug, "ICO saved: %s", icoPath.c_str());
+    return icoPath;
+}
+
+std::string FindCachedIcon(int appid, const std::string& cacheFolder)
+{
+    if (cacheFolder.empty() || appid <= 0)
+        return {};
+    return FirstExistingIcon(appid, cacheFolder, {".png", ".jpg", ".jpeg", ".webp", ".ico"});
+}
+
+std::uint32_t LoadExeIconTexture(const std::string& /*path*/)
+{
+    return 0;
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Autostart
+//-----------------------------------------------------------------------------------------------------------
+
+void SetAutoStart(bool enable)
+{
+    SetAutoStart(enable, platform::ReadUserEnvironment(), platform::ExecutablePath().string());
+}
+
+void SetAutoStart(bool enable, const platform::UserEnvironment& env, const std::string& executablePath)
+{
+    const fs::path folder = platform::AutostartFolder(env);
+    if (folder.empty())
+        return;
+    const fs::path file = folder / (platform::ProgramFileName(platform::kLauncherProgram) + ".desktop");
+    std::error_code ec;
+    if (!enable)
+    {
+        fs::remove(file, ec);
+        return;
+    }
+    if (executablePath.empty())
+        return;
+    fs::create_directories(folder, ec);
+    DesktopEntry entry;
+    entry.name = "Halvane Launcher";
+    entry.exec = platform::DesktopExecArgument(executablePath);
+    platform::WriteFileAtomically(file, BuildDesktopEntry(entry));
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Sizes, dates and the version
+//-----------------------------------------------------------------------------------------------------------
+
+std::uint64_t GetDirectorySize(const std::string& path)
+{
+    std::uint64_t total = 0;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(path, fs::directory_options::none, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    {
+        std::error_code typeError;
+        if (it->is_symlink(typeError) || !it->is_regular_file(typeError))
+        {
+            if (typeError)
+                break;
+            continue;
+        }
+        const std::uintmax_t size = it->file_size(typeError);
+        if (typeError)
+            break;
+        total += size;
+    }
+    return total;
+}
+
+std::string FormatRelativeDate(std::uint64_t time)
+{
+    return FormatRelativeDate(time, static_cast<std::int64_t>(std::time(nullptr)));
+}
+
+std::string FormatRelativeDate(std::uint64_t time, std::int64_t now)
+{
+    if (time == 0)
+        return "Никогда";
+    const std::int64_t then = static_cast<std::int64_t>(std::min<std::uint64_t>(time, INT64_MAX / 2));
+    const std::int64_t age = now - then;
+    if (age < 0)
+        return "В будущем?!";
+    if (age < 86400)
+        return "Сегодня";
+    if (age < 172800)
+        return "Вчера";
+    const std::time_t stamp = static_cast<std::time_t>(then);
+    std::tm local{};
+    char text[64] = {};
+    if (!localtime_r(&stamp, &local) || std::strftime(text, sizeof text, "%d.%m.%Y", &local) == 0)
+        return {};
+    return text;
+}
+
+std::string GetLauncherVersion()
+{
+    return HALVANE_LAUNCHER_VERSION;
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Ending a process
+//-----------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// How long a process gets to end on SIGTERM before it is killed.
+constexpr int kTerminateGraceMs = 1000;
+// The kernel's limit of a process name in /proc/<pid>/comm.
+constexpr size_t kCommLength = 15;
+
+// (glibc's declarations of these lack C linkage in C++, so the system calls are made directly)
+int OpenProcessDescriptor(pid_t pid)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+int SignalProcessDescriptor(int pidfd, int signal)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string_view LastComponent(std::string_view path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string ReadSmallFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether process `pid`, owned by `uid`, runs a program file called `name`: its executable, or, for a
+// script, the file its interpreter was started with (the kernel names the process after the script).
+bool ProcessMatches(pid_t pid, uid_t uid, const std::string& name)
+{
+    const std::string base = "/proc/" + std::to_string(pid);
+    struct stat info{};
+    if (::stat(base.c_str(), &info) != 0 || info.st_uid != uid)
+        return false;
+    std::error_code ec;
+    std::string exe = fs::read_symlink(base + "/exe", ec).string();
+    if (exe.ends_with(" (deleted)"))
+        exe.resize(exe.size() - 10);
+    if (!ec && EqualsIgnoringCase(LastComponent(exe), name))
+        return true;
+
+    std::string comm = ReadSmallFile(base + "/comm");
+    if (!comm.empty() && comm.back() == '\n')
+        comm.pop_back();
+    if (comm.empty() || !EqualsIgnoringCase(comm, std::string_view(name).substr(0, kCommLength)))
+        return false;
+    const std::string cmdline = ReadSmallFile(base + "/cmdline");
+    for (size_t start = 0; start < cmdline.size();)
+    {
+        size_t end = cmdline.find('\0', start);
+        if (end == std::string::npos)
+            end = cmdline.size();
+        if (EqualsIgnoringCase(LastComponent(std::string_view(cmdline).substr(start, end - start)), name))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::vector<pid_t> ProcessIds()
+{
+    std::vector<pid_t> pids;
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    {
+        const std::string name = it->path().filename().string();
+        if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            pids.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+// Ends the process behind `pidfd`: SIGTERM, then SIGKILL after the grace time.
+void EndProcess(int pidfd)
+{
+    if (SignalProcessDescriptor(pidfd, SIGTERM) != 0)
+        return;
+    pollfd wait{pidfd, POLLIN, 0};
+    if (::poll(&wait, 1, kTerminateGraceMs) == 1)
+        return;  // (it has ended)
+    SignalProcessDescriptor(pidfd, SIGKILL);
+}
+
+} // namespace
+
+void KillProcessByName(const std::string& path)
+{
+    const std::string name(LastComponent(path));
+    if (name.empty())
+        return;
+    const uid_t uid = ::getuid();
+    const pid_t self = ::getpid();
+    for (pid_t pid : ProcessIds())
+    {
+        if (pid == self || !ProcessMatches(pid, uid, name))
+            continue;
+        // The descriptor pins the process: once it is open and still matches, the signal cannot reach a
+        // new process that took over the id.
+        const int pidfd = OpenProcessDescriptor(pid);
+        if (pidfd < 0)
+            return;
+        if (ProcessMatches(pid, uid, name))
+            EndProcess(pidfd);
+        ::close(pidfd);
+        return;
+    }
+}

@@ -1,0 +1,334 @@
+// Game updates against the fake back end: version records, offers, the update job end to end, its
+// failures, hostile packages and the update package's folder rules.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "core/config_manager.h"
+#include "games/game_manager.h"
+#include "games/library_manager.h"
+#include "games_fixtures.h"
+#include "online/network_client.h"
+#include "support/demo_catalogue.h"
+#include "support/fake_backend.h"
+#include "support/zip_fixture.h"
+
+namespace {
+
+using games_test::GamesTest;
+using games_test::WaitUntil;
+using testing_support::FakeBackend;
+using testing_support::ListTree;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+namespace fs = std::filesystem;
+
+constexpr int kDemoAppid = 1001;  // "NorthernFrontier", version 1.0.0 on the back end
+
+ProfileLibraryGame Owned(int appid)
+{
+    ProfileLibraryGame game;
+    game.appid = appid;
+    return game;
+}
+
+class GameUpdatesTest : public GamesTest
+{
+protected:
+    void SetUp() override
+    {
+        GamesTest::SetUp();
+        demo.Start(temp / "backend");
+
+        WriteFile(temp / "kzlsystem/host.json",
+                  "{\"address\": \"127.0.0.1\", \"port\": " + std::to_string(backend.Port()) + "}");
+        config = std::make_unique<ConfigManager>((temp / "kzlsystem").string(), "u");
+        ASSERT_TRUE(config->LoadHostConfig());
+        library = MakeLibrary("library");
+        libraries = std::make_unique<LibraryManager>(library);
+        libraries->AddFolder(library, true);
+        games = std::make_unique<GameManager>(config.get(), demo.client.get());
+        games->SetLibraryManager(libraries.get());
+        games->SetOnLibraryChanged([] {});
+        fs::create_directories(temp / "tmp");
+        fs::permissions(temp / "tmp", fs::perms::owner_all);
+        games->SetUpdateTempFolder((temp / "tmp").string());
+    }
+
+    void TearDown() override
+    {
+        games->Shutdown();
+        GamesTest::TearDown();
+    }
+
+    // The demo game as if installed: its package unpacked, its manifest written, then scanned.
+    std::string InstallDemoGame()
+    {
+        const std::string folder = library + "/common/NorthernFrontier";
+        EXPECT_TRUE(games->UnzipArchive(testing_support::DemoPackagePath(catalogue, kDemoAppid).string(), folder));
+        WriteFile(fs::path(library) / ManifestFileName(kDemoAppid),
+                  ReadFile(testing_support::DemoManifestPath(catalogue, kDemoAppid)));
+        games->ScanGames();
+        EXPECT_TRUE(games->IsGameInstalled(kDemoAppid));
+        return folder;
+    }
+
+    void RunUpdate(int appid, const std::string& version)
+    {
+        games->StartUpdate(appid, "/api/games/" + std::to_string(appid) + "/update/download", version);
+        ASSERT_TRUE(WaitUntil([&] { return !games->IsUpdateInProgress(); }));
+    }
+
+    fs::path UpdateFolder(int appid) const { return temp / "tmp" / ("KZLUpdate_" + std::to_string(appid)); }
+
+    games_test::DemoBackend demo;
+    FakeBackend& backend = demo.backend;
+    const testing_support::DemoCatalogue& catalogue = demo.catalogue;
+    std::unique_ptr<ConfigManager> config;
+    std::string library;
+    std::unique_ptr<LibraryManager> libraries;
+    std::unique_ptr<GameManager> games;
+};
+
+TEST_F(GameUpdatesTest, VersionRecordsHoldTheVersionAlone)
+{
+    EXPECT_EQ(games->GetVersionFilePath(7), config->GetRootDir() + "/game_versions/7.tsv");
+    EXPECT_EQ(games->ReadInstalledVersion(7), "0.0.0");
+    EXPECT_TRUE(games->SaveVersion(7, "2.1"));
+    EXPECT_EQ(ReadFile(games->GetVersionFilePath(7)), "2.1");
+    EXPECT_TRUE(Logged("Saved version 2.1 for game 7"));
+    EXPECT_FALSE(games->SaveVersion(7, ""));
+    EXPECT_TRUE(Logged("Attempt to save empty version for appid=7"));
+    EXPECT_EQ(ReadFile(games->GetVersionFilePath(7)), "2.1");
+    WriteFile(games->GetVersionFilePath(7), "3.0\r\nsecond line");
+    EXPECT_EQ(games->ReadInstalledVersion(7), "3.0");
+}
+
+TEST_F(GameUpdatesTest, OffersComeFromTheServerVersionDifferingFromTheRecord)
+{
+    const struct
+    {
+        int appid;
+        const char* record;  // nullptr: none
+        testing_support::FakeReply reply;
+        bool offered;
+        const char* version;
+    } cases[] = {
+        {11, nullptr, testing_support::JsonReply(R"({"version":"1.0"})"), true, "1.0"},
+        {12, "1.0", testing_support::JsonReply(R"({"version":"1.0"})"), false, ""},
+        {13, "1.1", testing_support::JsonReply(R"({"version":"1.0"})"), true, "1.0"},  // older is offered too
+        {14, "1.0\nnext", testing_support::JsonReply(R"({"version":"1.0"})"), false, ""},
+        {15, "", testing_support::JsonReply(R"({"version":"1.0"})"), true, "1.0"},
+        {16, nullptr, testing_support::JsonReply(R"({"ver":"1.0"})"), false, ""},
+        {17, nullptr, testing_support::TextReply("not json"), false, ""},
+        {18, nullptr, testing_support::JsonReply(R"({"version":2})"), false, ""},
+        {19, nullptr, testing_support::TextReply(""), false, ""},
+        {20, nullptr, testing_support::JsonReply(R"(["version"])"), false, ""},
+    };
+    std::vector<ProfileLibraryGame> owned;
+    for (const auto& c : cases)
+    {
+        backend.SetRoute("GET", "/api/games/" + std::to_string(c.appid) + "/update/info", c.reply);
+        if (c.record)
+            WriteFile(games->GetVersionFilePath(c.appid), c.record);
+        owned.push_back(Owned(c.appid));
+    }
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.appid);
+        std::string version;
+        EXPECT_EQ(games->CheckForUpdate(c.appid, version), c.offered);
+        if (c.offered)
+        {
+            EXPECT_EQ(version, c.version);
+        }
+    }
+    EXPECT_TRUE(Logged("Checking update for appid=11"));
+    EXPECT_TRUE(Logged("Local version: 0.0.0, server version: 1.0"));
+    const auto requests = backend.RequestsTo("GET", "/api/games/11/update/info");
+    ASSERT_FALSE(requests.empty());
+    EXPECT_FALSE(requests[0].HasHeader("Authorization"));
+
+    games->CheckForUpdatesAsync(owned);
+    ASSERT_TRUE(WaitUntil([&] { return games->HasUpdate(15); }));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.appid);
+        EXPECT_EQ(games->HasUpdate(c.appid), c.offered);
+        EXPECT_EQ(games->GetAvailableUpdateVersion(c.appid), c.version);
+    }
+
+    // A later check replaces the offers as a whole.
+    WriteFile(games->GetVersionFilePath(11), "1.0");
+    games->CheckForUpdatesAsync({Owned(11), Owned(13)});
+    ASSERT_TRUE(WaitUntil([&] { return !games->HasUpdate(15); }));
+    EXPECT_FALSE(games->HasUpdate(11));
+    EXPECT_TRUE(games->HasUpdate(13));
+    games->ClearAvailableUpdate(13);
+    EXPECT_FALSE(games->HasUpdate(13));
+}
+
+TEST_F(GameUpdatesTest, AnUpdateIsAppliedEndToEnd)
+{
+    const std::string folder = InstallDemoGame();
+    WriteFile(fs::path(folder) / "readme.txt", "stale");
+    WriteFile(fs::path(folder) / "saves/mine.sav", "keep me");
+    games->SaveVersion(kDemoAppid, "0.9");
+    games->CheckForUpdatesAsync({Owned(kDemoAppid)});
+    ASSERT_TRUE(WaitUntil([&] { return games->HasUpdate(kDemoAppid); }));
+    ASSERT_EQ(games->GetAvailableUpdateVersion(kDemoAppid), "1.0.0");
+    games->ClearRescanRequested();
+
+    RunUpdate(kDemoAppid, games->GetAvailableUpdateVersion(kDemoAppid));
+    EXPECT_EQ(games->GetUpdateError(), "");
+    EXPECT_GT(games->GetUpdateProgress(), 0.0f);
+    EXPECT_EQ(ReadFile(games->GetVersionFilePath(kDemoAppid)), "1.0.0");
+    EXPECT_NE(ReadFile(fs::path(folder) / "readme.txt"), "stale");           // replaced
+    EXPECT_EQ(ReadFile(fs::path(folder) / "saves/mine.sav"), "keep me");     // kept
+    struct stat info{};
+    ASSERT_EQ(::stat((fs::path(folder) / "game.sh").c_str(), &info), 0);
+    EXPECT_TRUE(info.st_mode & S_IXUSR);
+    EXPECT_FALSE(fs::exists(UpdateFolder(kDemoAppid)));
+    EXPECT_FALSE(games->HasUpdate(kDemoAppid));
+    EXPECT_TRUE(games->IsRescanRequested());
+    EXPECT_TRUE(games->IsLibraryChanged());
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/games/1001/update/download").size(), 1u);
+    EXPECT_TRUE(Logged("Saved new version 1.0.0 for game 1001"));
+    EXPECT_TRUE(Logged("Temporary folder cleaned"));
+}
+
+TEST_F(GameUpdatesTest, FailedUpdatesKeepTheOfferAndSayWhy)
+{
+    InstallDemoGame();
+    games->CheckForUpdatesAsync({Owned(kDemoAppid)});  // (no record: 1.0.0 is offered)
+    ASSERT_TRUE(WaitUntil([&] { return games->HasUpdate(kDemoAppid); }));
+
+    // The package cannot be downloaded: the temporary folder goes.
+    backend.SetRoute("GET", "/api/games/1001/update/download", testing_support::TextReply("no", 404));
+    RunUpdate(kDemoAppid, "2.0");
+    EXPECT_EQ(games->GetUpdateError(), "Download failed");
+    EXPECT_FALSE(fs::exists(UpdateFolder(kDemoAppid)));
+    EXPECT_TRUE(Logged("Update download failed for appid=1001, url=http://127.0.0.1:"));
+
+    // A game that is not in the list: the package stays for later.
+    const std::string package = ReadFile(testing_support::DemoPackagePath(catalogue, kDemoAppid));
+    backend.SetRoute("GET", "/api/games/1002/update/download", testing_support::FileReply(package));
+    RunUpdate(1002, "2.0");
+    EXPECT_EQ(games->GetUpdateError(), "Game not found during update");
+    EXPECT_TRUE(fs::exists(UpdateFolder(1002) / "update.zip"));
+    EXPECT_TRUE(games->IsLibraryChanged());
+
+    // The manifest vanished after the scan: the package stays and the next try resumes it.
+    fs::remove(fs::path(library) / ManifestFileName(kDemoAppid));
+    backend.SetRoute("GET", "/api/games/1001/update/download", testing_support::FileReply(package));
+    RunUpdate(kDemoAppid, "2.0");
+    EXPECT_EQ(games->GetUpdateError(), "Game folder not found");
+    EXPECT_TRUE(fs::exists(UpdateFolder(kDemoAppid) / "update.zip"));
+    backend.ClearRequests();
+    RunUpdate(kDemoAppid, "2.0");
+    const auto again = backend.RequestsTo("GET", "/api/games/1001/update/download");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].Header("Range"), "bytes=" + std::to_string(package.size()) + "-");
+
+    // ... but a package kept for another version is fetched afresh.
+    backend.ClearRequests();
+    RunUpdate(kDemoAppid, "3.0");
+    const auto fresh = backend.RequestsTo("GET", "/api/games/1001/update/download");
+    ASSERT_EQ(fresh.size(), 1u);
+    EXPECT_FALSE(fresh[0].HasHeader("Range"));
+    EXPECT_EQ(games->GetUpdateError(), "Game folder not found");
+    EXPECT_TRUE(games->HasUpdate(kDemoAppid));  // failures keep the offer
+}
+
+TEST_F(GameUpdatesTest, BrokenAndHostilePackagesFailAndWriteNothingOutsideTheGame)
+{
+    const std::string folder = InstallDemoGame();
+    const fs::path hostile = temp / "hostile.zip";
+    testing_support::BuildZip(hostile, {{.name = "fine.txt", .data = "ok"},
+                                        {.name = "../../../escaped.txt", .data = "evil"},
+                                        {.name = "/tmp/absolute.txt", .data = "evil"},
+                                        {.name = "..\\..\\backslash.txt", .data = "evil"}});
+    backend.SetRoute("GET", "/api/games/1001/update/download", testing_support::FileReply(ReadFile(hostile)));
+    RunUpdate(kDemoAppid, "2.0");
+    EXPECT_EQ(games->GetUpdateError(), "Extraction failed");
+    EXPECT_FALSE(fs::exists(UpdateFolder(kDemoAppid)));  // not resumed next time
+    for (const std::string& path : ListTree(temp.Path()))
+        EXPECT_EQ(path.find("escaped"), std::string::npos) << path;
+    EXPECT_FALSE(fs::exists(temp / "backslash.txt"));
+    EXPECT_FALSE(fs::exists(fs::path(library) / "backslash.txt"));
+    EXPECT_FALSE(fs::exists("/tmp/absolute.txt"));
+    EXPECT_NE(games->ReadInstalledVersion(kDemoAppid), "2.0");
+
+    const fs::path corrupt = temp / "corrupt.zip";
+    testing_support::BuildZip(corrupt, {{.name = "data.bin", .data = std::string(5000, 'z'), .corruptCrc = true}});
+    backend.SetRoute("GET", "/api/games/1001/update/download", testing_support::FileReply(ReadFile(corrupt)));
+    RunUpdate(kDemoAppid, "2.0");
+    EXPECT_EQ(games->GetUpdateError(), "Extraction failed");
+    EXPECT_FALSE(fs::exists(UpdateFolder(kDemoAppid)));
+
+    backend.SetRoute("GET", "/api/games/1001/update/download", testing_support::FileReply("this is no zip"));
+    RunUpdate(kDemoAppid, "2.0");
+    EXPECT_EQ(games->GetUpdateError(), "Extraction failed");
+    EXPECT_TRUE(fs::exists(fs::path(folder) / "game.sh"));
+
+    // A manifest changed since the scan to point outside its library: nothing is unpacked anywhere.
+    WriteFile(fs::path(library) / ManifestFileName(kDemoAppid), "appid=1001\napppath=..\n");
+    const std::vector<std::string> before = ListTree(temp.Path());
+    backend.SetRoute("GET", "/api/games/1001/update/download",
+                     testing_support::FileReply(ReadFile(testing_support::DemoPackagePath(catalogue, kDemoAppid))));
+    RunUpdate(kDemoAppid, "2.0");
+    EXPECT_EQ(games->GetUpdateError(), "Game folder not found");
+    std::vector<std::string> added;
+    for (const std::string& path : ListTree(temp.Path()))
+        if (std::find(before.begin(), before.end(), path) == before.end() && path.find("KZLUpdate_") == std::string::npos)
+            added.push_back(path);
+    EXPECT_TRUE(added.empty()) << added.front();
+}
+
+TEST_F(GameUpdatesTest, AnUnwritableVersionRecordAndASecondUpdateAreRefused)
+{
+    InstallDemoGame();
+    // "game_versions" is a file: the record cannot be written.
+    fs::remove_all(config->GetRootDir() + "/game_versions");
+    WriteFile(config->GetRootDir() + "/game_versions", "blocking");
+    RunUpdate(kDemoAppid, "1.0.0");
+    EXPECT_EQ(games->GetUpdateError(), "Cannot save version file");
+    EXPECT_TRUE(fs::exists(UpdateFolder(kDemoAppid)));
+
+    testing_support::FakeRoute slow;
+    slow.path = "/api/games/1001/update/download";
+    slow.reply = testing_support::FileReply(ReadFile(testing_support::DemoPackagePath(catalogue, kDemoAppid)));
+    slow.delay = std::chrono::milliseconds(300);
+    backend.SetRoute(slow);
+    games->StartUpdate(kDemoAppid, slow.path, "1.0.1");
+    EXPECT_TRUE(games->IsUpdating());
+    games->StartUpdate(kDemoAppid, slow.path, "1.0.1");
+    games->RequestUpdate(kDemoAppid, slow.path, "1.0.1");
+    EXPECT_TRUE(Logged("Update already in progress for appid=1001"));
+    ASSERT_TRUE(WaitUntil([&] { return !games->IsUpdateInProgress(); }));
+    EXPECT_EQ(backend.RequestsTo("GET", slow.path).size(), 2u);  // the first job's, then this one's
+}
+
+TEST_F(GameUpdatesTest, UpdatePackagesFollowTheirOwnFolderRules)
+{
+    const fs::path zip = temp / "rules.zip";
+    testing_support::BuildZip(zip, {{.name = "Data/"},
+                                    {.name = "LICENSE"},
+                                    {.name = "readme.txt"},
+                                    {.name = "bin\\tool.exe", .data = "x"},
+                                    {.name = "attr", .data = "file despite the attribute", .dosDirectory = true}});
+    const fs::path target = temp / "target";
+    ASSERT_TRUE(games->UnzipArchive(zip.string(), target.string()));
+    EXPECT_TRUE(fs::is_directory(target / "Data"));
+    EXPECT_TRUE(fs::is_directory(target / "LICENSE"));
+    EXPECT_TRUE(fs::is_regular_file(target / "readme.txt"));
+    EXPECT_EQ(fs::file_size(target / "readme.txt"), 0u);
+    EXPECT_EQ(ReadFile(target / "bin/tool.exe"), "x");
+    EXPECT_EQ(ReadFile(target / "attr"), "file despite the attribute");
+
+    EXPECT_FALSE(games->UnzipArchive((temp / "none.zip").string(), target.string()));
+    EXPECT_TRUE(Logged("Zip file does not exist: " + (temp / "none.zip").string()));
+}
+
+} // namespace

@@ -1,0 +1,314 @@
+// The image cache without OpenGL: sniffing, scaling and decoding as plain functions, and the game-image
+// road (disk look-up, download, rename, failure memory) against the fake back end with a counting texture
+// backend.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "games/image_cache.h"
+#include "games_fixtures.h"
+#include "online/network_client.h"
+#include "support/demo_catalogue.h"
+#include "support/fake_backend.h"
+
+namespace {
+
+using games_test::GamesTest;
+using testing_support::FakeBackend;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+namespace fs = std::filesystem;
+
+// The smallest GIF there is: one white pixel.
+const std::string kOnePixelGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00"
+                               ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                               43);
+
+TEST(ImageSniffTest, TheFirstBytesNameTheFormat)
+{
+    const struct
+    {
+        std::string bytes;
+        const char* type;
+    } cases[] = {
+        {std::string("\xFF\xD8\xFF\xE0", 4), ".jpg"},
+        {std::string("\x89PNG\r\n\x1a\n", 8), ".png"},
+        {std::string("RIFF\x10\x00\x00\x00WEBPVP8 ", 16), ".webp"},
+        {std::string("RIFF\x10\x00\x00\x00WAVEfmt ", 16), ""},  // RIFF but not WebP
+        {std::string("RIFF\x10\x00\x00\x00WEB", 11), ""},  // shorter than 12 bytes
+        {"GIF89a", ".gif"},
+        {"GIF87a", ".gif"},
+        {std::string("BM\x36\x00", 4), ".bmp"},
+        {std::string("\x00\x00\x01\x00", 4), ""},  // an icon file
+        {"\x89PN", ""},                          // fewer than 4 bytes
+        {"", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(DetectImageType(c.bytes), c.type);
+    }
+    testing_support::TempDir temp;
+    WriteFile(temp / "a", std::string("\x89PNG\r\n\x1a\nmore", 12));
+    EXPECT_EQ(DetectImageFileType((temp / "a").string()), ".png");
+    EXPECT_EQ(DetectImageFileType((temp / "missing").string()), "");
+}
+
+TEST(ImageScaleTest, PicturesAreScaledDownToTheTextureLimit)
+{
+    const struct
+    {
+        int width, height, max, newWidth, newHeight;
+    } cases[] = {
+        {4096, 1024, 2048, 2048, 512},
+        {3000, 2999, 2048, 2048, 2047},
+        {3333, 100, 2048, 2047, 61},  // the single-precision product falls just below 2048
+        {2048, 2048, 2048, 2048, 2048},
+        {100, 50, 2048, 100, 50},
+        {100000, 1, 2048, 2048, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const ImageSize size = ScaledImageSize(c.width, c.height, c.max);
+        EXPECT_EQ(size.width, c.newWidth);
+        EXPECT_EQ(size.height, c.newHeight);
+    }
+
+    // Nearest neighbour: 4x2 to 2x1 takes the pixels at (0,0) and (2,0).
+    RgbaImage source{4, 2, {}};
+    for (std::uint8_t i = 0; i < 8; ++i)
+        source.pixels.insert(source.pixels.end(), {i, static_cast<std::uint8_t>(i + 10), 0, 255});
+    const RgbaImage scaled = ScaleNearest(source, 2);
+    ASSERT_EQ(scaled.width, 2);
+    ASSERT_EQ(scaled.height, 1);
+    EXPECT_EQ(scaled.pixels, (std::vector<std::uint8_t>{0, 10, 0, 255, 2, 12, 0, 255}));
+}
+
+class ImageDecodeTest : public GamesTest
+{
+};
+
+TEST_F(ImageDecodeTest, DecodesToRgbaAndScalesLargePictures)
+{
+    WriteFile(temp / "small.png", testing_support::MakeDemoPng(64, 32, 0x3A6EA5));
+    RgbaImage image;
+    ASSERT_TRUE(DecodeImageFile((temp / "small.png").string(), 2048, image));
+    EXPECT_EQ(image.width, 64);
+    EXPECT_EQ(image.height, 32);
+    EXPECT_EQ(image.pixels.size(), 64u * 32u * 4u);
+    EXPECT_EQ(image.pixels[3], 255);  // opaque
+
+    WriteFile(temp / "large.png", testing_support::MakeDemoPng(300, 100, 0xD9822B));
+    ASSERT_TRUE(DecodeImageFile((temp / "large.png").string(), 128, image));
+    EXPECT_EQ(image.width, 128);
+    EXPECT_EQ(image.height, 42);
+    EXPECT_TRUE(Logged("Image too large (300x100), max texture size 128, scaling down"));
+    EXPECT_TRUE(Logged("Image scaled to 128x42"));
+
+    WriteFile(temp / "gif", kOnePixelGif);
+    ASSERT_TRUE(DecodeImageFile((temp / "gif").string(), 0, image));
+    EXPECT_EQ(image.width, 1);
+
+    WriteFile(temp / "broken.png", "\x89PNG not really");
+    EXPECT_FALSE(DecodeImageFile((temp / "broken.png").string(), 2048, image));
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// The game-image road
+//-----------------------------------------------------------------------------------------------------------
+
+class ImageCacheTest : public GamesTest
+{
+protected:
+    void SetUp() override
+    {
+        GamesTest::SetUp();
+        demo.Start(temp / "backend");
+
+        root = (temp / "appcache").string();
+        cache.SetCacheDir(root);
+        TextureBackend textures;
+        textures.maxTextureSize = [] { return 0; };
+        textures.upload = [this](const RgbaImage& image) {
+            uploads.push_back(image.width);
+            return static_cast<std::uint32_t>(uploads.size());
+        };
+        textures.destroy = [this](std::uint32_t texture) { destroyed.push_back(texture); };
+        cache.SetTextureBackend(textures);
+        cache.SetClock([this] { return now; });
+    }
+
+    std::string ImagePath(int appid, const std::string& name) const
+    {
+        return root + "/games/" + std::to_string(appid) + "/" + name;
+    }
+    size_t ImageRequests(int appid, const std::string& name) const
+    {
+        return backend.RequestsTo("GET", "/api/games/" + std::to_string(appid) + "/icons/" + name).size();
+    }
+
+    games_test::DemoBackend demo;
+    FakeBackend& backend = demo.backend;
+    const testing_support::DemoCatalogue& catalogue = demo.catalogue;
+    NetworkClient* client() const { return demo.client.get(); }
+    std::string root;
+    std::vector<int> uploads;
+    std::vector<std::uint32_t> destroyed;
+    ImageCache::Clock::time_point now = ImageCache::Clock::now();
+    ImageCache cache;  // (after what its texture backend and clock use)
+};
+
+TEST_F(ImageCacheTest, WithoutAClientNothingIsShownEvenFromDisk)
+{
+    fs::create_directories(ImagePath(1001, ""));
+    WriteFile(ImagePath(1001, "icon.png"), testing_support::MakeDemoPng(8, 8, 0x123456));
+    EXPECT_EQ(cache.GetGameImage(1001, "icon"), 0u);
+    EXPECT_TRUE(uploads.empty());
+}
+
+TEST_F(ImageCacheTest, ADownloadedImageIsStoredUnderItsSniffedExtensionAndCachedUnderTheBarePath)
+{
+    cache.SetNetworkClient(client());
+    const std::uint32_t texture = cache.GetGameImage(1001, "header");
+    ASSERT_NE(texture, 0u);
+    EXPECT_EQ(uploads, (std::vector<int>{460}));
+    EXPECT_EQ(ReadFile(ImagePath(1001, "header.png")),
+              ReadFile(testing_support::DemoImagePath(catalogue, 1001, "header")));
+    EXPECT_FALSE(fs::exists(ImagePath(1001, "header.tmp")));
+    EXPECT_EQ(cache.GetTexture(ImagePath(1001, "header")), texture);
+    EXPECT_EQ(cache.GetTexture(ImagePath(1001, "header.png")), 0u);
+
+    // Steady state: no disk, no network, no upload.
+    EXPECT_EQ(cache.GetGameImage(1001, "header"), texture);
+    EXPECT_EQ(ImageRequests(1001, "header"), 1u);
+    EXPECT_EQ(uploads.size(), 1u);
+
+    // A fresh cache (a restart) finds the stored file.
+    ImageCache restarted;
+    restarted.SetCacheDir(root);
+    restarted.SetNetworkClient(client());
+    TextureBackend textures;
+    textures.upload = [](const RgbaImage&) { return 77u; };
+    textures.destroy = [](std::uint32_t) {};
+    restarted.SetTextureBackend(textures);
+    EXPECT_EQ(restarted.GetGameImage(1001, "header"), 77u);
+    EXPECT_EQ(ImageRequests(1001, "header"), 1u);
+    EXPECT_EQ(restarted.GetTexture(ImagePath(1001, "header")), 77u);
+}
+
+TEST_F(ImageCacheTest, FailedImagesAreLeftAloneForAnHour)
+{
+    cache.SetNetworkClient(client());
+    EXPECT_EQ(cache.GetGameImage(1001, "missing"), 0u);  // 404
+    EXPECT_TRUE(Logged("Marking failed: 1001|missing"));
+    EXPECT_TRUE(cache.IsRecentlyFailed("1001|missing"));
+    EXPECT_FALSE(fs::exists(ImagePath(1001, "missing.tmp")));
+    EXPECT_EQ(cache.GetGameImage(1001, "missing"), 0u);
+    EXPECT_EQ(ImageRequests(1001, "missing"), 1u);
+
+    now += std::chrono::seconds(3599);
+    EXPECT_EQ(cache.GetGameImage(1001, "missing"), 0u);
+    EXPECT_EQ(ImageRequests(1001, "missing"), 1u);
+    now += std::chrono::seconds(2);
+    EXPECT_EQ(cache.GetGameImage(1001, "missing"), 0u);
+    EXPECT_EQ(ImageRequests(1001, "missing"), 2u);
+    EXPECT_FALSE(cache.IsRecentlyFailed("never"));
+}
+
+TEST_F(ImageCacheTest, DownloadedContentDecidesTheFileOrItsRejection)
+{
+    cache.SetNetworkClient(client());
+    backend.SetRoute("GET", "/api/games/5/icons/anim", testing_support::FileReply(kOnePixelGif));
+    EXPECT_NE(cache.GetGameImage(5, "anim"), 0u);
+    EXPECT_TRUE(fs::exists(ImagePath(5, "anim.gif")));
+
+    // Icon files are no picture the sniffing knows: deleted and marked.
+    backend.SetRoute("GET", "/api/games/5/icons/ico", testing_support::FileReply(std::string("\0\0\1\0\1\0", 6)));
+    EXPECT_EQ(cache.GetGameImage(5, "ico"), 0u);
+    EXPECT_TRUE(cache.IsRecentlyFailed("5|ico"));
+    EXPECT_EQ(testing_support::ListTree(ImagePath(5, "")), (std::vector<std::string>{"anim.gif"}));
+
+    // PNG bytes that do not decode: stored, then deleted and marked.
+    backend.SetRoute("GET", "/api/games/5/icons/bad", testing_support::FileReply("\x89PNG broken"));
+    EXPECT_EQ(cache.GetGameImage(5, "bad"), 0u);
+    EXPECT_FALSE(fs::exists(ImagePath(5, "bad.png")));
+
+    // An empty reply.
+    backend.SetRoute("GET", "/api/games/5/icons/empty", testing_support::FileReply(""));
+    EXPECT_EQ(cache.GetGameImage(5, "empty"), 0u);
+    EXPECT_TRUE(cache.IsRecentlyFailed("5|empty"));
+
+    // Names are plain file names.
+    EXPECT_EQ(cache.GetGameImage(5, "../../escape"), 0u);
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/games/5/icons/../../escape").size(), 0u);
+}
+
+TEST_F(ImageCacheTest, StoredFilesThatDoNotDecodeAreDeletedAndFetchedAgain)
+{
+    cache.SetNetworkClient(client());
+    fs::create_directories(ImagePath(1002, ""));
+    WriteFile(ImagePath(1002, "icon.jpg"), "\xFF\xD8\xFF garbage");
+    WriteFile(ImagePath(1002, "icon.tmp"), "left over from an interrupted run");
+    EXPECT_NE(cache.GetGameImage(1002, "icon"), 0u);
+    EXPECT_FALSE(fs::exists(ImagePath(1002, "icon.jpg")));
+    EXPECT_TRUE(fs::exists(ImagePath(1002, "icon.png")));
+    EXPECT_EQ(ReadFile(ImagePath(1002, "icon.png")), ReadFile(testing_support::DemoImagePath(catalogue, 1002, "icon")));
+    EXPECT_EQ(ImageRequests(1002, "icon"), 1u);
+}
+
+TEST_F(ImageCacheTest, DownloadFailuresOfEveryKindAreRecorded)
+{
+    cache.SetNetworkClient(client());
+    cache.SetDownloader([](int, const std::string&, const std::string& destination) -> bool {
+        WriteFile(destination, "partial");
+        throw std::runtime_error("transfer blew up");
+    });
+    EXPECT_EQ(cache.GetGameImage(9, "icon"), 0u);
+    EXPECT_TRUE(cache.IsRecentlyFailed("9|icon"));
+    EXPECT_FALSE(fs::exists(ImagePath(9, "icon.tmp")));
+
+    cache.SetDownloader([](int, const std::string&, const std::string&) { return false; });
+    EXPECT_EQ(cache.GetGameImage(9, "header"), 0u);
+    EXPECT_TRUE(cache.IsRecentlyFailed("9|header"));
+}
+
+TEST_F(ImageCacheTest, PictureFilesAreLoadedWithExtensionFallbackAndReleasedOnce)
+{
+    WriteFile(temp / "avatar.png", testing_support::MakeDemoPng(16, 16, 0x8E5BB5));
+    const std::string avatar = (temp / "avatar").string();
+    const std::uint32_t texture = cache.LoadTexture(avatar);
+    ASSERT_NE(texture, 0u);
+    EXPECT_EQ(cache.GetTexture(avatar), texture);
+    EXPECT_EQ(cache.LoadTexture(avatar), texture);
+    EXPECT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(cache.LoadTexture((temp / "nothing").string()), 0u);
+
+    // A broken picture outside the cache folder is left where it is.
+    WriteFile(temp / "default.png", "not a picture");
+    EXPECT_EQ(cache.LoadTexture((temp / "default.png").string()), 0u);
+    EXPECT_TRUE(fs::exists(temp / "default.png"));
+
+    // A deleted texture is forgotten, so the same path gets a fresh one.
+    cache.DeleteTexture(texture);
+    EXPECT_EQ(destroyed, (std::vector<std::uint32_t>{texture}));
+    EXPECT_EQ(cache.GetTexture(avatar), 0u);
+    const std::uint32_t fresh = cache.LoadTexture(avatar);
+    EXPECT_NE(fresh, texture);
+
+    // A stored game image found on disk stands under two paths and is deleted once.
+    cache.SetNetworkClient(client());
+    fs::create_directories(ImagePath(3, ""));
+    WriteFile(ImagePath(3, "logo.png"), testing_support::MakeDemoPng(8, 8, 0x123456));
+    const std::uint32_t logo = cache.GetGameImage(3, "logo");
+    EXPECT_EQ(cache.GetTexture(ImagePath(3, "logo")), logo);
+    EXPECT_EQ(cache.GetTexture(ImagePath(3, "logo.png")), logo);
+    destroyed.clear();
+    cache.Clear();
+    std::sort(destroyed.begin(), destroyed.end());
+    EXPECT_EQ(destroyed, (std::vector<std::uint32_t>{fresh, logo}));
+    EXPECT_EQ(cache.GetTexture(avatar), 0u);
+}
+
+} // namespace

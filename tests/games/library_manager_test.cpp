@@ -1,0 +1,285 @@
+// Library folders: adding and removing with their markers, the default rules, the start-up list and the
+// drive descriptions from mountinfo and by-label fixtures.
+
+#include <gtest/gtest.h>
+
+#include "games/library_manager.h"
+#include "games_fixtures.h"
+
+namespace {
+
+using games_test::GamesTest;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+namespace fs = std::filesystem;
+
+class LibraryManagerTest : public GamesTest
+{
+protected:
+    std::string Folder(const std::string& name)
+    {
+        const fs::path folder = temp / name;
+        fs::create_directories(folder);
+        return folder.string();
+    }
+    std::string DefaultPath() const { return (temp / "launcher" / "norvolibary").string(); }
+    static std::vector<std::string> Paths(const LibraryManager& libraries)
+    {
+        std::vector<std::string> paths;
+        for (const LibraryFolder& folder : libraries.GetFolders())
+            paths.push_back(folder.path + (folder.isDefault ? "*" : ""));
+        return paths;
+    }
+};
+
+TEST_F(LibraryManagerTest, AddingWritesTheMarkerOnceAndRefusesDuplicatesAndMissingFolders)
+{
+    LibraryManager libraries(DefaultPath());
+    const std::string a = Folder("a");
+    ASSERT_TRUE(libraries.AddFolder(a, false));
+    EXPECT_EQ(ReadFile(fs::path(a) / "lib.qdf"), "qdf::true");
+    EXPECT_TRUE(Logged("AddFolder: created lib.qdf in " + a));
+    EXPECT_TRUE(Logged("AddFolder: added library " + a + ", default=0"));
+    EXPECT_GT(libraries.GetFolders()[0].totalSpace, 0u);
+
+    EXPECT_FALSE(libraries.AddFolder(a, true));
+    EXPECT_TRUE(Logged("AddFolder: folder already exists: " + a));
+    EXPECT_FALSE(libraries.AddFolder((temp / "missing").string(), true));
+    EXPECT_TRUE(Logged("AddFolder: path does not exist: "));
+    EXPECT_EQ(Paths(libraries), (std::vector<std::string>{a}));
+
+    // An existing marker is left as it is; other spellings of a path are other folders.
+    const std::string b = Folder("b");
+    WriteFile(fs::path(b) / "lib.qdf", "kept");
+    ASSERT_TRUE(libraries.AddFolder(b, false));
+    EXPECT_EQ(ReadFile(fs::path(b) / "lib.qdf"), "kept");
+    EXPECT_TRUE(libraries.AddFolder(b + "/", false));
+}
+
+TEST_F(LibraryManagerTest, DefaultFlagRules)
+{
+    LibraryManager libraries(DefaultPath());
+    EXPECT_EQ(libraries.GetDefaultFolder(), "");
+    const std::string a = Folder("a"), b = Folder("b"), c = Folder("c");
+    libraries.AddFolder(a, true);
+    libraries.AddFolder(b, false);
+    EXPECT_EQ(libraries.GetDefaultFolder(), a);
+    libraries.AddFolder(c, true);  // a new default takes the flag from the others
+    EXPECT_EQ(Paths(libraries), (std::vector<std::string>{a, b, c + "*"}));
+    libraries.SetDefaultFolder("nowhere");
+    EXPECT_EQ(Paths(libraries), (std::vector<std::string>{a, b, c}));
+    EXPECT_EQ(libraries.GetDefaultFolder(), a);  // none flagged: the first one
+    ASSERT_NE(libraries.FindFolder(b), nullptr);
+    EXPECT_EQ(libraries.FindFolder(b)->path, b);
+    EXPECT_EQ(libraries.FindFolder(b + "/"), nullptr);
+
+    // A handed-over list keeps its flags and gets its space read.
+    libraries.SetFolders({{a, true, 0, 0}, {b, true, 0, 0}, {(temp / "gone").string(), false, 5, 5}});
+    EXPECT_EQ(libraries.GetDefaultFolder(), a);
+    EXPECT_GT(libraries.GetFolders()[1].freeSpace, 0u);
+    EXPECT_EQ(libraries.GetFolders()[2].freeSpace, 0u);
+    EXPECT_EQ(libraries.GetFolders()[2].totalSpace, 0u);
+}
+
+TEST_F(LibraryManagerTest, RemovingTheDefaultLibraryKeepsItsGames)
+{
+    const std::string launcherLibrary = Folder("launcher/norvolibary");
+    LibraryManager libraries(DefaultPath());
+    libraries.AddFolder(launcherLibrary, true);
+    const std::string b = Folder("b"), c = Folder("c");
+    libraries.AddFolder(b, false);
+    libraries.AddFolder(c, false);
+    MakeGameFiles(launcherLibrary, "Game", {"game.exe"});
+
+    ASSERT_TRUE(libraries.RemoveFolder(launcherLibrary));
+    EXPECT_FALSE(fs::exists(fs::path(launcherLibrary) / "lib.qdf"));
+    EXPECT_TRUE(fs::exists(fs::path(launcherLibrary) / "common/Game/game.exe"));
+    EXPECT_TRUE(Logged("RemoveFolder: removed " + launcherLibrary + "/lib.qdf"));
+    EXPECT_TRUE(Logged("RemoveFolder: library removed from list: " + launcherLibrary));
+    EXPECT_EQ(Paths(libraries), (std::vector<std::string>{b + "*", c}));  // the first remaining is default
+
+    EXPECT_FALSE(libraries.RemoveFolder(launcherLibrary));
+    EXPECT_TRUE(Logged("RemoveFolder: folder not found: " + launcherLibrary));
+}
+
+TEST_F(LibraryManagerTest, RemovingADriveLibraryDeletesItsKzlRuzodFolderOnlyWhenNothingElseLivesThere)
+{
+    LibraryManager libraries(DefaultPath());
+    // The layout the storage settings make: the whole KZL-Ruzod folder goes, games included.
+    const std::string drive = Folder("drive1/KZL-Ruzod/norvolibary");
+    libraries.AddFolder(drive, false);
+    MakeGameFiles(drive, "Game", {"game.exe"});
+    ASSERT_TRUE(libraries.RemoveFolder(drive));
+    EXPECT_FALSE(fs::exists(temp / "drive1/KZL-Ruzod"));
+    EXPECT_TRUE(fs::exists(temp / "drive1"));
+    EXPECT_TRUE(Logged("RemoveFolder: removed entire KZL-Ruzod: " + (temp / "drive1/KZL-Ruzod").string()));
+
+    // Something of the user's beside it: only the marker goes.
+    const std::string shared = Folder("drive2/KZL-Ruzod/norvolibary");
+    libraries.AddFolder(shared, false);
+    WriteFile(temp / "drive2/KZL-Ruzod/notes.txt", "mine");
+    ASSERT_TRUE(libraries.RemoveFolder(shared));
+    EXPECT_TRUE(fs::exists(temp / "drive2/KZL-Ruzod/notes.txt"));
+    EXPECT_TRUE(fs::exists(shared));
+    EXPECT_FALSE(fs::exists(fs::path(shared) / "lib.qdf"));
+
+    // A library of another name inside KZL-Ruzod is not the launcher's layout either.
+    const std::string other = Folder("drive3/KZL-Ruzod/games");
+    libraries.AddFolder(other, false);
+    ASSERT_TRUE(libraries.RemoveFolder(other));
+    EXPECT_TRUE(fs::exists(other));
+
+    // Anywhere else: only the marker, with the warning.
+    const std::string plain = Folder("plain");
+    libraries.AddFolder(plain, false);
+    ASSERT_TRUE(libraries.RemoveFolder(plain));
+    EXPECT_TRUE(fs::exists(plain));
+    EXPECT_FALSE(fs::exists(fs::path(plain) / "lib.qdf"));
+    EXPECT_TRUE(Logged("RemoveFolder: unexpected path structure, removed only lib.qdf and record"));
+    EXPECT_TRUE(libraries.GetFolders().empty());
+}
+
+TEST_F(LibraryManagerTest, ALibraryOnAVanishedDriveStaysListed)
+{
+    LibraryManager libraries(DefaultPath());
+    const std::string gone = (temp / "unplugged/KZL-Ruzod/norvolibary").string();
+    libraries.SetFolders({{gone, false, 0, 0}});
+    EXPECT_FALSE(libraries.RemoveFolder(gone));
+    EXPECT_TRUE(Logged("RemoveFolder: failed to remove KZL-Ruzod: " + (temp / "unplugged/KZL-Ruzod").string()));
+    EXPECT_EQ(libraries.GetFolders().size(), 1u);
+}
+
+TEST_F(LibraryManagerTest, StartUpListMakesTheLauncherLibraryTheDefault)
+{
+    const std::string data = (temp / "launcher/kzlsystem").string();
+    const std::string library = DefaultPath();
+    const std::string other = Folder("D/KZL-Ruzod/norvolibary");
+
+    {
+        // First start: no list configured.
+        ConfigManager config(data, "u");
+        LibraryManager libraries(library);
+        SetUpLibraryFolders(libraries, config, library);
+        EXPECT_EQ(ReadFile(fs::path(library) / "lib.qdf"), "qdf::true");
+        EXPECT_EQ(Paths(libraries), (std::vector<std::string>{library + "*"}));
+        const std::string saved = ReadFile(fs::path(data) / "config.json");
+        EXPECT_NE(saved.find("\"isDefault\": true"), std::string::npos) << saved;
+    }
+    {
+        // A list that marks another folder as the default: the launcher's library is the default again.
+        ConfigManager config(data, "u");
+        config.SetLibraryFolders({{other, true, 0, 0}, {library, false, 0, 0}});
+        LibraryManager libraries(library);
+        SetUpLibraryFolders(libraries, config, library);
+        EXPECT_EQ(Paths(libraries), (std::vector<std::string>{other, library + "*"}));
+        EXPECT_FALSE(config.GetLibraryFolders()[0].isDefault);
+    }
+    {
+        // A list without it: it is added as the default.
+        ConfigManager config(data, "u");
+        config.SetLibraryFolders({{other, true, 0, 0}});
+        LibraryManager libraries(library);
+        SetUpLibraryFolders(libraries, config, library);
+        EXPECT_EQ(Paths(libraries), (std::vector<std::string>{other, library + "*"}));
+        EXPECT_EQ(config.GetLibraryFolders().size(), 2u);
+    }
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// Drives
+//-----------------------------------------------------------------------------------------------------------
+
+std::string FixturePath(const std::string& name)
+{
+    return std::string(HALVANE_GAMES_FIXTURES) + "/" + name;
+}
+
+TEST(DriveTest, MountInfoFieldsAndLabelNamesAreUnescaped)
+{
+    EXPECT_EQ(DecodeMountInfoField("/media/my\\040disk\\011x\\134y"), "/media/my disk\tx\\y");
+    EXPECT_EQ(DecodeMountInfoField("\\04"), "\\04");
+    EXPECT_EQ(DecodeLabelLinkName("My\\x20Disk\\x2f"), "My Disk/");
+    EXPECT_EQ(DecodeLabelLinkName("bad\\xZZ"), "bad\\xZZ");
+}
+
+TEST(DriveTest, MountPointsComeFromTheLongestMatchingMount)
+{
+    const std::vector<MountEntry> mounts = ParseMountInfo(ReadFile(FixturePath("mountinfo.txt")));
+    ASSERT_EQ(mounts.size(), 7u);
+    EXPECT_EQ(mounts[3].mountPoint, "/media/my disk");
+    EXPECT_EQ(mounts[3].source, "/dev/sdc1");
+    EXPECT_EQ(mounts[2].major, 8u);
+    EXPECT_EQ(mounts[2].minor, 17u);
+
+    const struct
+    {
+        const char* path;
+        const char* mountPoint;
+    } cases[] = {
+        {"/home/user/games", "/"},
+        {"/media/games/KZL-Ruzod/norvolibary", "/media/games"},
+        {"/media/games", "/media/games"},
+        {"/media/games2/x", "/media/games2"},  // not below "/media/games"
+        {"/media/games/nested/a", "/media/games/nested"},
+        {"/media/my disk/KZL-Ruzod", "/media/my disk"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const MountEntry* mount = FindMountOf(mounts, c.path);
+        ASSERT_NE(mount, nullptr);
+        EXPECT_EQ(mount->mountPoint, c.mountPoint);
+    }
+    EXPECT_EQ(FindMountOf({}, "/x"), nullptr);
+}
+
+TEST(DriveTest, LabelsComeFromByLabelLinksToTheMountedDevice)
+{
+    const std::vector<MountEntry> mounts = ParseMountInfo(ReadFile(FixturePath("mountinfo.txt")));
+    const std::string byLabel = FixturePath("by-label");
+    EXPECT_EQ(FindVolumeLabel(*FindMountOf(mounts, "/media/games/x"), byLabel), "GAMES");
+    EXPECT_EQ(FindVolumeLabel(*FindMountOf(mounts, "/media/my disk"), byLabel), "My Disk");
+    EXPECT_EQ(FindVolumeLabel(*FindMountOf(mounts, "/media/games2"), byLabel), "Игры");
+    EXPECT_EQ(FindVolumeLabel(*FindMountOf(mounts, "/media/nolabel"), byLabel), "");  // empty stays empty
+    EXPECT_EQ(FindVolumeLabel(*FindMountOf(mounts, "/media/games"), "/nonexistent"), "");
+}
+
+TEST_F(LibraryManagerTest, DrivesDescribeEveryLibraryFolder)
+{
+    // A mountinfo that mounts the temporary folder from the labelled device of the fixtures.
+    const std::string root = fs::canonical(temp.Path()).string();
+    const std::string mountInfo = (temp / "mountinfo").string();
+    WriteFile(mountInfo, "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+                         "40 28 8:17 / " + root + " rw - ext4 /dev/sdb1 rw\n");
+    LibraryManager libraries(DefaultPath());
+    libraries.SetDriveLookup({mountInfo, FixturePath("by-label")});
+    const std::string a = Folder("a"), b = Folder("b");
+    libraries.AddFolder(a, true);
+    libraries.AddFolder(b, false);
+    libraries.SetFolders({{a, true, 0, 0}, {"", false, 0, 0}, {b, false, 0, 0}, {(temp / "gone").string(), false, 0, 0}});
+
+    const std::vector<DriveInfo> drives = libraries.GetDrives();
+    ASSERT_EQ(drives.size(), 3u);  // no entry for the empty path
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(drives[i].drive, root);
+        EXPECT_EQ(drives[i].label, "GAMES");
+        EXPECT_TRUE(drives[i].hasLibrary);
+        EXPECT_GT(drives[i].totalBytes, 0u);
+        EXPECT_GE(drives[i].totalBytes, drives[i].freeBytes);
+    }
+    EXPECT_EQ(drives[0].libraryPath, a);
+    EXPECT_EQ(drives[1].libraryPath, b);
+    EXPECT_EQ(drives[0].totalBytes, drives[1].totalBytes);
+    // A folder whose volume cannot be asked.
+    EXPECT_EQ(drives[2].label, "Local Disk");
+    EXPECT_EQ(drives[2].totalBytes, 0u);
+    EXPECT_EQ(drives[2].freeBytes, 0u);
+
+    // An unreadable mount table: the volume answers but cannot be named.
+    libraries.SetDriveLookup({(temp / "no-mountinfo").string(), FixturePath("by-label")});
+    EXPECT_EQ(libraries.GetDrives()[0].label, "Local Disk");
+    EXPECT_EQ(libraries.GetDrives()[0].drive, "");
+}
+
+} // namespace
