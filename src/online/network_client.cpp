@@ -433,7 +433,7 @@ const char* ResultText(int code)
 } // namespace
 
 bool NetworkClient::DownloadFile(const std::string& url, const std::string& destination,
-                                 const ProgressFunction& progress) const
+                                 const ProgressFunction& progress, const StallLimits& stall) const
 {
     std::uintmax_t offset = 0;
     std::error_code error;
@@ -461,6 +461,13 @@ bool NetworkClient::DownloadFile(const std::string& url, const std::string& dest
         CURL* h = handle.get();
         SetBaseOptions(h, url, /*userAgent=*/true);
         curl_easy_setopt(h, CURLOPT_TIMEOUT, 0L);
+        if (stall.connectTimeoutSeconds > 0)
+            curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, stall.connectTimeoutSeconds);
+        if (stall.lowSpeedBytesPerSecond > 0 && stall.lowSpeedSeconds > 0)
+        {
+            curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, stall.lowSpeedBytesPerSecond);
+            curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stall.lowSpeedSeconds);
+        }
         curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
         curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(0));
         curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kDownloadBufferSize);

@@ -47,6 +47,14 @@ struct HttpReply
     bool Received() const { return curlCode == 0; }
 };
 
+// Limits that end a transfer that has stalled (0: no limit).
+struct StallLimits
+{
+    long connectTimeoutSeconds = 0;
+    long lowSpeedBytesPerSecond = 0; // below this rate ...
+    long lowSpeedSeconds = 0;        // ... for this long
+};
+
 class NetworkClient
 {
 public:
@@ -92,7 +100,10 @@ public:
     // (416 for a file that is not complete) makes the download restart from zero once. A status of 400 or
     // above fails. True when the whole resource is in the file. On failure an empty file is removed; a
     // partial one is kept for a later resume. `progress` (may be empty) runs on this thread.
-    bool DownloadFile(const std::string& url, const std::string& destination, const ProgressFunction& progress) const;
+    // `stall` (optional) ends an attempt whose connection or data flow stalls: for downloads the UI thread
+    // waits on, which must not freeze the window on a back end that stopped answering.
+    bool DownloadFile(const std::string& url, const std::string& destination, const ProgressFunction& progress,
+                      const StallLimits& stall = {}) const;
 
     // Makes every running transfer of this client end at once as failed, and every later one fail before
     // it starts. For shut-down: the services' workers then finish without waiting out their time limits.

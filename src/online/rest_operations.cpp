@@ -163,7 +163,9 @@ std::future<std::string> NetworkClient::PostObjectAsync(std::string path, nlohma
 bool NetworkClient::DownloadGameImage(int appid, const std::string& name, const std::string& destination) const
 {
     const std::string url = BuildUrl(m_host, m_port, "/api/games/" + std::to_string(appid) + "/icons/" + name);
-    return DownloadFile(url, destination, ProgressFunction());
+    // The image cache downloads on the UI thread: a stalled back end may hold the window for a few seconds
+    // at most.
+    return DownloadFile(url, destination, ProgressFunction(), StallLimits{3, 1, 3});
 }
 
 std::future<bool> NetworkClient::DownloadGameImageAsync(int appid, const std::string& name,

@@ -414,6 +414,19 @@ TEST_F(NetworkClientTest, DownloadThatWroteNothingLeavesNoFile)
     EXPECT_FALSE(client->DownloadFile(Url("/pkg"), (temp / "no-such-folder" / "f").string(), {}));
 }
 
+TEST_F(NetworkClientTest, GameImageDownloadGivesUpOnAStalledBackEnd)
+{
+    // The back end takes the request and then says nothing: the image download (which the UI thread waits
+    // on) ends as failed instead of waiting for it.
+    testing_support::FakeRoute stalled;
+    stalled.path = "/api/games/7/icons/header";
+    stalled.reply = testing_support::TextReply("late");
+    stalled.delay = std::chrono::minutes(2);
+    backend.SetRoute(stalled);
+    EXPECT_FALSE(client->DownloadGameImage(7, "header", Destination()));
+    EXPECT_FALSE(std::filesystem::exists(Destination()));
+}
+
 TEST_F(NetworkClientTest, DownloadResumeTable)
 {
     const std::string package = RandomBytes(200000);
