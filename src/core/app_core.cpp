@@ -16,6 +16,9 @@
 #include "core/themes.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl3.h"
+#include "games/game_manager.h"
+#include "games/image_cache.h"
+#include "games/library_manager.h"
 #include "online/account_service.h"
 #include "online/connection_check.h"
 #include "online/network_client.h"
@@ -139,13 +142,19 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     const UISettings ui = m_configManager->GetUISettings();
     SDL_SetWindowMinimumSize(m_window, ui.window_min_width, ui.window_min_height);
 
-    // 14. The services and their wiring, in this order: ImageCache (joins here); NetworkClient with
-    //     host.json's address and port; GameManager (joins here); AccountService; RuzodService; PipeServer,
-    //     UIController, FriendsManager (+ SetAppCore) and the cross-setters (join here). The account's
-    //     avatar textures and its hand-over to the game library join with the image cache and GameManager.
+    // 14. The services and their wiring, in this order: ImageCache; NetworkClient with host.json's address
+    //     and port; GameManager; AccountService (avatar textures through the image cache); RuzodService;
+    //     PipeServer, UIController, FriendsManager (+ SetAppCore) and the cross-setters (join here). The
+    //     account's hand-over of last-played times to the game library joins with the play-time sync.
+    m_imageCache = std::make_unique<ImageCache>();
     const HostConfig host = m_configManager->GetHostConfig();
     m_networkClient = std::make_unique<NetworkClient>(host.address, host.port);
-    m_accountService = std::make_unique<AccountService>(m_networkClient.get(), m_configManager.get());
+    m_gameManager = std::make_unique<GameManager>(m_configManager.get(), m_networkClient.get());
+    m_gameManager->SetImageCache(m_imageCache.get());
+    AvatarTextureLink avatarTextures;
+    avatarTextures.loadTexture = [cache = m_imageCache.get()](const std::string& path) { return cache->LoadTexture(path); };
+    avatarTextures.deleteTexture = [cache = m_imageCache.get()](std::uint32_t texture) { cache->DeleteTexture(texture); };
+    m_accountService = std::make_unique<AccountService>(m_networkClient.get(), m_configManager.get(), avatarTextures);
     m_ruzodService = std::make_unique<RuzodService>(m_networkClient.get(), m_accountService.get());
     m_connection = std::make_unique<ConnectionCheck>(m_networkClient.get(), m_ruzodService.get(),
                                                      m_accountService.get());
@@ -156,11 +165,14 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     // 16. The default library folder.
     PrepareLibraryFolder();
 
-    // 17. The game scan joins here (GameManager::ScanGames, MergeFavorites, and the user interface's
-    //     installed-games table).
+    // 17. The game scan. (The user interface's installed-games table follows it when the screens join.)
+    m_gameManager->ScanGames();
+    m_gameManager->MergeFavorites();
     // 18. Then the pending appid is started when it is installed (GameManager::IsGameInstalled,
     //     GetGamesCopy, LaunchGame) and set to -1.
-    // 19. DownloadManager and the library-changed callback join here.
+    // 19. The library-changed callback (the screens' refresh joins it; workers raise the flag only while
+    //     one is set). DownloadManager joins here.
+    m_gameManager->SetOnLibraryChanged([] {});
     // 20. CloudSaveService joins here.
     // 21. TrayIcon joins here (Create, SetWindow, SetAppCore; its GetUserEventType goes to m_trayEventType).
     // 22. PipeServer::Start joins here.
@@ -201,7 +213,9 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     // 30. Per-user statistics (and, when the game library joins, GameManager::SetSyncedStats).
     LoadStatistics();
 
-    // 31. ImageCache::SetCacheDir and SetNetworkClient join here.
+    // 31. The image cache's folder and client.
+    m_imageCache->SetCacheDir(m_configManager->GetAppCacheDir());
+    m_imageCache->SetNetworkClient(m_networkClient.get());
     // 32. A stored login token starts the profile load. (The play-time fetch follows it when the game
     //     library joins.)
     if (!m_configManager->GetToken().empty())
@@ -214,9 +228,8 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     // 34.
     CheckChangelog();
 
-    // 35. (The game count comes from GameManager::GetGameCount when the game library joins.)
-    const size_t gameCount = 0;
-    LogMessage(LogLevel::Info, "Initialization complete, %zu games found", gameCount);
+    // 35.
+    LogMessage(LogLevel::Info, "Initialization complete, %zu games found", m_gameManager->GetGameCount());
     return true;
 }
 
@@ -270,18 +283,12 @@ bool AppCore::AcquireInstanceLock()
 
 void AppCore::PrepareLibraryFolder()
 {
-    const fs::path library = m_environment.executablePath.parent_path() / "norvolibary";
-    m_libraryPath = library.string();
-    std::error_code ec;
-    fs::create_directories(library, ec);
-    if (!fs::exists(library / "lib.qdf", ec))
-    {
-        const platform::FileWriteResult written = platform::WriteFileAtomically(library / "lib.qdf", std::string_view("qdf::true"));
-        if (!written.ok)
-            LogMessage(LogLevel::Warn, "Init: cannot write the library marker: %s", written.error.c_str());
-    }
-    // The library folder list joins here with LibraryManager: the default folder is added to or marked
-    // in the configured list, the list is saved, and GameManager::SetLibraryManager follows.
+    // The default library folder beside the launcher joins the configured list (created with its marker
+    // when missing); the list is saved and handed to the game library.
+    m_libraryPath = (m_environment.executablePath.parent_path() / "norvolibary").string();
+    m_libraryManager = std::make_unique<LibraryManager>(m_libraryPath);
+    SetUpLibraryFolders(*m_libraryManager, *m_configManager, m_libraryPath);
+    m_gameManager->SetLibraryManager(m_libraryManager.get());
 }
 
 bool AppCore::CreateCursors()
@@ -337,6 +344,8 @@ void AppCore::Shutdown()
         m_networkClient->CancelTransfers();
     if (m_connection)
         m_connection->StopPeriodicConnectionCheck();
+    if (m_gameManager)
+        m_gameManager->Shutdown();
     if (m_ruzodService)
         m_ruzodService->Stop();
     if (m_accountService)
@@ -346,10 +355,16 @@ void AppCore::Shutdown()
     // 5. Per-user statistics.
     if (m_configManager && m_statisticsLoaded)
         m_configManager->SaveAllData(m_playTime, m_lastPlayed);
-    // 6. Per-game settings (GameManager::SaveGameConfigs, when it joins), then the main configuration.
+    // 6. Per-game settings, then the main configuration.
+    if (m_gameManager)
+        m_gameManager->SaveGameConfigs();
     if (m_configManager)
         m_configManager->SaveConfig();
-    // 7. GameManager::ReleaseTextures joins here, while the OpenGL context still exists.
+    // 7. Game and image textures, while the OpenGL context still exists.
+    if (m_gameManager)
+        m_gameManager->ReleaseTextures();
+    if (m_imageCache)
+        m_imageCache->Clear();
 
     // 8. Dear ImGui's backends, then its context. (The plot layer's context is destroyed just before
     //    Dear ImGui's when it joins.)

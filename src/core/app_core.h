@@ -32,6 +32,9 @@
 
 class AccountService;
 class ConnectionCheck;
+class GameManager;
+class ImageCache;
+class LibraryManager;
 class NetworkClient;
 class RuzodService;
 
@@ -119,6 +122,9 @@ public:
     ConfigManager* GetConfig() const { return m_configManager.get(); }
     const std::string& GetLibraryPath() const { return m_libraryPath; }
     NetworkClient* GetNetworkClient() const { return m_networkClient.get(); }
+    GameManager* GetGameManager() const { return m_gameManager.get(); }
+    ImageCache* GetImageCache() const { return m_imageCache.get(); }
+    LibraryManager* GetLibraryManager() const { return m_libraryManager.get(); }
     AccountService* GetAccountService() const { return m_accountService.get(); }
     RuzodService* GetRuzodService() const { return m_ruzodService.get(); }
     // The connection check's flags: the last check failed / the user went offline or a ping failed.
@@ -163,11 +169,14 @@ private:
     std::unique_ptr<LanguageManager> m_languageManager;
     std::unique_ptr<ConfigManager> m_configManager;
     std::unique_ptr<NetworkClient> m_networkClient;
-    // GameManager and DownloadManager join here.
+    std::unique_ptr<GameManager> m_gameManager;
+    // DownloadManager joins here.
     std::unique_ptr<AccountService> m_accountService;
     std::unique_ptr<RuzodService> m_ruzodService;
-    // The later services join here, in this order, each exclusively owned: TrayIcon, PipeServer,
-    // UIController, ImageCache, FriendsManager, CloudSaveService, LibraryManager.
+    // TrayIcon, PipeServer and UIController join here.
+    std::unique_ptr<ImageCache> m_imageCache;
+    // FriendsManager and CloudSaveService join here.
+    std::unique_ptr<LibraryManager> m_libraryManager;
 
     std::string m_libraryPath;    // the default library folder, "<launcher folder>/norvolibary"
     std::string m_executablePath;

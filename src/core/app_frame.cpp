@@ -13,6 +13,7 @@
 #include "anim/anim.h"
 #include "core/connection_dialog.h"
 #include "core/logger.h"
+#include "games/game_manager.h"
 #include "online/account_service.h"
 #include "online/connection_check.h"
 #include "imgui_impl_opengl3.h"
@@ -60,8 +61,19 @@ bool AppCore::RunFrame()
     const ChromeReading reading = ReadChrome();
     UpdateWindowChrome(reading);
 
-    // 5. The game library's rescan request and 6. its library-changed flag join here with GameManager
-    //    (rescan, favourites, selection after the rescan; MarkDirty and RefreshSelection).
+    // 5. A rescan the game library asked for (after an install, update or removal). The request is
+    //    cleared before the scan, so one raised during the scan is not lost. (The screens keep their
+    //    selection through it once they join.)
+    if (m_gameManager && m_gameManager->IsRescanRequested())
+    {
+        m_gameManager->ClearRescanRequested();
+        m_gameManager->ScanGames();
+        m_gameManager->MergeFavorites();
+        m_gameManager->ClearSelectedAppid();
+    }
+    // 6. The library changed: the screens refresh when they join.
+    if (m_gameManager && m_gameManager->IsLibraryChanged())
+        m_gameManager->ClearLibraryChanged();
 
     // 7. The connection dialog (drawn every frame, so it also closes when the check ends).
     if (m_connection)
