@@ -24,3 +24,15 @@ foreach(code en ru)
   list(APPEND halvane_language_pack_files ${pack} ${plain})
 endforeach()
 add_custom_target(halvane_language_packs ALL DEPENDS ${halvane_language_pack_files})
+
+# The default avatar picture in the data folder's "textures".
+add_executable(halvane_default_avatar ${CMAKE_CURRENT_LIST_DIR}/default_avatar.cpp)
+halvane_warnings(halvane_default_avatar)
+set(HALVANE_DEFAULT_AVATAR ${HALVANE_STAGE_DIR}/kzlsystem/textures/avatar_184blank.tga)
+add_custom_command(OUTPUT ${HALVANE_DEFAULT_AVATAR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${HALVANE_STAGE_DIR}/kzlsystem/textures
+  COMMAND halvane_default_avatar ${HALVANE_DEFAULT_AVATAR}
+  DEPENDS halvane_default_avatar
+  COMMENT "Drawing the default avatar"
+  VERBATIM)
+add_custom_target(halvane_default_avatar_picture ALL DEPENDS ${HALVANE_DEFAULT_AVATAR})
