@@ -6,13 +6,11 @@
 // so an interrupted build never leaves a partial pack behind.
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "pak_writer.h"
+#include "platform/atomic_file.h"
 
 namespace {
 
@@ -20,39 +18,6 @@ int Fail(const std::string& message)
 {
     std::fprintf(stderr, "halvane_pak_builder: %s\n", message.c_str());
     return 1;
-}
-
-bool ReadFile(const std::string& path, std::string& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-bool WriteFileReplacing(const std::filesystem::path& target, const std::string& bytes, std::string& error)
-{
-    const std::filesystem::path partial = target.string() + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out)
-        {
-            error = "cannot write " + partial.string();
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(partial, target, ec);
-    if (ec)
-    {
-        error = "cannot rename " + partial.string() + " to " + target.string() + ": " + ec.message();
-        std::filesystem::remove(partial, ec);
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -81,14 +46,19 @@ int main(int argc, char** argv)
         entry.name = argument.substr(0, equals);
         entry.scramble = scramble;
         const std::string path = argument.substr(equals + 1);
-        if (!ReadFile(path, entry.bytes))
-            return Fail("cannot read " + path);
+        const platform::FileReadResult read = platform::ReadWholeFile(path);
+        if (!read.ok)
+            return Fail("cannot read " + path + ": " + read.error);
+        entry.bytes = read.bytes;
         entries.push_back(std::move(entry));
     }
 
     std::string pak;
     std::string error;
-    if (!BuildPak(entries, pak, error) || !WriteFileReplacing(output, pak, error))
+    if (!BuildPak(entries, pak, error))
         return Fail(error);
+    const platform::FileWriteResult written = platform::WriteFileAtomically(output, pak);
+    if (!written.ok)
+        return Fail("cannot write " + output + ": " + written.error);
     return 0;
 }

@@ -3,7 +3,7 @@
 
 # The packed resource writer.
 add_executable(halvane_pak_builder ${CMAKE_CURRENT_LIST_DIR}/pak_builder.cpp)
-target_include_directories(halvane_pak_builder PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(halvane_pak_builder PRIVATE halvane_platform)
 halvane_warnings(halvane_pak_builder)
 
 # The language packs, installed into the data folder's "locales": each in its packed form (lang_<code>.npak,
