@@ -16,6 +16,7 @@
 #include "core/themes.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl3.h"
+#include "games/download_manager.h"
 #include "games/game_manager.h"
 #include "games/image_cache.h"
 #include "games/library_manager.h"
@@ -170,8 +171,13 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     m_gameManager->MergeFavorites();
     // 18. Then the pending appid is started when it is installed (GameManager::IsGameInstalled,
     //     GetGamesCopy, LaunchGame) and set to -1.
-    // 19. The library-changed callback (the screens' refresh joins it; workers raise the flag only while
-    //     one is set). DownloadManager joins here.
+    // 19. The download queue takes the game library's installs; the library-changed callback (the screens'
+    //     refresh joins it; workers raise the flag only while one is set).
+    m_downloadManager = std::make_unique<DownloadManager>(m_networkClient.get(), m_gameManager.get());
+    m_gameManager->SetInstallQueue([downloads = m_downloadManager.get()](const InstallRequest& request) {
+        downloads->AddTask(request.appid, request.name, request.downloadUrl, request.manifestUrl,
+                           request.targetFolder, request.desktopShortcut, request.startMenuShortcut, request.isDlc);
+    });
     m_gameManager->SetOnLibraryChanged([] {});
     // 20. CloudSaveService joins here.
     // 21. TrayIcon joins here (Create, SetWindow, SetAppCore; its GetUserEventType goes to m_trayEventType).
@@ -344,6 +350,8 @@ void AppCore::Shutdown()
         m_networkClient->CancelTransfers();
     if (m_connection)
         m_connection->StopPeriodicConnectionCheck();
+    if (m_downloadManager)
+        m_downloadManager->Shutdown();
     if (m_gameManager)
         m_gameManager->Shutdown();
     if (m_ruzodService)

@@ -32,6 +32,7 @@
 
 class AccountService;
 class ConnectionCheck;
+class DownloadManager;
 class GameManager;
 class ImageCache;
 class LibraryManager;
@@ -123,6 +124,7 @@ public:
     const std::string& GetLibraryPath() const { return m_libraryPath; }
     NetworkClient* GetNetworkClient() const { return m_networkClient.get(); }
     GameManager* GetGameManager() const { return m_gameManager.get(); }
+    DownloadManager* GetDownloadManager() const { return m_downloadManager.get(); }
     ImageCache* GetImageCache() const { return m_imageCache.get(); }
     LibraryManager* GetLibraryManager() const { return m_libraryManager.get(); }
     AccountService* GetAccountService() const { return m_accountService.get(); }
@@ -170,7 +172,7 @@ private:
     std::unique_ptr<ConfigManager> m_configManager;
     std::unique_ptr<NetworkClient> m_networkClient;
     std::unique_ptr<GameManager> m_gameManager;
-    // DownloadManager joins here.
+    std::unique_ptr<DownloadManager> m_downloadManager;
     std::unique_ptr<AccountService> m_accountService;
     std::unique_ptr<RuzodService> m_ruzodService;
     // TrayIcon, PipeServer and UIController join here.

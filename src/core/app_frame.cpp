@@ -13,6 +13,7 @@
 #include "anim/anim.h"
 #include "core/connection_dialog.h"
 #include "core/logger.h"
+#include "games/download_manager.h"
 #include "games/game_manager.h"
 #include "online/account_service.h"
 #include "online/connection_check.h"
@@ -91,7 +92,9 @@ bool AppCore::RunFrame()
     // 9. The cursor for where the mouse was at step 4.
     UpdateCursor(reading);
 
-    // 10. DownloadManager::Update joins here.
+    // 10. The download queue: finished tasks go, the next one starts.
+    if (m_downloadManager)
+        m_downloadManager->Update();
 
     // 11. The animation engine's frame.
     iam_update_begin_frame();

@@ -1,0 +1,634 @@
+// The download queue and the installation of one game (see download_manager.h).
+//
+// Index
+// [SECTION] Speed sampling
+// [SECTION] Queue, pump and getters
+// [SECTION] Installation
+// [SECTION] Unpacking and merging
+
+#include "games/download_manager.h"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "core/logger.h"
+#include "games/game_manager.h"
+#include "games/manifest.h"
+#include "games/shortcuts.h"
+#include "online/network_client.h"
+#include "platform/atomic_file.h"
+#include "platform/zip.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = DownloadTask::Clock;
+
+// The staging folder's place inside a library folder: "<library>/downloading/<appid>".
+constexpr const char* kStagingFolderName = "downloading";
+constexpr const char* kPackageFileName = "game.zip";
+constexpr const char* kExtractFolderName = "extract";
+
+bool IsFinalState(DownloadState state)
+{
+    return state == DownloadState::Completed || state == DownloadState::Failed || state == DownloadState::Cancelled;
+}
+
+// A task that has ended and whose worker (if it had one) has returned: it may be forgotten or replaced
+// without waiting for anything.
+bool IsFinished(const DownloadTask& task)
+{
+    if (!IsFinalState(task.state.load()))
+        return false;
+    return !task.future.valid() || task.future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// A folder path without a trailing separator, so that parent_path climbs one real level.
+fs::path WithoutTrailingSeparator(const fs::path& folder)
+{
+    fs::path normal = folder.lexically_normal();
+    if (!normal.has_filename() && normal.has_parent_path() && normal != normal.root_path())
+        normal = normal.parent_path();
+    return normal;
+}
+
+// The staging folder and the "downloading" folder above it go when nothing is left in them.
+void RemoveEmptyStaging(const fs::path& downloadDir)
+{
+    std::error_code ignored;
+    fs::remove(downloadDir, ignored);
+    fs::remove(downloadDir.parent_path(), ignored);
+}
+
+} // namespace
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Speed sampling
+//-----------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// One sample of `done` bytes at `now` against the last sample, once the interval has passed.
+void TakeSpeedSample(DownloadTask& task, std::vector<float>& history, std::atomic<float>& speed,
+                     Clock::time_point& lastTime, std::uint64_t& lastBytes, std::uint64_t done, Clock::time_point now)
+{
+    if (done < lastBytes)
+    {
+        // (a new attempt counts from its own start: no speed can be told from this report)
+        lastTime = now;
+        lastBytes = done;
+        return;
+    }
+    if (now - lastTime < kSpeedSampleInterval)
+        return;
+    const float elapsed = std::chrono::duration<float>(now - lastTime).count();
+    const float sample = static_cast<float>(done - lastBytes) / elapsed;
+    speed.store(sample);
+    {
+        std::lock_guard lock(task.speedMutex);
+        history.push_back(sample);
+        if (history.size() > kSpeedHistoryLimit)
+            history.erase(history.begin());
+    }
+    lastTime = now;
+    lastBytes = done;
+}
+
+} // namespace
+
+void RecordDownloadProgress(DownloadTask& task, std::uint64_t done, std::uint64_t total, Clock::time_point now)
+{
+    task.downloadedBytes.store(done);
+    task.totalBytes.store(total);
+    if (task.downloadStart == Clock::time_point{})
+    {
+        task.downloadStart = now;
+        task.lastSampleTime = now;
+        task.lastSampleBytes = done;
+        return;
+    }
+    TakeSpeedSample(task, task.speedHistory, task.speed, task.lastSampleTime, task.lastSampleBytes, done, now);
+}
+
+void StartExtractSampling(DownloadTask& task, Clock::time_point now)
+{
+    task.extractLastSampleTime = now;
+    task.lastExtractBytes = 0;
+    std::lock_guard lock(task.speedMutex);
+    task.extractSpeedHistory.clear();
+}
+
+void RecordExtractProgress(DownloadTask& task, std::uint64_t done, Clock::time_point now)
+{
+    TakeSpeedSample(task, task.extractSpeedHistory, task.extractSpeed, task.extractLastSampleTime,
+                    task.lastExtractBytes, done, now);
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Queue, pump and getters
+//-----------------------------------------------------------------------------------------------------------
+
+DownloadManager::DownloadManager(NetworkClient* network, GameManager* gameManager)
+    : m_network(network), m_gameManager(gameManager)
+{
+}
+
+DownloadManager::~DownloadManager()
+{
+    Shutdown();
+}
+
+void DownloadManager::AddTask(int appid, const std::string& name, const std::string& downloadUrl,
+                              const std::string& manifestUrl, const std::string& targetFolder,
+                              bool createDesktopShortcut, bool createStartMenuShortcut, int isDlc)
+{
+    if (m_gameManager && m_gameManager->IsGameInstalled(appid))
+    {
+        LogMessage(LogLevel::Warn, "Game %d already installed", appid);
+        return;
+    }
+    auto task = std::make_shared<DownloadTask>();
+    task->appid = appid;
+    task->name = name;
+    task->downloadUrl = downloadUrl;
+    task->manifestUrl = manifestUrl;
+    task->targetFolder = targetFolder;
+    task->createDesktopShortcut = createDesktopShortcut;
+    task->createStartMenuShortcut = createStartMenuShortcut;
+    task->isDlc = isDlc;
+
+    std::shared_ptr<DownloadTask> replaced;  // (let go after the lock)
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_tasks.find(appid);
+        if (it != m_tasks.end())
+        {
+            // A second task would install the game twice and take the first one's place in the map.
+            if (!IsFinished(*it->second))
+            {
+                LogMessage(LogLevel::Warn, "Game %d already queued", appid);
+                return;
+            }
+            replaced = std::move(it->second);
+        }
+        m_tasks[appid] = task;
+        m_queue.push_back(task);
+    }
+    ProcessQueue();
+}
+
+void DownloadManager::ProcessQueue()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_stopping.load() || m_busy.load() || m_queue.empty())
+        return;
+    for (const auto& [appid, task] : m_tasks)
+        if (task->future.valid())
+            return;  // (the pump has not forgotten the last one yet)
+
+    std::shared_ptr<DownloadTask> task = m_queue.front();
+    m_queue.pop_front();
+    m_busy.store(true);
+    // The worker holds the task only while it runs: a strong reference in the callable would keep the
+    // task and its own future alive for ever.
+    std::weak_ptr<DownloadTask> weak = task;
+    try
+    {
+        task->future = std::async(std::launch::async, [this, weak] {
+            if (const std::shared_ptr<DownloadTask> running = weak.lock())
+                RunTask(running);
+            m_busy.store(false);
+            ProcessQueue();
+        });
+    }
+    catch (const std::system_error& error)
+    {
+        m_busy.store(false);
+        task->error = "Installation failed";
+        task->state.store(DownloadState::Failed);
+        LogMessage(LogLevel::Error, "ProcessQueue: cannot start the worker for game %d: %s", task->appid, error.what());
+    }
+}
+
+void DownloadManager::Update()
+{
+    std::vector<std::shared_ptr<DownloadTask>> finished;  // (destroyed after the lock)
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_tasks.begin(); it != m_tasks.end();)
+        {
+            if (IsFinished(*it->second))
+            {
+                finished.push_back(std::move(it->second));
+                it = m_tasks.erase(it);
+            }
+            else
+                ++it;
+        }
+    }
+    finished.clear();
+    ProcessQueue();
+}
+
+void DownloadManager::CancelDownload(int appid)
+{
+    std::lock_guard lock(m_mutex);
+    DownloadTask* task = FindTask(appid);
+    if (!task)
+        return;
+    task->state.store(DownloadState::Cancelled);
+    std::erase_if(m_queue, [task](const std::shared_ptr<DownloadTask>& queued) { return queued.get() == task; });
+}
+
+void DownloadManager::Shutdown()
+{
+    std::vector<std::shared_ptr<DownloadTask>> started;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping.store(true);
+        m_queue.clear();
+        for (const auto& [appid, task] : m_tasks)
+            if (task->future.valid())
+                started.push_back(task);
+    }
+    // (outside the lock: the worker's last step takes it)
+    for (const std::shared_ptr<DownloadTask>& task : started)
+        task->future.wait();
+}
+
+DownloadTask* DownloadManager::FindTask(int appid) const
+{
+    auto it = m_tasks.find(appid);
+    return it == m_tasks.end() ? nullptr : it->second.get();
+}
+
+int DownloadManager::GetState(int appid) const
+{
+    std::lock_guard lock(m_mutex);
+    const DownloadTask* task = FindTask(appid);
+    return task ? static_cast<int>(task->state.load()) : 0;
+}
+
+float DownloadManager::GetProgress(int appid) const
+{
+    std::lock_guard lock(m_mutex);
+    const DownloadTask* task = FindTask(appid);
+    if (!task)
+        return 0.0f;
+    const std::uint64_t total = task->totalBytes.load();
+    return total == 0 ? 0.0f : static_cast<float>(task->downloadedBytes.load()) / static_cast<float>(total);
+}
+
+float DownloadManager::GetDownloadSpeed(int appid) const
+{
+    std::lock_guard lock(m_mutex);
+    const DownloadTask* task = FindTask(appid);
+    return task ? task->speed.load() : 0.0f;
+}
+
+float DownloadManager::GetExtractSpeed(int appid) const
+{
+    std::lock_guard lock(m_mutex);
+    const DownloadTask* task = FindTask(appid);
+    return task ? task->extractSpeed.load() : 0.0f;
+}
+
+std::string DownloadManager::GetError(int appid) const
+{
+    std::lock_guard lock(m_mutex);
+    const DownloadTask* task = FindTask(appid);
+    return task ? task->error : std::string();
+}
+
+std::vector<float> DownloadManager::CopyHistory(int appid, std::vector<float> DownloadTask::*history) const
+{
+    std::lock_guard lock(m_mutex);
+    DownloadTask* task = FindTask(appid);
+    if (!task)
+        return {};
+    std::lock_guard speedLock(task->speedMutex);
+    return task->*history;
+}
+
+std::vector<float> DownloadManager::GetDownloadSpeedHistory(int appid) const
+{
+    return CopyHistory(appid, &DownloadTask::speedHistory);
+}
+
+std::vector<float> DownloadManager::GetExtractSpeedHistory(int appid) const
+{
+    return CopyHistory(appid, &DownloadTask::extractSpeedHistory);
+}
+
+void DownloadManager::SetUserEnvironment(platform::UserEnvironment environment)
+{
+    std::lock_guard lock(m_mutex);
+    m_environment = std::move(environment);
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Installation
+//-----------------------------------------------------------------------------------------------------------
+
+void DownloadManager::RunTask(const std::shared_ptr<DownloadTask>& task)
+{
+    try
+    {
+        Install(*task);
+    }
+    catch (const std::exception& error)
+    {
+        LogMessage(LogLevel::Error, "RunTask: installation of game %d failed: %s", task->appid, error.what());
+        Fail(*task, "Installation failed");
+    }
+}
+
+void DownloadManager::Fail(DownloadTask& task, const std::string& error, const std::string& logLine)
+{
+    if (!logLine.empty())
+        LogMessage(LogLevel::Error, "%s", logLine.c_str());
+    std::lock_guard lock(m_mutex);
+    task.error = error;
+    task.state.store(DownloadState::Failed);
+}
+
+void DownloadManager::Install(DownloadTask& task)
+{
+    const int appid = task.appid;
+    const std::string id = std::to_string(appid);
+    if (!m_gameManager)
+    {
+        Fail(task, "GameManager is null");
+        return;
+    }
+    LogMessage(LogLevel::Info, "Downloading game %d: %s", appid, task.name.c_str());
+    if (task.state.load() == DownloadState::Cancelled)
+    {
+        Fail(task, "");
+        return;
+    }
+
+    // The library decides where the staging folder lies, so it is settled before anything is fetched.
+    const bool isDlc = task.isDlc != 0;
+    fs::path library;
+    if (isDlc)
+    {
+        if (task.targetFolder.empty())
+        {
+            Fail(task, "DLC: target folder is empty", "DLC installation failed: targetFolder is empty");
+            return;
+        }
+        library = WithoutTrailingSeparator(task.targetFolder).parent_path().parent_path();
+    }
+    else
+    {
+        library = task.targetFolder.empty() ? m_gameManager->GetDefaultLibraryPath() : task.targetFolder;
+        if (library.empty())
+        {
+            Fail(task, "No library folder selected");
+            return;
+        }
+    }
+    task.downloadDir = library / kStagingFolderName / id;
+    std::error_code ec;
+    fs::create_directories(task.downloadDir, ec);
+    if (ec)
+    {
+        Fail(task, "Cannot create download folder",
+             "Cannot create download folder for game " + id + ": " + ec.message());
+        return;
+    }
+    const fs::path package = task.downloadDir / kPackageFileName;
+
+    // Download (resumed from what an earlier attempt left).
+    const NetworkClient::ProgressFunction downloadProgress = [&task](std::uint64_t done, std::uint64_t total) {
+        RecordDownloadProgress(task, done, total, Clock::now());
+    };
+    const bool downloaded = m_network && m_network->DownloadFile(task.downloadUrl, package.string(), downloadProgress);
+    const bool cancelled = task.state.load() == DownloadState::Cancelled;
+    if (!downloaded || cancelled)
+    {
+        RemoveEmptyStaging(task.downloadDir);
+        Fail(task, cancelled ? "" : "Download failed");
+        return;
+    }
+
+    // Manifest: its values become paths, so it is checked before anything is unpacked.
+    const std::string manifestText = m_network->Get(task.manifestUrl, "");
+    if (manifestText.empty())
+    {
+        Fail(task, "Manifest download failed", "Manifest download failed for game " + id);
+        return;
+    }
+    const GameInfo manifest = GameManager::ParseManifest(manifestText);
+    std::string problem;
+    if (manifest.appid == 0 || manifest.apppath.empty())
+        problem = "no appid or apppath";
+    else if (manifest.appid != appid)
+        problem = "it describes game " + std::to_string(manifest.appid);
+    else
+        problem = ValidateManifestPaths(manifest);
+    if (!problem.empty())
+    {
+        LogMessage(LogLevel::Warn, "RunTask: manifest of game %d refused: %s", appid, problem.c_str());
+        Fail(task, "Invalid manifest content", "Invalid manifest for game " + id);
+        return;
+    }
+
+    if (isDlc)
+    {
+        task.installPath = task.targetFolder;
+        task.manifestPath = library / ManifestFileName(appid);
+        LogMessage(LogLevel::Debug, "DLC: installPath='%s', manifestDest='%s'", task.installPath.c_str(),
+                   task.manifestPath.c_str());
+    }
+    else
+    {
+        task.installPath = library / "common" / manifest.apppath;
+        task.manifestPath = library / ManifestFileName(appid);
+    }
+
+    // Unpacking.
+    task.state.store(DownloadState::Installing);
+    fs::create_directories(task.installPath, ec);
+    if (ec)
+    {
+        Fail(task, "Cannot create game folder", "Cannot create game folder for game " + id + ": " + ec.message());
+        return;
+    }
+    StartExtractSampling(task, Clock::now());
+    const UnzipProgress extractProgress = [&task](std::uint64_t done, std::uint64_t) {
+        RecordExtractProgress(task, done, Clock::now());
+    };
+    bool unpacked = false;
+    if (isDlc)
+    {
+        // (a folder left by an earlier failed attempt must not be merged as well)
+        const fs::path extractDir = task.downloadDir / kExtractFolderName;
+        fs::remove_all(extractDir, ec);
+        fs::create_directories(extractDir, ec);
+        unpacked = !ec && UnzipFile(package.string(), extractDir.string(), extractProgress, &m_stopping) &&
+                   MergeExtracted(extractDir, manifest.apppath, task.installPath);
+    }
+    else
+        unpacked = UnzipFile(package.string(), task.installPath.string(), extractProgress, &m_stopping);
+    if (!unpacked)
+    {
+        // A broken package must not be resumed by the next attempt; one stopped by shut-down is whole.
+        if (!m_stopping.load())
+        {
+            fs::remove_all(task.downloadDir, ec);
+            RemoveEmptyStaging(task.downloadDir);
+        }
+        Fail(task, "Extraction failed", "Extraction failed for game " + id);
+        return;
+    }
+
+    // The manifest as served, byte for byte.
+    const platform::FileWriteResult written = platform::WriteFileAtomically(task.manifestPath, manifestText);
+    if (!written.ok)
+    {
+        LogMessage(LogLevel::Warn, "RunTask: %s", written.error.c_str());
+        Fail(task, "Cannot write manifest", "Cannot write manifest for game " + id);
+        return;
+    }
+
+    const std::string version = ResolveVersion(appid, manifest.version);
+    m_gameManager->SaveVersion(appid, version);
+    m_gameManager->ClearAvailableUpdate(appid);
+
+    fs::remove_all(task.downloadDir, ec);
+    if (ec)
+        LogMessage(LogLevel::Warn, "RunTask: cannot remove %s: %s", task.downloadDir.c_str(), ec.message().c_str());
+    RemoveEmptyStaging(task.downloadDir);
+
+    // The list belongs to the UI thread: the frame rescans and merges the favourites.
+    m_gameManager->RequestRescan();
+    CreateShortcuts(task);
+
+    task.state.store(DownloadState::Completed);
+    LogMessage(LogLevel::Info, "Game %s installed successfully with version %s", task.name.c_str(), version.c_str());
+}
+
+std::string DownloadManager::ResolveVersion(int appid, const std::string& manifestVersion) const
+{
+    const std::string url = "http://" + m_network->GetHost() + ":" + std::to_string(m_network->GetPort()) +
+                            "/api/games/" + std::to_string(appid) + "/update/info";
+    const std::string reply = m_network->Get(url, "");
+    if (reply.empty())
+        return manifestVersion;
+    try
+    {
+        const nlohmann::json info = nlohmann::json::parse(reply);
+        if (!info.is_object() || !info.contains("version"))
+            return manifestVersion;
+        std::string version = info.at("version").get<std::string>();
+        LogMessage(LogLevel::Info, "Using version from update info: %s", version.c_str());
+        return version;
+    }
+    catch (const nlohmann::json::exception& error)
+    {
+        LogMessage(LogLevel::Warn, "Failed to parse version response: %s", error.what());
+        return manifestVersion;
+    }
+}
+
+void DownloadManager::CreateShortcuts(const DownloadTask& task)
+{
+    std::optional<platform::UserEnvironment> environment;
+    {
+        std::lock_guard lock(m_mutex);
+        environment = m_environment;
+    }
+    // Their failures are logged where they happen and do not fail the installation.
+    if (task.createDesktopShortcut)
+    {
+        if (environment)
+            CreateDesktopShortcut(task.appid, task.name, m_gameManager, *environment);
+        else
+            CreateDesktopShortcut(task.appid, task.name, m_gameManager);
+    }
+    if (task.createStartMenuShortcut)
+    {
+        if (environment)
+            CreateStartMenuShortcut(task.appid, task.name, m_gameManager, *environment);
+        else
+            CreateStartMenuShortcut(task.appid, task.name, m_gameManager);
+    }
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Unpacking and merging
+//-----------------------------------------------------------------------------------------------------------
+
+bool DownloadManager::UnzipFile(const std::string& zipPath, const std::string& destination,
+                                const UnzipProgress& progress, const std::atomic<bool>* cancel)
+{
+    LogMessage(LogLevel::Debug, "UnzipFile: extracting %s to %s", zipPath.c_str(), destination.c_str());
+    // Game packages mark folders by a trailing separator only.
+    platform::ZipExtractOptions options;
+    options.directoryAttributeIsFolder = false;
+    std::uint64_t total = 0;
+    bool opened = false;
+    options.progress = [&](std::uint64_t, std::uint64_t, std::uint64_t bytesDone, std::uint64_t bytesTotal) {
+        opened = true;
+        total = bytesTotal;
+        if (progress)
+            progress(bytesDone, bytesTotal);
+        return !(cancel && cancel->load());
+    };
+    const platform::ZipExtractResult result = platform::ExtractZip(zipPath, destination, options);
+    for (const std::string& entry : result.skipped)
+        LogMessage(LogLevel::Warn, "UnzipFile: refused entry outside the target folder: %s", entry.c_str());
+    if (!result.ok)
+        LogMessage(LogLevel::Error, "UnzipFile: %s", result.error.c_str());
+    if (progress && opened)
+        progress(total, total);
+    return result.ok;
+}
+
+bool DownloadManager::MergeExtracted(const fs::path& extractDir, const std::string& apppath, const fs::path& installPath)
+{
+    std::error_code ec;
+    fs::path source = extractDir;
+    if (fs::is_directory(extractDir / "common" / apppath, ec))
+    {
+        source = extractDir / "common" / apppath;
+        LogMessage(LogLevel::Debug, "DLC: using common/%s as source", apppath.c_str());
+    }
+    else
+        LogMessage(LogLevel::Debug, "DLC: using extract root as source");
+
+    // Every entry is tried; a failed one fails the installation, since the content would be incomplete.
+    bool ok = true;
+    const auto report = [&ok](const std::error_code& error, const fs::path& path) {
+        LogMessage(LogLevel::Error, "Error copying file: %s", (error.message() + ": " + path.string()).c_str());
+        ok = false;
+    };
+    fs::recursive_directory_iterator it(source, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    {
+        const fs::path destination = installPath / it->path().lexically_relative(source);
+        std::error_code step;
+        const fs::file_type type = it->symlink_status(step).type();
+        if (type == fs::file_type::directory)
+            fs::create_directories(destination, step);
+        else if (type == fs::file_type::regular)
+        {
+            fs::create_directories(destination.parent_path(), step);
+            if (!step)
+                fs::copy_file(it->path(), destination, fs::copy_options::overwrite_existing, step);
+        }
+        if (step)
+            report(step, destination);
+    }
+    if (ec)
+        report(ec, source);
+    std::error_code ignored;
+    fs::remove_all(extractDir, ignored);
+    return ok;
+}

@@ -1,0 +1,180 @@
+// The download queue: installs games and downloadable content, one at a time.
+//
+// The game library hands over one DownloadTask per installation (GameManager::InstallGame through its
+// install queue). Tasks run strictly in the order they arrived, each on its own asynchronous worker: the
+// package is downloaded as "game.zip" into the staging folder "<library>/downloading/<appid>" (resumed
+// when a former attempt left part of it there), the manifest text is fetched and checked, the package is
+// unpacked into "<library>/common/<apppath>" (downloadable content: into the staging folder's "extract",
+// then copied into its base game's folder), the manifest file is written as served, the installed version
+// is recorded, the staging folder goes, the library is asked to rescan and the shortcuts are made.
+//
+// Threads. AddTask, Update, CancelDownload and the getters belong to the UI thread. The worker writes a
+// task's numbers through atomics and its error text under the manager's mutex, and the speed histories
+// under the task's speedMutex (lock order: manager mutex, then speedMutex). The worker never rescans the
+// library itself: it calls GameManager::RequestRescan and the frame rescans. Shutdown (or the destructor)
+// waits for the running worker; the caller cancels the REST client's transfers first so that it ends at
+// once.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/paths.h"
+
+class GameManager;
+class NetworkClient;
+
+enum class DownloadState : int
+{
+    None = 0,        // what the getters answer for an appid without a task
+    Downloading = 1, // queued, and the whole download
+    Installing = 2,  // from the start of unpacking until the task completes
+    Completed = 3,
+    Failed = 4,      // the error text says why (empty when the task was cancelled)
+    Cancelled = 5,   // set only by CancelDownload
+};
+
+// Download and extraction speeds are sampled at most this often ...
+inline constexpr std::chrono::milliseconds kSpeedSampleInterval{500};
+// ... and each history keeps this many samples, oldest first.
+inline constexpr std::size_t kSpeedHistoryLimit = 60;
+
+// One installation job, shared by the queue, the task map and the worker.
+struct DownloadTask
+{
+    using Clock = std::chrono::steady_clock;
+
+    std::int32_t appid = 0;
+    std::string name;                       // the game's title, for log lines and shortcuts
+    std::string downloadUrl;                // full URL of the package
+    std::string manifestUrl;                // request path of the manifest, for the REST client's address
+    std::filesystem::path downloadDir;      // staging folder "<library>/downloading/<appid>" (set by the worker)
+    std::filesystem::path installPath;      // the game's folder (set by the worker)
+    std::filesystem::path manifestPath;     // where the manifest file goes (set by the worker)
+    std::string targetFolder;               // game: library folder, empty for the default; content: base game's folder
+    bool createDesktopShortcut = true;
+    bool createStartMenuShortcut = false;
+    std::atomic<DownloadState> state{DownloadState::Downloading};
+    std::atomic<std::uint64_t> downloadedBytes{0};  // of the last progress report of the download
+    std::atomic<std::uint64_t> totalBytes{0};
+    std::string error;                      // why the task failed; under the manager's mutex
+    std::future<void> future;               // the worker; valid once the task has been started
+
+    // Download speed (worker only, except the atomics and the history).
+    Clock::time_point downloadStart{};      // zero until the first progress report
+    Clock::time_point lastSampleTime{};
+    std::uint64_t lastSampleBytes = 0;
+    std::atomic<float> speed{0.0f};         // bytes per second
+    std::vector<float> speedHistory;        // under speedMutex
+    std::mutex speedMutex;                  // guards both histories
+
+    // Extraction speed, in bytes of unpacked data per second.
+    Clock::time_point extractLastSampleTime{};
+    std::uint64_t lastExtractBytes = 0;
+    std::atomic<float> extractSpeed{0.0f};
+    std::vector<float> extractSpeedHistory; // under speedMutex
+
+    std::int32_t isDlc = 0;                 // non-zero for downloadable content
+};
+
+// What the download reports for a task (done and total of the running attempt) at time `now`: stores the
+// byte counts; the first report only starts the clock; later ones take a speed sample once
+// kSpeedSampleInterval has passed since the last sample. A report below the last sample (a retried
+// attempt counts from its own start) starts sampling afresh instead of giving a speed.
+void RecordDownloadProgress(DownloadTask& task, std::uint64_t done, std::uint64_t total,
+                            DownloadTask::Clock::time_point now);
+// Sets the extraction clock (at the start of unpacking): `now`, no bytes, an empty history.
+void StartExtractSampling(DownloadTask& task, DownloadTask::Clock::time_point now);
+// What unpacking reports (bytes done) at time `now`: a sample once kSpeedSampleInterval has passed.
+void RecordExtractProgress(DownloadTask& task, std::uint64_t done, DownloadTask::Clock::time_point now);
+
+class DownloadManager
+{
+public:
+    // Reports bytes unpacked so far and bytes to unpack in all.
+    using UnzipProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+    // Both pointers are kept (not owned); either may be null (a task then fails).
+    DownloadManager(NetworkClient* network, GameManager* gameManager);
+    // Shutdown.
+    ~DownloadManager();
+    DownloadManager(const DownloadManager&) = delete;
+    DownloadManager& operator=(const DownloadManager&) = delete;
+
+    // Queues an installation (UI thread). Refused with a Warn when the game is installed already, or
+    // when a task for the appid is queued or running; a finished task of the appid is replaced.
+    void AddTask(int appid, const std::string& name, const std::string& downloadUrl, const std::string& manifestUrl,
+                 const std::string& targetFolder, bool createDesktopShortcut, bool createStartMenuShortcut, int isDlc);
+    // The per-frame pump (UI thread): forgets finished tasks, then starts the next one.
+    void Update();
+    // Starts the next queued task when no worker runs and the last started task has been forgotten by
+    // Update, so tasks run one after another in their order of arrival. Any thread.
+    void ProcessQueue();
+    // Marks the task Cancelled. A queued task leaves the queue and never starts; a running download goes
+    // on, and when it ends the task ends Failed with an empty error text.
+    void CancelDownload(int appid);
+    // Starts nothing more, drops queued tasks and waits for the running worker. Cancel the REST client's
+    // transfers first, or the wait lasts until the download ends. Safe to call more than once.
+    void Shutdown();
+
+    // Getters (UI thread, under the manager's mutex); an appid without a task gives 0 or empty.
+    int GetState(int appid) const;
+    // downloadedBytes / totalBytes; 0 while the total is unknown.
+    float GetProgress(int appid) const;
+    float GetDownloadSpeed(int appid) const;
+    float GetExtractSpeed(int appid) const;
+    std::string GetError(int appid) const;
+    std::vector<float> GetDownloadSpeedHistory(int appid) const;
+    std::vector<float> GetExtractSpeedHistory(int appid) const;
+
+    // Where shortcuts go; without it, the process environment's folders. (Tests point it elsewhere.)
+    void SetUserEnvironment(platform::UserEnvironment environment);
+
+    // The worker's body: installs one task and leaves it Completed or Failed.
+    void RunTask(const std::shared_ptr<DownloadTask>& task);
+
+    // Unpacks `zipPath` into `destination` (created when missing). Only a name ending in "/" or "\" is a
+    // folder; entries that would land outside `destination` are not written (a Warn each). False when the
+    // archive cannot be opened, is empty, or an entry cannot be read (corrupt data, wrong CRC) or written.
+    // `progress` (may be empty) runs after each folder entry and each written chunk (at most 64 KiB), and
+    // once more with (total, total) at the end, also after a failure. `cancel` (may be null) ends the
+    // unpacking as failed once it is set.
+    static bool UnzipFile(const std::string& zipPath, const std::string& destination, const UnzipProgress& progress,
+                          const std::atomic<bool>* cancel = nullptr);
+
+private:
+    // The task of an appid, or null (m_mutex held).
+    DownloadTask* FindTask(int appid) const;
+    // A copy of one of the task's speed histories, taken under its speedMutex.
+    std::vector<float> CopyHistory(int appid, std::vector<float> DownloadTask::*history) const;
+    // Sets the error text and the Failed state; `logLine` (may be empty) goes to the log as an Error.
+    void Fail(DownloadTask& task, const std::string& error, const std::string& logLine = {});
+    // The install itself (RunTask catches what it throws).
+    void Install(DownloadTask& task);
+    // Downloadable content: "extract" (or its "common/<apppath>") copied over the base game's folder.
+    bool MergeExtracted(const std::filesystem::path& extractDir, const std::string& apppath,
+                        const std::filesystem::path& installPath);
+    // The installed version: the back end's update information, else the manifest's version.
+    std::string ResolveVersion(int appid, const std::string& manifestVersion) const;
+    void CreateShortcuts(const DownloadTask& task);
+
+    NetworkClient* m_network;
+    GameManager* m_gameManager;
+    mutable std::mutex m_mutex;                                   // the queue, the map, task starts, error texts
+    std::deque<std::shared_ptr<DownloadTask>> m_queue;            // in order of arrival
+    std::map<int, std::shared_ptr<DownloadTask>> m_tasks;         // until Update forgets a finished task
+    std::atomic<bool> m_busy{false};                              // a worker runs
+    std::atomic<bool> m_stopping{false};
+    std::optional<platform::UserEnvironment> m_environment;       // under m_mutex
+};

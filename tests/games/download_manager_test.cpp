@@ -1,0 +1,460 @@
+// The download queue against the fake back end: order and states of queued tasks, an installation end to
+// end, resuming a cut package, failures and what they leave on disk, hostile packages, downloadable
+// content merged into its base game, shut-down during a stalled download, and speed sampling.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "core/config_manager.h"
+#include "games/download_manager.h"
+#include "games/game_manager.h"
+#include "games/library_manager.h"
+#include "games_fixtures.h"
+#include "online/network_client.h"
+#include "support/demo_catalogue.h"
+#include "support/fake_backend.h"
+#include "support/zip_fixture.h"
+
+namespace {
+
+using games_test::GamesTest;
+using games_test::WaitUntil;
+using testing_support::FakeReply;
+using testing_support::FakeRoute;
+using testing_support::ListTree;
+using testing_support::ReadFile;
+using testing_support::RecordedRequest;
+using testing_support::WriteFile;
+using testing_support::ZipFixtureEntry;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int kNorthern = 1001;  // "NorthernFrontier", version 1.0.0
+constexpr int kHarbor = 1002;    // "PixelHarbor"
+constexpr int kLighthouse = 1003;
+
+std::string GamePath(int appid)
+{
+    return "/api/games/" + std::to_string(appid);
+}
+
+class DownloadManagerTest : public GamesTest
+{
+protected:
+    void SetUp() override
+    {
+        GamesTest::SetUp();
+        demo.Start(temp / "backend");
+        WriteFile(temp / "kzlsystem/host.json",
+                  "{\"address\": \"127.0.0.1\", \"port\": " + std::to_string(demo.backend.Port()) + "}");
+        config = std::make_unique<ConfigManager>((temp / "kzlsystem").string(), "u");
+        ASSERT_TRUE(config->LoadHostConfig());
+        library = MakeLibrary("library");
+        libraries = std::make_unique<LibraryManager>(library);
+        libraries->AddFolder(library, true);
+        games = std::make_unique<GameManager>(config.get(), demo.client.get());
+        games->SetLibraryManager(libraries.get());
+        downloads = std::make_unique<DownloadManager>(demo.client.get(), games.get());
+        // The launcher's wiring of the library's install queue.
+        games->SetInstallQueue([queue = downloads.get()](const InstallRequest& r) {
+            queue->AddTask(r.appid, r.name, r.downloadUrl, r.manifestUrl, r.targetFolder, r.desktopShortcut,
+                           r.startMenuShortcut, r.isDlc);
+        });
+        env.home = (temp / "home").string();
+        fs::create_directories(temp / "home/Desktop");
+        downloads->SetUserEnvironment(env);
+    }
+
+    void TearDown() override
+    {
+        demo.client->CancelTransfers();
+        downloads->Shutdown();
+        games->Shutdown();
+        GamesTest::TearDown();
+    }
+
+    std::string Title(int appid) const
+    {
+        for (const auto& game : demo.catalogue.games)
+            if (game.appid == appid)
+                return game.title;
+        return "Game " + std::to_string(appid);
+    }
+
+    void Install(int appid, const std::string& targetFolder = {}, int isDlc = 0)
+    {
+        games->InstallGame(appid, Title(appid), targetFolder, true, false, isDlc);
+    }
+
+    // Waits (without the pump) until the task has ended; its final state.
+    int Finish(int appid)
+    {
+        EXPECT_TRUE(WaitUntil([&] { return downloads->GetState(appid) >= 3; }, 20s)) << "game " << appid;
+        return downloads->GetState(appid);
+    }
+
+    // Serves `bytes` as the package of `appid`.
+    void ServePackage(int appid, const std::string& bytes)
+    {
+        demo.backend.SetRoute("GET", GamePath(appid) + "/download", testing_support::FileReply(bytes));
+    }
+
+    static std::string BuildZipBytes(const fs::path& path, const std::vector<ZipFixtureEntry>& entries)
+    {
+        testing_support::BuildZip(path, entries);
+        return ReadFile(path);
+    }
+
+    games_test::DemoBackend demo;
+    std::unique_ptr<ConfigManager> config;
+    std::string library;
+    std::unique_ptr<LibraryManager> libraries;
+    std::unique_ptr<GameManager> games;
+    std::unique_ptr<DownloadManager> downloads;
+    platform::UserEnvironment env;
+};
+
+//-----------------------------------------------------------------------------------------------------------
+
+TEST_F(DownloadManagerTest, TasksRunOneAfterAnotherInTheirOrder)
+{
+    // The first download answers late, so the others are seen waiting.
+    const auto catalogue = demo.catalogue;
+    FakeRoute slow;
+    slow.path = GamePath(kNorthern) + "/download";
+    slow.delay = 300ms;
+    slow.handler = [catalogue](const RecordedRequest&) {
+        return testing_support::FileReply(ReadFile(testing_support::DemoPackagePath(catalogue, kNorthern)));
+    };
+    demo.backend.SetRoute(slow);
+
+    Install(kNorthern);
+    Install(kNorthern);
+    EXPECT_TRUE(Logged("Game 1001 already queued"));
+    Install(kHarbor);
+    Install(kLighthouse);
+    for (int waiting : {kHarbor, kLighthouse})
+    {
+        EXPECT_EQ(downloads->GetState(waiting), 1);
+        EXPECT_EQ(downloads->GetProgress(waiting), 0.0f);
+    }
+
+    // A finished task stays visible until the next pump; only then does the next one start.
+    ASSERT_EQ(Finish(kNorthern), 3);
+    std::this_thread::sleep_for(100ms);  // (time for a worker that wrongly starts the next one itself)
+    EXPECT_TRUE(demo.backend.RequestsTo("GET", GamePath(kHarbor) + "/download").empty());
+    for (int appid : {kNorthern, kHarbor, kLighthouse})
+    {
+        ASSERT_EQ(Finish(appid), 3) << downloads->GetError(appid);
+        EXPECT_EQ(downloads->GetProgress(appid), 1.0f);
+        EXPECT_EQ(downloads->GetState(appid), 3);
+        downloads->Update();
+        EXPECT_EQ(downloads->GetState(appid), 0);
+    }
+
+    std::vector<std::string> order;
+    for (const RecordedRequest& request : demo.backend.Requests())
+        if (request.path.ends_with("/download"))
+            order.push_back(request.path);
+    EXPECT_EQ(order, (std::vector<std::string>{"/api/games/1001/download", "/api/games/1002/download",
+                                               "/api/games/1003/download"}));
+
+    // Once the library knows the game, queueing it again is refused.
+    games->ScanGames();
+    Install(kNorthern);
+    EXPECT_TRUE(Logged("Game 1001 already installed"));
+    EXPECT_EQ(downloads->GetState(kNorthern), 0);
+}
+
+TEST_F(DownloadManagerTest, InstallsPackageManifestVersionAndShortcut)
+{
+    struct Case
+    {
+        const char* name;
+        FakeReply updateInfo;
+        std::string version;
+        const char* logLine;      // expected in the log
+        bool parseWarning;
+    };
+    const Case cases[] = {
+        {"server version", testing_support::JsonReply(R"({"version":"1.2.0"})"), "1.2.0",
+         "Using version from update info: 1.2.0", false},
+        {"not JSON", testing_support::TextReply("<html>busy</html>"), "1.0.0", "installed successfully", true},
+        {"empty reply", testing_support::TextReply(""), "1.0.0", "installed successfully", false},
+    };
+    const auto package = testing_support::DemoPackageEntries(demo.catalogue.games[0]);
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(LogOpen(LogPath(), LogLevel::Debug, false));
+        demo.backend.SetRoute("GET", GamePath(kNorthern) + "/update/info", c.updateInfo);
+        const std::string lib = MakeLibrary("lib" + std::to_string(index++));
+        games->ClearRescanRequested();
+
+        Install(kNorthern, lib);
+        ASSERT_EQ(Finish(kNorthern), 3) << downloads->GetError(kNorthern);
+        EXPECT_EQ(downloads->GetError(kNorthern), "");
+
+        EXPECT_EQ(ReadFile(fs::path(lib) / "appmanifest_1001.acf"),
+                  ReadFile(testing_support::DemoManifestPath(demo.catalogue, kNorthern)));
+        const fs::path folder = fs::path(lib) / "common/NorthernFrontier";
+        EXPECT_EQ(ListTree(folder), (std::vector<std::string>{"data", "data/level1.dat", "game.sh", "readme.txt"}));
+        for (const ZipFixtureEntry& entry : package)
+        {
+            if (!entry.name.ends_with("/"))
+            {
+                EXPECT_EQ(ReadFile(folder / entry.name), entry.data) << entry.name;
+            }
+        }
+        EXPECT_NE(fs::status(folder / "game.sh").permissions() & fs::perms::owner_exec, fs::perms::none);
+
+        EXPECT_EQ(games->ReadInstalledVersion(kNorthern), c.version);
+        EXPECT_FALSE(fs::exists(fs::path(lib) / "downloading"));
+        EXPECT_TRUE(games->IsRescanRequested());
+        EXPECT_TRUE(fs::exists(temp / "home/Desktop/Северный рубеж.desktop"));
+        EXPECT_TRUE(Logged(c.logLine));
+        EXPECT_TRUE(Logged("Game Северный рубеж installed successfully with version " + c.version));
+        EXPECT_EQ(Logged("Failed to parse version response"), c.parseWarning);
+        downloads->Update();
+    }
+}
+
+TEST_F(DownloadManagerTest, CutPackageIsResumedByTheNextInstallation)
+{
+    // Every request of the first task's three attempts is cut after 40000 bytes of its range.
+    const std::string bytes = ReadFile(testing_support::DemoPackagePath(demo.catalogue, kHarbor));
+    auto requests = std::make_shared<std::atomic<int>>(0);
+    FakeRoute cut;
+    cut.path = GamePath(kHarbor) + "/download";
+    cut.handler = [bytes, requests](const RecordedRequest&) {
+        FakeReply reply = testing_support::FileReply(bytes);
+        if (requests->fetch_add(1) < 3)
+            reply.cutAfter = 40000;
+        return reply;
+    };
+    demo.backend.SetRoute(cut);
+
+    Install(kHarbor);
+    ASSERT_EQ(Finish(kHarbor), 4);
+    EXPECT_EQ(downloads->GetError(kHarbor), "Download failed");
+    const fs::path package = fs::path(library) / "downloading/1002/game.zip";
+    ASSERT_TRUE(fs::exists(package));
+    EXPECT_EQ(fs::file_size(package), 3u * 40000u);
+    EXPECT_FALSE(fs::exists(fs::path(library) / "common/PixelHarbor"));
+    downloads->Update();
+
+    Install(kHarbor);
+    ASSERT_EQ(Finish(kHarbor), 3) << downloads->GetError(kHarbor);
+    const auto sent = demo.backend.RequestsTo("GET", GamePath(kHarbor) + "/download");
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[0].Header("Range"), "");
+    EXPECT_EQ(sent[1].Header("Range"), "bytes=40000-");
+    EXPECT_EQ(sent[3].Header("Range"), "bytes=120000-");
+    EXPECT_EQ(ReadFile(fs::path(library) / "common/PixelHarbor/data/level1.dat"),
+              testing_support::DemoPackageEntries(demo.catalogue.games[1])[2].data);
+    EXPECT_FALSE(fs::exists(fs::path(library) / "downloading"));
+}
+
+TEST_F(DownloadManagerTest, FailuresReportTheirCauseAndKeepOnlyAResumablePackage)
+{
+    const std::string corrupt = BuildZipBytes(temp / "corrupt.zip", {{.name = "game.sh", .data = "#!/bin/sh\n",
+                                                                      .store = true, .corruptCrc = true}});
+    struct Case
+    {
+        const char* name;
+        std::function<void()> serve;
+        std::string error;
+        const char* logLine;
+        bool packageKept;
+    };
+    const Case cases[] = {
+        {"package missing",
+         [&] { demo.backend.SetRoute("GET", GamePath(kLighthouse) + "/download", testing_support::TextReply("no", 404)); },
+         "Download failed", "", false},
+        {"empty manifest",
+         [&] { demo.backend.SetRoute("GET", GamePath(kLighthouse) + "/manifest", testing_support::TextReply("")); },
+         "Manifest download failed", "Manifest download failed for game 1003", true},
+        {"manifest climbing out",
+         [&] {
+             demo.backend.SetRoute("GET", GamePath(kLighthouse) + "/manifest",
+                                   testing_support::TextReply("appid=1003\napppath=../../outside\n"));
+         },
+         "Invalid manifest content", "Invalid manifest for game 1003", true},
+        {"manifest of another game",
+         [&] {
+             demo.backend.SetRoute("GET", GamePath(kLighthouse) + "/manifest",
+                                   testing_support::TextReply("appid=1001\napppath=NorthernFrontier\n"));
+         },
+         "Invalid manifest content", "Invalid manifest for game 1003", true},
+        {"corrupt package", [&] { ServePackage(kLighthouse, corrupt); }, "Extraction failed",
+         "Extraction failed for game 1003", false},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        testing_support::AddDemoRoutes(demo.backend, demo.catalogue);
+        c.serve();
+        const fs::path lib = MakeLibrary("lib" + std::to_string(index++));
+
+        Install(kLighthouse, lib.string());
+        ASSERT_EQ(Finish(kLighthouse), 4);
+        EXPECT_EQ(downloads->GetError(kLighthouse), c.error);
+        EXPECT_TRUE(Logged(c.logLine));
+        EXPECT_EQ(fs::exists(lib / "downloading/1003/game.zip"), c.packageKept);
+        if (!c.packageKept)
+        {
+            EXPECT_FALSE(fs::exists(lib / "downloading"));
+        }
+        EXPECT_FALSE(fs::exists(lib / "appmanifest_1003.acf"));
+        EXPECT_FALSE(fs::exists(lib / "outside"));
+        EXPECT_EQ(games->ReadInstalledVersion(kLighthouse), "0.0.0");
+        downloads->Update();
+        EXPECT_EQ(downloads->GetState(kLighthouse), 0);
+    }
+    EXPECT_FALSE(fs::exists(temp / "outside"));
+}
+
+TEST_F(DownloadManagerTest, HostilePackageWritesNothingOutsideTheGameFolder)
+{
+    const std::string absolute = (temp / "absolute.txt").string();
+    ServePackage(kNorthern, BuildZipBytes(temp / "hostile.zip", {
+                                                                    {.name = "../escape.txt", .data = "x"},
+                                                                    {.name = "..\\..\\escape2.txt", .data = "x"},
+                                                                    {.name = absolute, .data = "x"},
+                                                                    {.name = "link", .data = "/etc/passwd", .unixMode = 0120777},
+                                                                    {.name = "bin/"},
+                                                                    {.name = "bin/game.exe", .data = "binary"},
+                                                                }));
+    Install(kNorthern);
+    ASSERT_EQ(Finish(kNorthern), 3) << downloads->GetError(kNorthern);
+    EXPECT_TRUE(Logged("UnzipFile: refused entry outside the target folder: ../escape.txt"));
+    EXPECT_EQ(ListTree(fs::path(library) / "common/NorthernFrontier"), (std::vector<std::string>{"bin", "bin/game.exe"}));
+    EXPECT_EQ(ListTree(library), (std::vector<std::string>{"appmanifest_1001.acf", "common", "common/NorthernFrontier",
+                                                           "common/NorthernFrontier/bin",
+                                                           "common/NorthernFrontier/bin/game.exe", "lib.qdf"}));
+    EXPECT_FALSE(fs::exists(absolute));
+    EXPECT_FALSE(fs::exists(temp / "escape.txt"));
+    EXPECT_FALSE(fs::exists(temp / "escape2.txt"));
+}
+
+TEST_F(DownloadManagerTest, UnzipReportsEachChunkAndEndsWithTheTotal)
+{
+    const std::string data(150000, 'g');
+    testing_support::BuildZip(temp / "p.zip", {{.name = "bin/"}, {.name = "bin/game.exe", .data = data}});
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+    ASSERT_TRUE(DownloadManager::UnzipFile((temp / "p.zip").string(), (temp / "out").string(),
+                                           [&](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); }));
+    EXPECT_EQ(ReadFile(temp / "out/bin/game.exe"), data);
+    ASSERT_GE(calls.size(), 5u);  // the folder, three chunks, the end
+    EXPECT_EQ(calls.front(), std::make_pair(std::uint64_t{0}, std::uint64_t{150000}));
+    EXPECT_EQ(calls[1].first, 65536u);
+    EXPECT_EQ(calls.back(), std::make_pair(std::uint64_t{150000}, std::uint64_t{150000}));
+    for (size_t i = 1; i < calls.size(); ++i)
+        EXPECT_GE(calls[i].first, calls[i - 1].first);
+
+    EXPECT_FALSE(DownloadManager::UnzipFile((temp / "missing.zip").string(), (temp / "out2").string(), nullptr));
+}
+
+TEST_F(DownloadManagerTest, ContentIsMergedIntoItsBaseGame)
+{
+    Install(kNorthern);
+    ASSERT_EQ(Finish(kNorthern), 3);
+    downloads->Update();
+    const fs::path base = fs::path(library) / "common/NorthernFrontier";
+
+    constexpr int kContent = 2001;
+    demo.backend.SetRoute("GET", GamePath(kContent) + "/manifest",
+                          testing_support::TextReply("appid=2001\ntitle=Winter maps\napppath=NorthernFrontier\n"));
+    struct Case
+    {
+        const char* name;
+        std::string prefix;  // where the package keeps the content's files
+    };
+    const Case cases[] = {{"below common/<apppath>", "common/NorthernFrontier/"}, {"at the root", ""}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // (a stale extract folder of an earlier attempt is not merged)
+        WriteFile(fs::path(library) / "downloading/2001/extract/stale.txt", "old");
+        const std::string readme = std::string("replaced ") + c.name;
+        ServePackage(kContent, BuildZipBytes(temp / "dlc.zip", {{.name = c.prefix + "dlc/winter.map", .data = "map"},
+                                                                {.name = c.prefix + "readme.txt", .data = readme}}));
+        Install(kContent, base.string(), kNorthern);
+        ASSERT_EQ(Finish(kContent), 3) << downloads->GetError(kContent);
+        EXPECT_EQ(ReadFile(base / "dlc/winter.map"), "map");
+        EXPECT_EQ(ReadFile(base / "readme.txt"), readme);
+        EXPECT_TRUE(fs::exists(base / "game.sh"));
+        EXPECT_FALSE(fs::exists(base / "stale.txt"));
+        EXPECT_FALSE(fs::exists(base / "common"));
+        EXPECT_TRUE(fs::exists(fs::path(library) / "appmanifest_2001.acf"));
+        EXPECT_FALSE(fs::exists(fs::path(library) / "downloading"));
+        downloads->Update();
+    }
+
+    Install(kContent, "", kNorthern);
+    ASSERT_EQ(Finish(kContent), 4);
+    EXPECT_EQ(downloads->GetError(kContent), "DLC: target folder is empty");
+}
+
+TEST_F(DownloadManagerTest, ShutdownEndsAStalledDownloadAndStartsNothingMore)
+{
+    FakeRoute stalled;
+    stalled.path = GamePath(kNorthern) + "/download";
+    stalled.delay = 60s;
+    stalled.reply = testing_support::FileReply("never");
+    demo.backend.SetRoute(stalled);
+
+    Install(kNorthern);
+    Install(kHarbor);
+    ASSERT_TRUE(demo.backend.WaitForRequests(1, 5s));
+    demo.client->CancelTransfers();
+    downloads->Shutdown();
+    EXPECT_EQ(downloads->GetState(kNorthern), 4);
+    downloads->Update();
+    EXPECT_TRUE(demo.backend.RequestsTo("GET", GamePath(kHarbor) + "/download").empty());
+    EXPECT_EQ(downloads->GetState(kHarbor), 1);  // dropped from the queue, never started
+}
+
+TEST(DownloadSpeedTest, SamplesEveryHalfSecondAndKeepsTheLastSixty)
+{
+    constexpr std::uint64_t MiB = 1024 * 1024;
+    const auto start = DownloadTask::Clock::time_point{} + 1000s;
+    DownloadTask task;
+
+    RecordDownloadProgress(task, 0, 100 * MiB, start);  // starts the clock only
+    EXPECT_EQ(task.speed.load(), 0.0f);
+    RecordDownloadProgress(task, 10 * MiB, 100 * MiB, start + 500ms);
+    RecordDownloadProgress(task, 15 * MiB, 100 * MiB, start + 700ms);  // too soon for a sample
+    RecordDownloadProgress(task, 20 * MiB, 100 * MiB, start + 1000ms);
+    EXPECT_EQ(task.speedHistory, (std::vector<float>{20.0f * MiB, 20.0f * MiB}));
+    EXPECT_EQ(task.downloadedBytes.load(), 20 * MiB);
+    EXPECT_EQ(task.totalBytes.load(), 100 * MiB);
+
+    // A retried attempt reports from its own start: no sample, no wrapped-around speed.
+    RecordDownloadProgress(task, 1 * MiB, 80 * MiB, start + 2000ms);
+    EXPECT_EQ(task.speedHistory.size(), 2u);
+    EXPECT_EQ(task.speed.load(), 20.0f * MiB);
+    RecordDownloadProgress(task, 2 * MiB, 80 * MiB, start + 2500ms);
+    EXPECT_EQ(task.speed.load(), 2.0f * MiB);
+
+    for (int i = 1; i <= 58; ++i)  // the 61st sample in all
+        RecordDownloadProgress(task, (2 + static_cast<std::uint64_t>(i)) * MiB, 80 * MiB, start + 2500ms + i * 500ms);
+    ASSERT_EQ(task.speedHistory.size(), kSpeedHistoryLimit);
+    EXPECT_EQ(task.speedHistory.front(), 20.0f * MiB);  // the first sample went, the second is oldest
+    EXPECT_EQ(task.speedHistory.back(), 2.0f * MiB);
+
+    StartExtractSampling(task, start);
+    RecordExtractProgress(task, 3 * MiB, start + 400ms);
+    RecordExtractProgress(task, 4 * MiB, start + 1000ms);
+    EXPECT_EQ(task.extractSpeedHistory, (std::vector<float>{4.0f * MiB}));
+    EXPECT_EQ(task.extractSpeed.load(), 4.0f * MiB);
+}
+
+} // namespace
