@@ -20,6 +20,7 @@
 #include "games/game_manager.h"
 #include "games/image_cache.h"
 #include "games/library_manager.h"
+#include "games/pipe_server.h"
 #include "online/account_service.h"
 #include "online/connection_check.h"
 #include "online/network_client.h"
@@ -145,8 +146,9 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
 
     // 14. The services and their wiring, in this order: ImageCache; NetworkClient with host.json's address
     //     and port; GameManager; AccountService (avatar textures through the image cache); RuzodService;
-    //     PipeServer, UIController, FriendsManager (+ SetAppCore) and the cross-setters (join here). The
-    //     account's hand-over of last-played times to the game library joins with the play-time sync.
+    //     PipeServer (games it hears of are marked running in the game library); UIController,
+    //     FriendsManager (+ SetAppCore) and the cross-setters (join here). The account's hand-over of
+    //     last-played times to the game library joins with the play-time sync.
     m_imageCache = std::make_unique<ImageCache>();
     const HostConfig host = m_configManager->GetHostConfig();
     m_networkClient = std::make_unique<NetworkClient>(host.address, host.port);
@@ -157,6 +159,10 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     avatarTextures.deleteTexture = [cache = m_imageCache.get()](std::uint32_t texture) { cache->DeleteTexture(texture); };
     m_accountService = std::make_unique<AccountService>(m_networkClient.get(), m_configManager.get(), avatarTextures);
     m_ruzodService = std::make_unique<RuzodService>(m_networkClient.get(), m_accountService.get());
+    const platform::FolderResult runtime = platform::RuntimeFolder(m_environment.user);
+    m_pipeServer = std::make_unique<PipeServer>(
+        [games = m_gameManager.get()](int appid, bool running) { games->SetGameRunning(appid, running); },
+        runtime.Ok() ? runtime.path / kGamePipeName : std::filesystem::path());
     m_connection = std::make_unique<ConnectionCheck>(m_networkClient.get(), m_ruzodService.get(),
                                                      m_accountService.get());
 
@@ -181,7 +187,8 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     m_gameManager->SetOnLibraryChanged([] {});
     // 20. CloudSaveService joins here.
     // 21. TrayIcon joins here (Create, SetWindow, SetAppCore; its GetUserEventType goes to m_trayEventType).
-    // 22. PipeServer::Start joins here.
+    // 22. Games that load the game API library may now report themselves.
+    m_pipeServer->Start();
 
     // 23. The five cursors.
     CreateCursors();
@@ -358,7 +365,9 @@ void AppCore::Shutdown()
         m_ruzodService->Stop();
     if (m_accountService)
         m_accountService->Stop();
-    // 3. PipeServer::Stop. 4. TrayIcon::Shutdown. (They join with their services.)
+    // 3. The pipe server. 4. TrayIcon::Shutdown joins here with the tray icon.
+    if (m_pipeServer)
+        m_pipeServer->Stop();
 
     // 5. Per-user statistics.
     if (m_configManager && m_statisticsLoaded)

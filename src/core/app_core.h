@@ -37,6 +37,7 @@ class GameManager;
 class ImageCache;
 class LibraryManager;
 class NetworkClient;
+class PipeServer;
 class RuzodService;
 
 class ConfigManager;
@@ -175,7 +176,9 @@ private:
     std::unique_ptr<DownloadManager> m_downloadManager;
     std::unique_ptr<AccountService> m_accountService;
     std::unique_ptr<RuzodService> m_ruzodService;
-    // TrayIcon, PipeServer and UIController join here.
+    // TrayIcon joins here.
+    std::unique_ptr<PipeServer> m_pipeServer;
+    // UIController joins here.
     std::unique_ptr<ImageCache> m_imageCache;
     // FriendsManager and CloudSaveService join here.
     std::unique_ptr<LibraryManager> m_libraryManager;

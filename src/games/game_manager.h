@@ -135,6 +135,20 @@ public:
     void SetSelectedAppid(int appid) { m_selectedAppid.store(appid); }
     void ClearSelectedAppid() { m_selectedAppid.store(-1); }
 
+    // ---- Running games (running_games.cpp; any thread)
+    //
+    // Games report themselves over the game API's pipe, whether the launcher started them or not. (Games
+    // the launcher starts itself are tracked here too once launching joins; until then none runs.)
+
+    // The pipe server's report: a game said "init" (true), or "shutdown" or went away (false).
+    void SetGameRunning(int appid, bool running);
+    // The game with this appid runs (reported over the pipe).
+    bool IsGameRunning(int appid) const;
+    // Any game runs.
+    bool IsAnyGameRunning() const;
+    // Titles of the running games that are installed, in ascending appid order.
+    std::vector<std::string> GetRunningGameTitles() const;
+
     // ---- Game updates (game_updates.cpp; any thread)
 
     // Checks these games for updates on a worker and replaces the offers with the result.
@@ -186,6 +200,9 @@ private:
     ConfigManager* m_config;
     std::vector<GameInfo> m_games;
     mutable std::mutex m_gamesMutex;
+    // Games reported running over the pipe (an entry exists only while its game runs).
+    mutable std::mutex m_runningMutex;
+    std::map<int, bool> m_externalRunning;
     std::atomic<bool> m_rescanRequested{false};
     NetworkClient* m_network;
     std::atomic<bool> m_libraryChanged{false};

@@ -219,3 +219,25 @@ TEST(FolderSizeTest, SumsRegularFilesAndToleratesMissingFolders)
 }
 
 } // namespace
+
+TEST_F(GameManagerTest, GamesReportedOverThePipeRunUntilTheyEnd)
+{
+    const std::string library = MakeLibrary("lib");
+    libraries->SetFolders({{library, true, 0, 0}});
+    WriteManifest(library, "appmanifest_5.acf", "appid=5\ntitle=Five\napppath=Five\nexecutelaunch=five.exe");
+    MakeGameFiles(library, "Five", {"five.exe"});
+    games->ScanGames();
+
+    EXPECT_FALSE(games->IsAnyGameRunning());
+    games->SetGameRunning(5, true);
+    games->SetGameRunning(77, true); // reported, but not installed: running, yet left out of the titles
+    EXPECT_TRUE(games->IsGameRunning(5));
+    EXPECT_TRUE(games->IsGameRunning(77));
+    EXPECT_EQ(games->GetRunningGameTitles(), std::vector<std::string>{"Five"});
+
+    games->SetGameRunning(5, false);
+    games->SetGameRunning(77, false);
+    EXPECT_FALSE(games->IsGameRunning(5));
+    EXPECT_FALSE(games->IsAnyGameRunning());
+    EXPECT_TRUE(games->GetRunningGameTitles().empty());
+}

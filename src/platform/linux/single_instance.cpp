@@ -4,6 +4,7 @@
 // file. The lock file itself is never removed: removing it would let a late opener lock a file that a new
 // instance no longer uses.
 #include "platform/single_instance.h"
+#include "platform/linux/unix_socket.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,6 +22,9 @@ namespace fs = std::filesystem;
 namespace platform {
 
 namespace {
+
+using unix_socket::FillAddress;
+using unix_socket::PeerIsSameUser;
 
 constexpr char kAnswerDone = 'k';
 constexpr auto kPendingPeerLimit = std::chrono::seconds(2);
@@ -44,26 +48,6 @@ fs::path LockPath(const fs::path& folder, std::string_view name)
 fs::path SocketPath(const fs::path& folder, std::string_view name)
 {
     return folder / (std::string(name) + ".sock");
-}
-
-bool FillAddress(const fs::path& path, sockaddr_un& address)
-{
-    std::memset(&address, 0, sizeof(address));
-    address.sun_family = AF_UNIX;
-    const std::string& text = path.native();
-    if (text.size() >= sizeof(address.sun_path))
-        return false;
-    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-    return true;
-}
-
-bool PeerIsSameUser(int fd)
-{
-    ucred credentials{};
-    socklen_t length = sizeof(credentials);
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return false;
-    return credentials.uid == geteuid();
 }
 
 flock WholeFileWriteLock()
