@@ -22,6 +22,9 @@
 #include "games/library_manager.h"
 #include "games/pipe_server.h"
 #include "online/account_service.h"
+#include "online/avatar_service.h"
+#include "online/favorites_service.h"
+#include "online/user_settings_service.h"
 #include "online/connection_check.h"
 #include "online/network_client.h"
 #include "online/ruzod_service.h"
@@ -158,6 +161,18 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     avatarTextures.loadTexture = [cache = m_imageCache.get()](const std::string& path) { return cache->LoadTexture(path); };
     avatarTextures.deleteTexture = [cache = m_imageCache.get()](std::uint32_t texture) { cache->DeleteTexture(texture); };
     m_accountService = std::make_unique<AccountService>(m_networkClient.get(), m_configManager.get(), avatarTextures);
+    m_favoritesService = std::make_unique<FavoritesService>(m_configManager.get());
+    m_avatarService = std::make_unique<AvatarService>(m_networkClient.get(), m_configManager.get(),
+                                                      m_accountService.get(), avatarTextures);
+    m_userSettingsService = std::make_unique<UserSettingsService>(
+        m_networkClient.get(), m_configManager.get(), [account = m_accountService.get()] { return account->GetToken(); });
+    AccountFollowUps followUps;
+    followUps.loadFavorites = [favorites = m_favoritesService.get()] { favorites->LoadFavorites(); };
+    followUps.loadAvatar = [avatar = m_avatarService.get()] { avatar->LoadAvatar(); };
+    followUps.loadUserSettings = [settings = m_userSettingsService.get()] { settings->LoadUserSettings(); };
+    m_accountService->SetFollowUps(std::move(followUps));
+    m_gameManager->SetFavorites({[favorites = m_favoritesService.get()](int appid) { return favorites->IsFavorite(appid); },
+                                 [favorites = m_favoritesService.get()](int appid) { favorites->RemoveFavorite(appid); }});
     m_ruzodService = std::make_unique<RuzodService>(m_networkClient.get(), m_accountService.get());
     const platform::FolderResult runtime = platform::RuntimeFolder(m_environment.user);
     m_pipeServer = std::make_unique<PipeServer>(
@@ -365,6 +380,10 @@ void AppCore::Shutdown()
         m_ruzodService->Stop();
     if (m_accountService)
         m_accountService->Stop();
+    if (m_avatarService)
+        m_avatarService->Stop();
+    if (m_userSettingsService)
+        m_userSettingsService->Stop();
     // 3. The pipe server. 4. TrayIcon::Shutdown joins here with the tray icon.
     if (m_pipeServer)
         m_pipeServer->Stop();

@@ -31,14 +31,17 @@
 #include "platform/single_instance.h"
 
 class AccountService;
+class AvatarService;
 class ConnectionCheck;
 class DownloadManager;
+class FavoritesService;
 class GameManager;
 class ImageCache;
 class LibraryManager;
 class NetworkClient;
 class PipeServer;
 class RuzodService;
+class UserSettingsService;
 
 class ConfigManager;
 class LanguageManager;
@@ -129,6 +132,9 @@ public:
     ImageCache* GetImageCache() const { return m_imageCache.get(); }
     LibraryManager* GetLibraryManager() const { return m_libraryManager.get(); }
     AccountService* GetAccountService() const { return m_accountService.get(); }
+    FavoritesService* GetFavoritesService() const { return m_favoritesService.get(); }
+    AvatarService* GetAvatarService() const { return m_avatarService.get(); }
+    UserSettingsService* GetUserSettingsService() const { return m_userSettingsService.get(); }
     RuzodService* GetRuzodService() const { return m_ruzodService.get(); }
     // The connection check's flags: the last check failed / the user went offline or a ping failed.
     bool IsConnectionFailed() const;
@@ -175,6 +181,10 @@ private:
     std::unique_ptr<GameManager> m_gameManager;
     std::unique_ptr<DownloadManager> m_downloadManager;
     std::unique_ptr<AccountService> m_accountService;
+    // The account's follow-ups (they hold the account's pointer, so they go before it).
+    std::unique_ptr<FavoritesService> m_favoritesService;
+    std::unique_ptr<AvatarService> m_avatarService;
+    std::unique_ptr<UserSettingsService> m_userSettingsService;
     std::unique_ptr<RuzodService> m_ruzodService;
     // TrayIcon joins here.
     std::unique_ptr<PipeServer> m_pipeServer;

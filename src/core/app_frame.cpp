@@ -16,6 +16,7 @@
 #include "games/download_manager.h"
 #include "games/game_manager.h"
 #include "online/account_service.h"
+#include "online/avatar_service.h"
 #include "online/connection_check.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl3.h"
@@ -45,6 +46,8 @@ bool AppCore::RunFrame()
     // 1. Finished avatar downloads become textures.
     if (m_accountService)
         m_accountService->ProcessPendingAvatar();
+    if (m_avatarService)
+        m_avatarService->ProcessPendingAvatar();
 
     // 2. A launch link handed over by another process, and show requests of other launchers.
     ProcessHandOverFile();

@@ -124,6 +124,12 @@ std::string AccountService::GetAvatarUrl() const
     return m_avatarUrl;
 }
 
+void AccountService::SetAvatarUrl(const std::string& url)
+{
+    std::lock_guard lock(m_identityMutex);
+    m_avatarUrl = url;
+}
+
 bool AccountService::IsProfileLoading() const
 {
     return m_profileLoading.load();

@@ -136,6 +136,8 @@ public:
     // The user name (from "user.json", then from the profile) and the profile's avatar address.
     std::string GetUsername() const;
     std::string GetAvatarUrl() const;
+    // Replaces the avatar address (the avatar upload's reply names the new picture).
+    void SetAvatarUrl(const std::string& url);
 
     //-------------------------------------------------------------------------------------------------------
     // Avatar textures (UI thread)

@@ -1,0 +1,418 @@
+// The account's follow-up services: the favourites file, the avatar cache, download, texture hand-over
+// and upload, and the settings download and upload, against the fake back end.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "online/account_service.h"
+#include "online/avatar_service.h"
+#include "online/favorites_service.h"
+#include "online/user_settings_service.h"
+#include "online_fixtures.h"
+
+namespace {
+
+using namespace online_test;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "png-body";
+const std::string kJpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "jpeg-body";
+const std::string kWebp = std::string("RIFF\x10\0\0\0WEBPVP8 body", 20);
+
+//-----------------------------------------------------------------------------------------------------------
+// Favourites
+//-----------------------------------------------------------------------------------------------------------
+
+// A signed-in user "tester" with the token "T-123".
+class SignedInTest : public OnlineTest
+{
+protected:
+    void SetUp() override
+    {
+        OnlineTest::SetUp();
+        config = MakeConfig("T-123");
+    }
+    std::unique_ptr<ConfigManager> config;
+};
+
+using FavoritesTest = SignedInTest;
+
+TEST_F(FavoritesTest, ChangesAreWrittenAndReadBackOnlyWhenTheyChangeSomething)
+{
+    FavoritesService favorites(config.get());
+    EXPECT_FALSE(favorites.AddFavorite(30));
+    EXPECT_FALSE(favorites.AddFavorite(10));
+    EXPECT_FALSE(favorites.AddFavorite(20));
+    favorites.RemoveFavorite(10);
+    const std::string path = favorites.GetFavoritesPath();
+    EXPECT_EQ(json::parse(testing_support::ReadFile(path)), json::parse(R"({"favorites":[30,20]})"));
+    EXPECT_EQ(testing_support::ReadFile(path), "{\n    \"favorites\": [\n        30,\n        20\n    ]\n}");
+
+    // An existing favourite and a missing one change nothing, the file included.
+    testing_support::WriteFile(path, "sentinel");
+    EXPECT_TRUE(favorites.AddFavorite(30));
+    favorites.RemoveFavorite(99);
+    EXPECT_EQ(testing_support::ReadFile(path), "sentinel");
+    EXPECT_TRUE(favorites.IsFavorite(20));
+    EXPECT_FALSE(favorites.IsFavorite(10));
+
+    favorites.SaveFavorites();
+    FavoritesService reread(config.get());
+    reread.LoadFavorites();
+    EXPECT_EQ(reread.GetFavorites(), (std::vector<int>{30, 20}));
+    // (written through a temporary file that is gone afterwards)
+    EXPECT_EQ(testing_support::ListTree(fs::path(path).parent_path()).size(), 2u);  // user.json and favorites.json
+}
+
+TEST_F(FavoritesTest, ABrokenFileKeepsTheList)
+{
+    FavoritesService favorites(config.get());
+    testing_support::WriteFile(favorites.GetFavoritesPath(), R"({"favorites":[1,2]})");
+    favorites.LoadFavorites();
+    for (const char* text : {"not json", R"({"favorites":{"a":1}})", R"({"favorites":[1,"x"]})", R"([3])", ""})
+    {
+        testing_support::WriteFile(favorites.GetFavoritesPath(), text);
+        favorites.LoadFavorites();
+        EXPECT_EQ(favorites.GetFavorites(), (std::vector<int>{1, 2})) << text;
+    }
+    fs::remove(favorites.GetFavoritesPath());
+    favorites.LoadFavorites();
+    EXPECT_EQ(favorites.GetFavorites(), (std::vector<int>{1, 2}));
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// Settings
+//-----------------------------------------------------------------------------------------------------------
+
+using UserSettingsTest = SignedInTest;
+
+TEST_F(UserSettingsTest, ReplyTable)
+{
+    struct Case
+    {
+        const char* reply;
+        bool written;
+        int theme;
+        int language;
+        bool autoRun;
+    };
+    // Each case starts from theme 3, language 1, autostart off.
+    const Case cases[] = {
+        {R"({"theme":5,"language":"ru","auto_run":true})", true, 5, 1, true},
+        {R"({"theme":21})", true, 3, 1, false},
+        {R"({"theme":-1,"language":"en"})", true, 3, 0, false},
+        {R"({"theme":5.7,"language":"de"})", true, 3, 0, false},
+        {R"({})", true, 3, 1, false},
+        {R"(not json)", false, 3, 1, false},
+        {R"({"theme":7,"language":1})", false, 7, 1, false},  // (applied before the failure: stays in memory)
+        {R"({"auto_run":"yes"})", false, 3, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        config->SetTheme(3);
+        config->SetLanguageSetting(1);
+        config->SetAutoRun(false);
+        fs::remove(config->GetConfigPath());
+        EXPECT_EQ(UserSettingsService::ApplySettingsReply(c.reply, *config), c.written) << c.reply;
+        EXPECT_EQ(fs::exists(config->GetConfigPath()), c.written) << c.reply;
+        EXPECT_EQ(config->GetTheme(), c.theme) << c.reply;
+        EXPECT_EQ(config->GetLanguageSetting(), c.language) << c.reply;
+        EXPECT_EQ(config->GetAutoRun(), c.autoRun) << c.reply;
+    }
+    EXPECT_NE(LogText().find("Failed to parse cloud settings: "), std::string::npos);
+}
+
+TEST_F(UserSettingsTest, DownloadAppliesTheReplyWithTheToken)
+{
+    ServeJson("/api/user/data/settings", R"({"theme":5,"language":"ru","auto_run":true})");
+    std::string token = "T-123";
+    UserSettingsService settings(client.get(), config.get(), [&token] { return token; });
+    settings.LoadUserSettings();
+    ASSERT_TRUE(WaitUntil([&] { return !settings.IsLoading(); }));
+    const auto requests = backend.RequestsTo("GET", "/api/user/data/settings");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Header("Authorization"), "Bearer T-123");
+    const json written = json::parse(testing_support::ReadFile(config->GetConfigPath()));
+    EXPECT_EQ(written.value("theme", -1), 5);
+    EXPECT_EQ(written.value("auto_run", false), true);
+
+    token.clear();  // (signed out: nothing is asked)
+    settings.LoadUserSettings();
+    EXPECT_FALSE(settings.IsLoading());
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/user/data/settings").size(), 1u);
+}
+
+TEST_F(UserSettingsTest, LateReplyAppliesNothingAndStopEndsTheWait)
+{
+    ServeJson("/api/user/data/settings", R"({"theme":9})", 200, 400ms);
+    UserSettingsTimings timings;
+    timings.downloadWait = 50ms;
+    UserSettingsService settings(client.get(), config.get(), [] { return std::string("T-123"); }, timings);
+    settings.LoadUserSettings();
+    ASSERT_TRUE(WaitUntil([&] { return !settings.IsLoading(); }));
+    EXPECT_NE(config->GetTheme(), 9);
+    settings.Stop();
+    settings.LoadUserSettings();  // (stopped: refused)
+    EXPECT_FALSE(settings.IsLoading());
+}
+
+TEST_F(UserSettingsTest, UploadPostsTheSixteenSettings)
+{
+    config->SetLanguageSetting(0);
+    UserSettingsService settings(client.get(), config.get(), [] { return std::string("T-123"); });
+    settings.UploadUserSettings();
+    const auto requests = backend.RequestsTo("POST", "/api/user/data/settings");
+    ASSERT_EQ(requests.size(), 1u);
+    const json body = json::parse(requests[0].body);
+    EXPECT_EQ(body.size(), 16u);
+    EXPECT_EQ(body["language"], "en");
+    EXPECT_TRUE(body["theme"].is_number_integer());
+    EXPECT_TRUE(body["auto_run"].is_boolean());
+    EXPECT_EQ(requests[0].Header("Authorization"), "Bearer T-123");
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// Avatar
+//-----------------------------------------------------------------------------------------------------------
+
+TEST(AvatarHelpers, PictureTypeAndDownloadAddress)
+{
+    const auto bytes = [](const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
+    const std::pair<std::string, std::string> types[] = {
+        {kPng, ".png"}, {kJpeg, ".jpg"}, {kWebp, ".webp"}, {std::string("RIFF\x10\0\0\0AVI x", 14), ""}, {"RIFF", ""},
+        {"\xFF\xD8\xFF", ""}, {"GIF89a....", ""}, {"", ""},
+    };
+    for (const auto& [content, extension] : types)
+        EXPECT_EQ(AvatarService::DetectImageExtension(std::span<const std::uint8_t>(bytes(content))), extension)
+            << content;
+    EXPECT_EQ(AvatarService::DetectImageExtension(std::string("/no/such/file")), "");
+
+    EXPECT_EQ(AvatarService::BuildAvatarDownloadUrl("/a/u.png", "h", 81), "http://h:81/a/u.png");
+    EXPECT_EQ(AvatarService::BuildAvatarDownloadUrl("a/u.png", "h", 81), "http://h:81/a/u.png");
+    EXPECT_EQ(AvatarService::BuildAvatarDownloadUrl("https://cdn/u.png", "h", 81), "https://cdn/u.png");
+    EXPECT_EQ(AvatarService::BuildAvatarDownloadUrl("http://cdn/u.png", "h", 81), "http://cdn/u.png");
+}
+
+// Fake textures: a file makes a texture unless it starts with "BAD".
+struct FakeTextures
+{
+    std::vector<std::string> loaded;
+    std::vector<std::uint32_t> deleted;
+    std::uint32_t next = 100;
+
+    AvatarTextureLink Link()
+    {
+        AvatarTextureLink link;
+        link.loadTexture = [this](const std::string& path) -> std::uint32_t {
+            loaded.push_back(path);
+            return testing_support::ReadFile(path).rfind("BAD", 0) == 0 ? 0 : next++;
+        };
+        link.deleteTexture = [this](std::uint32_t texture) { deleted.push_back(texture); };
+        return link;
+    }
+};
+
+class AvatarTest : public SignedInTest
+{
+protected:
+    void SetUp() override
+    {
+        SignedInTest::SetUp();
+        account = std::make_unique<AccountService>(client.get(), config.get(), textures.Link());
+        avatar = std::make_unique<AvatarService>(client.get(), config.get(), account.get(), textures.Link());
+    }
+
+    void TearDown() override
+    {
+        avatar.reset();
+        account.reset();
+        SignedInTest::TearDown();
+    }
+
+    fs::path AvatarDir() const { return fs::path(config->GetAppCacheDir()) / "avatars"; }
+    std::vector<std::string> AvatarFiles() const { return testing_support::ListTree(AvatarDir()); }
+
+    // Runs the frame pump until no avatar load runs.
+    bool PumpUntilIdle()
+    {
+        return WaitUntil([&] {
+            avatar->ProcessPendingAvatar();
+            return !avatar->IsAvatarLoading();
+        });
+    }
+
+    void ServeAvatar(const std::string& bytes)
+    {
+        backend.SetRoute("GET", "/a/u", testing_support::FileReply(bytes));
+        account->SetAvatarUrl(backend.BaseUrl() + "/a/u");
+    }
+
+    FakeTextures textures;
+    std::unique_ptr<AccountService> account;
+    std::unique_ptr<AvatarService> avatar;
+};
+
+TEST_F(AvatarTest, CachePathIsAPlainFileInTheAvatarFolder)
+{
+    EXPECT_EQ(avatar->GetAvatarCachePath(), (AvatarDir() / "tester").string());
+    for (const std::string& name : std::vector<std::string>{"../x", "a/b", "..", "a\\b", std::string(201, 'n'), "a\nb"})
+    {
+        auto named = MakeConfig("T-1", "tester");
+        named->SetUsername(name);
+        AccountService other(client.get(), named.get());
+        AvatarService service(client.get(), named.get(), &other, {});
+        EXPECT_EQ(service.GetAvatarCachePath(), "") << name;
+    }
+}
+
+TEST_F(AvatarTest, DownloadedPictureIsStoredByContentAndBecomesTheTexture)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {kPng, "tester.png"}, {kJpeg, "tester.jpg"}, {kWebp, "tester.webp"}, {"unknown bytes", "tester.png"}};
+    for (const auto& [bytes, file] : cases)
+    {
+        fs::remove_all(AvatarDir());
+        fs::create_directories(AvatarDir());
+        ServeAvatar(bytes);
+        backend.ClearRequests();
+        avatar->LoadAvatar();
+        ASSERT_TRUE(PumpUntilIdle()) << file;
+        EXPECT_EQ(AvatarFiles(), std::vector<std::string>{file});  // (no temporary file left)
+        EXPECT_EQ(testing_support::ReadFile(AvatarDir() / file), bytes);
+        EXPECT_EQ(account->GetAvatarTexture(), textures.next - 1);
+        const auto requests = backend.RequestsTo("GET", "/a/u");
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].Header("Authorization"), "Bearer T-123");  // (the configured back end)
+        account->SetAvatarTexture(0);
+    }
+    EXPECT_NE(LogText().find("Avatar texture loaded: "), std::string::npos);
+}
+
+TEST_F(AvatarTest, CachedPictureIsUsedAndABrokenOneIsFetchedAgain)
+{
+    ServeAvatar(kPng);
+    testing_support::WriteFile(AvatarDir() / "tester.jpg", "BAD");
+    testing_support::WriteFile(AvatarDir() / "tester.webp", kWebp);
+    avatar->LoadAvatar();
+    EXPECT_FALSE(avatar->IsAvatarLoading());
+    EXPECT_EQ(AvatarFiles(), std::vector<std::string>{"tester.webp"});
+    EXPECT_NE(account->GetAvatarTexture(), 0u);
+    EXPECT_TRUE(backend.RequestsTo("GET", "/a/u").empty());
+
+    fs::remove(AvatarDir() / "tester.webp");
+    testing_support::WriteFile(AvatarDir() / "tester.png", "BAD");
+    avatar->LoadAvatar();
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(backend.RequestsTo("GET", "/a/u").size(), 1u);
+    EXPECT_EQ(testing_support::ReadFile(AvatarDir() / "tester.png"), kPng);
+}
+
+TEST_F(AvatarTest, RequestFromAWorkerRunsAtTheNextFrameAndFailuresClearTheFlag)
+{
+    ServeAvatar(kPng);
+    std::thread([&] { avatar->LoadAvatar(); }).join();
+    EXPECT_FALSE(avatar->IsAvatarLoading());
+    EXPECT_TRUE(textures.loaded.empty());
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(AvatarFiles(), std::vector<std::string>{"tester.png"});
+
+    fs::remove(AvatarDir() / "tester.png");
+    account->SetAvatarUrl(backend.BaseUrl() + "/missing");  // (404 with an empty body: no bytes)
+    backend.SetNotFoundReply(testing_support::TextReply("", 404));
+    avatar->LoadAvatar();
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_TRUE(AvatarFiles().empty());
+}
+
+class AvatarUploadTest : public AvatarTest
+{
+protected:
+    // Uploads `path` and waits for the outcome.
+    std::string Upload(const std::string& path)
+    {
+        avatar->UploadAvatar(path);
+        EXPECT_TRUE(WaitUntil([&] { return !avatar->IsUploadingAvatar(); }));
+        return avatar->GetUploadStatus();
+    }
+    void ReplyWith(const std::string& body) { backend.SetRoute("POST", "/api/profile/avatar", testing_support::JsonReply(body)); }
+};
+
+TEST_F(AvatarUploadTest, FilesThatAreNotSentAndTheSizeLimit)
+{
+    const fs::path picture = temp / "картинка.png";
+    ReplyWith(R"({"error":"nope"})");
+    EXPECT_EQ(Upload("bad\xff\xfe.png"), "Invalid path");
+    EXPECT_EQ(Upload((temp / "missing.png").string()), "Cannot open file");
+    EXPECT_EQ(Upload(temp.Path().string()), "Cannot open file");
+    testing_support::WriteFile(picture, "");
+    EXPECT_EQ(Upload(picture.string()), "File is empty or too large (max 5 MB)");
+    testing_support::WriteFile(picture, std::string(AvatarService::kMaxUploadBytes + 1, 'x'));
+    EXPECT_EQ(Upload(picture.string()), "File is empty or too large (max 5 MB)");
+    EXPECT_TRUE(backend.RequestsTo("POST", "/api/profile/avatar").empty());
+
+    testing_support::WriteFile(picture, std::string(AvatarService::kMaxUploadBytes, 'x'));
+    EXPECT_EQ(Upload(picture.string()), "nope");
+    const auto requests = backend.RequestsTo("POST", "/api/profile/avatar");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Header("Authorization"), "Bearer T-123");
+    const std::string& body = requests[0].body;
+    EXPECT_EQ(body.size() > AvatarService::kMaxUploadBytes, true);
+    EXPECT_NE(body.find("Content-Disposition: form-data; name=\"avatar\"; filename=\"" + picture.string() +
+                        "\"\r\nContent-Type: image/png\r\n\r\n"),
+              std::string::npos);
+    EXPECT_NE(requests[0].Header("Content-Type").find("boundary=----NorvoGameBoundary"), std::string::npos);
+}
+
+TEST_F(AvatarUploadTest, ReplyTable)
+{
+    const fs::path picture = temp / "p.png";
+    testing_support::WriteFile(picture, kPng);
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"error":"Too big"})", "Too big"},
+        {R"({})", "Unknown server response"},
+        {R"([1])", "Unknown server response"},
+        {"", "Empty response from server"},
+    };
+    for (const auto& [reply, status] : cases)
+    {
+        ReplyWith(reply);
+        EXPECT_EQ(Upload(picture.string()), status) << reply;
+    }
+    ReplyWith("not json");
+    EXPECT_EQ(Upload(picture.string()).rfind("JSON parse error: ", 0), 0u);
+    avatar->ClearUploadStatus();
+    EXPECT_EQ(avatar->GetUploadStatus(), "");
+}
+
+TEST_F(AvatarUploadTest, AcceptedUploadReplacesTheAvatarUnderTheSameName)
+{
+    ServeAvatar(kPng);
+    avatar->LoadAvatar();
+    ASSERT_TRUE(PumpUntilIdle());
+    const std::uint32_t before = account->GetAvatarTexture();
+    testing_support::WriteFile(AvatarDir() / "tester.png.jpg", "doubled");
+
+    const std::string newPicture = kPng + "-new";
+    backend.SetRoute("GET", "/a/new", testing_support::FileReply(newPicture));
+    ReplyWith(json{{"avatar_url", backend.BaseUrl() + "/a/new"}}.dump());
+    const fs::path picture = temp / "p.png";
+    testing_support::WriteFile(picture, newPicture);
+    EXPECT_EQ(Upload(picture.string()), "");
+    EXPECT_EQ(account->GetAvatarUrl(), backend.BaseUrl() + "/a/new");
+
+    ASSERT_TRUE(WaitUntil([&] {
+        avatar->ProcessPendingAvatar();
+        return !avatar->IsAvatarLoading() && account->GetAvatarTexture() != 0;
+    }));
+    EXPECT_NE(account->GetAvatarTexture(), before);
+    EXPECT_EQ(textures.deleted, std::vector<std::uint32_t>{before});
+    EXPECT_EQ(AvatarFiles(), std::vector<std::string>{"tester.png"});
+    EXPECT_EQ(testing_support::ReadFile(AvatarDir() / "tester.png"), newPicture);
+}
+
+} // namespace
