@@ -155,7 +155,7 @@ TEST_F(UpdateRoadTest, FailuresOfTheLauncherCheckStartNothing)
           },
           "Не удалось получить ответ", "" },
         { "package missing", [](UpdateRoadTest& t) { t.LauncherAnswers("2.0.0", "/files/none.zip"); }, "Ошибка загрузки обновления",
-          "Загружено: 0.0 МБ" }, // (the amount of the error page that was received)
+          "Загружено: 0.0 МБ" }, // (the amount of the error page received; "из ..." follows when its size was seen)
         { "bad package",
           [](UpdateRoadTest& t) {
               t.LauncherAnswers("2.0.0", "/files/bad.zip");
@@ -183,7 +183,11 @@ TEST_F(UpdateRoadTest, FailuresOfTheLauncherCheckStartNothing)
         c.arrange(*this);
         EXPECT_EQ(Run(), RoadEnd::Closed);
         EXPECT_EQ(Label(), c.label);
-        EXPECT_EQ(m_view->Snapshot().detail, c.detail);
+        const std::string detail = m_view->Snapshot().detail;
+        if (*c.detail == '\0')
+            EXPECT_EQ(detail, "");
+        else
+            EXPECT_TRUE(detail.starts_with(c.detail)) << detail;
         EXPECT_TRUE(m_view->Snapshot().closeRequested);
         EXPECT_TRUE(NothingStarted());
         EXPECT_TRUE(m_recorder.messages.empty());
