@@ -173,6 +173,7 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     m_accountService->SetFollowUps(std::move(followUps));
     m_gameManager->SetFavorites({[favorites = m_favoritesService.get()](int appid) { return favorites->IsFavorite(appid); },
                                  [favorites = m_favoritesService.get()](int appid) { favorites->RemoveFavorite(appid); }});
+    m_gameManager->SetFavoriteKeeper([favorites = m_favoritesService.get()](int appid) { favorites->AddFavorite(appid); });
     m_ruzodService = std::make_unique<RuzodService>(m_networkClient.get(), m_accountService.get());
     const platform::FolderResult runtime = platform::RuntimeFolder(m_environment.user);
     m_pipeServer = std::make_unique<PipeServer>(

@@ -149,6 +149,30 @@ public:
     // Titles of the running games that are installed, in ascending appid order.
     std::vector<std::string> GetRunningGameTitles() const;
 
+    // ---- Uninstall (game_uninstall.cpp)
+
+    // UI thread. Removes an installed game: its favourite mark goes back to the account, its shortcuts and
+    // installed-version record go at once, its manifest and folders on a worker (only folders inside the
+    // library's "common" folder that no other manifest there uses). Nothing happens while one runs.
+    void DeleteGameAsync(int appid);
+    // Any thread.
+    bool IsDeleting() const { return m_deleting.load(); }
+    // Any thread: 0, 10, 40, 90 or 100.
+    int GetDeleteProgress() const { return m_deleteProgress.load(); }
+    // Where a favourite mark goes when its game is uninstalled (the account's favourites).
+    void SetFavoriteKeeper(std::function<void(int appid)> addFavorite) { m_addFavorite = std::move(addFavorite); }
+    // The title as a file name: SanitizeFileName.
+    static std::string MakeSafeFileName(const std::string& title);
+
+private:
+    // The uninstall's file work, on its worker.
+    void DeleteGameFiles(const std::string& gameFolderPath, const std::string& manifestPath,
+                         const std::string& contextpath);
+    std::atomic<bool> m_deleting{false};
+    std::atomic<int> m_deleteProgress{0};
+    std::function<void(int)> m_addFavorite;
+
+public:
     // ---- Game updates (game_updates.cpp; any thread)
 
     // Checks these games for updates on a worker and replaces the offers with the result.

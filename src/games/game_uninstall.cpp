@@ -1,0 +1,270 @@
+// Game uninstall: the quick steps on the UI thread (favourite, selection, shortcuts, version record) and
+// the file work on a worker of the game library (manifest first, then the game folder or only the content
+// sub-folders its manifest names).
+//
+// Manifests come from the back end, so the folders to delete are taken only from checked manifest paths,
+// and the worker never deletes the library folder, its "common" folder, a folder another manifest of the
+// library still uses, or anything reached through a symbolic link.
+//
+// Index
+// [SECTION] Folder checks
+// [SECTION] Quick steps
+// [SECTION] The worker
+
+#include "games/game_manager.h"
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "core/logger.h"
+#include "games/shortcuts.h"
+#include "platform/paths.h"
+
+namespace fs = std::filesystem;
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Folder checks
+//-----------------------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kManifestPrefix = "appmanifest_";
+
+// Manifest names are matched without regard to case, as the scan does.
+bool HasManifestPrefix(std::string_view name)
+{
+    if (name.size() < kManifestPrefix.size())
+        return false;
+    for (size_t i = 0; i < kManifestPrefix.size(); ++i)
+    {
+        const char c = name[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kManifestPrefix[i])
+            return false;
+    }
+    return true;
+}
+
+bool IsSymlink(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::symlink;
+}
+
+// Whether `folder` is "<library>/common/<one plain name>" and is no symbolic link itself.
+bool IsDeletableGameFolder(const fs::path& folder)
+{
+    return IsPlainFolderName(folder.filename().string()) && folder.parent_path().filename() == "common" &&
+           !folder.parent_path().parent_path().empty() && !IsSymlink(folder);
+}
+
+// Whether another manifest of the library (any file named "appmanifest_*" but `ownManifest`) names the same
+// game folder.
+bool IsFolderUsedByOtherManifest(const fs::path& libraryRoot, const fs::path& ownManifest, const std::string& apppath)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(libraryRoot, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    {
+        const std::string name = it->path().filename().string();
+        if (!HasManifestPrefix(name) || it->path() == ownManifest)
+            continue;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError))
+            continue;
+        const GameInfo other = GameManager::ReadManifestFile(it->path().string());
+        if (other.appid != 0 && other.apppath == apppath)
+            return true;
+    }
+    return false;
+}
+
+// Whether a folder reached on the way from the game folder to a content sub-folder is a symbolic link
+// (removing the sub-folder would then delete outside the game folder).
+bool CrossesSymlink(const fs::path& gameFolder, const fs::path& relative)
+{
+    fs::path current = gameFolder;
+    const fs::path parent = relative.parent_path();
+    for (const fs::path& part : parent)
+    {
+        current /= part;
+        if (IsSymlink(current))
+            return true;
+    }
+    return false;
+}
+
+// Removes `path` with everything below it (links themselves, never their targets), with the log lines
+// of a removal.
+void RemoveWithLog(const fs::path& path)
+{
+    try
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+        if (ec)
+            LogMessage(LogLevel::Error, "Error deleting folder %s: %s", path.string().c_str(), ec.message().c_str());
+        else
+            LogMessage(LogLevel::Debug, "Deleted folder: %s", path.string().c_str());
+    }
+    catch (const std::exception& e)
+    {
+        LogMessage(LogLevel::Error, "Exception deleting folder %s: %s", path.string().c_str(), e.what());
+    }
+}
+
+// An existing folder without entries; one that cannot be read counts as not empty.
+bool IsExistingEmptyFolder(const fs::path& folder)
+{
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(folder, ec)))
+        return false;
+    const bool empty = fs::is_empty(folder, ec);
+    return !ec && empty;
+}
+
+// Removes `path` when it exists; the log line names the kind of file.
+void RemoveFileWithLog(const fs::path& path, const char* deletedFormat)
+{
+    std::error_code ec;
+    if (fs::symlink_status(path, ec).type() == fs::file_type::not_found || ec)
+        return;
+    if (fs::remove(path, ec) && !ec)
+        LogMessage(LogLevel::Debug, deletedFormat, path.string().c_str());
+}
+
+} // namespace
+
+std::string GameManager::MakeSafeFileName(const std::string& title)
+{
+    return SanitizeFileName(title);
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Quick steps
+//-----------------------------------------------------------------------------------------------------------
+
+void GameManager::DeleteGameAsync(int appid)
+{
+    bool idle = false;
+    if (!m_deleting.compare_exchange_strong(idle, true))
+        return;
+    m_deleteProgress.store(0);
+    RequestRescan();
+
+    const std::string gameFolderPath = GetInstallPathForAppid(appid);
+    if (gameFolderPath.empty())
+    {
+        LogMessage(LogLevel::Error, "DeleteGameAsync: cannot find game folder for appid %d", appid);
+        m_deleting.store(false);
+        return;
+    }
+    const fs::path libraryRoot = fs::path(gameFolderPath).parent_path().parent_path();
+    const std::string manifestPath = (libraryRoot / ManifestFileName(appid)).string();
+    const GameInfo manifest = ReadManifestFile(manifestPath);
+
+    std::string title;
+    GameInfo* game = FindGame(appid);
+    if (game)
+    {
+        title = game->title;
+        if (game->favorite && m_addFavorite)
+            m_addFavorite(appid);
+        game->favorite = false;
+        SaveGameConfigs();
+    }
+    SetSelectedAppid(appid);
+    LogMessage(LogLevel::Info, "DeleteGameAsync: appid=%d, appPath='%s', contextpath='%s', gameFolderPath='%s'", appid,
+               manifest.apppath.c_str(), manifest.contextpath.c_str(), gameFolderPath.c_str());
+
+    const bool started = m_workers.Start([this, gameFolderPath, manifestPath, contextpath = manifest.contextpath] {
+        DeleteGameFiles(gameFolderPath, manifestPath, contextpath);
+    });
+    if (!started)
+        m_deleting.store(false);
+
+    if (game)
+    {
+        const std::string fileName = MakeSafeFileName(title) + ".desktop";
+        RemoveFileWithLog(platform::DesktopFolder() / fileName, "Deleted desktop shortcut: %s");
+        const fs::path applications = platform::ApplicationsFolder();
+        if (!applications.empty())
+            RemoveFileWithLog(applications / fileName, "Deleted Start Menu shortcut: %s");
+        RemoveFileWithLog(GetVersionFilePath(appid), "Deleted version file: %s");
+    }
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] The worker
+//-----------------------------------------------------------------------------------------------------------
+
+void GameManager::DeleteGameFiles(const std::string& gameFolderPath, const std::string& manifestPath,
+                                  const std::string& contextpath)
+{
+    m_deleteProgress.store(10);
+    std::error_code ec;
+    if (fs::remove(manifestPath, ec) && !ec)
+        LogMessage(LogLevel::Debug, "Deleted manifest: %s", manifestPath.c_str());
+    else
+        LogMessage(LogLevel::Warn, "Failed to delete manifest: %s", manifestPath.c_str());
+    m_deleteProgress.store(40);
+
+    const fs::path gameFolder(gameFolderPath);
+    const fs::path libraryRoot = gameFolder.parent_path().parent_path();
+    const std::string apppath = gameFolder.filename().string();
+    const std::vector<std::string> folders = SplitContextPath(contextpath);
+
+    if (!IsDeletableGameFolder(gameFolder))
+    {
+        LogMessage(LogLevel::Error, "Refusing to delete game folder: %s", gameFolderPath.c_str());
+    }
+    else if (folders.empty())
+    {
+        LogMessage(LogLevel::Info, "No contextpath, deleting main game folder: %s", gameFolderPath.c_str());
+        if (IsFolderUsedByOtherManifest(libraryRoot, manifestPath, apppath))
+            LogMessage(LogLevel::Info, "Game folder used by another game, keeping: %s", gameFolderPath.c_str());
+        else
+            RemoveWithLog(gameFolder);
+    }
+    else
+    {
+        for (const std::string& piece : folders)
+        {
+            const std::string relative = NormalizeInsideFolder(piece);
+            const fs::path path = gameFolder / piece;
+            LogMessage(LogLevel::Info, "Deleting context folder: %s", path.string().c_str());
+            if (relative.empty() || CrossesSymlink(gameFolder, relative))
+            {
+                LogMessage(LogLevel::Error, "Refusing to delete context folder: %s", path.string().c_str());
+                continue;
+            }
+            RemoveWithLog(gameFolder / relative);
+        }
+        if (IsExistingEmptyFolder(gameFolder) && !IsFolderUsedByOtherManifest(libraryRoot, manifestPath, apppath))
+        {
+            LogMessage(LogLevel::Info, "Game folder is empty, deleting: %s", gameFolderPath.c_str());
+            try
+            {
+                fs::remove(gameFolder, ec);
+                if (ec)
+                    LogMessage(LogLevel::Error, "Error deleting empty folder %s: %s", gameFolderPath.c_str(),
+                               ec.message().c_str());
+                else
+                    LogMessage(LogLevel::Debug, "Deleted empty folder: %s", gameFolderPath.c_str());
+            }
+            catch (const std::exception& e)
+            {
+                LogMessage(LogLevel::Error, "Exception deleting empty folder %s: %s", gameFolderPath.c_str(), e.what());
+            }
+        }
+        else
+        {
+            LogMessage(LogLevel::Info, "Game folder not empty, keeping: %s", gameFolderPath.c_str());
+        }
+    }
+
+    m_deleteProgress.store(90);
+    // The frame's rescan may have run before the manifest was gone; this one drops the game for sure.
+    RequestRescan();
+    m_deleteProgress.store(100);
+    m_deleting.store(false);
+}

@@ -1,0 +1,209 @@
+// Game uninstall: what goes (manifest, folders, shortcuts, version record), what stays (the favourite with
+// the account, folders other manifests use, anything outside the library's "common" folder or behind a
+// symbolic link).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "core/config_manager.h"
+#include "games/game_manager.h"
+#include "games/library_manager.h"
+#include "games_fixtures.h"
+
+namespace {
+
+using games_test::GamesTest;
+using games_test::WaitUntil;
+using testing_support::WriteFile;
+namespace fs = std::filesystem;
+
+// Sets an environment variable for the test's lifetime.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+class GameUninstallTest : public GamesTest
+{
+protected:
+    void SetUp() override
+    {
+        GamesTest::SetUp();
+        home = std::make_unique<ScopedEnv>("HOME", (temp / "home").string());
+        configHome = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", (temp / "home/.config").string());
+        dataHome = std::make_unique<ScopedEnv>("XDG_DATA_HOME", (temp / "home/.local/share").string());
+        config = std::make_unique<ConfigManager>((temp / "kzlsystem").string(), "u");
+        libraries = std::make_unique<LibraryManager>((temp / "norvolibary").string());
+        games = std::make_unique<GameManager>(config.get(), nullptr);
+        games->SetLibraryManager(libraries.get());
+        games->SetFavoriteKeeper([this](int appid) { keptFavorites.push_back(appid); });
+        library = MakeLibrary("lib");
+        libraries->SetFolders({{library, true, 0, 0}});
+    }
+
+    void TearDown() override
+    {
+        games.reset();
+        GamesTest::TearDown();
+    }
+
+    // Starts the uninstall and waits for its worker.
+    void Uninstall(int appid)
+    {
+        games->DeleteGameAsync(appid);
+        ASSERT_TRUE(WaitUntil([&] { return !games->IsDeleting(); }));
+    }
+
+    fs::path Common() const { return fs::path(library) / "common"; }
+
+    std::unique_ptr<ScopedEnv> home, configHome, dataHome;
+    std::unique_ptr<ConfigManager> config;
+    std::unique_ptr<LibraryManager> libraries;
+    std::unique_ptr<GameManager> games;
+    std::string library;
+    std::vector<int> keptFavorites;
+};
+
+TEST_F(GameUninstallTest, RemovesManifestFolderShortcutsAndRecordAndKeepsTheFavouriteWithTheAccount)
+{
+    WriteManifest(library, "appmanifest_10.acf", "appid=10\ntitle=A:B?D\napppath=Ten");
+    MakeGameFiles(library, "Ten", {"ten.exe", "data/level.bin"});
+    WriteManifest(library, "appmanifest_20.acf", "appid=20\ntitle=Other\napppath=Twenty");
+    MakeGameFiles(library, "Twenty", {"twenty.exe"});
+    const fs::path desktopShortcut = temp / "home/Desktop/ABD.desktop";
+    const fs::path menuShortcut = temp / "home/.local/share/applications/ABD.desktop";
+    WriteFile(desktopShortcut, "[Desktop Entry]");
+    WriteFile(menuShortcut, "[Desktop Entry]");
+    ASSERT_TRUE(games->SaveVersion(10, "1.2.0"));
+    games->ScanGames();
+    games->FindGame(10)->favorite = true;
+
+    Uninstall(10);
+    EXPECT_FALSE(fs::exists(fs::path(library) / "appmanifest_10.acf"));
+    EXPECT_FALSE(fs::exists(Common() / "Ten"));
+    EXPECT_TRUE(fs::exists(Common() / "Twenty/twenty.exe"));
+    EXPECT_TRUE(fs::exists(Common()));
+    EXPECT_FALSE(fs::exists(desktopShortcut));
+    EXPECT_FALSE(fs::exists(menuShortcut));
+    EXPECT_FALSE(fs::exists(games->GetVersionFilePath(10)));
+    EXPECT_EQ(keptFavorites, std::vector<int>{10});
+    EXPECT_EQ(games->GetDeleteProgress(), 100);
+    EXPECT_EQ(games->GetSelectedAppid(), 10);
+    EXPECT_TRUE(games->IsRescanRequested());
+    EXPECT_TRUE(Logged("Deleted manifest: " + library + "/appmanifest_10.acf"));
+    EXPECT_TRUE(Logged("No contextpath, deleting main game folder: " + library + "/common/Ten"));
+    EXPECT_TRUE(Logged("Deleted desktop shortcut: " + desktopShortcut.string()));
+
+    games->ScanGames();
+    EXPECT_EQ(games->FindGame(10), nullptr);
+    EXPECT_NE(games->FindGame(20), nullptr);
+}
+
+TEST_F(GameUninstallTest, NoGameFolderOrUnsafeManifestDeletesNothing)
+{
+    const fs::path outside = temp / "outside";
+    MakeGameFiles(library, "Kept", {"kept.exe"});
+    WriteFile(outside / "precious.txt", "x");
+    struct Case
+    {
+        const char* body;
+    };
+    const Case cases[] = {
+        {"appid=30\napppath=.."},
+        {"appid=30\napppath=common"},  // allowed as a name, but nothing of the library goes with it
+        {"appid=30\napppath=/tmp"},
+        {"appid=30\napppath="},
+        {"appid=30\napppath=Kept\ncontextpath=../../outside"},
+        {"appid=30\napppath=Kept\ncontextpath=/tmp"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        WriteManifest(library, "appmanifest_30.acf", c.body);
+        Uninstall(30);
+        EXPECT_TRUE(fs::exists(outside / "precious.txt"));
+        EXPECT_TRUE(fs::exists(Common() / "Kept/kept.exe"));
+        EXPECT_TRUE(fs::exists(fs::path(library) / "lib.qdf"));
+        EXPECT_FALSE(games->IsDeleting());
+    }
+    Uninstall(31);  // no manifest at all
+    EXPECT_TRUE(Logged("DeleteGameAsync: cannot find game folder for appid 31"));
+}
+
+TEST_F(GameUninstallTest, ContentRemovesOnlyItsFoldersAndKeepsAFolderOtherManifestsUse)
+{
+    WriteManifest(library, "APPMANIFEST_10.ACF", "appid=10\napppath=Shared");
+    WriteManifest(library, "appmanifest_11.acf", "appid=11\napppath=Shared\ncontextdlc=10\ncontextpath=dlc1, dlc2");
+    WriteManifest(library, "appmanifest_12.acf", "appid=12\napppath=Shared\ncontextdlc=10");
+    MakeGameFiles(library, "Shared", {"game.exe", "dlc1/a.pak", "dlc2/b.pak", "dlc3/c.pak"});
+
+    // without contextpath the whole folder would go, but the base game still uses it
+    Uninstall(12);
+    EXPECT_FALSE(fs::exists(fs::path(library) / "appmanifest_12.acf"));
+    EXPECT_TRUE(fs::exists(Common() / "Shared/dlc3/c.pak"));
+    EXPECT_TRUE(Logged("Game folder used by another game, keeping: " + library + "/common/Shared"));
+
+    Uninstall(11);
+    EXPECT_FALSE(fs::exists(Common() / "Shared/dlc1"));
+    EXPECT_FALSE(fs::exists(Common() / "Shared/dlc2"));
+    EXPECT_TRUE(fs::exists(Common() / "Shared/game.exe"));
+    EXPECT_TRUE(Logged("Game folder not empty, keeping: " + library + "/common/Shared"));
+}
+
+TEST_F(GameUninstallTest, LastContentInAnOtherwiseEmptyFolderRemovesTheFolder)
+{
+    WriteManifest(library, "appmanifest_11.acf", "appid=11\napppath=Base\ncontextpath=dlc1");
+    MakeGameFiles(library, "Base", {"dlc1/a.pak"});
+    Uninstall(11);
+    EXPECT_FALSE(fs::exists(Common() / "Base"));
+    EXPECT_TRUE(fs::exists(Common()));
+    EXPECT_TRUE(Logged("Deleted empty folder: " + library + "/common/Base"));
+}
+
+TEST_F(GameUninstallTest, SymbolicLinksAreNotFollowed)
+{
+    const fs::path outside = temp / "outside";
+    WriteFile(outside / "data/precious.txt", "x");
+
+    // the game folder itself is a link
+    fs::create_directory_symlink(outside, Common() / "Linked");
+    WriteManifest(library, "appmanifest_40.acf", "appid=40\napppath=Linked");
+    Uninstall(40);
+    EXPECT_TRUE(fs::exists(outside / "data/precious.txt"));
+    EXPECT_TRUE(Logged("Refusing to delete game folder: " + library + "/common/Linked"));
+
+    // a content folder reached through a link inside the game folder
+    MakeGameFiles(library, "Real", {"real.exe"});
+    fs::create_directory_symlink(outside, Common() / "Real/link");
+    WriteManifest(library, "appmanifest_41.acf", "appid=41\napppath=Real\ncontextpath=link/data");
+    Uninstall(41);
+    EXPECT_TRUE(fs::exists(outside / "data/precious.txt"));
+    EXPECT_TRUE(fs::exists(Common() / "Real/real.exe"));
+}
+
+TEST(GameUninstallNames, SafeFileName)
+{
+    EXPECT_EQ(GameManager::MakeSafeFileName("A:B?D"), "ABD");
+    EXPECT_EQ(GameManager::MakeSafeFileName("\\/:*?\"<>|"), "Game");
+}
+
+} // namespace
