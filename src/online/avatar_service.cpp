@@ -8,6 +8,7 @@
 // [SECTION] Upload
 
 #include "online/avatar_service.h"
+#include "platform/utf8.h"
 
 #include <chrono>
 #include <exception>
@@ -39,20 +40,6 @@ constexpr std::size_t kMaxAvatarStemBytes = 200;
 constexpr const char* kCacheSuffixes[] = {".jpg", ".jpeg", ".png", ".webp", ""};
 // The suffixes a reload removes, singly and doubled.
 constexpr const char* kReloadSuffixes[] = {"", ".png", ".jpg", ".jpeg", ".webp"};
-
-// Whether `text` is well-formed UTF-8 (the JSON writer refuses anything else).
-bool IsValidUtf8(const std::string& text)
-{
-    try
-    {
-        (void)json(text).dump();
-        return true;
-    }
-    catch (const json::exception&)
-    {
-        return false;
-    }
-}
 
 // Whether a user name may stand as a file name in the avatar folder.
 bool IsSafeAvatarStem(const std::string& name)
@@ -330,7 +317,7 @@ void AvatarService::UploadAvatar(const std::string& path)
     if (!m_uploading.compare_exchange_strong(idle, true))
         return;
     SetUploadStatus(std::string());
-    if (!IsValidUtf8(path))
+    if (!platform::IsValidUtf8(path))
     {
         SetUploadStatus("Invalid path");
         m_uploading.store(false);

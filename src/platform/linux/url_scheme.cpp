@@ -1,4 +1,5 @@
 #include "platform/url_scheme.h"
+#include "platform/utf8.h"
 
 #include "platform/atomic_file.h"
 
@@ -15,51 +16,9 @@ namespace {
 constexpr std::string_view kDefaultsGroup = "[Default Applications]";
 
 // Desktop files are UTF-8 text: a path that is not (or that holds NUL) cannot be written into one.
-bool IsValidUtf8(std::string_view text)
+bool IsDesktopText(std::string_view text)
 {
-    size_t i = 0;
-    while (i < text.size())
-    {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte == 0)
-            return false;
-        size_t length = 1;
-        unsigned minimum = 0;
-        unsigned codePoint = byte;
-        if (byte >= 0xF0 && byte <= 0xF4)
-        {
-            length = 4;
-            minimum = 0x10000;
-            codePoint = byte & 0x07;
-        }
-        else if (byte >= 0xE0 && byte <= 0xEF)
-        {
-            length = 3;
-            minimum = 0x800;
-            codePoint = byte & 0x0F;
-        }
-        else if (byte >= 0xC2 && byte <= 0xDF)
-        {
-            length = 2;
-            minimum = 0x80;
-            codePoint = byte & 0x1F;
-        }
-        else if (byte >= 0x80)
-            return false;
-        if (i + length > text.size())
-            return false;
-        for (size_t k = 1; k < length; ++k)
-        {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
+    return text.find('\0') == std::string_view::npos && IsValidUtf8(text);
 }
 
 bool IsSchemeName(std::string_view scheme)
@@ -265,10 +224,10 @@ UrlSchemeResult RegisterUrlSchemes(const UrlSchemeRegistration& registration, co
             return result;
         }
     }
-    bool textsValid = registration.executable.is_absolute() && IsValidUtf8(registration.executable.native()) &&
-                      IsValidUtf8(registration.displayName);
+    bool textsValid = registration.executable.is_absolute() && IsDesktopText(registration.executable.native()) &&
+                      IsDesktopText(registration.displayName);
     for (const std::string& argument : registration.arguments)
-        textsValid = textsValid && IsValidUtf8(argument);
+        textsValid = textsValid && IsDesktopText(argument);
     if (!textsValid)
     {
         note("the program path, its name or an argument is not absolute UTF-8 text: " + registration.executable.string());

@@ -8,6 +8,7 @@
 // [SECTION] WriteZip and CollectFolderEntries
 
 #include "platform/zip.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,42 +40,6 @@ constexpr mode_t kUnpackedFolderMode = 0755;
 //-----------------------------------------------------------------------------
 // [SECTION] Entry names: decoding and safety
 //-----------------------------------------------------------------------------
-
-bool IsValidUtf8(const std::string& text)
-{
-    static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000}; // per sequence length (overlongs)
-    size_t i = 0;
-    while (i < text.size())
-    {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        size_t length = 1;
-        uint32_t codePoint = lead;
-        if (lead >= 0x80)
-        {
-            if ((lead & 0xE0) == 0xC0)
-                length = 2, codePoint = lead & 0x1F;
-            else if ((lead & 0xF0) == 0xE0)
-                length = 3, codePoint = lead & 0x0F;
-            else if ((lead & 0xF8) == 0xF0)
-                length = 4, codePoint = lead & 0x07;
-            else
-                return false;
-            if (i + length > text.size())
-                return false;
-            for (size_t k = 1; k < length; ++k)
-            {
-                const unsigned char next = static_cast<unsigned char>(text[i + k]);
-                if ((next & 0xC0) != 0x80)
-                    return false;
-                codePoint = (codePoint << 6) | (next & 0x3F);
-            }
-            if (codePoint < kSmallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-                return false;
-        }
-        i += length;
-    }
-    return true;
-}
 
 std::string Cp1251ToUtf8(const std::string& bytes)
 {
