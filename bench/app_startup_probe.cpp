@@ -6,8 +6,8 @@
 #include <SDL3/SDL.h>
 #include <SDL3/SDL_main.h>
 
-#include "core/app_core.h"
-#include "core/app_entry.h"
+#include "app/app_core.h"
+#include "app/app_entry.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "core/logger.h"
 #include "games/library_manager.h"
-#include "games/shortcuts.h"
+#include "games/game_helpers.h"
 #include "platform/atomic_file.h"
 
 namespace fs = std::filesystem;

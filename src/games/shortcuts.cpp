@@ -1,28 +1,20 @@
-// Shortcuts, autostart and the small desktop helpers.
+// Shortcuts, autostart and icon files.
 //
 // Index
 // [SECTION] Names and desktop entries
 // [SECTION] Game shortcuts
 // [SECTION] Icon files
 // [SECTION] Autostart
-// [SECTION] Sizes, dates and the version
-// [SECTION] Ending a process
 
 #include "games/shortcuts.h"
 
 #include <FreeImage.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -31,10 +23,6 @@
 #include "platform/atomic_file.h"
 #include "platform/program_name.h"
 #include "platform/url_scheme.h"
-
-#ifndef HALVANE_LAUNCHER_VERSION
-#error "HALVANE_LAUNCHER_VERSION must come from the build"
-#endif
 
 namespace fs = std::filesystem;
 
@@ -316,184 +304,4 @@ void SetAutoStart(bool enable, const platform::UserEnvironment& env, const std::
     entry.name = "Halvane Launcher";
     entry.exec = platform::DesktopExecArgument(executablePath);
     platform::WriteFileAtomically(file, BuildDesktopEntry(entry));
-}
-
-//-----------------------------------------------------------------------------------------------------------
-// [SECTION] Sizes, dates and the version
-//-----------------------------------------------------------------------------------------------------------
-
-std::uint64_t GetDirectorySize(const std::string& path)
-{
-    std::uint64_t total = 0;
-    std::error_code ec;
-    fs::recursive_directory_iterator it(path, fs::directory_options::none, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-    {
-        std::error_code typeError;
-        if (it->is_symlink(typeError) || !it->is_regular_file(typeError))
-        {
-            if (typeError)
-                break;
-            continue;
-        }
-        const std::uintmax_t size = it->file_size(typeError);
-        if (typeError)
-            break;
-        total += size;
-    }
-    return total;
-}
-
-std::string FormatRelativeDate(std::uint64_t time)
-{
-    return FormatRelativeDate(time, static_cast<std::int64_t>(std::time(nullptr)));
-}
-
-std::string FormatRelativeDate(std::uint64_t time, std::int64_t now)
-{
-    if (time == 0)
-        return "Никогда";
-    const std::int64_t then = static_cast<std::int64_t>(std::min<std::uint64_t>(time, INT64_MAX / 2));
-    const std::int64_t age = now - then;
-    if (age < 0)
-        return "В будущем?!";
-    if (age < 86400)
-        return "Сегодня";
-    if (age < 172800)
-        return "Вчера";
-    const std::time_t stamp = static_cast<std::time_t>(then);
-    std::tm local{};
-    char text[64] = {};
-    if (!localtime_r(&stamp, &local) || std::strftime(text, sizeof text, "%d.%m.%Y", &local) == 0)
-        return {};
-    return text;
-}
-
-std::string GetLauncherVersion()
-{
-    return HALVANE_LAUNCHER_VERSION;
-}
-
-//-----------------------------------------------------------------------------------------------------------
-// [SECTION] Ending a process
-//-----------------------------------------------------------------------------------------------------------
-
-namespace {
-
-// How long a process gets to end on SIGTERM before it is killed.
-constexpr int kTerminateGraceMs = 1000;
-// The kernel's limit of a process name in /proc/<pid>/comm.
-constexpr size_t kCommLength = 15;
-
-// (glibc's declarations of these lack C linkage in C++, so the system calls are made directly)
-int OpenProcessDescriptor(pid_t pid)
-{
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-}
-
-int SignalProcessDescriptor(int pidfd, int signal)
-{
-    return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::string_view LastComponent(std::string_view path)
-{
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::string ReadSmallFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Whether process `pid`, owned by `uid`, runs a program file called `name`: its executable, or, for a
-// script, the file its interpreter was started with (the kernel names the process after the script).
-bool ProcessMatches(pid_t pid, uid_t uid, const std::string& name)
-{
-    const std::string base = "/proc/" + std::to_string(pid);
-    struct stat info{};
-    if (::stat(base.c_str(), &info) != 0 || info.st_uid != uid)
-        return false;
-    std::error_code ec;
-    std::string exe = fs::read_symlink(base + "/exe", ec).string();
-    if (exe.ends_with(" (deleted)"))
-        exe.resize(exe.size() - 10);
-    if (!ec && EqualsIgnoringCase(LastComponent(exe), name))
-        return true;
-
-    std::string comm = ReadSmallFile(base + "/comm");
-    if (!comm.empty() && comm.back() == '\n')
-        comm.pop_back();
-    if (comm.empty() || !EqualsIgnoringCase(comm, std::string_view(name).substr(0, kCommLength)))
-        return false;
-    const std::string cmdline = ReadSmallFile(base + "/cmdline");
-    for (size_t start = 0; start < cmdline.size();)
-    {
-        size_t end = cmdline.find('\0', start);
-        if (end == std::string::npos)
-            end = cmdline.size();
-        if (EqualsIgnoringCase(LastComponent(std::string_view(cmdline).substr(start, end - start)), name))
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-std::vector<pid_t> ProcessIds()
-{
-    std::vector<pid_t> pids;
-    std::error_code ec;
-    for (fs::directory_iterator it("/proc", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-    {
-        const std::string name = it->path().filename().string();
-        if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            pids.push_back(static_cast<pid_t>(std::stol(name)));
-    }
-    std::sort(pids.begin(), pids.end());
-    return pids;
-}
-
-// Ends the process behind `pidfd`: SIGTERM, then SIGKILL after the grace time.
-void EndProcess(int pidfd)
-{
-    if (SignalProcessDescriptor(pidfd, SIGTERM) != 0)
-        return;
-    pollfd wait{pidfd, POLLIN, 0};
-    if (::poll(&wait, 1, kTerminateGraceMs) == 1)
-        return;  // (it has ended)
-    SignalProcessDescriptor(pidfd, SIGKILL);
-}
-
-} // namespace
-
-void KillProcessByName(const std::string& path)
-{
-    const std::string name(LastComponent(path));
-    if (name.empty())
-        return;
-    const uid_t uid = ::getuid();
-    const pid_t self = ::getpid();
-    for (pid_t pid : ProcessIds())
-    {
-        if (pid == self || !ProcessMatches(pid, uid, name))
-            continue;
-        // The descriptor pins the process: once it is open and still matches, the signal cannot reach a
-        // new process that took over the id.
-        const int pidfd = OpenProcessDescriptor(pid);
-        if (pidfd < 0)
-            return;
-        if (ProcessMatches(pid, uid, name))
-            EndProcess(pidfd);
-        ::close(pidfd);
-        return;
-    }
 }

@@ -1,6 +1,6 @@
 // The launcher on the desktop: shortcuts that open a game's launch link "kzl://launch/<appid>", the icon
-// file made for them, the autostart entry, and small helpers the screens share (safe file names, folder
-// sizes, relative dates, the launcher's version, ending a game's process).
+// file made for them, the autostart entry and safe file names. Folder sizes, relative dates, the version
+// and ending a game's process are in games/game_helpers.h.
 //
 // Shortcuts and the autostart entry are desktop entries (".desktop" files): a game's desktop shortcut in
 // the user's desktop folder, its menu entry in "<data home>/applications", the autostart entry
@@ -71,7 +71,7 @@ std::string ConvertIconToIco(int appid, const std::string& cacheFolder);
 std::string FindCachedIcon(int appid, const std::string& cacheFolder);
 
 //-----------------------------------------------------------------------------------------------------------
-// Autostart, icons and helpers
+// Autostart and icons
 //-----------------------------------------------------------------------------------------------------------
 
 // Writes (true) or deletes (false) "<config home>/autostart/HalvaneLauncher.desktop", which starts the
@@ -82,21 +82,3 @@ void SetAutoStart(bool enable, const platform::UserEnvironment& env, const std::
 // Windows executables carry their icons in resources that nothing here reads: always 0, and the screens
 // draw their default icon.
 std::uint32_t LoadExeIconTexture(const std::string& path);
-
-// The sum of the sizes of all regular files below `path` (symlinks not followed); an error ends the walk
-// with the sum so far (0 for a missing folder).
-std::uint64_t GetDirectorySize(const std::string& path);
-
-// "Никогда" for 0; else by the age of `time` (seconds since 1970): "В будущем?!" when in the future,
-// "Сегодня" under a day, "Вчера" under two days, else the local date "%d.%m.%Y".
-std::string FormatRelativeDate(std::uint64_t time);
-std::string FormatRelativeDate(std::uint64_t time, std::int64_t now);
-
-// The launcher's own version ("1.9.0").
-std::string GetLauncherVersion();
-
-// Ends the first process of this user (in ascending id order) whose program file is named like the last
-// component of `path` (case ignored; for a script, its interpreter runs it under that name): SIGTERM, and
-// SIGKILL when it has not ended within a second. Processes of other users are never touched. Nothing is
-// reported.
-void KillProcessByName(const std::string& path);

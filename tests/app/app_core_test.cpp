@@ -1,6 +1,6 @@
 // The application object's start-up failures, which need no display: another launcher holding the lock,
 // and a window that cannot be made (SDL's dummy video driver has no OpenGL).
-#include "core/app_core.h"
+#include "app/app_core.h"
 
 #include "app_sandbox.h"
 #include "core/logger.h"

@@ -1,4 +1,4 @@
-#include "core/app_fonts.h"
+#include "app/app_fonts.h"
 
 #include "support/temp_dir.h"
 

@@ -3,8 +3,8 @@
 // private temporary folder, so nothing reaches the developer's own home, runtime or temp folders.
 #pragma once
 
-#include "core/app_core.h"
-#include "core/app_fonts.h"
+#include "app/app_core.h"
+#include "app/app_fonts.h"
 #include "support/temp_dir.h"
 
 #include <stdlib.h>

@@ -1,5 +1,5 @@
-#include "core/app_core.h"
-#include "core/connection_dialog.h"
+#include "app/app_core.h"
+#include "app/connection_dialog.h"
 
 #include "support/imgui_harness.h"
 

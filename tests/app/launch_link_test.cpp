@@ -1,5 +1,5 @@
-#include "core/app_entry.h"
-#include "core/app_launch_link.h"
+#include "app/app_entry.h"
+#include "app/app_launch_link.h"
 
 #include "support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 // what it starts (arguments, working directory) and how it ends. None of them opens a window.
 #include "launcher_process.h"
 
-#include "core/startup_update_check.h"
+#include "app/startup_update_check.h"
 #include "support/fake_backend.h"
 #include "support/zip_fixture.h"
 

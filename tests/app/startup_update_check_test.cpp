@@ -1,4 +1,4 @@
-#include "core/startup_update_check.h"
+#include "app/startup_update_check.h"
 
 #include "platform/program_name.h"
 #include "support/fake_backend.h"

@@ -1,4 +1,4 @@
-#include "core/window_chrome.h"
+#include "app/window_chrome.h"
 
 #include <gtest/gtest.h>
 

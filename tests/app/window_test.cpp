@@ -4,9 +4,9 @@
 #include "launcher_process.h"
 #include "x11_window.h"
 
-#include "core/app_core.h"
+#include "app/app_core.h"
 #include "core/config_manager.h"
-#include "core/connection_dialog.h"
+#include "app/connection_dialog.h"
 #include "core/logger.h"
 #include "imgui_internal.h"
 #include "online/connection_check.h"

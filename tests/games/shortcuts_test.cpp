@@ -12,6 +12,7 @@
 
 #include "core/config_manager.h"
 #include "games/game_manager.h"
+#include "games/game_helpers.h"
 #include "games/shortcuts.h"
 #include "games_fixtures.h"
 #include "platform/process.h"

@@ -6,12 +6,12 @@
 // [SECTION] Hand-overs from other processes
 // [SECTION] Window chrome
 // [SECTION] Events
-#include "core/app_core.h"
+#include "app/app_core.h"
 
 #include <SDL3/SDL_opengl.h>
 
 #include "anim/anim.h"
-#include "core/connection_dialog.h"
+#include "app/connection_dialog.h"
 #include "core/logger.h"
 #include "games/download_manager.h"
 #include "games/game_manager.h"

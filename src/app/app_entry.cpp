@@ -1,12 +1,12 @@
 // [SECTION] Roads
 // [SECTION] SDL callbacks
-#include "core/app_entry.h"
+#include "app/app_entry.h"
 
-#include "core/app_core.h"
-#include "core/app_launch_link.h"
+#include "app/app_core.h"
+#include "app/app_launch_link.h"
 #include "core/json_file.h"
 #include "core/logger.h"
-#include "core/startup_update_check.h"
+#include "app/startup_update_check.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/program_name.h"

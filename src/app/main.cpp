@@ -4,7 +4,7 @@
 #include <SDL3/SDL.h>
 #include <SDL3/SDL_main.h>
 
-#include "core/app_entry.h"
+#include "app/app_entry.h"
 #include "platform/file_version.h"
 
 HALVANE_EMBED_FILE_VERSION(HALVANE_LAUNCHER_VERSION);

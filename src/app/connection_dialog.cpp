@@ -1,4 +1,4 @@
-#include "core/connection_dialog.h"
+#include "app/connection_dialog.h"
 
 #include "imgui.h"
 

@@ -2,7 +2,7 @@
 // [SECTION] Transfers
 // [SECTION] Unpacking and the temporary copy
 // [SECTION] The check
-#include "core/startup_update_check.h"
+#include "app/startup_update_check.h"
 
 #include "platform/atomic_file.h"
 #include "platform/program_name.h"

@@ -5,11 +5,11 @@
 // [SECTION] Start-up steps
 // [SECTION] Shut-down
 // [SECTION] Settings
-#include "core/app_core.h"
+#include "app/app_core.h"
 
 #include <SDL3/SDL_opengl.h>
 
-#include "core/app_fonts.h"
+#include "app/app_fonts.h"
 #include "core/config_manager.h"
 #include "core/language_manager.h"
 #include "core/logger.h"

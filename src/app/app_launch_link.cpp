@@ -1,4 +1,4 @@
-#include "core/app_launch_link.h"
+#include "app/app_launch_link.h"
 
 #include "platform/atomic_file.h"
 

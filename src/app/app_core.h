@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app_launch_link.h"
-#include "core/window_chrome.h"
+#include "app/app_launch_link.h"
+#include "app/window_chrome.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
 

@@ -1,0 +1,24 @@
+// Small helpers of the game library that the screens share: folder sizes, relative dates, the launcher's
+// version and ending a game's process. None keep state; all may run on any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The sum of the sizes of all regular files below `path` (symlinks not followed); an error ends the walk
+// with the sum so far (0 for a missing folder).
+std::uint64_t GetDirectorySize(const std::string& path);
+
+// "Никогда" for 0; else by the age of `time` (seconds since 1970): "В будущем?!" when in the future,
+// "Сегодня" under a day, "Вчера" under two days, else the local date "%d.%m.%Y".
+std::string FormatRelativeDate(std::uint64_t time);
+std::string FormatRelativeDate(std::uint64_t time, std::int64_t now);
+
+// The launcher's own version ("1.9.0").
+std::string GetLauncherVersion();
+
+// Ends the first process of this user (in ascending id order) whose program file is named like the last
+// component of `path` (case ignored; for a script, its interpreter runs it under that name): SIGTERM, and
+// SIGKILL when it has not ended within a second. Processes of other users are never touched. Nothing is
+// reported.
+void KillProcessByName(const std::string& path);
