@@ -160,7 +160,8 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     AvatarTextureLink avatarTextures;
     avatarTextures.loadTexture = [cache = m_imageCache.get()](const std::string& path) { return cache->LoadTexture(path); };
     avatarTextures.deleteTexture = [cache = m_imageCache.get()](std::uint32_t texture) { cache->DeleteTexture(texture); };
-    m_accountService = std::make_unique<AccountService>(m_networkClient.get(), m_configManager.get(), avatarTextures);
+    m_accountService = std::make_unique<AccountService>(m_networkClient.get(), m_configManager.get(), avatarTextures,
+                                                        m_environment.accountTimings);
     m_favoritesService = std::make_unique<FavoritesService>(m_configManager.get());
     m_avatarService = std::make_unique<AvatarService>(m_networkClient.get(), m_configManager.get(),
                                                       m_accountService.get(), avatarTextures);
@@ -180,7 +181,7 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
         [games = m_gameManager.get()](int appid, bool running) { games->SetGameRunning(appid, running); },
         runtime.Ok() ? runtime.path / kGamePipeName : std::filesystem::path());
     m_connection = std::make_unique<ConnectionCheck>(m_networkClient.get(), m_ruzodService.get(),
-                                                     m_accountService.get());
+                                                     m_accountService.get(), m_environment.connectionTimings);
 
     // 15. The interface language.
     m_languageManager->SetLanguageById(m_configManager->GetLanguageSetting());

@@ -27,12 +27,12 @@
 
 #include "app/app_launch_link.h"
 #include "app/window_chrome.h"
+#include "online/account_service.h"
+#include "online/connection_check.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
 
-class AccountService;
 class AvatarService;
-class ConnectionCheck;
 class DownloadManager;
 class FavoritesService;
 class GameManager;
@@ -74,6 +74,8 @@ struct AppCoreEnvironment
     platform::UserEnvironment user;           // desktop folders (launch-link registration), runtime folder
     std::function<void(const char* caption, const char* text)> showInfoMessage; // an information message box
     std::vector<std::filesystem::path> fontFolders; // where the system's text fonts are looked for
+    ConnectionTimings connectionTimings;       // the connection check's waits (tests shorten them)
+    AccountTimings accountTimings;             // the profile load's waits (tests shorten them)
 };
 
 // The running executable, the process environment, SDL's message box and the Debian font folders.

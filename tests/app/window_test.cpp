@@ -10,6 +10,7 @@
 #include "core/logger.h"
 #include "imgui_internal.h"
 #include "online/connection_check.h"
+#include "online/ruzod_service.h"
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
 
@@ -19,6 +20,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -212,11 +214,13 @@ protected:
         // A back end that is down: a port that was free a moment ago.
         testing_support::FakeBackend closed;
         ASSERT_TRUE(closed.Start());
-        const int port = closed.Port();
+        port = closed.Port();
         closed.Stop();
         WriteFile(sandbox.Data("host.json"), R"({"address":"127.0.0.1","port":)" + std::to_string(port) + "}");
         WriteFile(sandbox.Launcher() / "userdata" / user / "user.json", kUserFile);
-        app = std::make_unique<AppCore>(sandbox.Environment());
+        AppCoreEnvironment environment = sandbox.Environment();
+        Adjust(environment);
+        app = std::make_unique<AppCore>(environment);
         ASSERT_TRUE(app->Init(0, nullptr, user, -1));
     }
     void TearDown() override
@@ -225,6 +229,8 @@ protected:
             app->Shutdown();
         LogClose();
     }
+    // Changes the application object's surroundings before it starts.
+    virtual void Adjust(AppCoreEnvironment&) {}
     void Frames(int count)
     {
         for (int i = 0; i < count; ++i)
@@ -241,6 +247,7 @@ protected:
     Sandbox sandbox;
     X11Connection x11;
     std::string user = "tester";
+    int port = 0;  // the back end's, down at the start
     std::unique_ptr<AppCore> app;
 };
 
@@ -269,6 +276,50 @@ TEST_F(AppCoreWindowTest, TheConnectionDialogWhenTheBackEndIsDown)
     // A back end that does not answer signs nobody out.
     EXPECT_EQ(app->GetConfig()->GetToken(), "t0k");
     EXPECT_EQ(ReadFile(sandbox.Launcher() / "userdata" / user / "user.json"), kUserFile);
+}
+
+// A launcher started during an outage, with the connection check's and the profile load's waits shortened.
+class AppCoreOutageTest : public AppCoreWindowTest
+{
+protected:
+    void Adjust(AppCoreEnvironment& environment) override
+    {
+        environment.connectionTimings.interval = 100ms;
+        environment.connectionTimings.offlineInterval = 100ms;
+        environment.accountTimings.retryGap = 100ms;
+    }
+    testing_support::FakeBackend backend;  // (outlives the application object: TearDown shuts it down first)
+};
+
+TEST_F(AppCoreOutageTest, TheBackEndsReturnLoadsTheProfileAndTheStoreWithoutARestart)
+{
+    const auto waitFrames = [this](const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        while (!condition() && std::chrono::steady_clock::now() < deadline)
+            Frames(1);
+        return condition();
+    };
+    ASSERT_TRUE(waitFrames([&] { return app->IsConnectionFailed(); }));
+    EXPECT_FALSE(app->GetAccountService()->IsProfileLoaded());
+    EXPECT_FALSE(app->GetRuzodService()->IsLoaded());
+
+    testing_support::AddDemoRoutes(backend, testing_support::BuildDemoCatalogue(sandbox.root / "backend"));
+    if (!backend.Start(port))
+        GTEST_SKIP() << "the back end's port was taken meanwhile";
+    ASSERT_TRUE(waitFrames([&] {
+        return app->GetAccountService()->IsProfileLoaded() && app->GetRuzodService()->IsLoaded() &&
+               !app->IsConnectionFailed();
+    }));
+    EXPECT_EQ(app->GetRuzodService()->GetGames().size(), 3u);
+    EXPECT_FALSE(app->GetAccountService()->GetLibraryGames().empty());
+    EXPECT_EQ(app->GetAccountService()->GetUsername(), "demo");
+    EXPECT_EQ(app->GetConfig()->GetToken(), "t0k");
+
+    // One line when the back end was lost, one when it came back.
+    const std::string log = ReadFile(sandbox.Log());
+    EXPECT_EQ(Occurrences(log, "[INFO]  Connection to the server lost\n"), 1u);
+    EXPECT_EQ(Occurrences(log, "[INFO]  Connection to the server restored\n"), 1u);
+    EXPECT_LT(log.find("Connection to the server lost"), log.find("Connection to the server restored"));
 }
 
 TEST_F(AppCoreWindowTest, WheelEventsAreSmoothedIntoTheFrames)
