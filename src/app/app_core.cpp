@@ -306,7 +306,8 @@ bool AppCore::AcquireInstanceLock()
     if (folder.Ok())
         contact = platform::ContactRunningInstance(folder.path, kInstanceLockName, platform::InstanceRequest::Activate,
                                                    kInstanceAnswerTimeout);
-    if (contact != platform::InstanceContact::Done)
+    m_handedOver = contact == platform::InstanceContact::Done;
+    if (!m_handedOver)
         m_environment.showInfoMessage(kLauncherWindowTitle, kAlreadyRunningMessage);
     return false;
 }

@@ -100,6 +100,8 @@ public:
     // Shutdown then undoes only what was made. `argc` and `argv` are not used; an empty `userName` selects
     // the user folder "default".
     bool Init(int argc, char** argv, std::string& userName, int pendingAppid);
+    // After Init returned false: whether that was because another launcher runs and showed its window.
+    bool HandedOverToRunningLauncher() const { return m_handedOver; }
     // The shut-down order: saves the statistics and the configuration, takes down Dear ImGui, the cursors,
     // the context and the window, releases the instance lock and quits SDL. Safe after a failed Init.
     void Shutdown();
@@ -225,6 +227,7 @@ private:
     bool m_platformBackendReady = false;
     bool m_rendererBackendReady = false;
     bool m_shutDown = false;
+    bool m_handedOver = false;    // Init found another launcher, which showed its window
 
     FramePacer m_framePacer;
     std::optional<FileStamp> m_unreadableHandOver; // the hand-over file last reported as unreadable

@@ -145,7 +145,7 @@ TEST_F(SignedInLauncherTest, ASecondStartRaisesTheFirstAndEnds)
     ASSERT_TRUE(x11.Unmap(window, 5s)); // hidden, as in the tray
     const std::string logBefore = ReadFile(sandbox.Log());
 
-    EXPECT_EQ(RunLauncher(sandbox, kSignedIn, 10s), 1);
+    EXPECT_EQ(RunLauncher(sandbox, kSignedIn, 10s), 0); // (handed over: a success)
     EXPECT_NE(x11.WaitForViewableWindow(kLauncherWindowTitle, static_cast<long>(pid), 3s), 0u);
     // The second launcher neither truncated the log nor wrote into it (the first one's background work,
     // such as its connection check, may still add lines).
@@ -159,7 +159,7 @@ TEST_F(SignedInLauncherTest, ASecondStartRaisesTheFirstAndEnds)
 TEST_F(SignedInLauncherTest, ALaunchLinkReachesTheRunningLauncherWithinAFrame)
 {
     ASSERT_NE(Start(), 0u);
-    EXPECT_EQ(RunLauncher(sandbox, {"kzl://launch/999"}, 10s), 1);
+    EXPECT_EQ(RunLauncher(sandbox, {"kzl://launch/999"}, 10s), 0);
     EXPECT_TRUE(WaitForLogLine(sandbox.Log(), "[WARN]  DEBUG: appid 999 not installed", 1s));
     const std::string log = ReadFile(sandbox.Log());
     EXPECT_NE(log.find("[INFO]  DEBUG: read appid=999 from pending file"), std::string::npos);
