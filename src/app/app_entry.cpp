@@ -15,6 +15,7 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -78,6 +79,17 @@ bool HandOverLaunchLink(int appid, const fs::path& launcherFolder)
     return written;
 }
 
+// SDL probes Wayland before X11, and the Wayland library complains on the terminal where there is none.
+// Without a named Wayland display, X11's is the one to use (an SDL_VIDEO_DRIVER in the environment still
+// decides).
+void PreferX11WithoutWaylandDisplay()
+{
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    if ((!wayland || !*wayland) && x11 && *x11)
+        SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "x11");
+}
+
 void WriteStartLines(const std::string& userName, int argc, char** argv)
 {
     std::fprintf(stderr, "Username from argv: %s\n", userName.c_str());
@@ -126,6 +138,7 @@ HostConfig ReadUpdateCheckHost(const fs::path& dataFolder)
 SDL_AppResult LauncherAppInit(void** appstate, int argc, char** argv)
 {
     curl_global_init(CURL_GLOBAL_ALL);
+    PreferX11WithoutWaylandDisplay();
 
     std::vector<std::string_view> arguments;
     for (int i = 1; i < argc; ++i)

@@ -14,14 +14,17 @@
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cmath>
 #include <functional>
 #include <future>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -200,6 +203,87 @@ TEST_F(SignedInLauncherTest, TalksToTheBackEndAndKeepsTheTokenToItself)
 
     EXPECT_EQ(Terminate(), 0);
     EXPECT_EQ(ReadFile(sandbox.Log()).find("demo-token"), std::string::npos);
+}
+
+// ---- The demo, as `make run` starts it in a terminal
+
+// Runs scripts/run-demo on a throw-away build folder (the real one's programs linked in) in a throw-away
+// HOME, without XDG folders, runtime folder or Wayland display of its own, as its own process group as a
+// terminal would; ends it with Ctrl+C (SIGINT to the group) once the launcher is up.
+TEST(DemoScriptTest, LeavesTheHomeAsItWasAndEndsNormallyOnCtrlC)
+{
+    X11Connection x11;
+    if (!x11.IsOpen())
+        GTEST_SKIP() << "no X display (the test suite runs window tests under Xvfb)";
+    testing_support::TempDir root;
+    const fs::path build = root / "build", home = root / "home", tmp = root / "tmp";
+    const fs::path realBuild = fs::path(HALVANE_LAUNCHER_PROGRAM).parent_path().parent_path();
+    fs::create_directories(build / "tests/support");
+    fs::create_directories(home);
+    fs::create_directories(tmp);
+    fs::permissions(tmp, fs::perms::owner_all);
+    fs::create_directory_symlink(realBuild / "stage", build / "stage");
+    fs::create_symlink(realBuild / "tests/support/halvane-fake-backend", build / "tests/support/halvane-fake-backend");
+
+    std::vector<std::string> environment = {"HOME=" + home.string(), "TMPDIR=" + tmp.string(), "ASAN_OPTIONS=detect_leaks=0"};
+    for (char** variable = environ; *variable; ++variable)
+    {
+        const std::string entry = *variable;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name != "HOME" && name != "TMPDIR" && name != "ASAN_OPTIONS" && name != "SDL_VIDEO_DRIVER" &&
+            name != "WAYLAND_DISPLAY" && name.rfind("XDG_", 0) != 0)
+            environment.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string script = (fs::path(HALVANE_SOURCE_DIR) / "scripts/run-demo").string(), folder = build.string();
+    char bash[] = "/bin/bash";
+    char* argv[] = {bash, script.data(), folder.data(), nullptr};
+    const std::string terminalFile = (root / "terminal.txt").string();
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        setpgid(0, 0);
+        const int terminal = open(terminalFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(terminal, STDOUT_FILENO);
+        dup2(terminal, STDERR_FILENO);
+        execve(bash, argv, envp.data());
+        _exit(127);
+    }
+    setpgid(pid, pid);  // (whichever runs first)
+    const bool started = WaitForLogLine(build / "demo/kzlsystem/halvane_debug.cstlog", "Initialization complete", 60s);
+    std::this_thread::sleep_for(500ms);  // (a few frames and the first requests)
+    kill(-pid, SIGINT);
+    int status = -1;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    const bool groupLeft = kill(-pid, 0) == 0;
+    if (groupLeft)
+    {
+        kill(-pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    const std::string terminal = ReadFile(terminalFile);
+    ASSERT_TRUE(started) << terminal;
+
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << terminal;
+    EXPECT_FALSE(groupLeft) << "a process of the demo outlived it";
+    EXPECT_EQ(testing_support::ListTree(home), std::vector<std::string>{}) << "the demo wrote into HOME";
+    // The demo's own desktop holds what the launcher registered.
+    EXPECT_TRUE(fs::exists(build / "demo-desktop/data/applications/halvane-launcher-links.desktop"));
+    // The terminal tells where things are and how to end, and nothing else of ours or of libraries.
+    EXPECT_NE(terminal.find("press Ctrl+C to end the demo"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("run-demo: fake back end on http://127.0.0.1:"), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("XDG_RUNTIME_DIR"), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("GET /"), std::string::npos) << terminal;
+    std::istringstream lines(terminal);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_NE(line.find_first_not_of("0123456789"), std::string::npos) << "a bare number: " << line;
 }
 
 // ---- The application object in this process
