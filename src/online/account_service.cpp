@@ -239,6 +239,8 @@ void AccountService::RunProfileLoad(const std::string& token, const std::functio
     // What no back end answered is no verdict on the login: the user stays signed in, "user.json" stays as
     // it is, and the load is tried again later. That is no reply, a gateway's or an overloaded server's
     // status, and a body that is not JSON at all (a proxy's or a captive portal's page).
+    // Only the back end itself refuses a login.
+    const bool refused = reply.Received() && (reply.httpStatus == 401 || reply.httpStatus == 403);
     std::string outage;
     json doc;
     if (outcome == online::WaitOutcome::TimedOut)
@@ -247,7 +249,7 @@ void AccountService::RunProfileLoad(const std::string& token, const std::functio
         outage = "the server did not answer";
     else if (IsBackEndOutage(reply))
         outage = "HTTP " + std::to_string(reply.httpStatus);
-    else if (reply.httpStatus != 401 && reply.httpStatus != 403)
+    else if (!refused)
     {
         LogMessage(LogLevel::Debug, "Profile response (raw): %s", online::MaskSecretValues(reply.body).c_str());
         doc = json::parse(reply.body, nullptr, /*allow_exceptions=*/false);
@@ -261,7 +263,7 @@ void AccountService::RunProfileLoad(const std::string& token, const std::functio
         NoteFailedLoad();
         return finish();  // (a late request is waited for where `pending` goes away)
     }
-    if (reply.httpStatus == 401 || reply.httpStatus == 403)
+    if (refused)
     {
         LogMessage(LogLevel::Warn, "Profile request refused (HTTP %ld): signing out", reply.httpStatus);
         m_profileError.store(true);
