@@ -25,10 +25,12 @@
 #include <string>
 #include <vector>
 
+#include "app/app_fonts.h"
 #include "app/app_launch_link.h"
 #include "app/window_chrome.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
+#include "ui/ui_app.h"
 
 class AccountService;
 class AvatarService;
@@ -41,6 +43,7 @@ class LibraryManager;
 class NetworkClient;
 class PipeServer;
 class RuzodService;
+class UIController;
 class UserSettingsService;
 
 class ConfigManager;
@@ -136,6 +139,7 @@ public:
     AvatarService* GetAvatarService() const { return m_avatarService.get(); }
     UserSettingsService* GetUserSettingsService() const { return m_userSettingsService.get(); }
     RuzodService* GetRuzodService() const { return m_ruzodService.get(); }
+    UIController* GetUIController() const { return m_uiController.get(); }
     // The connection check's flags: the last check failed / the user went offline or a ping failed.
     bool IsConnectionFailed() const;
     bool IsOffline() const;
@@ -166,6 +170,12 @@ private:
     void ResizeWindowStep(const ChromeReading& reading);
     void UpdateCursor(const ChromeReading& reading);
     void PaceFrame();
+    // The user interface (app_ui.cpp): what the screens reach, their frame, and the library's news
+    void ConnectUserInterface();
+    void DrawUserInterface();
+    void ShutdownUserInterface();
+    void OnLibraryRescanned(int selectAppid);
+    void OnLibraryChanged();
     // Event steps (app_frame.cpp)
     void HandleTrayEvent(int code);
     void HandleLeftButtonDown(float x, float y);
@@ -188,7 +198,7 @@ private:
     std::unique_ptr<RuzodService> m_ruzodService;
     // TrayIcon joins here.
     std::unique_ptr<PipeServer> m_pipeServer;
-    // UIController joins here.
+    std::unique_ptr<UIController> m_uiController;
     std::unique_ptr<ImageCache> m_imageCache;
     // FriendsManager and CloudSaveService join here.
     std::unique_ptr<LibraryManager> m_libraryManager;
@@ -197,6 +207,8 @@ private:
     std::string m_executablePath;
     platform::InstanceLock m_instanceLock;
     std::string m_iconFontPath;   // "<data folder>/OpenFontIcons.ttf"
+    LauncherFonts m_fonts;
+    UIApp m_uiApp;                // what the screens reach of the application, filled at start-up
 
     // ---- Window chrome
     bool m_dragging = false;
