@@ -104,7 +104,11 @@ void UIController::DrawTitleBar(UIApp& app)
         ImGui::OpenPopup("KZLMenu");
     const bool productHovered = ImGui::IsItemHovered();
     ImGui::SetCursorPos(labelPos);
-    ImGui::PushStyleColor(ImGuiCol_Text, productHovered ? ImVec4(1.0f, 1.0f, 1.0f, 1.0f) : ImVec4(0.8f, 0.8f, 0.8f, 0.8f));
+    // (the theme's text colour, dimmed until hovered: a fixed light grey vanished on the light themes)
+    ImVec4 labelColor = ImGui::GetStyleColorVec4(ImGuiCol_Text);
+    if (!productHovered)
+        labelColor.w *= 0.8f;
+    ImGui::PushStyleColor(ImGuiCol_Text, labelColor);
     ImGui::PushFont(nullptr, kMenuFontSize);
     ImGui::Text("%sKZL", kIconHome);
     ImGui::PopFont();
@@ -165,7 +169,10 @@ void UIController::DrawTitleBar(UIApp& app)
         ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.6f, 0.6f, 0.6f, 0.4f));
         ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.8f, 0.8f, 0.8f, 0.6f));
     }
-    if (ImGui::Button("##profile_btn", ImVec2(kProfileButtonWidth, 0.0f)))
+    // (no taller than what is left of the bar, so the bar's edge does not cut the button off)
+    const float rowY = ImGui::GetCursorPosY();
+    const float buttonHeight = std::min(ImGui::GetFrameHeight(), ImGui::GetWindowHeight() - rowY);
+    if (ImGui::Button("##profile_btn", ImVec2(kProfileButtonWidth, buttonHeight)))
         ImGui::OpenPopup("ProfileMenu");
     ImGui::PopStyleColor(3);
 
@@ -235,9 +242,10 @@ void UIController::DrawTitleBar(UIApp& app)
     ImGui::PopFont();
     ImGui::PopStyleColor();
 
-    // Window buttons.
+    // Window buttons, on the bar's row (after the arrow, the line would start below the bar's edge).
     ImGui::SameLine();
     ImGui::SetCursorPosX(ImGui::GetWindowWidth() - kWindowButtonsWidth - 15.0f);
+    ImGui::SetCursorPosY(rowY);
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(1.0f, 1.0f, 1.0f, 0.2f));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(1.0f, 1.0f, 1.0f, 0.3f));

@@ -18,6 +18,7 @@
 #include "ui/icons.h"
 #include "ui/ui_controller.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -47,22 +48,25 @@ constexpr float kSpinnerSpeed = 0.08f;
 constexpr ImVec2 kDialogButtonSize(80.0f, 30.0f);
 const ImVec4 kOrange(243.0f / 255.0f, 165.0f / 255.0f, 5.0f / 255.0f, 1.0f);
 
-// Opens the popup on this frame and begins it centred; true when its content is to be drawn.
-bool BeginDialog(const char* id, ImGuiWindowFlags flags, ImVec2 size = ImVec2(0.0f, 0.0f))
+// Opens the popup on this frame and begins it centred; true when its content is to be drawn. A dialog
+// with a width keeps it; its height follows its content, so two lines of text in the launcher's type
+// size never end in a scroll bar.
+bool BeginDialog(const char* id, ImGuiWindowFlags flags, float width = 0.0f)
 {
     ImGui::OpenPopup(id);
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    if (size.x > 0.0f)
-        ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
+    if (width > 0.0f)
+        ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_Always);
     return ImGui::BeginPopupModal(id, nullptr, flags);
 }
 
-// A strip `height` high with the text in type size `fontSize`, starting at (width - textWidth) / 2.
-void TitleStrip(const char* id, float height, float fontSize, float textWidth, const std::string& text)
+// A strip `height` high with the text centred in type size `fontSize`. (Centred by the text's own width:
+// a fixed width cut off or shifted the titles that are shorter or longer than the one it was made for.)
+void TitleStrip(const char* id, float height, float fontSize, const std::string& text)
 {
     ImGui::BeginChild(id, ImVec2(0.0f, height), ImGuiChildFlags_None, ImGuiWindowFlags_NoScrollbar);
     ImGui::PushFont(nullptr, fontSize);
-    ImGui::SetCursorPosX((ImGui::GetWindowWidth() - textWidth) / 2.0f);
+    ImGui::SetCursorPosX(std::max(0.0f, (ImGui::GetWindowWidth() - ImGui::CalcTextSize(text.c_str()).x) / 2.0f));
     ImGui::Text("%s", text.c_str());
     ImGui::PopFont();
     ImGui::EndChild();
@@ -93,8 +97,9 @@ void Spinner(float speed, float& angle)
 
 void BrandLine()
 {
-    ImGui::SetCursorPosX((ImGui::GetWindowWidth() - 200.0f) / 2.0f);
-    ImGui::Text("Halvane Launcher");
+    constexpr const char* kBrand = "Halvane Launcher";
+    ImGui::SetCursorPosX((ImGui::GetWindowWidth() - ImGui::CalcTextSize(kBrand).x) / 2.0f);
+    ImGui::TextUnformatted(kBrand);
     ImGui::Separator();
 }
 
@@ -105,9 +110,14 @@ enum class PairChoice
     Cancel,
 };
 
-PairChoice ButtonPair(const UIApp& app)
+void CentreButtonPair()
 {
     ImGui::SetCursorPosX((ImGui::GetWindowWidth() - 2.0f * kDialogButtonSize.x - 10.0f) / 2.0f);
+}
+
+PairChoice ButtonPair(const UIApp& app)
+{
+    CentreButtonPair();
     PairChoice choice = PairChoice::None;
     if (ImGui::Button(KeyLabel(app.Text("ok"), "ok").c_str(), kDialogButtonSize))
         choice = PairChoice::Ok;
@@ -127,7 +137,7 @@ void OrangeWrapped(const std::string& text)
 // A progress dialog that ends the launcher: brand line, spinner and text. `done` closes it.
 void DrawHandOverDialog(const char* id, const std::string& text, float& angle, bool done)
 {
-    if (!BeginDialog(id, kFixedDialog, ImVec2(400.0f, 100.0f)))
+    if (!BeginDialog(id, kFixedDialog, 400.0f))
         return;
     BrandLine();
     ImGui::Dummy(ImVec2(0.0f, 12.0f));
@@ -162,7 +172,7 @@ void UIController::DrawUpdateDialogs(UIApp& app)
 
     if (flags.showUpdateCheckDialog && BeginDialog("UpdateCheckDialog", kAutoSizedDialog))
     {
-        TitleStrip("UpdateCheckTitleBar", 30.0f, 26.0f, 270.0f, app.Text("updating"));
+        TitleStrip("UpdateCheckTitleBar", 30.0f, 26.0f, app.Text("updating"));
         ImGui::Dummy(ImVec2(0.0f, 8.0f));
         Spinner(kUpdateCheckSpinnerSpeed, updateCheckSpinnerAngle);
         MessageBlock(400.0f, [&] { ImGui::TextWrapped("%s", app.Text("update_search").c_str()); });
@@ -172,7 +182,7 @@ void UIController::DrawUpdateDialogs(UIApp& app)
 
     if (flags.showNoUpdateDialog && BeginDialog("NoUpdateDialog", kAutoSizedDialog))
     {
-        TitleStrip("NoUpdateTitleBar", 30.0f, 26.0f, 270.0f, app.Text("updating"));
+        TitleStrip("NoUpdateTitleBar", 30.0f, 26.0f, app.Text("updating"));
         ImGui::Dummy(ImVec2(0.0f, 8.0f));
         MessageBlock(400.0f, [&] { ImGui::TextWrapped("%s", app.Text("no_updates").c_str()); });
         ImGui::Dummy(ImVec2(0.0f, 15.0f));
@@ -213,9 +223,9 @@ void UIController::DrawAccountDialogs(UIApp& app)
 {
     const float dt = ImGui::GetIO().DeltaTime;
 
-    if (showSwitchAccountDialog && BeginDialog("SwitchAccountDialog", kAutoSizedDialog, ImVec2(400.0f, 160.0f)))
+    if (showSwitchAccountDialog && BeginDialog("SwitchAccountDialog", kAutoSizedDialog, 400.0f))
     {
-        TitleStrip("SwitchTitleBar", 32.0f, 30.0f, 270.0f, app.Text("login_another_account"));
+        TitleStrip("SwitchTitleBar", 32.0f, 30.0f, app.Text("login_another_account"));
         ImGui::Dummy(ImVec2(0.0f, 8.0f));
         MessageBlock(350.0f, [&] { ImGui::TextWrapped("%s", app.Text("switch_account_message").c_str()); });
         ImGui::Dummy(ImVec2(0.0f, 8.0f));
@@ -240,9 +250,9 @@ void UIController::DrawAccountDialogs(UIApp& app)
         ImGui::EndPopup();
     }
 
-    if (showLogoutDialog && BeginDialog("LogoutDialog", kLogoutDialogFlags, ImVec2(450.0f, 450.0f)))
+    if (showLogoutDialog && BeginDialog("LogoutDialog", kLogoutDialogFlags, 450.0f))
     {
-        TitleStrip("LogoutTitleBar", 32.0f, 30.0f, 240.0f, app.Text("leave_account"));
+        TitleStrip("LogoutTitleBar", 32.0f, 30.0f, app.Text("leave_account"));
         ImGui::Dummy(ImVec2(0.0f, 16.0f));
         const std::string user = app.account ? app.account->GetUsername() : std::string();
         MessageBlock(400.0f, [&] {
@@ -299,9 +309,9 @@ void UIController::DrawAccountDialogs(UIApp& app)
         }
     }
 
-    if (showGamesRunningDialog && BeginDialog("GamesRunningDialog", kFixedDialog, ImVec2(450.0f, 160.0f)))
+    if (showGamesRunningDialog && BeginDialog("GamesRunningDialog", kFixedDialog, 450.0f))
     {
-        TitleStrip("GamesRunningTitleBar", 32.0f, 26.0f, 270.0f, app.Text("games_running_title"));
+        TitleStrip("GamesRunningTitleBar", 32.0f, 26.0f, app.Text("games_running_title"));
         ImGui::Dummy(ImVec2(0.0f, 8.0f));
         const std::string titles = app.games ? JoinTitles(app.games->GetRunningGameTitles()) : std::string();
         MessageBlock(400.0f, [&] {
@@ -309,7 +319,7 @@ void UIController::DrawAccountDialogs(UIApp& app)
             ImGui::TextWrapped("%s", app.Text("games_running_instruction").c_str());
         });
         ImGui::Dummy(ImVec2(0.0f, 12.0f));
-        ImGui::SetCursorPosX((ImGui::GetWindowWidth() - kDialogButtonSize.x - 10.0f) / 2.0f);
+        CentreButtonPair(); // (the pair is centred as a whole, like the other dialogs' pairs)
         ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.5f, 0.5f, 0.5f, 1.0f));
         ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.7f, 0.7f, 0.7f, 1.0f));
         ImGui::Button(KeyLabel(app.Text("ok"), "ok").c_str(), kDialogButtonSize); // (greyed: does nothing)
