@@ -83,17 +83,7 @@ protected:
     }
     void TearDown() override { StopLauncher(); }
 
-    void Frames(int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            SDL_Event event;
-            while (SDL_PollEvent(&event))
-                if (event.type != SDL_EVENT_QUIT)
-                    app->HandleEvent(event);
-            app->RunFrame();
-        }
-    }
+    void Frames(int count) { RunFrames(*app, count); }
     void Shoot(const Look& look, const std::string& what)
     {
         Frames(20);
