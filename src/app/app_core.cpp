@@ -30,6 +30,7 @@
 #include "online/ruzod_service.h"
 #include "platform/atomic_file.h"
 #include "platform/url_scheme.h"
+#include "ui/tray_icon.h"
 #include "ui/ui_controller.h"
 
 #include <algorithm>
@@ -206,7 +207,8 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     });
     m_gameManager->SetOnLibraryChanged([this] { OnLibraryChanged(); });
     // 20. CloudSaveService joins here.
-    // 21. TrayIcon joins here (Create, SetWindow, SetAppCore; its GetUserEventType goes to m_trayEventType).
+    // 21. The tray icon (the launcher runs on without one when the desktop offers no tray).
+    CreateTrayIcon();
     // 22. Games that load the game API library may now report themselves.
     m_pipeServer->Start();
 
@@ -391,9 +393,11 @@ void AppCore::Shutdown()
         m_avatarService->Stop();
     if (m_userSettingsService)
         m_userSettingsService->Stop();
-    // 3. The pipe server. 4. TrayIcon::Shutdown joins here with the tray icon.
+    // 3. The pipe server. 4. The tray icon.
     if (m_pipeServer)
         m_pipeServer->Stop();
+    if (m_trayIcon)
+        m_trayIcon->Shutdown();
 
     // 5. Per-user statistics.
     if (m_configManager && m_statisticsLoaded)

@@ -260,9 +260,9 @@ void AppCore::UpdateCursor(const ChromeReading& reading)
 bool AppCore::HandleEvent(const SDL_Event& event)
 {
     // 1. The tray icon's events.
-    if (m_trayEventType != 0 && event.type == m_trayEventType)
+    if (const std::optional<TrayEvent> request = ReadTrayEvent(event, m_trayEventType))
     {
-        HandleTrayEvent(event.user.code);
+        HandleTrayEvent(*request);
         return true;
     }
     // 2. A double click in the title-bar zone maximises or restores; it does not reach the interface.
@@ -352,9 +352,9 @@ void AppCore::HandleLeftButtonDown(float x, float y)
     }
 }
 
-void AppCore::HandleTrayEvent(int code)
+void AppCore::HandleTrayEvent(const TrayEvent& request)
 {
-    if (code == kTrayShowCode)
+    if (request.kind == TrayEvent_ShowWindow)
     {
         if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED)
             SDL_RestoreWindow(m_window);
@@ -364,6 +364,6 @@ void AppCore::HandleTrayEvent(int code)
         m_lowPowerMode = false;
         return;
     }
-    // A code above 0 is the appid chosen in the tray menu: when the game library joins, an installed
-    // appid is found in GameManager::GetGamesCopy and started with GameManager::LaunchGame.
+    // TrayEvent_LaunchGame: the appid chosen in the tray menu. When games can be started, an installed
+    // appid above 0 is found in GameManager::GetGamesCopy and started with GameManager::LaunchGame.
 }

@@ -1,10 +1,16 @@
 // The application's side of the user interface: what the screens reach of it (UIApp), their place in the
-// frame, and what the game library's rescans and changes tell them.
+// frame, the tray icon, and what the game library's rescans and changes tell them.
 #include "app/app_core.h"
 
 #include "core/config_manager.h"
+#include "games/game_manager.h"
 #include "online/account_service.h"
+#include "ui/tray_icon.h"
 #include "ui/ui_controller.h"
+
+namespace {
+constexpr std::uint64_t kTrayRefreshIntervalMs = 1000;
+} // namespace
 
 void AppCore::ConnectUserInterface()
 {
@@ -39,6 +45,33 @@ void AppCore::DrawUserInterface()
         return;
     m_uiController->Draw(m_uiApp);
     m_uiController->DrawChangelogWindow(m_uiApp);
+
+    // The tray menu follows the games and their last-played times; a look once a second is enough (the
+    // menu's entries are rebuilt only when what it lists changed).
+    const std::uint64_t now = SDL_GetTicks();
+    if (m_trayIcon && now - m_trayRefreshedAt >= kTrayRefreshIntervalMs)
+    {
+        m_trayRefreshedAt = now;
+        m_trayIcon->Refresh();
+    }
+}
+
+void AppCore::CreateTrayIcon()
+{
+    m_trayIcon = std::make_unique<TrayIcon>();
+    m_trayEventType = m_trayIcon->GetUserEventType();
+    SDL_Surface* icon = CreateTrayIconSurface();
+    m_trayIcon->Create(icon, kLauncherWindowTitle);
+    SDL_DestroySurface(icon);
+    m_trayIcon->SetWindow(m_window);
+    TraySources sources;
+    // (copies: the game library's workers may change both while the menu is built)
+    sources.lastPlayed = [this] { return m_lastPlayed; };
+    sources.installedTitle = [games = m_gameManager.get()](int appid) -> std::optional<std::string> {
+        const std::optional<GameInfo> game = games->FindGameCopy(appid);
+        return game ? std::optional<std::string>(game->title) : std::nullopt;
+    };
+    m_trayIcon->SetSources(std::move(sources));
 }
 
 void AppCore::ShutdownUserInterface()
@@ -49,6 +82,8 @@ void AppCore::ShutdownUserInterface()
 
 void AppCore::OnLibraryRescanned(int selectAppid)
 {
+    if (m_trayIcon)
+        m_trayIcon->Refresh();
     if (!m_uiController)
         return;
     m_uiController->InvalidateInstalledGames();
@@ -81,6 +116,8 @@ void AppCore::OnLibraryRescanned(int selectAppid)
 
 void AppCore::OnLibraryChanged()
 {
+    if (m_trayIcon)
+        m_trayIcon->Refresh();
     if (!m_uiController)
         return;
     m_uiController->MarkDirty();
