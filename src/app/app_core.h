@@ -25,12 +25,15 @@
 #include <string>
 #include <vector>
 
+#include "app/app_fonts.h"
 #include "app/app_launch_link.h"
 #include "app/window_chrome.h"
 #include "online/account_service.h"
 #include "online/connection_check.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
+#include "ui/tray_menu.h"
+#include "ui/ui_app.h"
 
 class AvatarService;
 class DownloadManager;
@@ -41,6 +44,8 @@ class LibraryManager;
 class NetworkClient;
 class PipeServer;
 class RuzodService;
+class TrayIcon;
+class UIController;
 class UserSettingsService;
 
 class ConfigManager;
@@ -56,8 +61,6 @@ inline constexpr const char* kAlreadyRunningMessage = "Лаунчер уже з�
 inline constexpr std::chrono::milliseconds kInstanceAnswerTimeout{1000};
 // The desktop entry that registers the launch-link schemes.
 inline constexpr const char* kLaunchLinkDesktopFile = "halvane-launcher-links.desktop";
-// The user-event code of the tray icon's "show the launcher" (any other code above 0 is an appid).
-inline constexpr int kTrayShowCode = 515;
 // Dear ImGui's own files, relative to the working directory.
 inline constexpr const char* kImGuiIniFile = "kzlsystem/imgui.ini";
 inline constexpr const char* kImGuiLogFile = "kzlsystem/imgui_log.txt";
@@ -140,6 +143,7 @@ public:
     AvatarService* GetAvatarService() const { return m_avatarService.get(); }
     UserSettingsService* GetUserSettingsService() const { return m_userSettingsService.get(); }
     RuzodService* GetRuzodService() const { return m_ruzodService.get(); }
+    UIController* GetUIController() const { return m_uiController.get(); }
     // The connection check's flags: the last check failed / the user went offline or a ping failed.
     bool IsConnectionFailed() const;
     bool IsOffline() const;
@@ -170,8 +174,15 @@ private:
     void ResizeWindowStep(const ChromeReading& reading);
     void UpdateCursor(const ChromeReading& reading);
     void PaceFrame();
+    // The user interface (app_ui.cpp): what the screens reach, their frame, and the library's news
+    void ConnectUserInterface();
+    void DrawUserInterface();
+    void ShutdownUserInterface();
+    void OnLibraryRescanned(int selectAppid);
+    void OnLibraryChanged();
+    void CreateTrayIcon();
     // Event steps (app_frame.cpp)
-    void HandleTrayEvent(int code);
+    void HandleTrayEvent(const TrayEvent& request);
     void HandleLeftButtonDown(float x, float y);
 
     AppCoreEnvironment m_environment;
@@ -190,9 +201,9 @@ private:
     std::unique_ptr<AvatarService> m_avatarService;
     std::unique_ptr<UserSettingsService> m_userSettingsService;
     std::unique_ptr<RuzodService> m_ruzodService;
-    // TrayIcon joins here.
+    std::unique_ptr<TrayIcon> m_trayIcon;
     std::unique_ptr<PipeServer> m_pipeServer;
-    // UIController joins here.
+    std::unique_ptr<UIController> m_uiController;
     std::unique_ptr<ImageCache> m_imageCache;
     // FriendsManager and CloudSaveService join here.
     std::unique_ptr<LibraryManager> m_libraryManager;
@@ -201,6 +212,8 @@ private:
     std::string m_executablePath;
     platform::InstanceLock m_instanceLock;
     std::string m_iconFontPath;   // "<data folder>/OpenFontIcons.ttf"
+    LauncherFonts m_fonts;
+    UIApp m_uiApp;                // what the screens reach of the application, filled at start-up
 
     // ---- Window chrome
     bool m_dragging = false;
@@ -231,8 +244,9 @@ private:
 
     FramePacer m_framePacer;
     std::optional<FileStamp> m_unreadableHandOver; // the hand-over file last reported as unreadable
-    // The tray's registered SDL event type; 0 (no event has it) until the tray icon joins at Init step 21.
+    // The tray's registered SDL event type; 0 (no event has it) until the tray icon is made at Init step 21.
     Uint32 m_trayEventType = 0;
+    std::uint64_t m_trayRefreshedAt = 0; // tick count of the tray menu's last look at the games
     // Per-user statistics (play time and last-played time by appid). They move into the game library when
     // it joins; until then they are kept here so that start and shut-down carry them over unchanged.
     std::map<int, std::uint64_t> m_playTime;

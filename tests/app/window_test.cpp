@@ -315,17 +315,7 @@ protected:
     }
     // Changes the application object's surroundings before it starts.
     virtual void Adjust(AppCoreEnvironment&) {}
-    void Frames(int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            SDL_Event event;
-            while (SDL_PollEvent(&event))
-                if (event.type != SDL_EVENT_QUIT)
-                    app->HandleEvent(event);
-            app->RunFrame();
-        }
-    }
+    void Frames(int count) { RunFrames(*app, count); }
 
     static constexpr const char* kUserFile = R"({"isLoggedIn":true,"token":"t0k","username":"tester"})";
     Sandbox sandbox;
