@@ -283,7 +283,8 @@ TEST(DemoScriptTest, LeavesTheHomeAsItWasAndEndsNormallyOnCtrlC)
     EXPECT_EQ(terminal.find("GET /"), std::string::npos) << terminal;
     std::istringstream lines(terminal);
     for (std::string line; std::getline(lines, line);)
-        EXPECT_NE(line.find_first_not_of("0123456789"), std::string::npos) << "a bare number: " << line;
+        if (!line.empty())
+            EXPECT_NE(line.find_first_not_of("0123456789"), std::string::npos) << "a bare number: " << line;
 }
 
 // ---- The application object in this process
