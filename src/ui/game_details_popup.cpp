@@ -1,6 +1,128 @@
-// The store's game details popup. It joins here.
-#include "ui/ui_controller.h"
+// The store's game details popup ("game_details_popup", opened by OpenGameDetails): a title strip with a
+// close button, the banner, the description and the action row that fits ownership and the download
+// state (go to library; progress; failed with retry; install; buy), then close.
+#include "ui/library_screens.h"
 
-void UIController::DrawGameDetailsPopup(UIApp& /*app*/)
+#include "games/download_manager.h"
+#include "games/image_cache.h"
+#include "online/ruzod_service.h"
+
+#include <optional>
+
+namespace {
+constexpr const char* kDetailsPopupId = "game_details_popup";
+constexpr float kBannerAspect = 2.139535f; // banner width / height
+} // namespace
+
+void UIController::DrawGameDetailsPopup(UIApp& app)
 {
+    LibraryScreensState& state = library;
+    if (!state.showGameDetails || state.detailsRuzodGameId == -1)
+        return;
+    std::optional<RuzodGame> entry;
+    if (app.ruzod)
+        for (const RuzodGame& game : app.ruzod->GetGames())
+            if (game.id == state.detailsRuzodGameId)
+            {
+                entry = game;
+                break;
+            }
+    if (!entry)
+    {
+        state.showGameDetails = false;
+        return;
+    }
+
+    ImGui::SetNextWindowSize(ImVec2(800, 600), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    ImGui::OpenPopup(kDetailsPopupId);
+    bool open = state.showGameDetails;
+    if (!ImGui::BeginPopupModal(kDetailsPopupId, &open, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse))
+    {
+        state.showGameDetails = false;
+        return;
+    }
+    bool close = false;
+    ImGui::PushID(entry->appid);
+
+    ImGui::BeginChild("DetailsTitleBar", ImVec2(0, 40), ImGuiChildFlags_None, ImGuiWindowFlags_NoScrollbar);
+    const float regionWidth = ImGui::GetWindowWidth();
+    ImGui::PushFont(nullptr, 28.0f);
+    ImGui::SetCursorPosX((regionWidth - ImGui::CalcTextSize(entry->title.c_str()).x) / 2.0f);
+    ImGui::TextUnformatted(entry->title.c_str());
+    ImGui::PopFont();
+    ImGui::SameLine(regionWidth - 40.0f);
+    if (ImGui::Button("\xC3\x97##close_details", ImVec2(30, 25)))
+        close = true;
+    ImGui::EndChild();
+    ImGui::Separator();
+
+    const std::uint32_t banner = imageCache ? imageCache->GetGameImage(entry->appid, "header") : 0;
+    if (banner != 0)
+    {
+        const float width = ImGui::GetContentRegionAvail().x;
+        ImGui::Image(ImTextureRef(static_cast<ImTextureID>(banner)), ImVec2(width, width / kBannerAspect));
+    }
+    else
+        ImGui::TextUnformatted("No banner available");
+    ImGui::Dummy(ImVec2(0, 10));
+    ImGui::PushFont(nullptr, 18.0f);
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(entry->description.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::PopFont();
+    ImGui::Dummy(ImVec2(0, 15));
+
+    const bool owned = app.account && app.account->OwnsGame(entry->appid);
+    const bool installed = app.games && app.games->IsGameInstalled(entry->appid);
+    if (owned && installed)
+    {
+        if (ImGui::Button(KeyLabel(app.Text("go_to_library"), "go_to_library").c_str()))
+        {
+            close = true;
+            activeSection = NavSection_Library;
+            SelectGameInLibrary(app, entry->appid);
+        }
+    }
+    else if (owned)
+    {
+        const int downloadState = app.downloads ? app.downloads->GetState(entry->appid) : 0;
+        bool install = false;
+        if (downloadState == 1 || downloadState == 2)
+        {
+            ImGui::ProgressBar(app.downloads->GetProgress(entry->appid), ImVec2(200, 20), "");
+            ImGui::SameLine(0, 10);
+            ImGui::TextUnformatted(app.Text("downloading").c_str());
+            RequestAnimationFrames(0.5f);
+        }
+        else if (downloadState == 4)
+        {
+            ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s", app.Text("install_failed").c_str());
+            install = ImGui::Button(KeyLabel(app.Text("retry"), "retry").c_str());
+        }
+        else
+            install = ImGui::Button(KeyLabel(app.Text("install"), "install").c_str());
+        if (install)
+        {
+            close = true;
+            OpenInstallDialog(entry->appid, entry->title, entry->contextdlc, entry->contextdlc != 0);
+        }
+    }
+    else if (ImGui::Button(KeyLabel(app.Text("buy"), "buy").c_str()))
+    {
+        if (app.ruzod)
+            app.ruzod->PurchaseGame(entry->id);
+        close = true;
+    }
+    ImGui::SameLine(0, 20);
+    if (ImGui::Button(KeyLabel(app.Text("close"), "close").c_str()))
+        close = true;
+    ImGui::PopID();
+
+    if (close || !open)
+    {
+        state.showGameDetails = false;
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
 }

@@ -1,6 +1,229 @@
-// The install dialog (popup kInstallDialogId), opened by the dialog router. It joins here.
-#include "ui/ui_controller.h"
+// The install dialog (popup kInstallDialogId, opened by the dialog router after OpenInstallDialog): the
+// title bar with its close button, the game's name, the shortcut options, then either the library
+// folders with their drives and free space (a game) or the base game's folder (downloadable content),
+// and the install and cancel buttons. Confirming hands the request to the game library's install queue.
+#include "ui/library_screens.h"
 
-void UIController::DrawInstallDialog(UIApp& /*app*/)
+#include "core/logger.h"
+#include "games/library_manager.h"
+#include "online/ruzod_service.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+constexpr float kButtonWidth = 145.0f;
+constexpr float kButtonHeight = 30.0f;
+
+// The base game's folder for downloadable content: the game library's answer, else a search of the
+// library folders' "common" folders for the base game's folder name, else one more question.
+std::string FindBaseGameFolder(UIApp& app, int baseAppid)
 {
+    GameManager& games = *app.games;
+    std::string basePath = games.GetInstallPathForAppid(baseAppid);
+    if (basePath.empty())
+    {
+        const std::optional<GameInfo> base = games.FindGameCopy(baseAppid);
+        if (base && !base->apppath.empty())
+            for (const LibraryFolder& folder : games.GetLibraryFolders())
+            {
+                const std::filesystem::path candidate = std::filesystem::path(folder.path) / "common" / base->apppath;
+                std::error_code error;
+                if (std::filesystem::is_directory(candidate, error))
+                {
+                    basePath = candidate.string();
+                    LogMessage(LogLevel::Debug, "Manual search found base game at: %s", basePath.c_str());
+                    break;
+                }
+            }
+    }
+    if (basePath.empty() && games.IsGameInstalled(baseAppid))
+    {
+        LogMessage(LogLevel::Warn, "IsGameInstalled=true but path not found, using fallback");
+        basePath = games.GetInstallPathForAppid(baseAppid);
+    }
+    return basePath;
+}
+
+void DrawFolderList(UIController& ui, UIApp& app)
+{
+    LibraryScreensState& state = ui.library;
+    std::vector<std::string> libraryFolders;
+    if (app.games)
+        for (const LibraryFolder& folder : app.games->GetLibraryFolders())
+            libraryFolders.push_back(folder.path);
+    std::error_code error;
+    const bool defaultExists = !app.libraryPath.empty() && std::filesystem::is_directory(app.libraryPath, error);
+    state.installLibraryPaths = BuildInstallFolderList(app.libraryPath, defaultExists, libraryFolders);
+    state.installDrives.Request(state.installLibraryPaths, state.installDrivesStale);
+    state.installDrivesStale = false;
+
+    if (state.installLibraryPaths.empty())
+    {
+        ImGui::TextColored(ImVec4(1, 0.5f, 0, 1), "%s", app.Text("no_library_folders").c_str());
+        return;
+    }
+    if (state.installLibraryIndex >= static_cast<int>(state.installLibraryPaths.size()) || state.installLibraryIndex < 0)
+        state.installLibraryIndex = 0;
+    for (std::size_t i = 0; i < state.installLibraryPaths.size(); ++i)
+    {
+        const std::string& path = state.installLibraryPaths[i];
+        const DriveInfo* drive = state.installDrives.Find(path);
+        // "<path> (<volume label>)", the drive's mount point and free space beside it once described
+        std::string label = path;
+        if (drive && !drive->label.empty())
+            label += " (" + drive->label + ")";
+        label.resize(Utf8PrefixLength(label, 255));
+        label += "##folder" + std::to_string(i);
+        if (ImGui::RadioButton(label.c_str(), state.installLibraryIndex == static_cast<int>(i)))
+            state.installLibraryIndex = static_cast<int>(i);
+        if (drive)
+        {
+            const std::string freeText =
+                "(" + app.Text("free_space") + ": " + UIController::FormatSize(drive->freeBytes) + ")";
+            // (beside the row when it fits, else under it, level with the row's text)
+            const float indent = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x;
+            ImGui::SameLine();
+            if (ImGui::GetContentRegionAvail().x < ImGui::CalcTextSize(freeText.c_str()).x)
+            {
+                ImGui::NewLine();
+                ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
+            }
+            ImGui::TextColored(ImVec4(0.6f, 0.6f, 0.6f, 1), "%s", freeText.c_str());
+        }
+    }
+}
+
+} // namespace
+
+void UIController::DrawInstallDialog(UIApp& app)
+{
+    LibraryScreensState& state = library;
+    InstallDialogState& dialog = state.installDialog;
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowSize(ImVec2(540, 380), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(620, 300), ImVec2(1000, 420));
+    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    if (!ImGui::BeginPopupModal(kInstallDialogId, nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse))
+        return;
+    if (!app.games)
+    {
+        ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+        return;
+    }
+    GameManager& games = *app.games;
+    bool close = false;
+
+    ImGui::BeginChild("InstallDialogTitleBar", ImVec2(0, 40), ImGuiChildFlags_None, ImGuiWindowFlags_NoScrollbar);
+    const std::string& heading = app.Text("install");
+    const float regionWidth = ImGui::GetWindowWidth();
+    ImGui::SetCursorPosX((regionWidth - ImGui::CalcTextSize(heading.c_str()).x) / 2.0f);
+    ImGui::TextUnformatted(heading.c_str());
+    ImGui::SameLine(regionWidth - 40.0f);
+    if (ImGui::Button("\xC3\x97##close_install_dialog", ImVec2(30, 25)))
+        close = true;
+    ImGui::EndChild();
+
+    ImGui::Dummy(ImVec2(0, 10));
+    ImGui::PushFont(nullptr, 22.0f);
+    ImGui::TextUnformatted(dialog.gameName.c_str());
+    ImGui::PopFont();
+    const std::optional<GameInfo> held = dialog.appid > 0 ? games.FindGameCopy(dialog.appid) : std::nullopt;
+    if (held)
+    {
+        // (the size of a game already in the library: the figure the system has always shown here)
+        ImGui::Text("%.2f %s", 1189085184.0 / 1073741824.0, app.Text("gb_short").c_str());
+    }
+
+    ImGui::Separator();
+    ImGui::Checkbox(KeyLabel(app.Text("create_desktop_shortcut"), "create_desktop_shortcut").c_str(),
+                    &dialog.createDesktopShortcut);
+    ImGui::Checkbox(KeyLabel(app.Text("create_startmenu_shortcut"), "create_startmenu_shortcut").c_str(),
+                    &dialog.createStartMenuShortcut);
+    ImGui::Separator();
+
+    const bool dlcMode = IsDlcInstallMode(dialog.contextDlcAppid, held);
+    std::string basePath;
+    ImGui::Text("%s:", app.Text("install_to").c_str());
+    bool retarget = false;
+    RuzodGame baseEntry;
+    if (dlcMode)
+    {
+        basePath = FindBaseGameFolder(app, dialog.contextDlcAppid);
+        if (basePath.empty())
+        {
+            ImGui::TextColored(ImVec4(1, 0.5f, 0, 1), "%s", app.Text("dlc_base_not_installed").c_str());
+            bool found = false;
+            if (app.ruzod)
+                for (const RuzodGame& entry : app.ruzod->GetGames())
+                    if (entry.appid == dialog.contextDlcAppid)
+                    {
+                        baseEntry = entry;
+                        found = true;
+                        break;
+                    }
+            if (found)
+            {
+                if (ImGui::Button(KeyLabel(app.Text("install_base_game"), "install_base_game").c_str()))
+                    retarget = true;
+            }
+            else
+            {
+                ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s", "Базовая игра не найдена в магазине");
+            }
+        }
+        else
+        {
+            ImGui::TextColored(ImVec4(0.8f, 0.8f, 0.8f, 1), "%s", basePath.c_str());
+            ImGui::TextColored(ImVec4(0.5f, 0.8f, 1.0f, 1), "%s", app.Text("dlc_will_install_here").c_str());
+        }
+    }
+    else
+    {
+        DrawFolderList(*this, app);
+    }
+
+    ImGui::Dummy(ImVec2(0, 15));
+    const bool mayInstall = !dlcMode || !basePath.empty();
+    ImGui::SetCursorPosX((ImGui::GetWindowWidth() - 2 * kButtonWidth - 10) / 2.0f);
+    if (!mayInstall)
+    {
+        ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.4f, 0.4f, 0.4f, 1));
+        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.4f, 0.4f, 0.4f, 1));
+        ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.4f, 0.4f, 0.4f, 1));
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.6f, 0.6f, 0.6f, 1));
+    }
+    const bool installPressed =
+        ImGui::Button(KeyLabel(app.Text("install"), "install_confirm").c_str(), ImVec2(kButtonWidth, kButtonHeight));
+    if (!mayInstall)
+        ImGui::PopStyleColor(4);
+    if (installPressed && mayInstall)
+    {
+        if (dlcMode)
+            dialog.installPath = basePath;
+        else if (!state.installLibraryPaths.empty())
+            dialog.installPath = state.installLibraryPaths[static_cast<std::size_t>(state.installLibraryIndex)];
+        games.InstallGame(dialog.appid, dialog.gameName, dialog.installPath, dialog.createDesktopShortcut,
+                          dialog.createStartMenuShortcut, dialog.contextDlcAppid);
+        close = true;
+    }
+    ImGui::SameLine(0, 10);
+    if (ImGui::Button(KeyLabel(app.Text("cancel"), "cancel").c_str(), ImVec2(kButtonWidth, kButtonHeight)))
+        close = true;
+
+    if (close || retarget)
+    {
+        installDialogRequested = false;
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+    if (retarget)
+    {
+        // (the same dialog, now for the base game: isDlc keeps its value)
+        const bool isDlc = dialog.isDlc;
+        OpenInstallDialog(baseEntry.appid, baseEntry.title, 0, false);
+        dialog.isDlc = isDlc;
+    }
 }

@@ -1,11 +1,266 @@
-// The library section: the game list on the left, and on the right the game page or the grid of all games
-// or of favourites (by libraryView). The list, grid and page join here, each from its own file.
-#include "ui/ui_controller.h"
+// The library section: the game list on the left (library_list.cpp), then on the same line the game page
+// (game_page.cpp) or the grid of all games or of favourites (library_grid.cpp). Also the selection rules
+// shared by the list, the page and the grid, the library's entry points for other screens (install
+// dialog, properties, select a game), and the helpers the library's files share.
+//
+// [SECTION] One frame of the library
+// [SECTION] Selection
+// [SECTION] Shared actions
+#include "ui/library_screens.h"
 
-void UIController::DrawLibrarySection(UIApp& /*app*/)
+#include "core/config_manager.h"
+#include "core/logger.h"
+#include "games/download_manager.h"
+#include "games/library_manager.h"
+#include "games/shortcuts.h"
+#include "online/account_service.h"
+#include "online/favorites_service.h"
+
+#include <SDL3/SDL.h>
+
+#include <filesystem>
+
+//-----------------------------------------------------------------------------
+// [SECTION] One frame of the library
+//-----------------------------------------------------------------------------
+
+std::uint64_t LibraryFrame::PlayTime(int appid) const
 {
+    const auto found = playTime.find(appid);
+    return found == playTime.end() ? 0 : found->second;
 }
 
-void UIController::RefreshSelection(UIApp& /*app*/)
+std::uint64_t LibraryFrame::LastPlayed(int appid) const
 {
+    const auto found = lastPlayed.find(appid);
+    return found == lastPlayed.end() ? 0 : found->second;
+}
+
+bool LibraryFrame::OwnedFavorite(const UIApp& app, int appid) const
+{
+    return app.favorites && app.favorites->IsFavorite(appid);
+}
+
+LibraryFrame CopyLibraryFrame(UIApp& app)
+{
+    LibraryFrame frame;
+    if (app.account)
+        frame.owned = app.account->GetLibraryGames();
+    if (app.games)
+    {
+        frame.lastPlayed = LastPlayedOf(*app.games);
+        frame.playTime = PlayTimesOf(*app.games);
+    }
+    return frame;
+}
+
+std::string IconLabel(const char* glyph, const UIApp& app, const char* key)
+{
+    std::string label(glyph);
+    label += ' ';
+    label += app.Text(key);
+    label += "##";
+    label += key;
+    return label;
+}
+
+void UIController::DrawLibrarySection(UIApp& app)
+{
+    LibraryFrame frame = CopyLibraryFrame(app);
+    DrawLeftPanel(*this, app, frame);
+    ImGui::SameLine();
+    DrawRightPanel(*this, app, frame);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Selection
+//-----------------------------------------------------------------------------
+
+void UIController::RefreshSelection(UIApp& app)
+{
+    if (selectedAppid == -1 || !app.games)
+        return;
+    std::vector<int> installed;
+    for (const GameInfo& game : app.games->GetGames())
+        installed.push_back(game.appid);
+    std::vector<int> ownedNotInstalled;
+    if (app.account)
+        for (const ProfileLibraryGame& owned : app.account->GetLibraryGames())
+            if (!app.games->IsGameInstalled(owned.appid))
+                ownedNotInstalled.push_back(owned.appid);
+    const LibrarySelection next = RefreshLibrarySelection(
+        LibrarySelection{selectedIndex, selectedRuzodAppid, selectedAppid, libraryView}, installed, ownedNotInstalled);
+    selectedIndex = next.selectedIndex;
+    selectedRuzodAppid = next.selectedRuzodAppid;
+    libraryView = next.libraryView;
+}
+
+void UIController::SelectGameInLibrary(UIApp& app, int appid)
+{
+    if (app.games)
+    {
+        const int index = IndexOfAppid(app.games->GetGamesCopy(), appid);
+        if (index >= 0)
+        {
+            selectedIndex = index;
+            selectedRuzodAppid = -1;
+            libraryView = LibraryView_Game;
+            activeSection = NavSection_Library;
+            return;
+        }
+    }
+    if (app.account)
+        for (const ProfileLibraryGame& owned : app.account->GetLibraryGames())
+            if (owned.appid == appid)
+            {
+                selectedRuzodAppid = appid;
+                selectedIndex = -1;
+                libraryView = LibraryView_Game;
+                activeSection = NavSection_Library;
+                return;
+            }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Shared actions
+//-----------------------------------------------------------------------------
+
+void UIController::OpenInstallDialog(int appid, const std::string& name, int contextDlcAppid, bool isDlc)
+{
+    if (isDlc && contextDlcAppid == 0)
+    {
+        LogMessage(LogLevel::Warn, "OpenInstallDialog: forced isDlc=false because contextDlcAppid=0 for appid %d", appid);
+        isDlc = false;
+    }
+    InstallDialogState& dialog = library.installDialog;
+    dialog.appid = appid;
+    dialog.gameName = name;
+    dialog.contextDlcAppid = contextDlcAppid;
+    dialog.isDlc = isDlc;
+    dialog.installPath.clear();
+    dialog.createDesktopShortcut = true;
+    dialog.createStartMenuShortcut = false;
+    library.installLibraryIndex = 0;
+    library.installDrivesStale = true;
+    installDialogRequested = true;
+    // (the router opens the popup on the next frame, outside whatever popup the caller draws in)
+    LogMessage(LogLevel::Debug, "OpenInstallDialog: appid=%d, isDlc=%d, contextDlcAppid=%d", appid, isDlc ? 1 : 0,
+               contextDlcAppid);
+}
+
+void UIController::OpenGameProperties(UIApp& app, int appid)
+{
+    if (!app.games)
+        return;
+    const int index = IndexOfAppid(app.games->GetGamesCopy(), appid);
+    if (index < 0)
+        return;
+    library.propertiesAppid = appid;
+    propertiesGameIndex = index;
+}
+
+bool LaunchInstalledGame(UIApp& app, int appid)
+{
+    if (!app.games)
+        return false;
+    const int index = IndexOfAppid(app.games->GetGamesCopy(), appid);
+    return index >= 0 && LaunchGameAt(*app.games, index);
+}
+
+void UninstallGame(UIApp& app, int appid)
+{
+    if (!app.games || app.games->IsDeleting())
+        return;
+    if (app.games->GetInstallPathForAppid(appid).empty())
+    {
+        LogMessage(LogLevel::Error, "Cannot find install path for appid %d", appid);
+        return;
+    }
+    app.games->DeleteGameAsync(appid);
+}
+
+void SelectEntry(UIController& ui, UIApp& app, const LibraryEntry& entry)
+{
+    ui.libraryView = LibraryView_Game;
+    if (entry.installed && entry.game)
+    {
+        const int index = app.games ? IndexOfAppid(app.games->GetGamesCopy(), entry.appid) : -1;
+        if (index >= 0)
+        {
+            ui.selectedIndex = index;
+            ui.selectedRuzodAppid = -1;
+        }
+    }
+    else
+    {
+        ui.selectedIndex = -1;
+        ui.selectedRuzodAppid = entry.appid;
+    }
+}
+
+void InstalledGameMenuItems(UIController& ui, UIApp& app, GameInfo& game, float firstItemFontSize)
+{
+    if (firstItemFontSize > 0.0f)
+        ImGui::PushFont(nullptr, firstItemFontSize);
+    const bool shortcut = ImGui::MenuItem(KeyLabel(app.Text("create_shortcut"), "create_shortcut").c_str());
+    if (firstItemFontSize > 0.0f)
+        ImGui::PopFont();
+    // (the desktop link is the launcher's own desktop entry for the game's launch link)
+    if (shortcut && !game.title.empty())
+        CreateDesktopShortcut(game.appid, game.title, app.games);
+    if (ImGui::MenuItem(KeyLabel(app.Text("local_files"), "local_files").c_str()) && !game.exePath.empty())
+        OpenFolder(FolderOfPath(game.exePath));
+    if (ImGui::MenuItem(KeyLabel(app.Text("destruction"), "destruction").c_str()))
+        UninstallGame(app, game.appid);
+    if (ImGui::MenuItem(KeyLabel(app.Text("properties"), "properties").c_str()))
+        ui.OpenGameProperties(app, game.appid);
+}
+
+void ToggleInstalledFavorite(UIController& ui, UIApp& app, GameInfo& game)
+{
+    game.favorite = !game.favorite;
+    if (app.games)
+        app.games->SaveGameConfigs();
+    ui.MarkDirty();
+}
+
+void ToggleOwnedFavorite(UIController& ui, UIApp& app, int appid)
+{
+    if (!app.favorites)
+        return;
+    if (app.favorites->IsFavorite(appid))
+        app.favorites->RemoveFavorite(appid);
+    else
+        app.favorites->AddFavorite(appid);
+    ui.MarkDirty();
+}
+
+bool OpenFolder(const std::string& folder)
+{
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error))
+    {
+        LogMessage(LogLevel::Error, "Folder does not exist: %s", folder.c_str());
+        return false;
+    }
+    // (a file URL: every byte outside the unreserved set and '/' is percent-encoded)
+    std::string url = "file://";
+    static const char* kHex = "0123456789ABCDEF";
+    for (unsigned char c : folder)
+    {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
+            url += static_cast<char>(c);
+        else
+        {
+            url += '%';
+            url += kHex[c >> 4];
+            url += kHex[c & 15];
+        }
+    }
+    if (!SDL_OpenURL(url.c_str()))
+    {
+        LogMessage(LogLevel::Error, "Cannot open folder %s: %s", folder.c_str(), SDL_GetError());
+        return false;
+    }
+    return true;
 }

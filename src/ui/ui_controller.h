@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/library_state.h"
 #include "ui/ui_app.h"
 #include "ui/update_check.h"
 
@@ -155,11 +156,25 @@ public:
     int selectedAppid = -1;
     ImageCache* imageCache = nullptr;
 
-    // ---- Library list, grid and game page (their members join here)
-
-    // ---- Install dialog, game properties, details popup (their members join here)
+    // ---- Library list, grid and game page, install dialog, game properties, details popup
+    //      (library_state.h; the files are listed in library_screens.h)
+    LibraryScreensState library;
     bool installDialogRequested = false;
     int propertiesGameIndex = -1;
+
+    // Opens the install dialog on the next frame for a game (contextDlcAppid 0) or for downloadable
+    // content of the base game contextDlcAppid.
+    void OpenInstallDialog(int appid, const std::string& name, int contextDlcAppid, bool isDlc);
+    // Shows the library with this game selected (installed, else owned); nothing when neither has it.
+    void SelectGameInLibrary(UIApp& app, int appid);
+    // Opens the properties window of the installed game with this appid; it follows that appid.
+    void OpenGameProperties(UIApp& app, int appid);
+    // Opens the store's details popup for the catalogue entry with this store id.
+    void OpenGameDetails(int ruzodGameId)
+    {
+        library.detailsRuzodGameId = ruzodGameId;
+        library.showGameDetails = true;
+    }
 
     // ---- Store, profile, community windows, settings (their members join here)
 

@@ -1,6 +1,8 @@
 // The launcher's screens in a real window on the test display (Xvfb), for a person to look at: a dark, a
 // light and the cycling gradient theme, in English and in Russian, the plain window and the update,
-// log-out and running-games dialogs over it. The screenshots go to <build>/screenshots/screens_*.png.
+// log-out and running-games dialogs over it; then the library's grid, a game page, the properties
+// window, the install dialog and the page of a game while its package downloads, with its speed graph.
+// The screenshots go to <build>/screenshots/screens_*.png.
 #include "x11_window.h"
 
 #include "app/app_core.h"
@@ -10,7 +12,10 @@
 #include "games/game_manager.h"
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
+#include "games/download_manager.h"
 #include "ui/ui_controller.h"
+
+#include "imgui_internal.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -132,6 +137,53 @@ TEST_F(LauncherScreensTest, ThemesLanguagesAndDialogs)
             flags.updateDialogTimer = 0.0f;
         });
         Shoot(look, "update");
+        StopLauncher();
+    }
+}
+
+TEST_F(LauncherScreensTest, LibraryGridPagePropertiesInstallAndDownload)
+{
+    // Slow enough that the download lasts a while and the graph gathers samples.
+    testing_support::AddDemoRoutes(backend, catalogue, 24 * 1024);
+    for (const Look& look : {Look{"dark", 0, "en"}, Look{"dark", 0, "ru"}})
+    {
+        SCOPED_TRACE(look.language);
+        StartLauncher(look);
+        UIController& ui = *app->GetUIController();
+        GameManager& games = *app->GetGameManager();
+        ASSERT_TRUE(games.IsGameInstalled(77));
+        ui.SetActiveSection(NavSection_Library);
+
+        ui.ClearSelection();
+        ui.SetSelectionInvalid(LibraryView_AllGames);
+        Shoot(look, "library_grid");
+
+        ui.SetSelectedIndex(0);
+        ui.SetSelectionInvalid(LibraryView_Game);
+        Shoot(look, "library_page");
+
+        ui.library.propertiesAppid = 77;
+        ui.propertiesGameIndex = 0;
+        Shoot(look, "library_properties");
+        ui.library.propertiesAppid = -1;
+        ui.propertiesGameIndex = -1;
+        Frames(2);
+
+        ui.ClearSelection();
+        ui.SetSelectedRuzodAppid(1001);
+        ui.SetSelectionInvalid(LibraryView_Game);
+        ui.OpenInstallDialog(1001, catalogue.games[0].title, 0, false);
+        Shoot(look, "library_install_dialog");
+
+        // What the dialog's install button does; then the page follows the download.
+        games.InstallGame(1001, catalogue.games[0].title, "", false, false, 0);
+        ImGui::ClosePopupToLevel(0, true);
+        const auto deadline = std::chrono::steady_clock::now() + 8s;
+        while (std::chrono::steady_clock::now() < deadline &&
+               app->GetDownloadManager()->GetDownloadSpeedHistory(1001).size() < 6)
+            Frames(1);
+        EXPECT_EQ(app->GetDownloadManager()->GetState(1001), 1);
+        Shoot(look, "library_downloading");
         StopLauncher();
     }
 }

@@ -403,7 +403,7 @@ void AddHandler(FakeBackend& backend, std::string path, FakeHandler handler)
 
 } // namespace
 
-void AddDemoRoutes(FakeBackend& backend, const DemoCatalogue& source)
+void AddDemoRoutes(FakeBackend& backend, const DemoCatalogue& source, std::size_t packageBytesPerSecond)
 {
     const CataloguePtr catalogue = std::make_shared<const DemoCatalogue>(source);
 
@@ -422,8 +422,10 @@ void AddDemoRoutes(FakeBackend& backend, const DemoCatalogue& source)
         const int appid = game.appid;
         const std::string base = "/api/games/" + std::to_string(appid);
         for (const char* download : {"/download", "/update/download"})
-            AddHandler(backend, base + download, [catalogue, appid](const RecordedRequest&) {
-                return ReplyFile(DemoPackagePath(*catalogue, appid), "application/zip");
+            AddHandler(backend, base + download, [catalogue, appid, packageBytesPerSecond](const RecordedRequest&) {
+                FakeReply reply = ReplyFile(DemoPackagePath(*catalogue, appid), "application/zip");
+                reply.bytesPerSecond = packageBytesPerSecond;
+                return reply;
             });
         AddHandler(backend, base + "/manifest", [catalogue, appid](const RecordedRequest&) {
             return ReplyFile(DemoManifestPath(*catalogue, appid), "text/plain; charset=utf-8");

@@ -84,7 +84,8 @@ std::filesystem::path DemoAvatarPath(const DemoCatalogue& catalogue);
 std::string DemoAvatarUrl(const DemoCatalogue& catalogue);
 
 // Adds the back-end routes of the catalogue to `backend` (see the route list in demo_catalogue.cpp).
-// File replies read their file at each request, so a replaced file is served at once.
-void AddDemoRoutes(FakeBackend& backend, const DemoCatalogue& catalogue);
+// File replies read their file at each request, so a replaced file is served at once. Packages go out at
+// `packageBytesPerSecond` (0: at once), so that a download can be watched.
+void AddDemoRoutes(FakeBackend& backend, const DemoCatalogue& catalogue, std::size_t packageBytesPerSecond = 0);
 
 } // namespace testing_support

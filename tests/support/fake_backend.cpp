@@ -20,6 +20,7 @@
 #include <regex.h>
 #include <stdexcept>
 #include <thread>
+#include <thread>
 
 namespace testing_support {
 
@@ -383,6 +384,16 @@ void Send(const RecordedRequest& rec, FakeReply reply, httplib::Response& res)
             }
             return sink.write(body->data() + offset, std::min(kChunkSize, body->size() - offset));
         });
+    }
+    else if (reply.bytesPerSecond > 0)
+    {
+        constexpr std::size_t kPacedPiece = 4096;
+        const auto pause = std::chrono::microseconds(kPacedPiece * 1000000 / reply.bytesPerSecond);
+        res.set_content_provider(body->size(), streamedType,
+                                 [body, pause](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                     std::this_thread::sleep_for(pause);
+                                     return sink.write(body->data() + offset, std::min({length, kPacedPiece, body->size() - offset}));
+                                 });
     }
     else if (reply.cutAfter && *reply.cutAfter < body->size())
     {

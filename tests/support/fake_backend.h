@@ -56,6 +56,9 @@ struct FakeReply
     std::optional<std::size_t> cutAfter;
     // Sends the body with chunked transfer coding and no Content-Length.
     bool chunked = false;
+    // Sends the body (with its Content-Length) at about this many bytes per second, in small pieces;
+    // 0: at once.
+    std::size_t bytesPerSecond = 0;
 };
 
 // Reply helpers for the usual shapes.

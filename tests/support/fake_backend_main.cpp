@@ -1,6 +1,6 @@
 // halvane-fake-backend: serves the demo catalogue on 127.0.0.1 until SIGINT or SIGTERM.
 //
-//   halvane-fake-backend --port N --root DIR [--port-file FILE]
+//   halvane-fake-backend --port N --root DIR [--port-file FILE] [--package-rate N]
 //
 // N = 0 picks a free port. The port goes into FILE (removed again at exit), or, without one, to stdout as a
 // line of its own; requests are echoed to stderr.
@@ -30,12 +30,14 @@ struct Options
     int port = 0;
     fs::path root;
     fs::path portFile;
+    std::size_t packageBytesPerSecond = 0;
 };
 
-constexpr const char* kUsage = "usage: halvane-fake-backend --port N --root DIR [--port-file FILE]\n"
+constexpr const char* kUsage = "usage: halvane-fake-backend --port N --root DIR [--port-file FILE] [--package-rate N]\n"
                                "  --port N          port on 127.0.0.1 (0 = any free port)\n"
                                "  --root DIR        folder of the demo catalogue (built when missing)\n"
-                               "  --port-file FILE  also write the port into FILE\n";
+                               "  --port-file FILE  also write the port into FILE\n"
+                               "  --package-rate N  send game packages at N bytes per second (0 = at once)\n";
 
 std::optional<int> ParsePort(std::string_view text)
 {
@@ -69,6 +71,12 @@ std::optional<Options> ParseArguments(int argc, char** argv)
             options.root = fs::path(value);
         else if (arg == "--port-file")
             options.portFile = fs::path(value);
+        else if (arg == "--package-rate")
+        {
+            if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string_view::npos)
+                return std::nullopt;
+            options.packageBytesPerSecond = std::stoul(std::string(value));
+        }
         else
             return std::nullopt;
     }
@@ -126,7 +134,7 @@ int main(int argc, char** argv)
     }
 
     FakeBackend backend;
-    AddDemoRoutes(backend, catalogue);
+    AddDemoRoutes(backend, catalogue, options->packageBytesPerSecond);
     backend.SetAccessLog([](const RecordedRequest& request, int status) {
         std::fprintf(stderr, "%s %s -> %d\n", request.method.c_str(), request.target.c_str(), status);
     });

@@ -1,0 +1,569 @@
+// The game page (right panel of the library): the header image with the game's logo over it (editable:
+// move and resize with handles, stored per appid when a drag ends), the speed graph over the header
+// while an owned game downloads or unpacks, the one action row that fits the game's state, the play
+// details, the gear menu and the heart. Without a selected game the same child shows the grid.
+//
+// [SECTION] Selection
+// [SECTION] Header image and logo
+// [SECTION] Action row
+// [SECTION] Details, gear menu and heart
+// [SECTION] Speed graph
+#include "ui/library_screens.h"
+
+#include "core/config_manager.h"
+#include "core/logger.h"
+#include "games/download_manager.h"
+#include "games/game_helpers.h"
+#include "games/image_cache.h"
+#include "games/shortcuts.h"
+#include "online/favorites_service.h"
+#include "ui/speed_plot.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// What the page shows this frame.
+struct PageGame
+{
+    int appid = -1;
+    std::string title;
+    GameInfo* installed = nullptr;
+    std::optional<ProfileLibraryGame> owned;
+    int contextDlc = 0;
+};
+
+//-----------------------------------------------------------------------------
+// [SECTION] Selection
+//-----------------------------------------------------------------------------
+
+PageGame ResolvePageGame(UIController& ui, UIApp& app, const LibraryFrame& frame)
+{
+    PageGame page;
+    if (!app.games)
+        return page;
+    GameManager& games = *app.games;
+    if (ui.selectedIndex >= 0 && ui.selectedIndex < static_cast<int>(games.GetGames().size()))
+    {
+        page.installed = &games.GetGame(ui.selectedIndex);
+        page.appid = page.installed->appid;
+        page.title = page.installed->title;
+        page.contextDlc = page.installed->contextdlc;
+        return page;
+    }
+    if (ui.selectedRuzodAppid == -1)
+        return page;
+    for (const ProfileLibraryGame& owned : frame.owned)
+        if (owned.appid == ui.selectedRuzodAppid)
+        {
+            page.owned = owned;
+            break;
+        }
+    if (!page.owned)
+        return page;
+    page.appid = page.owned->appid;
+    page.title = page.owned->title;
+    page.contextDlc = page.owned->contextdlc;
+    // (an owned game that has been installed meanwhile switches to its installed page at once)
+    const int index = IndexOfAppid(games.GetGames(), page.appid);
+    if (index >= 0)
+    {
+        ui.selectedIndex = index;
+        ui.selectedRuzodAppid = -1;
+        page.installed = &games.GetGame(index);
+        page.owned.reset();
+    }
+    return page;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Header image and logo
+//-----------------------------------------------------------------------------
+
+struct HeroResult
+{
+    bool drawn = false;
+    Rect image;
+};
+
+Rect ItemRect()
+{
+    const ImVec2 a = ImGui::GetItemRectMin();
+    const ImVec2 b = ImGui::GetItemRectMax();
+    return Rect{a.x, a.y, b.x, b.y};
+}
+
+void EditLogo(UIController& ui, UIApp& app, int appid, const Rect& image, const Rect& logo, LogoPlacement& placement)
+{
+    LibraryScreensState& state = ui.library;
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const bool buttonDown = ImGui::IsMouseDown(ImGuiMouseButton_Left);
+
+    draw->AddRectFilled(ImVec2(image.minX, image.minY), ImVec2(image.maxX, image.maxY), IM_COL32(0, 0, 0, 150));
+    draw->AddRect(ImVec2(logo.minX, logo.minY), ImVec2(logo.maxX, logo.maxY), IM_COL32(255, 255, 0, 255), 0.0f, 0, 2.0f);
+    const float midX = (logo.minX + logo.maxX) * 0.5f;
+    const float midY = (logo.minY + logo.maxY) * 0.5f;
+    const ImVec2 anchors[8] = {{logo.minX, logo.minY}, {midX, logo.minY}, {logo.maxX, logo.minY}, {logo.maxX, midY},
+                               {logo.maxX, logo.maxY}, {midX, logo.maxY}, {logo.minX, logo.maxY}, {logo.minX, midY}};
+    for (const ImVec2& anchor : anchors)
+        draw->AddRectFilled(ImVec2(anchor.x - 4, anchor.y - 4), ImVec2(anchor.x + 4, anchor.y + 4), IM_COL32(255, 255, 0, 255));
+
+    const ImVec2 restore = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(image.maxX - 70.0f, image.maxY - 30.0f));
+    if (ImGui::Button(KeyLabel(app.Text("logo_done"), "logo_done").c_str(), ImVec2(71, 26)))
+        state.logoEditMode = false;
+    ImGui::SetCursorScreenPos(restore);
+
+    const ImVec2 mouse = ImGui::GetMousePos();
+    const int handle = HoveredLogoHandle(logo, mouse.x, mouse.y);
+    const bool bodyHovered = handle < 0 && mouse.x >= logo.minX && mouse.x <= logo.maxX && mouse.y >= logo.minY &&
+                             mouse.y <= logo.maxY;
+    static const ImGuiMouseCursor kCursors[8] = {ImGuiMouseCursor_ResizeNWSE, ImGuiMouseCursor_ResizeNS,
+                                                 ImGuiMouseCursor_ResizeNESW, ImGuiMouseCursor_ResizeEW,
+                                                 ImGuiMouseCursor_ResizeNWSE, ImGuiMouseCursor_ResizeNS,
+                                                 ImGuiMouseCursor_ResizeNESW, ImGuiMouseCursor_ResizeEW};
+    if (handle >= 0)
+        ImGui::SetMouseCursor(kCursors[handle]);
+
+    const bool dragging = ImGui::IsMouseDragging(ImGuiMouseButton_Left);
+    if (!state.logoDragging && dragging && (handle >= 0 || bodyHovered))
+    {
+        state.logoDragging = true;
+        state.logoDragHandle = handle >= 0 ? handle : -2;
+        state.logoDragStartMouse = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
+        state.logoDragStartX = placement.x;
+        state.logoDragStartY = placement.y;
+        state.logoDragStartScaleX = placement.scaleX;
+        state.logoDragStartScaleY = placement.scaleY;
+    }
+    if (state.logoDragging && buttonDown)
+    {
+        const LogoPlacement start{state.logoDragStartX, state.logoDragStartY, state.logoDragStartScaleX, state.logoDragStartScaleY};
+        const float dx = mouse.x - state.logoDragStartMouse.x;
+        const float dy = mouse.y - state.logoDragStartMouse.y;
+        placement = state.logoDragHandle == -2 ? MoveLogo(start, placement, dx, dy, image)
+                                               : ResizeLogo(start, placement, state.logoDragHandle, dx, dy, image);
+        // (kept in memory while the drag lasts; written once when the button is released)
+        state.logoPending = true;
+        state.logoPendingAppid = appid;
+        state.logoPendingX = placement.x;
+        state.logoPendingY = placement.y;
+        state.logoPendingScaleX = placement.scaleX;
+        state.logoPendingScaleY = placement.scaleY;
+    }
+}
+
+// Ends a drag when the button is up and stores the placement it left.
+void FinishLogoDrag(UIController& ui, UIApp& app)
+{
+    LibraryScreensState& state = ui.library;
+    if (ImGui::IsMouseDown(ImGuiMouseButton_Left))
+        return;
+    state.logoDragging = false;
+    state.logoDragHandle = -1;
+    if (state.logoPending && app.config)
+        app.config->SetLogoPosition(state.logoPendingAppid, state.logoPendingX, state.logoPendingY, state.logoPendingScaleX,
+                                    state.logoPendingScaleY);
+    state.logoPending = false;
+}
+
+HeroResult DrawHero(UIController& ui, UIApp& app, int appid)
+{
+    HeroResult hero;
+    LibraryScreensState& state = ui.library;
+    FinishLogoDrag(ui, app);
+    LogoPlacement placement;
+    if (appid != -1 && app.config)
+        app.config->GetLogoPosition(appid, placement.x, placement.y, placement.scaleX, placement.scaleY);
+    if (state.logoPending && state.logoPendingAppid == appid)
+        placement = LogoPlacement{state.logoPendingX, state.logoPendingY, state.logoPendingScaleX, state.logoPendingScaleY};
+
+    const std::uint32_t heroTexture = (ui.imageCache && appid != -1) ? ui.imageCache->GetGameImage(appid, "library_hero") : 0;
+    if (heroTexture == 0)
+        return hero;
+    const float width = ImGui::GetContentRegionAvail().x;
+    ImGui::Image(ImTextureRef(static_cast<ImTextureID>(heroTexture)), ImVec2(width, width * kHeroAspect));
+    hero.drawn = true;
+    hero.image = ItemRect();
+    const ImVec2 cursorAfterHero = ImGui::GetCursorPos();
+
+    const std::uint32_t logoTexture = ui.imageCache->GetGameImage(appid, "logo");
+    if (logoTexture == 0)
+        return hero;
+    const Rect logo = PlaceLogo(hero.image, placement);
+    ImGui::SetCursorScreenPos(ImVec2(logo.minX, logo.minY));
+    ImGui::Image(ImTextureRef(static_cast<ImTextureID>(logoTexture)), ImVec2(logo.Width(), logo.Height()));
+    ImGui::SetCursorScreenPos(ImVec2(logo.minX, logo.minY));
+    ImGui::InvisibleButton("logo_drag", ImVec2(std::max(1.0f, logo.Width()), std::max(1.0f, logo.Height())));
+    const bool logoHovered = ImGui::IsItemHovered();
+    ImGui::SetCursorPos(cursorAfterHero);
+
+    if (!state.logoEditMode && logoHovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right))
+        ImGui::OpenPopup("LogoContextMenu");
+    if (ImGui::BeginPopup("LogoContextMenu"))
+    {
+        if (ImGui::MenuItem(KeyLabel(app.Text("edit_logo"), "edit_logo").c_str(), nullptr, state.logoEditMode))
+        {
+            state.logoEditMode = !state.logoEditMode;
+            state.logoDragging = false;
+            state.logoDragHandle = -1;
+        }
+        ImGui::EndPopup();
+    }
+    if (state.logoEditMode)
+    {
+        EditLogo(ui, app, appid, hero.image, logo, placement);
+        ImGui::SetCursorPos(cursorAfterHero);
+    }
+    return hero;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Action row
+//-----------------------------------------------------------------------------
+
+void PushButtonColors(ImVec4 button, ImVec4 hovered)
+{
+    ImGui::PushStyleColor(ImGuiCol_Button, button);
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, hovered);
+}
+
+bool ActionButton(const std::string& label, ImVec2 size)
+{
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 1.0f);
+    const bool pressed = ImGui::Button(label.c_str(), size);
+    ImGui::PopStyleVar();
+    return pressed;
+}
+
+void DrawPlayButton(UIApp& app, const PageGame& page, float buttonWidth)
+{
+    ImGui::Dummy(ImVec2(0, 3));
+    PushButtonColors(ImVec4(0, 0.6f, 0, 1), ImVec4(0, 1, 0, 1));
+    if (ActionButton(IconLabel(kIconPlay, app, "play"), ImVec2(buttonWidth, 36)))
+        LaunchInstalledGame(app, page.appid);
+    ImGui::PopStyleColor(2);
+}
+
+std::string UpdatePath(int appid)
+{
+    return "/api/games/" + std::to_string(appid) + "/update/download";
+}
+
+void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, int downloadState, float buttonWidth)
+{
+    GameManager& games = *app.games;
+    GameStateInputs inputs;
+    inputs.deleting = games.IsDeleting();
+    inputs.installedRecord = page.installed != nullptr;
+    inputs.running = games.IsGameRunning(page.appid);
+    inputs.hasUpdate = games.HasUpdate(page.appid);
+    inputs.updating = games.IsUpdating();
+    inputs.installedNow = !page.installed && games.IsGameInstalled(page.appid);
+    inputs.downloadState = downloadState;
+    DownloadManager* downloads = app.downloads;
+
+    switch (ChooseActionRow(inputs))
+    {
+    case ActionRow::Uninstalling:
+        ImGui::Dummy(ImVec2(0, 3));
+        ImGui::TextUnformatted(kIconUninstalling);
+        ImGui::SameLine();
+        ImGui::ProgressBar(static_cast<float>(games.GetDeleteProgress()) / 100.0f, ImVec2(buttonWidth, 0), "");
+        break;
+    case ActionRow::Stop:
+        PushButtonColors(ImVec4(0.8f, 0.4f, 0, 1), ImVec4(1, 0.6f, 0, 1));
+        ImGui::Dummy(ImVec2(0, 3));
+        if (ActionButton(IconLabel(kIconStop, app, "close"), ImVec2(buttonWidth, 36)))
+            StopGameById(games, page.appid);
+        ImGui::PopStyleColor(2);
+        break;
+    case ActionRow::Play:
+        DrawPlayButton(app, page, buttonWidth);
+        break;
+    case ActionRow::Updating:
+    {
+        ImGui::ProgressBar(games.GetUpdateProgress(), ImVec2(buttonWidth, 20), "");
+        ImGui::TextUnformatted(IconLabel(kIconUpdate, app, "updating").c_str());
+        const std::string error = games.GetUpdateError();
+        if (!error.empty())
+        {
+            ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s", error.c_str());
+            ImGui::Dummy(ImVec2(0, 3));
+            if (ActionButton(IconLabel(kIconRetry, app, "retry"), ImVec2(buttonWidth, 36)))
+            {
+                const std::string version = games.GetAvailableUpdateVersion(page.appid);
+                if (!version.empty())
+                    games.RequestUpdate(page.appid, UpdatePath(page.appid), version);
+            }
+        }
+        break;
+    }
+    case ActionRow::Update:
+        PushButtonColors(ImVec4(0.8f, 0.6f, 0, 1), ImVec4(1, 0.8f, 0, 1));
+        ImGui::Dummy(ImVec2(0, 3));
+        if (ActionButton(IconLabel(kIconUpdate, app, "update"), ImVec2(buttonWidth, 36)))
+        {
+            const std::string version = games.GetAvailableUpdateVersion(page.appid);
+            if (!version.empty())
+                games.StartUpdate(page.appid, UpdatePath(page.appid), version);
+        }
+        ImGui::PopStyleColor(2);
+        break;
+    case ActionRow::Downloading:
+    {
+        ImGui::Dummy(ImVec2(0, 3));
+        const float progress = downloads ? downloads->GetProgress(page.appid) : 0.0f;
+        ImGui::ProgressBar(progress, ImVec2(buttonWidth, 20), "");
+        ImGui::SameLine();
+        ImGui::Text("%.0f%%", progress * 100.0f);
+        ImGui::TextUnformatted(app.Text("downloading").c_str());
+        const float speed = downloads ? downloads->GetDownloadSpeed(page.appid) : 0.0f;
+        if (speed > 0.0f)
+            ImGui::Text("%s %s", app.Text("download_speed").c_str(), UIController::FormatSpeed(speed).c_str());
+        RequestAnimationFrames(0.5f);
+        break;
+    }
+    case ActionRow::Unpacking:
+    {
+        ImGui::Dummy(ImVec2(0, 3));
+        ImGui::TextUnformatted(app.Text("installing").c_str());
+        const float speed = downloads ? downloads->GetExtractSpeed(page.appid) : 0.0f;
+        if (speed > 0.0f)
+            ImGui::Text("%s %s", app.Text("extract_speed").c_str(), UIController::FormatSpeed(speed).c_str());
+        RequestAnimationFrames(0.5f);
+        break;
+    }
+    case ActionRow::Failed:
+    {
+        const std::string error = downloads ? downloads->GetError(page.appid) : std::string();
+        ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s: %s", app.Text("install_failed").c_str(), error.c_str());
+        ImGui::Dummy(ImVec2(0, 3));
+        if (ActionButton(IconLabel(kIconRetry, app, "retry"), ImVec2(buttonWidth, 36)))
+            ui.OpenInstallDialog(page.appid, page.title, page.contextDlc, page.contextDlc != 0);
+        break;
+    }
+    case ActionRow::Install:
+    {
+        ImGui::Dummy(ImVec2(0, 3));
+        PushButtonColors(ImVec4(0.3f, 0.6f, 1, 1), ImVec4(0.4f, 0.7f, 1, 1));
+        ImGui::PushFont(nullptr, 20.0f);
+        if (ActionButton(IconLabel(kIconInstall, app, "install"), ImVec2(buttonWidth * 1.2f, 36)))
+        {
+            const int contextDlc = SanitizeContextDlc(page.contextDlc);
+            if (contextDlc != page.contextDlc)
+                LogMessage(LogLevel::Warn, "RightPanel: resetting invalid contextDlcAppid=%d for appid %d", page.contextDlc,
+                           page.appid);
+            ui.OpenInstallDialog(page.appid, page.title, contextDlc, contextDlc != 0);
+        }
+        ImGui::PopFont();
+        ImGui::PopStyleColor(2);
+        break;
+    }
+    }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Details, gear menu and heart
+//-----------------------------------------------------------------------------
+
+void PlayDetails(UIApp& app, const LibraryFrame& frame, int appid, bool withColon)
+{
+    const char* labelFormat = withColon ? "%s:" : "%s";
+    ImGui::SameLine();
+    ImGui::BeginGroup();
+    ImGui::PushFont(nullptr, 16.0f);
+    ImGui::Text(labelFormat, app.Text("last_played").c_str());
+    ImGui::TextUnformatted(FormatRelativeDate(frame.LastPlayed(appid)).c_str());
+    ImGui::PopFont();
+    ImGui::EndGroup();
+    ImGui::SameLine();
+    ImGui::BeginGroup();
+    ImGui::PushFont(nullptr, 16.0f);
+    ImGui::Text(labelFormat, app.Text("you_played").c_str());
+    const PlayTimeParts played = SplitPlayTime(frame.PlayTime(appid));
+    ImGui::Text("%llu %s %llu %s", played.hours, app.Text("hours_short").c_str(), played.minutes,
+                app.Text("minutes_short").c_str());
+    ImGui::PopFont();
+    ImGui::EndGroup();
+}
+
+void MoveCursorXTo(float x)
+{
+    if (ImGui::GetCursorPosX() < x)
+        ImGui::SetCursorPosX(x);
+}
+
+// The heart: blue for a favourite. True when clicked.
+bool HeartButton(const char* id, bool favorite)
+{
+    ImGui::PushStyleColor(ImGuiCol_Text, favorite ? ImVec4(0.3f, 0.6f, 1, 1) : ImVec4(1, 1, 1, 1));
+    ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.2f, 0.2f, 0.2f, 0.3f));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.4f, 0.4f, 0.4f, 0.5f));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.6f, 0.6f, 0.6f, 0.6f));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 8.0f);
+    ImGui::PushFont(nullptr, 36.0f);
+    const bool pressed = ImGui::Button((std::string(kIconHeart) + "##" + id).c_str(), ImVec2(38, 38));
+    ImGui::PopFont();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor(4);
+    return pressed;
+}
+
+void DrawOwnedDetails(UIController& ui, UIApp& app, const LibraryFrame& frame, const PageGame& page, int downloadState)
+{
+    if (ShowOwnedDetails(downloadState))
+    {
+        PlayDetails(app, frame, page.appid, true);
+        ImGui::SameLine();
+        MoveCursorXTo(ImGui::GetWindowWidth() - 38 - 20);
+        const bool favorite = app.favorites && app.favorites->IsFavorite(page.appid);
+        if (HeartButton("heart_button_lib", favorite))
+            ToggleOwnedFavorite(ui, app, page.appid);
+    }
+    ImGui::Separator();
+}
+
+void DrawSyncIndicator(UIApp& app)
+{
+    const int sync = StatsSyncStateOf(*app.games);
+    if (sync == 0)
+    {
+        ImGui::Dummy(ImVec2(0, 0));
+        return;
+    }
+    static const ImVec4 kColors[4] = {{0, 0, 0, 0}, {1, 1, 0, 1}, {0, 1, 0, 1}, {1, 0, 0, 1}};
+    static const char* kTips[4] = {"", "syncing_tooltip", "synced_tooltip", "sync_error_tooltip"};
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 3.0f);
+    ImGui::PushFont(nullptr, 36.0f);
+    ImGui::TextColored(kColors[sync], "%s", kIconSync);
+    ImGui::PopFont();
+    if (ImGui::IsItemHovered())
+    {
+        ImGui::BeginTooltip();
+        ImGui::PushFont(nullptr, 18.0f);
+        ImGui::TextUnformatted(app.Text(kTips[sync]).c_str());
+        ImGui::PopFont();
+        ImGui::EndTooltip();
+    }
+}
+
+void DrawGearMenu(UIController& ui, UIApp& app, GameInfo& game)
+{
+    ImGui::SameLine();
+    MoveCursorXTo(ImGui::GetWindowWidth() - 38 - 20 - 38 - 5);
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 1, 1, 1));
+    ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.2f, 0.2f, 0.2f, 0.3f));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.4f, 0.4f, 0.4f, 0.5f));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.6f, 0.6f, 0.6f, 0.6f));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 6.0f);
+    ImGui::PushFont(nullptr, 36.0f);
+    const bool pressed = ImGui::Button((std::string(kIconGear) + "##gear_context_menu").c_str(), ImVec2(38, 38));
+    ImGui::PopFont();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor(4);
+    if (pressed)
+        ImGui::OpenPopup("GameContextMenu");
+
+    ImGui::SetNextWindowSizeConstraints(ImVec2(150, 0), ImVec2(250, FLT_MAX));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 12));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 8));
+    if (ImGui::BeginPopup("GameContextMenu"))
+    {
+        InstalledGameMenuItems(ui, app, game, 17.0f);
+        ImGui::EndPopup();
+    }
+    ImGui::PopStyleVar(2);
+}
+
+void DrawInstalledDetails(UIController& ui, UIApp& app, const LibraryFrame& frame, GameInfo& game)
+{
+    DrawSyncIndicator(app);
+    PlayDetails(app, frame, game.appid, false);
+    DrawGearMenu(ui, app, game);
+    ImGui::SameLine();
+    MoveCursorXTo(ImGui::GetWindowWidth() - 38 - 20);
+    if (HeartButton("heart_button", game.favorite))
+        ToggleInstalledFavorite(ui, app, game);
+    ImGui::Separator();
+}
+
+} // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Speed graph
+//-----------------------------------------------------------------------------
+
+void DrawSpeedGraph(const std::vector<float>& samples, ImVec2 size)
+{
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    // (a dark backing keeps the axis readable over the header image)
+    ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), IM_COL32(0, 0, 0, 140));
+    DrawSpeedPlot(ImGui::GetWindowDrawList(), at, size, samples);
+    ImGui::Dummy(size);
+}
+
+//-----------------------------------------------------------------------------
+// The page
+//-----------------------------------------------------------------------------
+
+void DrawRightPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
+{
+    ImGui::BeginChild("RightPanel", ImVec2(0, 0), ImGuiChildFlags_Borders);
+    const PageGame page = ResolvePageGame(ui, app, frame);
+    if (page.appid == -1 || !app.games)
+    {
+        DrawLibraryGrid(ui, app, frame, ui.libraryView == LibraryView_Favorites);
+        ImGui::EndChild();
+        return;
+    }
+    const float playWidth = app.config ? app.config->GetUISettings().play_button_width : 200.0f;
+    const float buttonWidth = std::min(playWidth, ImGui::GetContentRegionAvail().x);
+    const int downloadState = app.downloads ? app.downloads->GetState(page.appid) : 0;
+
+    const HeroResult hero = DrawHero(ui, app, page.appid);
+
+    if (!page.installed)
+    {
+        bool graphShown = false;
+        std::vector<float> history;
+        if (downloadState == 1 && app.downloads)
+            history = app.downloads->GetDownloadSpeedHistory(page.appid), graphShown = true;
+        else if (downloadState == 2 && app.downloads)
+            history = app.downloads->GetExtractSpeedHistory(page.appid), graphShown = true;
+        if (!history.empty())
+        {
+            const ImVec2 after = ImGui::GetCursorPos();
+            if (hero.drawn)
+                ImGui::SetCursorScreenPos(ImVec2(hero.image.minX, hero.image.minY));
+            const ImVec2 size = hero.drawn ? ImVec2(hero.image.Width(), hero.image.Height())
+                                           : ImVec2(0.8f * ImGui::GetContentRegionAvail().x, 160.0f);
+            DrawSpeedGraph(history, size);
+            if (hero.drawn)
+                ImGui::SetCursorPos(after);
+        }
+        if (!hero.drawn)
+            ImGui::Dummy(ImVec2(0, graphShown ? 10.0f : 210.0f));
+    }
+    else if (!hero.drawn)
+    {
+        ImGui::Dummy(ImVec2(0, 210.0f));
+    }
+
+    ui.selectedAppid = page.appid;
+    ImGui::PushID(page.appid);
+    ImGui::TextUnformatted(page.title.c_str());
+    ImGui::Separator();
+
+    DrawActionRow(ui, app, page, downloadState, buttonWidth);
+    if (page.owned && !app.games->IsDeleting())
+        DrawOwnedDetails(ui, app, frame, page, downloadState);
+    if (page.installed)
+    {
+        ImGui::SameLine();
+        DrawInstalledDetails(ui, app, frame, *page.installed);
+    }
+    ImGui::PopID();
+    ImGui::EndChild();
+}

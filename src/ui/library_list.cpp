@@ -1,0 +1,218 @@
+// The library's game list (left panel): the filter box, the favourites group and the all-games group
+// with their headers, one row per game (icon, coloured title, context menu), and the sort combo below.
+// Rows push their appid as ID, so a row keeps its state when the list is re-sorted or rebuilt.
+//
+// [SECTION] Panel
+// [SECTION] One row
+#include "ui/library_screens.h"
+
+#include "core/config_manager.h"
+#include "games/image_cache.h"
+#include "games/shortcuts.h"
+#include "online/favorites_service.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr float kLeftPanelMin = 250.0f;
+constexpr float kLeftPanelMax = 500.0f;
+constexpr float kIconSize = 20.0f;
+
+// The row's icon: the game's cached icon image, the executable's icon, else the default icon (the
+// "default_icon.png" of the data folder, else a grey square).
+std::uint32_t RowIcon(UIController& ui, UIApp& app, const LibraryEntry& entry)
+{
+    std::uint32_t texture = 0;
+    if (ui.imageCache)
+        texture = ui.imageCache->GetGameImage(entry.appid, "icon");
+    if (texture == 0 && entry.game && !entry.game->exePath.empty())
+    {
+        if (!entry.game->iconLoaded)
+        {
+            entry.game->iconTexture = LoadExeIconTexture(entry.game->exePath);
+            entry.game->iconLoaded = true;
+        }
+        texture = entry.game->iconTexture;
+    }
+    if (texture == 0 && ui.library.defaultIconTexture == 0 && ui.imageCache && !app.executablePath.empty())
+    {
+        const std::filesystem::path iconPath = app.executablePath.parent_path() / "kzlsystem" / "textures" / "default_icon.png";
+        std::error_code error;
+        if (std::filesystem::exists(iconPath, error))
+            ui.library.defaultIconTexture = ui.imageCache->LoadTexture(iconPath.string());
+    }
+    return texture != 0 ? texture : ui.library.defaultIconTexture;
+}
+
+void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
+{
+    ImGui::PushID(entry.appid);
+    const std::uint32_t icon = RowIcon(ui, app, entry);
+    if (icon != 0)
+        ImGui::Image(ImTextureRef(static_cast<ImTextureID>(icon)), ImVec2(kIconSize, kIconSize));
+    else
+    {
+        // (the default icon: a grey square of the icon's size)
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + kIconSize, at.y + kIconSize), IM_COL32(100, 100, 100, 255));
+        ImGui::Dummy(ImVec2(kIconSize, kIconSize));
+    }
+    ImGui::SameLine();
+
+    GameManager* games = app.games;
+    const bool running = games && games->IsGameRunning(entry.appid);
+    const bool update = entry.installed && games && games->HasUpdate(entry.appid);
+    const ImVec4 color = running ? ImVec4(0, 1, 0, 1)
+                         : update ? ImVec4(0.3f, 0.6f, 1, 1)
+                         : entry.installed ? ImVec4(1, 1, 1, 1)
+                                           : ImVec4(0.6f, 0.6f, 0.6f, 1);
+    ImGui::PushStyleColor(ImGuiCol_Text, color);
+    std::string label = entry.title;
+    if (running)
+        label += " \xE2\x80\x93 " + app.Text("status_running");
+    else if (update)
+        label += " \xE2\x80\x93 " + app.Text("status_update");
+    label += "##row";
+
+    const bool selected =
+        (entry.installed && entry.game && ui.selectedIndex >= 0 && games &&
+         ui.selectedIndex < static_cast<int>(games->GetGames().size()) &&
+         games->GetGame(ui.selectedIndex).appid == entry.appid) ||
+        (!entry.installed && ui.selectedRuzodAppid != -1 && ui.selectedRuzodAppid == entry.appid);
+    if (ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_AllowDoubleClick))
+    {
+        // (the first click of a double click selects as well)
+        if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+        {
+            if (entry.installed && entry.game)
+                LaunchInstalledGame(app, entry.appid);
+            else if (!entry.installed)
+                ui.OpenInstallDialog(entry.appid, entry.title, entry.contextDlc, entry.contextDlc != 0);
+        }
+        SelectEntry(ui, app, entry);
+    }
+    ImGui::PopStyleColor();
+
+    if (ImGui::BeginPopupContextItem("RowContextMenu", ImGuiPopupFlags_MouseButtonRight))
+    {
+        if (entry.installed && entry.game)
+        {
+            if (ImGui::MenuItem(KeyLabel(app.Text("add_to_favorites"), "add_to_favorites").c_str(), nullptr, entry.game->favorite))
+                ToggleInstalledFavorite(ui, app, *entry.game);
+            if (ImGui::MenuItem(KeyLabel(app.Text("destruction"), "destruction").c_str()))
+                UninstallGame(app, entry.appid);
+            if (ImGui::MenuItem(KeyLabel(app.Text("properties"), "properties").c_str()))
+                ui.OpenGameProperties(app, entry.appid);
+        }
+        else
+        {
+            if (ImGui::MenuItem(KeyLabel(app.Text("install"), "install").c_str()))
+                ui.OpenInstallDialog(entry.appid, entry.title, entry.contextDlc, entry.contextDlc != 0);
+            const bool favorite = app.favorites && app.favorites->IsFavorite(entry.appid);
+            // (the list only adds: an owned favourite stays one; the grid and the page's heart remove)
+            if (ImGui::MenuItem(KeyLabel(app.Text("add_to_favorites"), "add_to_favorites").c_str(), nullptr, favorite) &&
+                app.favorites)
+            {
+                app.favorites->AddFavorite(entry.appid);
+                ui.MarkDirty();
+            }
+        }
+        ImGui::EndPopup();
+    }
+    ImGui::PopID();
+}
+
+// A group header: a click shows the group's grid, a double click folds or unfolds the group.
+void DrawGroupHeader(UIController& ui, const std::string& label, int view, bool& expanded)
+{
+    if (ImGui::Selectable(label.c_str(), ui.libraryView == view, ImGuiSelectableFlags_AllowDoubleClick))
+    {
+        if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+            expanded = !expanded;
+        else
+        {
+            ui.libraryView = view;
+            ui.selectedIndex = -1;
+            ui.selectedRuzodAppid = -1;
+        }
+    }
+}
+
+} // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Panel
+//-----------------------------------------------------------------------------
+
+void DrawLeftPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
+{
+    const float width = std::clamp(app.config ? app.config->GetUISettings().left_panel_width : 360.0f, kLeftPanelMin, kLeftPanelMax);
+    ImGui::BeginChild("LeftPanel", ImVec2(width, 0), ImGuiChildFlags_Borders, ImGuiWindowFlags_HorizontalScrollbar);
+
+    ImGui::TextUnformatted(kIconFilter);
+    ImGui::SameLine();
+    char filterBuf[256];
+    const std::size_t filterLength = Utf8PrefixLength(ui.library.filterText, sizeof(filterBuf) - 1);
+    std::memcpy(filterBuf, ui.library.filterText.data(), filterLength);
+    filterBuf[filterLength] = '\0';
+    ImGui::SetNextItemWidth(-1.0f);
+    if (ImGui::InputText("##filter", filterBuf, sizeof(filterBuf)))
+        ui.library.filterText = filterBuf;
+    ImGui::Separator();
+
+    ImGui::BeginChild("GameList", ImVec2(0, -ImGui::GetFrameHeightWithSpacing() - 40.0f), ImGuiChildFlags_Borders);
+    std::vector<GameInfo> noGames;
+    std::vector<LibraryEntry> all = BuildListEntries(app.games ? app.games->GetGames() : noGames, frame.owned,
+                                                     [&](int appid) { return frame.OwnedFavorite(app, appid); });
+    if (!ui.library.filterText.empty())
+        all.erase(std::remove_if(all.begin(), all.end(),
+                                 [&](const LibraryEntry& e) { return !MatchesFilter(e.title, ui.library.filterText); }),
+                  all.end());
+    SortLibraryEntries(all, ui.library.sortMode, frame.lastPlayed, frame.playTime);
+    const LibraryGroups groups = SplitFavorites(all);
+
+    if (!groups.favorites.empty())
+    {
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 0.8f, 0.2f, 1));
+        DrawGroupHeader(ui, GroupHeaderLabel(app.Text("favorites"), groups.favorites.size()) + "##favorites_header",
+                        LibraryView_Favorites, ui.library.favoritesExpanded);
+        ImGui::PopStyleColor();
+        if (ui.library.favoritesExpanded)
+        {
+            ImGui::Indent();
+            for (const LibraryEntry* entry : groups.favorites)
+                DrawGameListItem(ui, app, *entry);
+            ImGui::Unindent();
+        }
+        ImGui::Separator();
+    }
+    if (!groups.others.empty())
+    {
+        DrawGroupHeader(ui, GroupHeaderLabel(app.Text("all_games"), groups.others.size()) + "##all_games_header",
+                        LibraryView_AllGames, ui.library.allGamesExpanded);
+        if (ui.library.allGamesExpanded)
+        {
+            ImGui::Indent();
+            // (only the visible rows are drawn: a long library costs what fits on the screen)
+            ImGuiListClipper clipper;
+            clipper.Begin(static_cast<int>(groups.others.size()));
+            while (clipper.Step())
+                for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i)
+                    DrawGameListItem(ui, app, *groups.others[static_cast<std::size_t>(i)]);
+            ImGui::Unindent();
+        }
+    }
+    ImGui::EndChild();
+
+    ImGui::BeginGroup();
+    const std::string sortItems[4] = {app.Text("sort_title_asc"), app.Text("sort_title_desc"), app.Text("sort_last_played"),
+                                      app.Text("sort_playtime")};
+    const char* items[4] = {sortItems[0].c_str(), sortItems[1].c_str(), sortItems[2].c_str(), sortItems[3].c_str()};
+    ImGui::SetNextItemWidth(-1.0f);
+    ImGui::Combo("##sort_combo", &ui.library.sortMode, items, 4);
+    ImGui::EndGroup();
+    ImGui::EndChild();
+}

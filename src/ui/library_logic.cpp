@@ -1,0 +1,463 @@
+// The library screens' decisions (see library_logic.h).
+//
+// [SECTION] Rows, sort and groups
+// [SECTION] Selection
+// [SECTION] Action row
+// [SECTION] Grid
+// [SECTION] Logo
+// [SECTION] Install dialog
+// [SECTION] Small texts
+#include "ui/library_logic.h"
+
+#include "ui/ui_shell.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+//-----------------------------------------------------------------------------
+// [SECTION] Rows, sort and groups
+//-----------------------------------------------------------------------------
+
+namespace {
+
+LibraryEntry InstalledEntry(GameInfo& game)
+{
+    LibraryEntry entry;
+    entry.appid = game.appid;
+    entry.title = game.title;
+    entry.installed = true;
+    entry.favorite = game.favorite;
+    entry.game = &game;
+    entry.contextDlc = game.contextdlc;
+    return entry;
+}
+
+LibraryEntry OwnedEntry(const ProfileLibraryGame& owned, const std::function<bool(int)>& ownedFavorite)
+{
+    LibraryEntry entry;
+    entry.appid = owned.appid;
+    entry.title = owned.title;
+    entry.favorite = ownedFavorite && ownedFavorite(owned.appid);
+    entry.ownedGame = &owned;
+    entry.contextDlc = owned.contextdlc;
+    return entry;
+}
+
+std::uint64_t ValueOf(const std::map<int, std::uint64_t>& values, int appid)
+{
+    const auto found = values.find(appid);
+    return found == values.end() ? 0 : found->second;
+}
+
+// Lower-case of one UTF-8 text for the filter: ASCII and the Cyrillic capitals (including Ё).
+std::string FoldCase(std::string_view text)
+{
+    std::string folded;
+    folded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 'A' && c <= 'Z')
+        {
+            folded += static_cast<char>(c + 32);
+            continue;
+        }
+        if ((c == 0xD0) && i + 1 < text.size())
+        {
+            const unsigned char next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x90 && next <= 0x9F) // А..П -> а..п
+            {
+                folded += static_cast<char>(0xD0);
+                folded += static_cast<char>(next + 0x20);
+                ++i;
+                continue;
+            }
+            if (next >= 0xA0 && next <= 0xAF) // Р..Я -> р..я
+            {
+                folded += static_cast<char>(0xD1);
+                folded += static_cast<char>(next - 0x20);
+                ++i;
+                continue;
+            }
+            if (next == 0x81) // Ё -> ё
+            {
+                folded += static_cast<char>(0xD1);
+                folded += static_cast<char>(0x91);
+                ++i;
+                continue;
+            }
+        }
+        folded += static_cast<char>(c);
+    }
+    return folded;
+}
+
+} // namespace
+
+std::vector<LibraryEntry> BuildListEntries(std::vector<GameInfo>& installed, const std::vector<ProfileLibraryGame>& owned,
+                                           const std::function<bool(int appid)>& ownedFavorite)
+{
+    std::map<int, GameInfo*> installedMap;
+    for (GameInfo& game : installed)
+        installedMap[game.appid] = &game;
+    std::vector<LibraryEntry> entries;
+    entries.reserve(installedMap.size() + owned.size());
+    for (auto& [appid, game] : installedMap)
+        entries.push_back(InstalledEntry(*game));
+    for (const ProfileLibraryGame& record : owned)
+        if (!installedMap.count(record.appid))
+            entries.push_back(OwnedEntry(record, ownedFavorite));
+    return entries;
+}
+
+std::vector<LibraryEntry> BuildGridEntries(std::vector<GameInfo>& installed, const std::vector<ProfileLibraryGame>& owned,
+                                           const std::function<bool(int appid)>& ownedFavorite, bool favoritesOnly)
+{
+    std::vector<LibraryEntry> entries;
+    entries.reserve(installed.size() + owned.size());
+    std::map<int, bool> installedAppids;
+    for (GameInfo& game : installed)
+    {
+        installedAppids[game.appid] = true;
+        entries.push_back(InstalledEntry(game));
+    }
+    for (const ProfileLibraryGame& record : owned)
+        if (!installedAppids.count(record.appid))
+            entries.push_back(OwnedEntry(record, ownedFavorite));
+    if (favoritesOnly)
+        entries.erase(std::remove_if(entries.begin(), entries.end(), [](const LibraryEntry& e) { return !e.favorite; }),
+                      entries.end());
+    return entries;
+}
+
+void SortLibraryEntries(std::vector<LibraryEntry>& entries, int sortMode, const std::map<int, std::uint64_t>& lastPlayed,
+                        const std::map<int, std::uint64_t>& playTime)
+{
+    const auto byTime = [](const std::map<int, std::uint64_t>& values) {
+        return [&values](const LibraryEntry& a, const LibraryEntry& b) {
+            return ValueOf(values, b.appid) < ValueOf(values, a.appid);
+        };
+    };
+    switch (sortMode)
+    {
+    case LibrarySort_TitleDescending:
+        std::stable_sort(entries.begin(), entries.end(), [](const LibraryEntry& a, const LibraryEntry& b) { return a.title > b.title; });
+        break;
+    case LibrarySort_LastPlayed:
+        std::stable_sort(entries.begin(), entries.end(), byTime(lastPlayed));
+        break;
+    case LibrarySort_PlayTime:
+        std::stable_sort(entries.begin(), entries.end(), byTime(playTime));
+        break;
+    default:
+        std::stable_sort(entries.begin(), entries.end(), [](const LibraryEntry& a, const LibraryEntry& b) { return a.title < b.title; });
+        break;
+    }
+}
+
+bool MatchesFilter(std::string_view title, std::string_view filter)
+{
+    if (filter.empty())
+        return true;
+    return FoldCase(title).find(FoldCase(filter)) != std::string::npos;
+}
+
+LibraryGroups SplitFavorites(const std::vector<LibraryEntry>& entries)
+{
+    LibraryGroups groups;
+    for (const LibraryEntry& entry : entries)
+        (entry.favorite ? groups.favorites : groups.others).push_back(&entry);
+    return groups;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Selection
+//-----------------------------------------------------------------------------
+
+LibrarySelection RefreshLibrarySelection(LibrarySelection s, const std::vector<int>& installedAppids,
+                                         const std::vector<int>& ownedNotInstalledAppids)
+{
+    if (s.selectedAppid == -1)
+        return s;
+    const bool indexHolds = s.selectedIndex >= 0 && s.selectedIndex < static_cast<int>(installedAppids.size()) &&
+                            installedAppids[static_cast<std::size_t>(s.selectedIndex)] == s.selectedAppid;
+    if (indexHolds || s.selectedAppid == s.selectedRuzodAppid)
+        return s;
+    const auto installed = std::find(installedAppids.begin(), installedAppids.end(), s.selectedAppid);
+    if (installed != installedAppids.end())
+    {
+        s.selectedIndex = static_cast<int>(installed - installedAppids.begin());
+        s.selectedRuzodAppid = -1;
+        s.libraryView = 0;
+        return s;
+    }
+    if (std::find(ownedNotInstalledAppids.begin(), ownedNotInstalledAppids.end(), s.selectedAppid) !=
+        ownedNotInstalledAppids.end())
+    {
+        s.selectedRuzodAppid = s.selectedAppid;
+        s.selectedIndex = -1;
+        s.libraryView = 0;
+        return s;
+    }
+    s.selectedIndex = -1;
+    s.selectedRuzodAppid = -1;
+    s.libraryView = 1;
+    return s;
+}
+
+int IndexOfAppid(const std::vector<GameInfo>& games, int appid)
+{
+    for (std::size_t i = 0; i < games.size(); ++i)
+        if (games[i].appid == appid)
+            return static_cast<int>(i);
+    return -1;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Action row
+//-----------------------------------------------------------------------------
+
+ActionRow ChooseActionRow(const GameStateInputs& state)
+{
+    if (state.deleting)
+        return ActionRow::Uninstalling;
+    if (state.installedRecord)
+    {
+        if (state.running)
+            return ActionRow::Stop;
+        if (!state.hasUpdate)
+            return ActionRow::Play;
+        return state.updating ? ActionRow::Updating : ActionRow::Update;
+    }
+    if (state.installedNow)
+        return ActionRow::Play;
+    switch (state.downloadState)
+    {
+    case 1:
+        return ActionRow::Downloading;
+    case 2:
+        return ActionRow::Unpacking;
+    case 4:
+        return ActionRow::Failed;
+    default:
+        return ActionRow::Install;
+    }
+}
+
+bool ShowOwnedDetails(int downloadState)
+{
+    return downloadState != 1 && downloadState != 2 && downloadState != 4;
+}
+
+int SanitizeContextDlc(int contextDlc)
+{
+    return (contextDlc < 0 || contextDlc > 1000000) ? 0 : contextDlc;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Grid
+//-----------------------------------------------------------------------------
+
+GridLayout ComputeGridLayout(float availableWidth, float nominalWidth, float nominalHeight)
+{
+    GridLayout layout;
+    const float usable = availableWidth - kGridSpacing;
+    const float columns = nominalWidth + kGridSpacing > 0.0f ? std::floor(usable / (nominalWidth + kGridSpacing)) : 1.0f;
+    layout.columns = std::max(1, std::isfinite(columns) ? static_cast<int>(columns) : 1);
+    layout.cardWidth = (usable - kGridSpacing * static_cast<float>(layout.columns - 1)) / static_cast<float>(layout.columns);
+    layout.cardHeight = nominalWidth > 0.0f ? layout.cardWidth * (nominalHeight / nominalWidth) : layout.cardWidth;
+    layout.imageHeight = layout.cardHeight * 0.75f;
+    return layout;
+}
+
+CardHover StepCardHover(CardHover card, bool hovered, float now, float deltaTime)
+{
+    card.progress = hovered ? std::min(1.0f, card.progress + deltaTime * kGridHoverSpeed)
+                            : std::max(0.0f, card.progress - deltaTime * kGridHoverSpeed);
+    bool infoDue = false;
+    if (hovered)
+    {
+        if (card.hoverStart == 0.0f)
+            card.hoverStart = now;
+        infoDue = now - card.hoverStart >= kGridInfoDelay && card.progress > kGridInfoThreshold;
+    }
+    else
+    {
+        card.hoverStart = 0.0f;
+    }
+    card.infoFade = infoDue ? std::min(1.0f, card.infoFade + deltaTime * kGridInfoFadeSpeed)
+                            : std::max(0.0f, card.infoFade - deltaTime * kGridInfoFadeSpeed);
+    return card;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Logo
+//-----------------------------------------------------------------------------
+
+namespace {
+
+bool Finite(const LogoPlacement& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.scaleX) && std::isfinite(p.scaleY);
+}
+
+bool Usable(const Rect& image)
+{
+    return std::isfinite(image.Width()) && std::isfinite(image.Height()) && image.Width() > 0.0f && image.Height() > 0.0f;
+}
+
+float Clamp(float value, float low, float high)
+{
+    return std::max(low, std::min(value, high));
+}
+
+// Scales inside 0.1..largest, then the position inside the room the logo leaves.
+LogoPlacement ClampToImage(LogoPlacement p, const LogoBase& base, const Rect& image)
+{
+    p.scaleX = std::max(kLogoMinScale, std::min(p.scaleX, base.maxScaleX));
+    p.scaleY = std::max(kLogoMinScale, std::min(p.scaleY, base.maxScaleY));
+    p.x = std::max(0.0f, std::min(p.x, 1.0f - base.width * p.scaleX / image.Width()));
+    p.y = std::max(0.0f, std::min(p.y, 1.0f - base.height * p.scaleY / image.Height()));
+    return p;
+}
+
+} // namespace
+
+LogoBase ComputeLogoBase(const Rect& image)
+{
+    LogoBase base;
+    base.width = image.Width() * 0.33333334f;
+    base.height = base.width * 0.25f;
+    base.maxScaleX = base.width > 0.0f ? image.Width() / base.width : kLogoMinScale;
+    base.maxScaleY = base.height > 0.0f ? image.Height() / base.height : kLogoMinScale;
+    return base;
+}
+
+Rect PlaceLogo(const Rect& image, const LogoPlacement& stored)
+{
+    const LogoBase base = ComputeLogoBase(image);
+    const LogoPlacement p = Finite(stored) ? stored : LogoPlacement{};
+    const float scaleX = std::max(kLogoMinScale, std::min(p.scaleX, base.maxScaleX));
+    const float scaleY = std::max(kLogoMinScale, std::min(p.scaleY, base.maxScaleY));
+    const float w = base.width * scaleX;
+    const float h = base.height * scaleY;
+    float left = image.minX + p.x * (image.Width() - w);
+    float top = image.minY + p.y * (image.Height() - h);
+    left = std::max(image.minX, std::min(left, image.maxX - w));
+    top = std::max(image.minY, std::min(top, image.maxY - h));
+    return Rect{left, top, left + w, top + h};
+}
+
+LogoPlacement ResizeLogo(const LogoPlacement& start, const LogoPlacement& current, int handle, float dx, float dy,
+                         const Rect& image)
+{
+    if (!Usable(image) || !Finite(start) || !std::isfinite(dx) || !std::isfinite(dy) || handle < 0 || handle > 7)
+        return current;
+    const LogoBase base = ComputeLogoBase(image);
+    const float rw = image.Width();
+    const float rh = image.Height();
+    LogoPlacement next = current;
+    const bool left = handle == 0 || handle == 6 || handle == 7;
+    const bool right = handle == 2 || handle == 3 || handle == 4;
+    const bool top = handle == 0 || handle == 1 || handle == 2;
+    const bool bottom = handle == 4 || handle == 5 || handle == 6;
+    if (left)
+        next.scaleX = start.scaleX - dx / base.width;
+    if (right)
+        next.scaleX = start.scaleX + dx / base.width;
+    if (top)
+        next.scaleY = start.scaleY - dy / base.height;
+    if (bottom)
+        next.scaleY = start.scaleY + dy / base.height;
+    // (a left or top edge moves the position with it; the ratio uses the new scale before clamping,
+    // which is never 0 at the edge it divides by: a scale that reached 0 keeps the position)
+    if (left && next.scaleX != 0.0f)
+        next.x = start.x + dx / rw * (start.scaleX / next.scaleX);
+    if (top && next.scaleY != 0.0f)
+        next.y = start.y + dy / rh * (start.scaleY / next.scaleY);
+    next = ClampToImage(next, base, image);
+    return Finite(next) ? next : current;
+}
+
+LogoPlacement MoveLogo(const LogoPlacement& start, const LogoPlacement& current, float dx, float dy, const Rect& image)
+{
+    if (!Usable(image) || !Finite(start) || !std::isfinite(dx) || !std::isfinite(dy))
+        return current;
+    const LogoBase base = ComputeLogoBase(image);
+    LogoPlacement next = current;
+    const float roomX = image.Width() - base.width * current.scaleX;
+    const float roomY = image.Height() - base.height * current.scaleY;
+    // (a logo as wide or as high as the image has no room to move in on that axis)
+    if (roomX > 0.0f)
+        next.x = Clamp(start.x + dx / roomX, 0.0f, 1.0f);
+    if (roomY > 0.0f)
+        next.y = Clamp(start.y + dy / roomY, 0.0f, 1.0f);
+    return Finite(next) ? next : current;
+}
+
+int HoveredLogoHandle(const Rect& logo, float pointX, float pointY)
+{
+    const float midX = (logo.minX + logo.maxX) * 0.5f;
+    const float midY = (logo.minY + logo.maxY) * 0.5f;
+    const float anchors[8][2] = {{logo.minX, logo.minY}, {midX, logo.minY}, {logo.maxX, logo.minY}, {logo.maxX, midY},
+                                 {logo.maxX, logo.maxY}, {midX, logo.maxY}, {logo.minX, logo.maxY}, {logo.minX, midY}};
+    for (int i = 0; i < 8; ++i)
+        if (std::fabs(pointX - anchors[i][0]) <= 6.0f && std::fabs(pointY - anchors[i][1]) <= 6.0f)
+            return i;
+    return -1;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Install dialog
+//-----------------------------------------------------------------------------
+
+bool IsDlcInstallMode(int contextDlcAppid, const std::optional<GameInfo>& held)
+{
+    if (contextDlcAppid == 0)
+        return false;
+    return !(held && held->contextdlc == 0);
+}
+
+std::vector<std::string> BuildInstallFolderList(const std::string& defaultFolder, bool defaultExists,
+                                                const std::vector<std::string>& driveLibraryPaths)
+{
+    std::vector<std::string> paths;
+    if (defaultExists && !defaultFolder.empty())
+        paths.push_back(defaultFolder);
+    for (const std::string& path : driveLibraryPaths)
+        if (!path.empty() && path != defaultFolder && std::find(paths.begin(), paths.end(), path) == paths.end())
+            paths.push_back(path);
+    return paths;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Small texts
+//-----------------------------------------------------------------------------
+
+std::string GroupHeaderLabel(std::string_view text, std::size_t count)
+{
+    std::string label(text);
+    label += " (" + std::to_string(count) + ")";
+    label.resize(Utf8PrefixLength(label, 63));
+    return label;
+}
+
+PlayTimeParts SplitPlayTime(std::uint64_t seconds)
+{
+    return PlayTimeParts{seconds / 3600, (seconds % 3600) / 60};
+}
+
+std::string FolderOfPath(const std::string& path)
+{
+    const std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(0, cut);
+}
+
+int LanguageItemIndex(const std::string& value, const std::vector<std::string>& items)
+{
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i] == value)
+            return static_cast<int>(i);
+    return 0;
+}

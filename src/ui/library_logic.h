@@ -1,0 +1,230 @@
+// The decisions of the library screens, as pure functions the draw code asks and the tests call without
+// a frame: the rows of the list and the grid with their sort and grouping, the selection rules, which
+// action row a game page gets, the grid's columns and hover timings, the logo's placement and its drags,
+// the install dialog's mode and folder list, and the properties window's language item.
+//
+// [SECTION] Rows, sort and groups
+// [SECTION] Selection
+// [SECTION] Action row
+// [SECTION] Grid
+// [SECTION] Logo
+// [SECTION] Install dialog
+// [SECTION] Small texts
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "games/manifest.h"
+#include "online/account_service.h"
+
+//-----------------------------------------------------------------------------
+// [SECTION] Rows, sort and groups
+//-----------------------------------------------------------------------------
+
+// One row of the library list and one card of the grid; built anew every frame.
+struct LibraryEntry
+{
+    int appid = 0;
+    std::string title;
+    bool installed = false;
+    bool favorite = false;
+    GameInfo* game = nullptr;                       // installed rows: the record in the game library's list
+    const ProfileLibraryGame* ownedGame = nullptr;  // owned rows: the record in the caller's owned copy
+    int contextDlc = 0;                             // the base game's appid of an add-on, 0 none
+};
+
+enum LibrarySort : int
+{
+    LibrarySort_TitleAscending = 0,
+    LibrarySort_TitleDescending = 1,
+    LibrarySort_LastPlayed = 2,
+    LibrarySort_PlayTime = 3,
+};
+
+// The list's rows: one installed row per appid of `installed` (a later record replaces an earlier one) in
+// ascending appid order, then one owned row per record of `owned` not installed, in its order.
+std::vector<LibraryEntry> BuildListEntries(std::vector<GameInfo>& installed, const std::vector<ProfileLibraryGame>& owned,
+                                           const std::function<bool(int appid)>& ownedFavorite);
+// The grid's rows: installed rows in list order, then owned rows not installed; favourites only when asked.
+std::vector<LibraryEntry> BuildGridEntries(std::vector<GameInfo>& installed, const std::vector<ProfileLibraryGame>& owned,
+                                           const std::function<bool(int appid)>& ownedFavorite, bool favoritesOnly);
+
+// Sorts by `sortMode` (any other value sorts as A to Z). Titles compare byte-wise; last played and play
+// time put the largest first (absent = 0). Rows with equal keys keep their order.
+void SortLibraryEntries(std::vector<LibraryEntry>& entries, int sortMode, const std::map<int, std::uint64_t>& lastPlayed,
+                        const std::map<int, std::uint64_t>& playTime);
+
+// Whether a row passes the filter: every row for an empty filter, else the title contains the filter,
+// letters compared without case (Latin and Cyrillic).
+bool MatchesFilter(std::string_view title, std::string_view filter);
+
+struct LibraryGroups
+{
+    std::vector<const LibraryEntry*> favorites;
+    std::vector<const LibraryEntry*> others;
+};
+// Splits the rows by their favourite flag, keeping their order.
+LibraryGroups SplitFavorites(const std::vector<LibraryEntry>& entries);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Selection
+//-----------------------------------------------------------------------------
+
+struct LibrarySelection
+{
+    int selectedIndex = -1;       // index in the installed list
+    int selectedRuzodAppid = -1;  // appid of an owned game that is not installed
+    int selectedAppid = -1;       // the game whose page was shown last
+    int libraryView = 1;          // LibraryView
+};
+
+// The selection after the library changed: unchanged while it still holds; else the installed game with
+// the appid, else the owned record that is not installed, else no game (the all-games grid).
+LibrarySelection RefreshLibrarySelection(LibrarySelection selection, const std::vector<int>& installedAppids,
+                                         const std::vector<int>& ownedNotInstalledAppids);
+
+// The index of the first record with this appid, or -1.
+int IndexOfAppid(const std::vector<GameInfo>& games, int appid);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Action row
+//-----------------------------------------------------------------------------
+
+// What the game page offers under its header, one row per game state.
+enum class ActionRow
+{
+    Uninstalling,  // an uninstall runs (for any game): its progress
+    Stop,          // the installed game runs
+    Play,          // installed, no update (also an owned game that has just been installed)
+    Updating,      // the game's update runs: its progress, and a retry after an error
+    Update,        // an update is offered
+    Downloading,   // the download task runs (queued, or transferring): progress and speed
+    Unpacking,     // the package is being unpacked
+    Failed,        // the download task failed: the error and a retry
+    Install,       // owned, not installed, no task (or it ended or was cancelled)
+};
+
+struct GameStateInputs
+{
+    bool deleting = false;       // the game library runs an uninstall
+    bool installedRecord = false;// the page shows an installed record
+    bool running = false;
+    bool hasUpdate = false;
+    bool updating = false;       // an update runs (one at a time for all games)
+    bool installedNow = false;   // owned page, but the game library already holds the appid
+    int downloadState = 0;       // DownloadState of the appid
+};
+
+ActionRow ChooseActionRow(const GameStateInputs& state);
+
+// The owned game's play details (last played, play time, heart) are hidden while a task downloads,
+// unpacks or has failed.
+bool ShowOwnedDetails(int downloadState);
+
+// The add-on base appid the install button passes on: values outside 0..1000000 become 0.
+int SanitizeContextDlc(int contextDlc);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Grid
+//-----------------------------------------------------------------------------
+
+inline constexpr float kGridSpacing = 20.0f;
+inline constexpr float kGridHoverSpeed = 8.0f;    // hover progress per second
+inline constexpr float kGridInfoDelay = 1.5f;     // seconds of hover before the play-time lines
+inline constexpr float kGridInfoThreshold = 0.9f; // hover progress the lines wait for
+inline constexpr float kGridInfoFadeSpeed = 3.0f; // opacity per second
+inline constexpr float kGridImageGrowth = 0.06f;
+inline constexpr float kGridFontGrowth = 0.04f;
+
+struct GridLayout
+{
+    int columns = 1;
+    float cardWidth = 0.0f;
+    float cardHeight = 0.0f;
+    float imageHeight = 0.0f;  // the cover: three quarters of the card
+};
+GridLayout ComputeGridLayout(float availableWidth, float nominalWidth, float nominalHeight);
+
+struct CardHover
+{
+    float progress = 0.0f;   // 0..1
+    float hoverStart = 0.0f; // ImGui time the hover began, 0 when not hovered
+    float infoFade = 0.0f;   // opacity of the play-time lines
+};
+// One frame of a card's hover: progress, start time and the play-time lines' opacity.
+CardHover StepCardHover(CardHover card, bool hovered, float now, float deltaTime);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Logo
+//-----------------------------------------------------------------------------
+
+inline constexpr float kLogoMinScale = 0.1f;
+inline constexpr float kHeroAspect = 0.32291666f;  // header image height / width (31/96)
+
+struct LogoPlacement
+{
+    float x = 0.5f, y = 0.5f, scaleX = 0.3f, scaleY = 0.3f;
+};
+
+struct Rect
+{
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    float Width() const { return maxX - minX; }
+    float Height() const { return maxY - minY; }
+};
+
+// The logo's base size from the header image's width: a third of it wide, a quarter of that high.
+struct LogoBase
+{
+    float width = 0.0f, height = 0.0f;
+    float maxScaleX = 0.0f, maxScaleY = 0.0f;
+};
+LogoBase ComputeLogoBase(const Rect& image);
+
+// The logo's rectangle inside the image for a stored placement (scales and position clamped).
+Rect PlaceLogo(const Rect& image, const LogoPlacement& stored);
+
+// A resize with handle 0..7 (top-left, top, top-right, right, bottom-right, bottom, bottom-left, left)
+// dragged by (dx, dy) from `start`; a move (handle -2) likewise. Results are clamped to the image and
+// always finite: a degenerate image or a non-finite input leaves `current` as it was.
+LogoPlacement ResizeLogo(const LogoPlacement& start, const LogoPlacement& current, int handle, float dx, float dy,
+                         const Rect& image);
+LogoPlacement MoveLogo(const LogoPlacement& start, const LogoPlacement& current, float dx, float dy, const Rect& image);
+
+// The first handle whose 12 x 12 square around its centre holds the point, or -1.
+int HoveredLogoHandle(const Rect& logo, float pointX, float pointY);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Install dialog
+//-----------------------------------------------------------------------------
+
+// Downloadable-content mode for a base appid, unless the game library holds the appid itself as a game.
+bool IsDlcInstallMode(int contextDlcAppid, const std::optional<GameInfo>& held);
+
+// The folder rows: the default library folder (when it exists), then each drive's library folder that
+// is not the default one, without repeats.
+std::vector<std::string> BuildInstallFolderList(const std::string& defaultFolder, bool defaultExists,
+                                                const std::vector<std::string>& driveLibraryPaths);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Small texts
+//-----------------------------------------------------------------------------
+
+// "<text> (<count>)", cut to 63 bytes without splitting a character.
+std::string GroupHeaderLabel(std::string_view text, std::size_t count);
+// Hours and minutes of a play time in seconds.
+struct PlayTimeParts
+{
+    unsigned long long hours = 0, minutes = 0;
+};
+PlayTimeParts SplitPlayTime(std::uint64_t seconds);
+// The folder of a file path: up to its last '/' or '\', or the whole path when it has neither.
+std::string FolderOfPath(const std::string& path);
+// The item of the properties window's language combo: the first of `items` equal to `value`, else 0.
+int LanguageItemIndex(const std::string& value, const std::vector<std::string>& items);

@@ -1,0 +1,126 @@
+// Shared by the library screens' files (library_section.cpp, library_list.cpp, library_grid.cpp,
+// game_page.cpp, install_dialog.cpp, game_properties.cpp, game_details_popup.cpp): what one frame of the
+// library copies from the services, the game-library calls that launching brings, the glyphs, and the
+// screens' draw steps.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "games/game_manager.h"
+#include "online/account_service.h"
+#include "ui/library_logic.h"
+#include "ui/ui_controller.h"
+#include "ui/ui_shell.h"
+
+inline constexpr const char* kIconPlay = "\xEE\x82\x93";         // U+E093
+inline constexpr const char* kIconStop = "\xEE\x83\x9B";         // U+E0DB
+inline constexpr const char* kIconUpdate = "\xEE\x82\xB3";       // U+E0B3
+inline constexpr const char* kIconRetry = "\xEE\x82\x8C";        // U+E08C
+inline constexpr const char* kIconInstall = "\xEE\x81\x8E";      // U+E04E
+inline constexpr const char* kIconUninstalling = "\xEE\x83\x8F"; // U+E0CF
+inline constexpr const char* kIconSync = "\xEE\x80\xBC";         // U+E03C
+inline constexpr const char* kIconGear = "\xEE\x81\x81";         // U+E041
+inline constexpr const char* kIconHeart = "\xEE\x81\xB7";        // U+E077
+inline constexpr const char* kIconFilter = "\xEE\x82\x8F";       // U+E08F
+
+//-----------------------------------------------------------------------------
+// Game-library calls of launching and play time. They compile against a game library with or without
+// them (without: nothing starts, no game runs, no time was played), so the screens build on either.
+//-----------------------------------------------------------------------------
+
+template <typename Games = GameManager>
+bool LaunchGameAt(Games& games, int index)
+{
+    if constexpr (requires { games.LaunchGame(index); })
+        return games.LaunchGame(index);
+    else
+        return false;
+}
+
+template <typename Games = GameManager>
+void StopGameById(Games& games, int appid)
+{
+    if constexpr (requires { games.StopGame(appid); })
+        games.StopGame(appid);
+}
+
+template <typename Games = GameManager>
+std::map<int, std::uint64_t> PlayTimesOf(Games& games)
+{
+    if constexpr (requires { games.GetPlayTimeMap(); })
+        return std::map<int, std::uint64_t>(games.GetPlayTimeMap());
+    else
+        return {};
+}
+
+template <typename Games = GameManager>
+std::map<int, std::uint64_t> LastPlayedOf(Games& games)
+{
+    if constexpr (requires { games.GetLastPlayedMap(); })
+        return std::map<int, std::uint64_t>(games.GetLastPlayedMap());
+    else
+        return {};
+}
+
+// The play-time synchronisation indicator: 0 none, 1 syncing, 2 synced, 3 error.
+template <typename Games = GameManager>
+int StatsSyncStateOf(Games& games)
+{
+    if constexpr (requires { games.IsStatsSyncing(); games.IsStatsSynced(); games.GetStatsError(); })
+    {
+        if (games.IsStatsSyncing())
+            return 1;
+        if (games.IsStatsSynced())
+            return 2;
+        if (!games.GetStatsError().empty())
+            return 3;
+    }
+    return 0;
+}
+
+//-----------------------------------------------------------------------------
+// One frame of the library
+//-----------------------------------------------------------------------------
+
+// What the library's screens read of the services, copied once per frame.
+struct LibraryFrame
+{
+    std::vector<ProfileLibraryGame> owned;
+    std::map<int, std::uint64_t> lastPlayed;
+    std::map<int, std::uint64_t> playTime;
+
+    std::uint64_t PlayTime(int appid) const;
+    std::uint64_t LastPlayed(int appid) const;
+    bool OwnedFavorite(const UIApp& app, int appid) const;
+};
+LibraryFrame CopyLibraryFrame(UIApp& app);
+
+// The glyph, one blank and the text of a language key.
+std::string IconLabel(const char* glyph, const UIApp& app, const char* key);
+
+// Opens a folder with the desktop's file manager; false (logged) when it does not exist.
+bool OpenFolder(const std::string& folder);
+
+// The draw steps (UI thread).
+void DrawLeftPanel(UIController& ui, UIApp& app, LibraryFrame& frame);
+void DrawRightPanel(UIController& ui, UIApp& app, LibraryFrame& frame);
+void DrawLibraryGrid(UIController& ui, UIApp& app, LibraryFrame& frame, bool favoritesOnly);
+// Draws the speed graph of `samples` at the cursor, `size` large.
+void DrawSpeedGraph(const std::vector<float>& samples, ImVec2 size);
+
+// Launching the installed game with this appid (its index in a locked copy of the list).
+bool LaunchInstalledGame(UIApp& app, int appid);
+// "destruction": removes an installed game unless an uninstall runs.
+void UninstallGame(UIApp& app, int appid);
+// A click on a row or card: selects its game (an installed game by its index, an owned one by appid).
+void SelectEntry(UIController& ui, UIApp& app, const LibraryEntry& entry);
+// The installed game's menu items: create shortcut (font size `firstItemFontSize` when above 0), local
+// files, uninstall, properties.
+void InstalledGameMenuItems(UIController& ui, UIApp& app, GameInfo& game, float firstItemFontSize);
+// Turns the favourite mark of an installed game.
+void ToggleInstalledFavorite(UIController& ui, UIApp& app, GameInfo& game);
+// Turns the account's favourite mark of an owned game.
+void ToggleOwnedFavorite(UIController& ui, UIApp& app, int appid);

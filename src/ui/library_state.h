@@ -1,0 +1,119 @@
+// What the library screens keep between frames: the game list's filter, sort and groups, the grid's
+// per-card hover state, the game page's logo editing, the install dialog, the properties window, the
+// store's details popup and the folder sizes measured off the UI thread. UIController holds one of these
+// as its member `library`; everything here is touched on the UI thread only, except the inside of
+// FolderSizeJobs, which its workers fill.
+#pragma once
+
+#include <cstdint>
+#include <future>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "games/library_manager.h"
+#include "imgui.h"
+
+// The install dialog's request (what OpenInstallDialog stored).
+struct InstallDialogState
+{
+    int appid = 0;
+    std::string gameName;
+    std::string installPath;
+    bool createDesktopShortcut = true;
+    bool createStartMenuShortcut = false;
+    int contextDlcAppid = 0;  // the base game's appid for downloadable content, 0 for a game
+    bool isDlc = false;       // kept and logged only; the mode follows contextDlcAppid
+};
+
+// Folder sizes measured on worker threads, by folder path. The window never waits: Poll picks up what
+// has finished and the page shows the size once it is known.
+class FolderSizeJobs
+{
+public:
+    FolderSizeJobs() = default;
+    ~FolderSizeJobs();  // waits for walks still running (they read only their own path)
+    FolderSizeJobs(const FolderSizeJobs&) = delete;
+    FolderSizeJobs& operator=(const FolderSizeJobs&) = delete;
+
+    // Starts measuring `folder` unless a walk of it runs or finished.
+    void Request(const std::string& folder);
+    // The size when the walk of `folder` has ended.
+    bool Result(const std::string& folder, std::uint64_t& bytes);
+
+private:
+    std::map<std::string, std::future<std::uint64_t>> m_running;
+    std::map<std::string, std::uint64_t> m_done;
+};
+
+// The drives of the library folders, described on a worker (mount point, label, sizes): the install
+// dialog lists its folders at once and adds the drive details when they are ready.
+class DriveJob
+{
+public:
+    DriveJob() = default;
+    ~DriveJob();
+    DriveJob(const DriveJob&) = delete;
+    DriveJob& operator=(const DriveJob&) = delete;
+
+    // Describes the drives of these folders unless the last request was for the same folders and is
+    // running or done; `force` asks again even then.
+    void Request(const std::vector<std::string>& folders, bool force = false);
+    // The description of the drive holding this library folder, once known.
+    const DriveInfo* Find(const std::string& folder);
+
+private:
+    std::vector<std::string> m_folders;
+    std::future<std::vector<DriveInfo>> m_running;
+    std::vector<DriveInfo> m_drives;
+};
+
+struct LibraryScreensState
+{
+    // ---- Game list
+    std::string filterText;
+    int sortMode = 0;  // 0 title A-Z, 1 title Z-A, 2 last played, 3 play time
+    bool favoritesExpanded = true;
+    bool allGamesExpanded = true;
+    std::uint32_t defaultIconTexture = 0;
+
+    // ---- Grid
+    bool gridFavoritesOnly = false;
+    bool gridSortAscending = true;
+    float gridCardWidth = 200.0f;
+    float gridCardHeight = 300.0f;
+    std::map<int, float> gridHover;       // per appid, hover progress 0..1
+    std::map<int, float> gridHoverStart;  // per appid, ImGui time the hover began, 0 when not hovered
+    std::map<int, float> gridInfoFade;    // per appid, opacity of the play-time lines
+
+    // ---- Game page: logo editing (drag handle 0..7 a corner or edge, -2 the logo body, -1 none)
+    bool logoEditMode = false;
+    bool logoDragging = false;
+    int logoDragHandle = -1;
+    ImVec2 logoDragStartMouse{0.0f, 0.0f};
+    float logoDragStartScaleX = 0.0f;
+    float logoDragStartScaleY = 0.0f;
+    float logoDragStartX = 0.0f;
+    float logoDragStartY = 0.0f;
+    // The placement being dragged; stored in the configuration when the drag ends.
+    bool logoPending = false;
+    int logoPendingAppid = -1;
+    float logoPendingX = 0.5f, logoPendingY = 0.5f, logoPendingScaleX = 0.3f, logoPendingScaleY = 0.3f;
+
+    // ---- Install dialog
+    InstallDialogState installDialog;
+    int installLibraryIndex = 0;
+    std::vector<std::string> installLibraryPaths;
+    DriveJob installDrives;
+    bool installDrivesStale = true;  // set on opening: the drives are described afresh
+
+    // ---- Game properties: the window follows this appid (-1 closed)
+    int propertiesAppid = -1;
+
+    // ---- Store details popup
+    bool showGameDetails = false;
+    int detailsRuzodGameId = -1;
+
+    // ---- Folder sizes for the properties window
+    FolderSizeJobs folderSizes;
+};

@@ -1,0 +1,62 @@
+// The download and extraction speed graph's plot layer, drawn on ImDrawList: a shaded area under a line
+// over the samples, and a right-hand axis with round ticks labelled in the samples' unit. The arithmetic
+// (unit, divisor, tick step, limits, value to pixel) is in pure functions; DrawSpeedPlot only applies it,
+// plotting the scaled samples against the labelled scale so the tick labels are true.
+#pragma once
+
+#include "imgui.h"
+
+#include <string>
+#include <vector>
+
+struct SpeedUnit
+{
+    float divisor = 1.0f;
+    const char* label = "B/s";
+};
+// MB/s from 1048576 bytes per second up, KB/s from 1024, else B/s.
+SpeedUnit ChooseSpeedUnit(float maxBytesPerSecond);
+
+struct SpeedAxis
+{
+    double limit = 0.0;          // the axis runs 0..limit: 1.2 times the top value
+    double step = 1.0;           // the tick step: 1, 2 or 5 times a power of ten, at least 1
+    std::vector<double> ticks;   // 0, step, 2 * step ... up to limit (and a tenth of a step beyond)
+};
+// The axis for the largest scaled sample `top` (> 0).
+SpeedAxis ComputeSpeedAxis(double top);
+
+// The samples divided by the unit's divisor.
+std::vector<float> ScaleSamples(const std::vector<float>& samples, const SpeedUnit& unit);
+
+// Screen y of `value` on an axis 0..limit drawn from `bottom` (0) up to `top` (limit).
+float ValueToPixelY(double value, double limit, float top, float bottom);
+// Screen x of sample `index` of `count` spread from `left` (first) to `right` (last).
+float IndexToPixelX(int index, int count, float left, float right);
+
+// The tick label: the value with no decimals.
+std::string SpeedTickLabel(double value);
+
+struct SpeedPlotColors
+{
+    ImU32 line = IM_COL32(255, 204, 51, 255);
+    ImU32 fill = IM_COL32(255, 204, 51, 64);
+    ImU32 axis = IM_COL32(200, 200, 200, 255);
+    ImU32 frame = IM_COL32(255, 255, 255, 40);
+};
+
+// Draws the graph of `samples` (bytes per second, oldest first) in the rectangle pos..pos+size of
+// `drawList`. Nothing when there are fewer than two samples or the largest is not above 0.
+void DrawSpeedPlot(ImDrawList* drawList, ImVec2 pos, ImVec2 size, const std::vector<float>& samples,
+                   const SpeedPlotColors& colors = {});
+
+// What DrawSpeedPlot lays out, for tests: the plot area (left of the axis labels) and the unit.
+struct SpeedPlotLayout
+{
+    bool drawn = false;
+    ImVec2 plotMin, plotMax;
+    SpeedUnit unit;
+    SpeedAxis axis;
+    std::vector<float> values;  // the scaled samples
+};
+SpeedPlotLayout LayoutSpeedPlot(ImVec2 pos, ImVec2 size, const std::vector<float>& samples, float labelWidth);

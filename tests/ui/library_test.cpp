@@ -1,0 +1,616 @@
+// The library screens: the decisions as tables (sort and groups, selection, the action row of every game
+// state, the grid's columns and hover, the logo's drags, the install dialog's modes and folders, the
+// speed graph's arithmetic), then the list, the install dialog and the properties window driven the way a
+// user would in a headless context.
+#include "ui_fixture.h"
+
+#include "games/game_manager.h"
+#include "games/library_manager.h"
+#include "online/network_client.h"
+#include "online/account_service.h"
+#include "support/fake_backend.h"
+#include "ui/library_logic.h"
+#include "ui/speed_plot.h"
+
+#include <cmath>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using ui_testing::UITest;
+
+GameInfo Game(int appid, std::string title, bool favorite = false)
+{
+    GameInfo game;
+    game.appid = appid;
+    game.title = std::move(title);
+    game.favorite = favorite;
+    return game;
+}
+
+ProfileLibraryGame Owned(int appid, std::string title, int contextdlc = 0)
+{
+    ProfileLibraryGame game;
+    game.appid = appid;
+    game.title = std::move(title);
+    game.contextdlc = contextdlc;
+    return game;
+}
+
+std::vector<int> Appids(const std::vector<LibraryEntry>& entries)
+{
+    std::vector<int> appids;
+    for (const LibraryEntry& entry : entries)
+        appids.push_back(entry.appid);
+    return appids;
+}
+
+std::vector<int> Appids(const std::vector<const LibraryEntry*>& entries)
+{
+    std::vector<int> appids;
+    for (const LibraryEntry* entry : entries)
+        appids.push_back(entry->appid);
+    return appids;
+}
+
+//-----------------------------------------------------------------------------
+// Rows, sort and groups
+//-----------------------------------------------------------------------------
+
+TEST(LibraryRows, SortTable)
+{
+    std::vector<GameInfo> installed = {Game(30, "Beta"), Game(10, "alpha"), Game(20, "Gamma", true)};
+    const std::vector<ProfileLibraryGame> owned = {Owned(40, "Delta"), Owned(10, "alpha (owned)"), Owned(50, "Alpha")};
+    const std::map<int, std::uint64_t> lastPlayed = {{30, 500}, {40, 900}, {50, 100}};
+    const std::map<int, std::uint64_t> playTime = {{10, 60}, {20, 7200}, {50, 3600}};
+
+    // Installed rows in ascending appid order, then owned rows not installed (10 is listed once).
+    EXPECT_EQ(Appids(BuildListEntries(installed, owned, nullptr)), (std::vector<int>{10, 20, 30, 40, 50}));
+
+    struct Case
+    {
+        int sortMode;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {0, {50, 30, 40, 20, 10}},  // byte-wise: capitals before "alpha"
+        {1, {10, 20, 40, 30, 50}},
+        {2, {40, 30, 50, 10, 20}},  // most recent first, never played last (in their former order)
+        {3, {20, 50, 10, 30, 40}},  // most played first
+        {9, {50, 30, 40, 20, 10}},  // any other value sorts as 0
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.sortMode);
+        std::vector<LibraryEntry> entries = BuildListEntries(installed, owned, nullptr);
+        SortLibraryEntries(entries, c.sortMode, lastPlayed, playTime);
+        EXPECT_EQ(Appids(entries), c.order);
+    }
+}
+
+TEST(LibraryRows, GroupsGridRowsFilterAndHeaders)
+{
+    std::vector<GameInfo> installed = {Game(3, "C", true), Game(1, "A"), Game(1, "A again", true)};
+    const std::vector<ProfileLibraryGame> owned = {Owned(5, "E"), Owned(4, "D"), Owned(3, "C owned")};
+    const auto ownedFavorite = [](int appid) { return appid == 4; };
+
+    // A later record of the same appid replaces the earlier one in the list.
+    const std::vector<LibraryEntry> list = BuildListEntries(installed, owned, ownedFavorite);
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0].title, "A again");
+    EXPECT_TRUE(list[0].installed);
+    EXPECT_EQ(list[0].game, &installed[2]);
+    EXPECT_EQ(list[2].ownedGame, &owned[0]);
+
+    const LibraryGroups groups = SplitFavorites(list);
+    EXPECT_EQ(Appids(groups.favorites), (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(Appids(groups.others), (std::vector<int>{5}));
+    EXPECT_TRUE(SplitFavorites({}).favorites.empty());
+
+    // The grid keeps the installed list's order, then owned rows; favourites only when asked.
+    EXPECT_EQ(Appids(BuildGridEntries(installed, owned, ownedFavorite, false)), (std::vector<int>{3, 1, 1, 5, 4}));
+    EXPECT_EQ(Appids(BuildGridEntries(installed, owned, ownedFavorite, true)), (std::vector<int>{3, 1, 4}));
+
+    EXPECT_TRUE(MatchesFilter("Pixel Harbor", ""));
+    EXPECT_TRUE(MatchesFilter("Pixel Harbor", "harb"));
+    EXPECT_TRUE(MatchesFilter("Северный рубеж", "СЕВЕР"));
+    EXPECT_TRUE(MatchesFilter("Ёлка", "ёл"));
+    EXPECT_FALSE(MatchesFilter("Pixel Harbor", "maяк"));
+
+    EXPECT_EQ(GroupHeaderLabel("Favorites", 12), "Favorites (12)");
+    // 63 bytes at most, never a split character.
+    const std::string label = GroupHeaderLabel(std::string(30, 'x') + std::string(20, '\xD0') + "Я", 3);
+    EXPECT_LE(GroupHeaderLabel(std::string(70, 'a'), 1).size(), 63u);
+    EXPECT_EQ(GroupHeaderLabel(std::string(62, 'a') + "Ж", 1), std::string(62, 'a'));
+    (void)label;
+}
+
+//-----------------------------------------------------------------------------
+// Selection
+//-----------------------------------------------------------------------------
+
+TEST(LibrarySelectionRules, Table)
+{
+    struct Case
+    {
+        const char* what;
+        LibrarySelection before;
+        std::vector<int> installed;
+        std::vector<int> ownedNotInstalled;
+        LibrarySelection after;
+    };
+    const Case cases[] = {
+        {"nothing selected", {-1, -1, -1, 2}, {1}, {}, {-1, -1, -1, 2}},
+        {"installed index still holds", {1, -1, 20, 0}, {10, 20}, {}, {1, -1, 20, 0}},
+        {"owned selection holds", {-1, 30, 30, 0}, {10}, {30}, {-1, 30, 30, 0}},
+        {"the game moved in the list", {0, -1, 20, 0}, {20, 10}, {}, {0, -1, 20, 0}},
+        {"the game moved to another index", {1, -1, 10, 0}, {20, 30, 10}, {}, {2, -1, 10, 0}},
+        {"uninstalled, still owned", {0, -1, 10, 0}, {20}, {10}, {-1, 10, 10, 0}},
+        {"uninstalled, not owned: the grid", {0, -1, 10, 0}, {20}, {}, {-1, -1, 10, 1}},
+        {"owned game installed meanwhile", {-1, 7, 10, 0}, {5, 10}, {}, {1, -1, 10, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const LibrarySelection after = RefreshLibrarySelection(c.before, c.installed, c.ownedNotInstalled);
+        EXPECT_EQ(after.selectedIndex, c.after.selectedIndex);
+        EXPECT_EQ(after.selectedRuzodAppid, c.after.selectedRuzodAppid);
+        EXPECT_EQ(after.selectedAppid, c.after.selectedAppid);
+        EXPECT_EQ(after.libraryView, c.after.libraryView);
+    }
+}
+
+//-----------------------------------------------------------------------------
+// Action row
+//-----------------------------------------------------------------------------
+
+TEST(LibraryActionRow, EveryGameState)
+{
+    struct Case
+    {
+        const char* state;
+        GameStateInputs inputs;
+        ActionRow row;
+        bool ownedDetails;
+    };
+    //                deleting installed running update updating installedNow downloadState
+    const Case cases[] = {
+        {"uninstall runs (any game)", {true, true, true, true, true, false, 0}, ActionRow::Uninstalling, true},
+        {"uninstall runs, owned page", {true, false, false, false, false, false, 1}, ActionRow::Uninstalling, false},
+        {"installed, running", {false, true, true, true, false, false, 0}, ActionRow::Stop, true},
+        {"installed", {false, true, false, false, false, false, 0}, ActionRow::Play, true},
+        {"installed, update offered", {false, true, false, true, false, false, 0}, ActionRow::Update, true},
+        {"installed, update running", {false, true, false, true, true, false, 0}, ActionRow::Updating, true},
+        {"owned, installed meanwhile", {false, false, false, false, false, true, 3}, ActionRow::Play, true},
+        {"owned, queued or downloading", {false, false, false, false, false, false, 1}, ActionRow::Downloading, false},
+        {"owned, unpacking", {false, false, false, false, false, false, 2}, ActionRow::Unpacking, false},
+        {"owned, failed", {false, false, false, false, false, false, 4}, ActionRow::Failed, false},
+        {"owned, no task", {false, false, false, false, false, false, 0}, ActionRow::Install, true},
+        {"owned, completed", {false, false, false, false, false, false, 3}, ActionRow::Install, true},
+        {"owned, cancelled", {false, false, false, false, false, false, 5}, ActionRow::Install, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        EXPECT_EQ(ChooseActionRow(c.inputs), c.row);
+        EXPECT_EQ(ShowOwnedDetails(c.inputs.downloadState), c.ownedDetails);
+    }
+    EXPECT_EQ(SanitizeContextDlc(1001), 1001);
+    EXPECT_EQ(SanitizeContextDlc(-5), 0);
+    EXPECT_EQ(SanitizeContextDlc(1000001), 0);
+}
+
+//-----------------------------------------------------------------------------
+// Grid
+//-----------------------------------------------------------------------------
+
+TEST(LibraryGrid, ColumnsAndHoverTimings)
+{
+    const GridLayout wide = ComputeGridLayout(700.0f, 200.0f, 300.0f);
+    EXPECT_EQ(wide.columns, 3);
+    EXPECT_NEAR(wide.cardWidth, 213.33f, 0.01f);
+    EXPECT_NEAR(wide.cardHeight, 320.0f, 0.01f);
+    EXPECT_NEAR(wide.imageHeight, 240.0f, 0.01f);
+    const GridLayout narrow = ComputeGridLayout(200.0f, 200.0f, 300.0f);
+    EXPECT_EQ(narrow.columns, 1);
+    EXPECT_FLOAT_EQ(narrow.cardWidth, 180.0f);
+
+    // Hovered at 60 frames a second: full progress after 8 frames, no play time before 1.5 s, then the
+    // lines fade in over about a third of a second, and out again once the pointer leaves.
+    CardHover card;
+    float now = 10.0f;
+    const float dt = 1.0f / 60.0f;
+    for (int frame = 0; frame < 8; ++frame)
+        card = StepCardHover(card, true, now += dt, dt);
+    EXPECT_FLOAT_EQ(card.progress, 1.0f);
+    while (now < 10.0f + 1.49f)
+        card = StepCardHover(card, true, now += dt, dt);
+    EXPECT_EQ(card.infoFade, 0.0f);
+    for (int frame = 0; frame < 21; ++frame)
+        card = StepCardHover(card, true, now += dt, dt);
+    EXPECT_FLOAT_EQ(card.infoFade, 1.0f);
+    card = StepCardHover(card, false, now += dt, dt);
+    EXPECT_EQ(card.hoverStart, 0.0f);
+    EXPECT_LT(card.infoFade, 1.0f);
+    for (int frame = 0; frame < 21; ++frame)
+        card = StepCardHover(card, false, now += dt, dt);
+    EXPECT_EQ(card.infoFade, 0.0f);
+    EXPECT_EQ(card.progress, 0.0f);
+}
+
+//-----------------------------------------------------------------------------
+// Logo
+//-----------------------------------------------------------------------------
+
+bool Finite(const LogoPlacement& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.scaleX) && std::isfinite(p.scaleY);
+}
+
+TEST(LibraryLogo, PlacementClampsAndDragsStayInsideAndFinite)
+{
+    const Rect image{100, 50, 1060, 360};  // 960 x 310
+    // Base 320 x 80; a stored scale above the largest is drawn at the largest, below 0.1 at 0.1.
+    const Rect huge = PlaceLogo(image, LogoPlacement{0.5f, 0.5f, 50.0f, 50.0f});
+    EXPECT_FLOAT_EQ(huge.Width(), 960.0f);
+    EXPECT_FLOAT_EQ(huge.Height(), 310.0f);
+    const Rect tiny = PlaceLogo(image, LogoPlacement{0.0f, 1.0f, 0.0f, -3.0f});
+    EXPECT_FLOAT_EQ(tiny.Width(), 32.0f);
+    EXPECT_FLOAT_EQ(tiny.minX, 100.0f);
+    EXPECT_FLOAT_EQ(tiny.maxY, 360.0f);
+
+    // The top-left handle dragged right and down shrinks the logo and moves its stored x and y.
+    const LogoPlacement start{0.5f, 0.5f, 0.5f, 0.5f};
+    const LogoPlacement shrunk = ResizeLogo(start, start, 0, 32.0f, 8.0f, image);
+    EXPECT_FLOAT_EQ(shrunk.scaleX, 0.4f);
+    EXPECT_FLOAT_EQ(shrunk.scaleY, 0.4f);
+    EXPECT_GT(shrunk.x, 0.5f);
+    EXPECT_GT(shrunk.y, 0.5f);
+    // The bottom-right handle leaves the position.
+    const LogoPlacement grown = ResizeLogo(start, start, 4, 32.0f, 8.0f, image);
+    EXPECT_FLOAT_EQ(grown.scaleX, 0.6f);
+    EXPECT_FLOAT_EQ(grown.x, 0.5f);
+
+    // A handle dragged through the opposite edge (new scale 0), an empty image, a logo as large as the
+    // image: nothing divides by zero and nothing stored is not finite.
+    const LogoPlacement throughEdge = ResizeLogo(start, start, 0, 160.0f, 40.0f, image);
+    EXPECT_TRUE(Finite(throughEdge));
+    EXPECT_FLOAT_EQ(throughEdge.scaleX, kLogoMinScale);
+    const Rect empty{10, 10, 10, 10};
+    EXPECT_TRUE(Finite(ResizeLogo(start, start, 2, 5.0f, 5.0f, empty)));
+    EXPECT_TRUE(Finite(MoveLogo(start, start, 5.0f, 5.0f, empty)));
+    const LogoPlacement full{0.5f, 0.5f, 3.0f, 3.875f};
+    const LogoPlacement moved = MoveLogo(full, full, 100.0f, 100.0f, image);
+    EXPECT_TRUE(Finite(moved));
+    const LogoPlacement nan{std::nanf(""), 0.5f, 0.3f, 0.3f};
+    EXPECT_TRUE(Finite(ResizeLogo(nan, start, 1, 1.0f, 1.0f, image)));
+    EXPECT_TRUE(Finite(MoveLogo(start, start, INFINITY, 0.0f, image)));
+    // Moving clamps to the image.
+    const LogoPlacement far = MoveLogo(start, start, 5000.0f, -5000.0f, image);
+    EXPECT_FLOAT_EQ(far.x, 1.0f);
+    EXPECT_FLOAT_EQ(far.y, 0.0f);
+
+    const Rect logo{200, 100, 400, 150};
+    EXPECT_EQ(HoveredLogoHandle(logo, 201, 99), 0);
+    EXPECT_EQ(HoveredLogoHandle(logo, 300, 150), 5);
+    EXPECT_EQ(HoveredLogoHandle(logo, 405, 125), 3);
+    EXPECT_EQ(HoveredLogoHandle(logo, 300, 125), -1);
+}
+
+//-----------------------------------------------------------------------------
+// Speed graph arithmetic
+//-----------------------------------------------------------------------------
+
+TEST(SpeedGraph, UnitTicksAndScale)
+{
+    struct UnitCase
+    {
+        float max;
+        float divisor;
+        std::string label;
+    };
+    for (const UnitCase& c : {UnitCase{1023.0f, 1.0f, "B/s"}, UnitCase{1024.0f, 1024.0f, "KB/s"},
+                              UnitCase{1048575.0f, 1024.0f, "KB/s"}, UnitCase{1048576.0f, 1048576.0f, "MB/s"}})
+    {
+        const SpeedUnit unit = ChooseSpeedUnit(c.max);
+        EXPECT_EQ(unit.divisor, c.divisor) << c.max;
+        EXPECT_EQ(unit.label, c.label) << c.max;
+    }
+
+    struct AxisCase
+    {
+        double top;
+        double limit;
+        double step;
+        std::vector<double> ticks;
+    };
+    const AxisCase axes[] = {
+        {3.0, 3.6, 1.0, {0, 1, 2, 3}},
+        {100.0, 120.0, 50.0, {0, 50, 100}},
+        {0.5, 0.6, 1.0, {0}},
+        {40.0, 48.0, 10.0, {0, 10, 20, 30, 40}},
+        {8.0, 9.6, 2.0, {0, 2, 4, 6, 8}},
+    };
+    for (const AxisCase& c : axes)
+    {
+        SCOPED_TRACE(c.top);
+        const SpeedAxis axis = ComputeSpeedAxis(c.top);
+        EXPECT_NEAR(axis.limit, c.limit, 1e-9);
+        EXPECT_EQ(axis.step, c.step);
+        EXPECT_EQ(axis.ticks, c.ticks);
+    }
+    EXPECT_TRUE(ComputeSpeedAxis(0.0).ticks.empty());
+
+    EXPECT_FLOAT_EQ(ValueToPixelY(0.0, 120.0, 10.0f, 130.0f), 130.0f);
+    EXPECT_FLOAT_EQ(ValueToPixelY(60.0, 120.0, 10.0f, 130.0f), 70.0f);
+    EXPECT_FLOAT_EQ(ValueToPixelY(5.0, 0.0, 10.0f, 130.0f), 130.0f);
+    EXPECT_FLOAT_EQ(IndexToPixelX(0, 5, 0.0f, 100.0f), 0.0f);
+    EXPECT_FLOAT_EQ(IndexToPixelX(4, 5, 0.0f, 100.0f), 100.0f);
+    EXPECT_EQ(SpeedTickLabel(50.0), "50");
+
+    // One sample or nothing above 0: no graph. Below 1024 B/s the graph is labelled B/s.
+    EXPECT_FALSE(LayoutSpeedPlot({0, 0}, {400, 200}, {5000.0f}, 30.0f).drawn);
+    EXPECT_FALSE(LayoutSpeedPlot({0, 0}, {400, 200}, {0.0f, 0.0f}, 30.0f).drawn);
+    const SpeedPlotLayout bytes = LayoutSpeedPlot({0, 0}, {400, 200}, {100.0f, 900.0f}, 30.0f);
+    EXPECT_TRUE(bytes.drawn);
+    EXPECT_STREQ(bytes.unit.label, "B/s");
+    // A sample equal to a tick's value is drawn at that tick's height: the labels are true.
+    const SpeedPlotLayout kb = LayoutSpeedPlot({0, 0}, {400, 200}, {51200.0f, 102400.0f}, 30.0f);
+    ASSERT_TRUE(kb.drawn);
+    EXPECT_STREQ(kb.unit.label, "KB/s");
+    EXPECT_EQ(kb.axis.ticks, (std::vector<double>{0, 50, 100}));
+    EXPECT_EQ(kb.values, (std::vector<float>{50.0f, 100.0f}));
+}
+
+//-----------------------------------------------------------------------------
+// Install dialog decisions
+//-----------------------------------------------------------------------------
+
+TEST(InstallDialogDecisions, ModeAndFolderList)
+{
+    GameInfo heldGame = Game(7, "Held");
+    GameInfo heldAddOn = Game(7, "Held add-on");
+    heldAddOn.contextdlc = 3;
+    EXPECT_FALSE(IsDlcInstallMode(0, std::nullopt));
+    EXPECT_TRUE(IsDlcInstallMode(3, std::nullopt));
+    EXPECT_FALSE(IsDlcInstallMode(3, heldGame));  // already installed as a game of its own
+    EXPECT_TRUE(IsDlcInstallMode(3, heldAddOn));
+
+    EXPECT_EQ(BuildInstallFolderList("/games/norvolibary", true, {"/games/norvolibary", "/mnt/b/KZL-Ruzod", "/mnt/b/KZL-Ruzod"}),
+              (std::vector<std::string>{"/games/norvolibary", "/mnt/b/KZL-Ruzod"}));
+    EXPECT_EQ(BuildInstallFolderList("/games/norvolibary", false, {"/mnt/b/KZL-Ruzod"}),
+              (std::vector<std::string>{"/mnt/b/KZL-Ruzod"}));
+    EXPECT_TRUE(BuildInstallFolderList("/games/norvolibary", false, {}).empty());
+
+    EXPECT_EQ(LanguageItemIndex("English", {"Default", "Russian", "English"}), 2);
+    EXPECT_EQ(LanguageItemIndex("Английский", {"Default", "Russian", "English"}), 0);
+    EXPECT_EQ(FolderOfPath("/a/b/game.sh"), "/a/b");
+    EXPECT_EQ(FolderOfPath("C:\\g\\x.exe"), "C:\\g");
+    EXPECT_EQ(FolderOfPath("game"), "game");
+    EXPECT_EQ(SplitPlayTime(7325).hours, 2u);
+    EXPECT_EQ(SplitPlayTime(7325).minutes, 2u);
+}
+
+//-----------------------------------------------------------------------------
+// Screens driven in a headless context
+//-----------------------------------------------------------------------------
+
+// A library with a game library of its own (no download queue: installs are recorded), a library
+// folder, and an account whose profile the fake back end serves.
+class LibraryScreensTest : public UITest
+{
+protected:
+    LibraryScreensTest()
+    {
+        libraryFolder = (temp / "launcher" / "norvolibary").string();
+        std::filesystem::create_directories(libraryFolder);
+        libraries.AddFolder(libraryFolder, true);
+        games.SetLibraryManager(&libraries);
+        games.SetInstallQueue([this](const InstallRequest& request) { installs.push_back(request); });
+        app.games = &games;
+        app.libraryPath = libraryFolder;
+        app.config->SetToken("token");
+    }
+
+    // The account owns these games (after a profile load from the fake back end).
+    void Own(const std::string& libraryJson)
+    {
+        ASSERT_TRUE(backend.Start());
+        backend.SetRoute("GET", "/api/profile",
+                         testing_support::JsonReply(R"({"username":"tester","library":)" + libraryJson + "}"));
+        network = std::make_unique<NetworkClient>("127.0.0.1", backend.Port());
+        account = std::make_unique<AccountService>(network.get(), config.get());
+        bool done = false;
+        account->LoadProfile([&] { done = true; });
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!done && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        ASSERT_FALSE(account->GetLibraryGames().empty());
+        app.account = account.get();
+    }
+    GameInfo& Install(int appid, const std::string& title)
+    {
+        GameInfo game = Game(appid, title);
+        game.exePath = libraryFolder + "/common/" + title + "/game.sh";
+        games.GetGames().push_back(game);
+        return games.GetGames().back();
+    }
+    // A double click: two clicks within the double-click time.
+    void DoubleClick(const std::string& label)
+    {
+        const auto item = harness.FindItem(label);
+        ASSERT_TRUE(item);
+        harness.MouseMove(item->Center());
+        Frame();
+        harness.MouseClick();
+        Frame();
+        harness.MouseClick();
+        Frame();
+    }
+
+    std::string libraryFolder;
+    LibraryManager libraries;
+    GameManager games{config.get(), nullptr};
+    std::vector<InstallRequest> installs;
+    testing_support::FakeBackend backend;
+    std::unique_ptr<NetworkClient> network;
+    std::unique_ptr<AccountService> account;
+};
+
+TEST_F(LibraryScreensTest, ListRowsSelectAndADoubleClickOnAGameNotInstalledOpensTheInstallDialog)
+{
+    Install(20, "Pixel Harbor");
+    Own(R"([{"appid":20,"title":"Pixel Harbor"},{"appid":30,"title":"North","contextdlc":0}])");
+    ui.SetActiveSection(NavSection_Library);
+    Frame();
+    // The owned game that is also installed is listed once; the grid shows while nothing is selected.
+    EXPECT_TRUE(Shown("All games (2)##all_games_header"));
+    EXPECT_TRUE(Shown("Favorites##grid_switch"));
+
+    ASSERT_TRUE(Click("Pixel Harbor##row"));
+    EXPECT_EQ(ui.selectedIndex, 0);
+    EXPECT_EQ(ui.libraryView, LibraryView_Game);
+    Frame();
+    EXPECT_EQ(ui.selectedAppid, 20);
+    EXPECT_TRUE(Shown("\xEE\x82\x93 Play##play"));  // the page's play button
+
+    DoubleClick("North##row");
+    EXPECT_EQ(ui.selectedRuzodAppid, 30);
+    EXPECT_EQ(ui.selectedIndex, -1);
+    Frames(2);
+    EXPECT_TRUE(DialogShown(kInstallDialogId));
+    EXPECT_EQ(ui.library.installDialog.appid, 30);
+    EXPECT_EQ(ui.library.installDialog.gameName, "North");
+
+    // Installing through the dialog hands the game library the selected folder.
+    ASSERT_TRUE(Click("Install##install_confirm"));
+    ASSERT_EQ(installs.size(), 1u);
+    EXPECT_EQ(installs[0].appid, 30);
+    EXPECT_EQ(installs[0].targetFolder, libraryFolder);
+    EXPECT_TRUE(installs[0].desktopShortcut);
+    EXPECT_FALSE(installs[0].startMenuShortcut);
+    EXPECT_EQ(installs[0].isDlc, 0);
+    Frame();
+    EXPECT_FALSE(DialogShown(kInstallDialogId));
+
+    // The filter narrows the list, letters without case.
+    ui.library.filterText = "PIXEL";
+    Frame();
+    EXPECT_TRUE(Shown("Pixel Harbor##row"));
+    EXPECT_FALSE(Shown("North##row"));
+}
+
+TEST_F(LibraryScreensTest, InstallDialogModes)
+{
+    struct Case
+    {
+        const char* what;
+        int appid;
+        int contextDlc;
+        bool isDlc;
+        bool baseInstalled;
+        bool folderList;
+        bool installGoesAhead;
+        std::string target;
+    };
+    const std::string baseFolder = libraryFolder + "/common/Base";
+    const Case cases[] = {
+        {"a game", 30, 0, false, false, true, true, libraryFolder},
+        {"isDlc without a base: a game", 31, 0, true, false, true, true, libraryFolder},
+        {"content of an installed base", 32, 20, true, true, false, true, baseFolder},
+        {"content of a base that is not installed", 33, 20, true, false, false, false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        games.GetGames().clear();
+        std::filesystem::remove_all(libraryFolder + "/common");
+        std::filesystem::remove(libraryFolder + "/appmanifest_20.acf");
+        if (c.baseInstalled)
+        {
+            // The base game's manifest is gone from the folder but the game is still listed: its folder
+            // is found in the library folder's "common".
+            GameInfo& base = Install(20, "Base");
+            base.apppath = "Base";
+            std::filesystem::create_directories(baseFolder);
+        }
+        installs.clear();
+        ui.OpenInstallDialog(c.appid, "Add-on", c.contextDlc, c.isDlc);
+        EXPECT_EQ(ui.library.installDialog.isDlc, c.isDlc && c.contextDlc != 0);
+        Frames(2);
+        ASSERT_TRUE(DialogShown(kInstallDialogId));
+        EXPECT_EQ(Shown(libraryFolder + "##folder0"), c.folderList);
+        // (no catalogue: the base game is offered nowhere)
+        EXPECT_FALSE(Shown("Install the base game##install_base_game"));
+        ASSERT_TRUE(Click("Install##install_confirm"));
+        EXPECT_EQ(installs.size(), c.installGoesAhead ? 1u : 0u);
+        if (c.installGoesAhead && !installs.empty())
+        {
+            EXPECT_EQ(installs[0].targetFolder, c.target);
+            EXPECT_EQ(installs[0].isDlc, c.contextDlc);
+        }
+        Frame();
+        EXPECT_EQ(DialogShown(kInstallDialogId), !c.installGoesAhead);
+        if (!c.installGoesAhead)
+            ASSERT_TRUE(Click("Cancel##cancel"));
+        Frame();
+    }
+}
+
+TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
+{
+    Install(10, "Alpha");
+    Install(20, "Pixel Harbor");
+    ui.OpenGameProperties(app, 20);
+    EXPECT_EQ(ui.propertiesGameIndex, 1);
+    Frames(3);
+    // (tabs report no label: the options tab is the third item after the header's close button)
+    const std::vector<testing_support::ImGuiHarnessItem>& items = harness.Items();
+    const auto close = std::find_if(items.begin(), items.end(), [](const auto& item) { return item.Label == "Close##close_button"; });
+    ASSERT_LT(close + 3, items.end());
+    harness.MouseMove((close + 3)->Center());
+    Frame();
+    harness.MouseClick();
+    Frames(3);
+    EXPECT_TRUE(Shown("Save##save"));
+
+    // A typed command line and run as administrator go into the record at once ...
+    const auto field = harness.FindItem("##cmdline");
+    ASSERT_TRUE(field);
+    harness.MouseMove(field->Center());
+    Frame();
+    harness.MouseClick();
+    Frame();
+    harness.TypeText("-windowed");
+    Frame();
+    ASSERT_TRUE(Click("Run as administrator##run_as_admin"));
+    EXPECT_EQ(games.GetGame(1).commandLine, "-windowed");
+    EXPECT_TRUE(games.GetGame(1).runAsAdmin);
+
+    // ... the window follows its appid when the list is rebuilt in another order ...
+    std::swap(games.GetGames()[0], games.GetGames()[1]);
+    Frame();
+    EXPECT_EQ(ui.propertiesGameIndex, 0);
+    EXPECT_EQ(ui.library.propertiesAppid, 20);
+
+    // ... and "save" writes the settings file and closes the window.
+    ASSERT_TRUE(Click("Save##save"));
+    EXPECT_EQ(ui.propertiesGameIndex, -1);
+    std::vector<GameInfo> reread = {Game(20, "Pixel Harbor")};
+    ASSERT_TRUE(config->LoadGamesConfig(reread));
+    EXPECT_EQ(reread[0].commandLine, "-windowed");
+    EXPECT_TRUE(reread[0].runAsAdmin);
+
+    // The window closes when its game leaves the list.
+    ui.OpenGameProperties(app, 10);
+    Frame();
+    EXPECT_NE(ui.propertiesGameIndex, -1);
+    games.GetGames().erase(games.GetGames().begin() + 1);
+    Frame();
+    EXPECT_EQ(ui.propertiesGameIndex, -1);
+    Frame();
+    EXPECT_FALSE(DialogShown("###GameProperties"));
+}
+
+} // namespace
