@@ -936,8 +936,8 @@ ImVec4 iam_get_blended_color(ImVec4 a, ImVec4 b, float t, int color_space);
 //-----------------------------------------------------------------------------
 // [SECTION] Motion paths and morphing
 //-----------------------------------------------------------------------------
-// A path's parameter t in [0, 1] is spread over its segments in proportion to their lengths (linear inside a
-// segment, so not arc length there). Distances are measured along the path through its arc-length table when it
+// A path's parameter t in [0, 1] is spread over its segments in proportion to their 16-step lengths (linear inside
+// a segment, so not arc length there), whatever arc-length table is built later. Distances are measured along the path through its arc-length table when it
 // has one, else as a fraction of its length. Queries on an unknown path give 0, (0, 0), false, or the
 // tangent (1, 0); a path without segments evaluates to its start with tangent (1, 0).
 
@@ -947,7 +947,8 @@ bool iam_path_exists(ImGuiID path_id);
 float iam_path_length(ImGuiID path_id);
 bool iam_path_has_arc_lut(ImGuiID path_id);
 // Builds the arc-length table from subdivisions + 1 samples at equal t (fewer than 1 counts as 1, more than
-// 65536 as 65536) and makes its polyline length the path length. No table for a path without segments or
+// 65536 as 65536) and makes its polyline length (through the samples and the segment ends) the path length, so
+// a finer table gives a truer length and any earlier table has no say. No table for a path without segments or
 // length.
 void iam_path_build_arc_lut(ImGuiID path_id, int subdivisions = 64);
 ImVec2 iam_path_evaluate(ImGuiID path_id, float t);
