@@ -1075,7 +1075,9 @@ iam_transform iam_tween_transform(ImGuiID id, ImGuiID channel_id, const iam_tran
 
 // Starts a drag of id at pos (the id's state is created on first use and kept).
 iam_drag_feedback iam_drag_begin(ImGuiID id, ImVec2 pos);
-// Moves the drag to pos; velocity is measured over dt when dt > 0. Unknown ids give pos and zeros.
+// Moves the drag to pos. When dt > 0 the velocity becomes the pointer's speed in pixels per second: the way from
+// the position of the last update with dt > 0 (or of the begin) to pos, over dt; otherwise it is kept. Unknown
+// ids give pos and zeros.
 iam_drag_feedback iam_drag_update(ImGuiID id, ImVec2 pos, float dt);
 // Ends the drag at pos and eases the point onto the nearest grid cell corner or snap point (snap points win)
 // over opts.snap_duration. Call it every frame after the release with the position it returned: each call eases
