@@ -515,7 +515,7 @@ struct iam_noise_opts
     int octaves = 4;
     float persistence = 0.5f;
     float lacunarity = 2.0f;
-    ImU32 seed = 0;
+    ImU32 seed = 0; // shifts the field; every value gives a live one (large seeds are folded, see noise.cpp)
 };
 
 // Builder handle of one motion path (it holds only the path id). There is one builder for the whole engine:
