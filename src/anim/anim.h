@@ -584,6 +584,13 @@ struct iam_text_stagger_opts
 };
 
 // A 2-D transform; the default is the identity.
+//
+// compose is exact while the parent's scale is uniform (the same on both axes) or neither transform rotates;
+// inverse while the transform's own scale is uniform or it does not rotate (a rotation by a multiple of pi counts
+// as none). Otherwise the exact result involves a shear, which a position, scale and rotation cannot hold: both keep
+// their formulas and give an approximation, so parent.compose(child).apply(p) can differ from
+// parent.apply(child.apply(p)), and inverse().apply(apply(p)) from p. For exact results in those cases, multiply
+// the 3x2 matrices of iam_transform_to_matrix instead.
 struct iam_transform
 {
     ImVec2 position = ImVec2(0.0f, 0.0f);
@@ -937,9 +944,9 @@ ImVec4 iam_get_blended_color(ImVec4 a, ImVec4 b, float t, int color_space);
 // [SECTION] Motion paths and morphing
 //-----------------------------------------------------------------------------
 // A path's parameter t in [0, 1] is spread over its segments in proportion to their 16-step lengths (linear inside
-// a segment, so not arc length there), whatever arc-length table is built later. Distances are measured along the path through its arc-length table when it
-// has one, else as a fraction of its length. Queries on an unknown path give 0, (0, 0), false, or the
-// tangent (1, 0); a path without segments evaluates to its start with tangent (1, 0).
+// a segment, so not arc length there), whatever arc-length table is built later. Distances are measured along the
+// path through its arc-length table when it has one, else as a fraction of its length. Queries on an unknown path
+// give 0, (0, 0), false, or the tangent (1, 0); a path without segments evaluates to its start with tangent (1, 0).
 
 bool iam_path_exists(ImGuiID path_id);
 // Total length: the sum of the 16-step segment lengths, or the polyline length of the arc-length table once

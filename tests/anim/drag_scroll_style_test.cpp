@@ -124,8 +124,8 @@ TEST_F(Drag, FarSnapPointsStillCompareByDistance)
     const Case cases[] = {
         {"all far, the nearest last", ImVec2(0, 0), {ImVec2(-3e19f, 0), ImVec2(0, 4e19f), ImVec2(2e19f, 1e19f)},
          ImVec2(2e19f, 1e19f)},
-        {"differences past the float range", ImVec2(1e38f, 0), {ImVec2(-3e38f, 0), ImVec2(3e38f, 0), ImVec2(-1e38f, 1e38f)},
-         ImVec2(3e38f, 0)},
+        {"differences past the float range", ImVec2(1e38f, 0),
+         {ImVec2(-3e38f, 0), ImVec2(3e38f, 0), ImVec2(-1e38f, 1e38f)}, ImVec2(3e38f, 0)},
         {"a near point beats far ones", ImVec2(5, 5), {ImVec2(3e20f, 0), ImVec2(6, 5), ImVec2(-3e20f, 0)}, ImVec2(6, 5)},
         {"far ties keep the first", ImVec2(0, 0), {ImVec2(1e20f, 0), ImVec2(-1e20f, 0), ImVec2(0, 1e20f)},
          ImVec2(1e20f, 0)},

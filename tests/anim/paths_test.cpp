@@ -224,7 +224,10 @@ TEST_F(Paths, DistancesFollowTheArcLengthWhateverTablesCameBefore)
              iam_path::begin(id, ImVec2(0, 0)).cubic_to(ImVec2(100, 200), ImVec2(300, -100), ImVec2(400, 100)).end();
          }},
         {"a cubic, then a line (a corner)", [](ImGuiID id) {
-             iam_path::begin(id, ImVec2(0, 0)).cubic_to(ImVec2(50, 200), ImVec2(150, -200), ImVec2(200, 0)).line_to(ImVec2(300, 50)).end();
+             iam_path::begin(id, ImVec2(0, 0))
+                 .cubic_to(ImVec2(50, 200), ImVec2(150, -200), ImVec2(200, 0))
+                 .line_to(ImVec2(300, 50))
+                 .end();
          }},
     };
     for (const Case& c : cases)
