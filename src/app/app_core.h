@@ -32,6 +32,7 @@
 
 class AccountService;
 class AvatarService;
+class CloudSaveService;
 class ConnectionCheck;
 class DownloadManager;
 class FavoritesService;
@@ -157,7 +158,6 @@ private:
     bool AcquireInstanceLock();
     void PrepareLibraryFolder();
     bool CreateCursors();
-    void LoadStatistics();
     // Frame steps (app_frame.cpp)
     void ProcessHandOverFile();
     void ServeInstanceRequests();
@@ -168,6 +168,9 @@ private:
     void PaceFrame();
     // Event steps (app_frame.cpp)
     void HandleTrayEvent(int code);
+    // Starts the installed game `appid` through the game library (launch links, the tray menu); false when
+    // it is not installed or does not start.
+    bool LaunchInstalledGame(int appid);
     void HandleLeftButtonDown(float x, float y);
 
     AppCoreEnvironment m_environment;
@@ -190,7 +193,8 @@ private:
     std::unique_ptr<PipeServer> m_pipeServer;
     // UIController joins here.
     std::unique_ptr<ImageCache> m_imageCache;
-    // FriendsManager and CloudSaveService join here.
+    // FriendsManager joins here.
+    std::unique_ptr<CloudSaveService> m_cloudSaveService;
     std::unique_ptr<LibraryManager> m_libraryManager;
 
     std::string m_libraryPath;    // the default library folder, "<launcher folder>/norvolibary"
@@ -228,9 +232,4 @@ private:
     std::optional<FileStamp> m_unreadableHandOver; // the hand-over file last reported as unreadable
     // The tray's registered SDL event type; 0 (no event has it) until the tray icon joins at Init step 21.
     Uint32 m_trayEventType = 0;
-    // Per-user statistics (play time and last-played time by appid). They move into the game library when
-    // it joins; until then they are kept here so that start and shut-down carry them over unchanged.
-    std::map<int, std::uint64_t> m_playTime;
-    std::map<int, std::uint64_t> m_lastPlayed;
-    bool m_statisticsLoaded = false; // true when data.cst was read or did not exist: only then is it written
 };
