@@ -1,9 +1,12 @@
 // Running games: the one the launcher started (game_launch.cpp) and those reported over the game API's
 // pipe. A launched game that also reports itself is in both.
+#include "core/logger.h"
 #include "games/game_manager.h"
 
 void GameManager::SetGameRunning(int appid, bool running)
 {
+    // (the pipe logs presence and statistics; the start and the end of a reported game are logged here)
+    LogMessage(LogLevel::Info, running ? "Game %d reports itself running" : "Game %d reports its end", appid);
     std::lock_guard lock(m_runningMutex);
     if (running)
         m_externalRunning[appid] = true;
