@@ -8,19 +8,17 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <mutex>
-
 #include "online/cloud_save_service.h"
 #include "online/online_fixtures.h"
 #include "platform/zip.h"
+#include "support/demo_catalogue.h"
+#include "support/fake_routes_online.h"
 #include "support/zip_fixture.h"
 
 namespace {
 
 using online_test::OnlineTest;
 using online_test::WaitUntil;
-using testing_support::FakeReply;
-using testing_support::FakeRoute;
 using testing_support::JsonReply;
 using testing_support::ReadFile;
 using testing_support::RecordedRequest;
@@ -60,25 +58,8 @@ protected:
         fs::create_directories(temp / "tmp");
         game = temp / "game";
         fs::create_directories(game);
-        // The back end keeps the last upload and hands it out again.
-        FakeRoute upload;
-        upload.method = "POST";
-        upload.path = "/api/user/saves/7";
-        upload.handler = [this](const RecordedRequest& request) {
-            const size_t start = request.body.find("\r\n\r\n");
-            const size_t end = request.body.rfind("\r\n--");
-            std::lock_guard lock(storedMutex);
-            stored = request.body.substr(start + 4, end - start - 4);
-            return JsonReply(R"({"status":"ok"})");
-        };
-        backend.SetRoute(upload);
-        FakeRoute download;
-        download.path = "/api/user/saves/7";
-        download.handler = [this](const RecordedRequest&) {
-            std::lock_guard lock(storedMutex);
-            return testing_support::FileReply(stored, "application/zip");
-        };
-        backend.SetRoute(download);
+        // The demo back end keeps the last upload and hands it out again.
+        testing_support::AddOnlineRoutes(backend, testing_support::DemoCatalogue{});
     }
 
     void Rules(const std::string& json) { backend.SetRoute("GET", "/api/games/7/sync_rules", JsonReply(json)); }
@@ -86,17 +67,14 @@ protected:
     void StoreArchive(const std::vector<testing_support::ZipFixtureEntry>& entries)
     {
         testing_support::BuildZip(temp / "fixture.zip", entries);
-        std::lock_guard lock(storedMutex);
-        stored = ReadFile(temp / "fixture.zip");
+        ASSERT_TRUE(client->UploadGameSave(kAppid, (temp / "fixture.zip").string(), "tok"));
     }
 
     // name -> contents of every file of the stored archive.
     std::map<std::string, std::string> StoredEntries()
     {
-        {
-            std::lock_guard lock(storedMutex);
-            WriteFile(temp / "stored.zip", stored);
-        }
+        const std::vector<std::uint8_t> stored = client->DownloadGameSave(kAppid, "tok");
+        WriteFile(temp / "stored.zip", std::string(stored.begin(), stored.end()));
         fs::remove_all(temp / "unpacked");
         platform::ExtractZip(temp / "stored.zip", temp / "unpacked");
         return FilesBelow(temp / "unpacked");
@@ -129,8 +107,6 @@ protected:
     std::unique_ptr<ConfigManager> config;
     std::unique_ptr<CloudSaveService> cloud;
     fs::path game;
-    std::mutex storedMutex;
-    std::string stored;
 };
 
 TEST_F(CloudSaveTest, PackUploadDownloadAndUnpackRoundTrip)
