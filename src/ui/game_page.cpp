@@ -276,7 +276,7 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, int downl
         PushButtonColors(ImVec4(0.8f, 0.4f, 0, 1), ImVec4(1, 0.6f, 0, 1));
         ImGui::Dummy(ImVec2(0, 3));
         if (ActionButton(IconLabel(kIconStop, app, "close"), ImVec2(buttonWidth, 36)))
-            StopGameById(games, page.appid);
+            games.StopGame(page.appid);
         ImGui::PopStyleColor(2);
         break;
     case ActionRow::Play:

@@ -1,7 +1,6 @@
 // Shared by the library screens' files (library_section.cpp, library_list.cpp, library_grid.cpp,
 // game_page.cpp, install_dialog.cpp, game_properties.cpp, game_details_popup.cpp): what one frame of the
-// library copies from the services, the game-library calls that launching brings, the glyphs, and the
-// screens' draw steps.
+// library copies from the services, the glyphs, and the screens' draw steps.
 #pragma once
 
 #include <cstdint>
@@ -26,60 +25,8 @@ inline constexpr const char* kIconGear = "\xEE\x81\x81";         // U+E041
 inline constexpr const char* kIconHeart = "\xEE\x81\xB7";        // U+E077
 inline constexpr const char* kIconFilter = "\xEE\x82\x8F";       // U+E08F
 
-//-----------------------------------------------------------------------------
-// Game-library calls of launching and play time. They compile against a game library with or without
-// them (without: nothing starts, no game runs, no time was played), so the screens build on either.
-//-----------------------------------------------------------------------------
-
-template <typename Games = GameManager>
-bool LaunchGameAt(Games& games, int index)
-{
-    if constexpr (requires { games.LaunchGame(index); })
-        return games.LaunchGame(index);
-    else
-        return false;
-}
-
-template <typename Games = GameManager>
-void StopGameById(Games& games, int appid)
-{
-    if constexpr (requires { games.StopGame(appid); })
-        games.StopGame(appid);
-}
-
-template <typename Games = GameManager>
-std::map<int, std::uint64_t> PlayTimesOf(Games& games)
-{
-    if constexpr (requires { games.GetPlayTimeMap(); })
-        return std::map<int, std::uint64_t>(games.GetPlayTimeMap());
-    else
-        return {};
-}
-
-template <typename Games = GameManager>
-std::map<int, std::uint64_t> LastPlayedOf(Games& games)
-{
-    if constexpr (requires { games.GetLastPlayedMap(); })
-        return std::map<int, std::uint64_t>(games.GetLastPlayedMap());
-    else
-        return {};
-}
-
 // The play-time synchronisation indicator: 0 none, 1 syncing, 2 synced, 3 error.
-template <typename Games = GameManager>
-int StatsSyncStateOf(Games& games)
-{
-    if constexpr (requires { games.IsStatsSyncing(); games.IsStatsSynced(); games.GetStatsError(); })
-    {
-        if (games.IsStatsSyncing())
-            return 1;
-        if (games.IsStatsSynced())
-            return 2;
-        if (!games.GetStatsError().empty())
-            return 3;
-    }
-    return 0;
-}
+int StatsSyncStateOf(const GameManager& games);
 
 //-----------------------------------------------------------------------------
 // One frame of the library

@@ -48,8 +48,8 @@ LibraryFrame CopyLibraryFrame(UIApp& app)
         frame.owned = app.account->GetLibraryGames();
     if (app.games)
     {
-        frame.lastPlayed = LastPlayedOf(*app.games);
-        frame.playTime = PlayTimesOf(*app.games);
+        frame.lastPlayed = app.games->GetLastPlayedMap();
+        frame.playTime = app.games->GetPlayTimeMap();
     }
     return frame;
 }
@@ -159,12 +159,21 @@ void UIController::OpenGameProperties(UIApp& app, int appid)
     propertiesGameIndex = index;
 }
 
+int StatsSyncStateOf(const GameManager& games)
+{
+    if (games.IsStatsSyncing())
+        return 1;
+    if (games.IsStatsSynced())
+        return 2;
+    return games.GetStatsError().empty() ? 0 : 3;
+}
+
 bool LaunchInstalledGame(UIApp& app, int appid)
 {
     if (!app.games)
         return false;
     const int index = IndexOfAppid(app.games->GetGamesCopy(), appid);
-    return index >= 0 && LaunchGameAt(*app.games, index);
+    return index >= 0 && app.games->LaunchGame(index);
 }
 
 void UninstallGame(UIApp& app, int appid)

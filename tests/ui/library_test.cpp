@@ -13,6 +13,7 @@
 #include "ui/speed_plot.h"
 
 #include <cmath>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -611,6 +612,47 @@ TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
     EXPECT_EQ(ui.propertiesGameIndex, -1);
     Frame();
     EXPECT_FALSE(DialogShown("###GameProperties"));
+}
+
+TEST_F(LibraryScreensTest, AnInstalledGameStartsStopsAndIsRemovedFromItsPage)
+{
+    const std::filesystem::path folder = std::filesystem::path(libraryFolder) / "common" / "Wind";
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream(std::filesystem::path(libraryFolder) / "appmanifest_77.acf")
+            << "appid=77\ntitle=Wind\napppath=Wind\nexecutelaunch=wind.sh\n";
+        std::ofstream(folder / "wind.sh") << "#!/bin/sh\nsleep 30\n";
+    }
+    std::filesystem::permissions(folder / "wind.sh", std::filesystem::perms::owner_all);
+    games.ScanGames();
+    ASSERT_TRUE(games.IsGameInstalled(77));
+    ui.SetActiveSection(NavSection_Library);
+    ui.SetSelectedIndex(0);
+    ui.SetSelectionInvalid(LibraryView_Game);
+    Frame();
+
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+        {
+            Frame();
+            std::this_thread::sleep_for(10ms);
+        }
+        return done();
+    };
+    ASSERT_TRUE(Click("\xEE\x82\x93 Play##play"));
+    ASSERT_TRUE(waitFor([&] { return games.IsGameRunning(77); }));
+    Frame();
+    ASSERT_TRUE(Click("\xEE\x83\x9B Close##close"));
+    ASSERT_TRUE(waitFor([&] { return !games.IsGameRunning(77); }));
+    Frame();
+    EXPECT_TRUE(Shown("\xEE\x82\x93 Play##play"));
+
+    ASSERT_TRUE(Click("\xEE\x81\x81##gear_context_menu"));
+    ASSERT_TRUE(Click("Uninstall##destruction"));
+    ASSERT_TRUE(waitFor([&] { return !games.IsDeleting(); }));
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(libraryFolder) / "appmanifest_77.acf"));
 }
 
 } // namespace
