@@ -6,6 +6,7 @@
 #include "core/language_manager.h"
 #include "games/game_manager.h"
 #include "games/image_cache.h"
+#include "online/network_client.h"
 #include "support/demo_catalogue.h"
 #include "support/imgui_harness.h"
 #include "support/temp_dir.h"
@@ -41,6 +42,7 @@ struct Library
         }
         const std::string png = testing_support::MakeDemoPng(64, 64, 0x3A6EA5);
         images.SetCacheDir((temp / "cache").string());
+        images.SetNetworkClient(&unusedClient);  // (the cache asks for one; the downloader stands in for it)
         images.SetDownloader([png](int, const std::string&, const std::string& destination) {
             std::filesystem::create_directories(std::filesystem::path(destination).parent_path());
             std::ofstream(destination, std::ios::binary) << png;
@@ -67,6 +69,7 @@ struct Library
     std::unique_ptr<ConfigManager> config;
     std::unique_ptr<LanguageManager> language;
     std::unique_ptr<GameManager> games;
+    NetworkClient unusedClient{"127.0.0.1", 1};
     ImageCache images;
     std::uint32_t lastTexture = 0;
     testing_support::ImGuiHarness harness;
@@ -92,6 +95,7 @@ void MeasureFrames(benchmark::State& state, int section, int selectedIndex)
     for (auto _ : state)
         library.Frame();
     state.counters["games"] = static_cast<double>(library.games->GetGames().size());
+    state.counters["textures"] = static_cast<double>(library.lastTexture);
 }
 
 // Reference: the window shell with the (empty) community section.

@@ -5,9 +5,12 @@
 #include "ui_fixture.h"
 
 #include "games/game_manager.h"
+#include "games/image_cache.h"
+#include "support/demo_catalogue.h"
 #include "games/library_manager.h"
 #include "online/network_client.h"
 #include "online/account_service.h"
+#include "online/ruzod_service.h"
 #include "support/fake_backend.h"
 #include "ui/library_logic.h"
 #include "ui/speed_plot.h"
@@ -653,6 +656,117 @@ TEST_F(LibraryScreensTest, AnInstalledGameStartsStopsAndIsRemovedFromItsPage)
     ASSERT_TRUE(waitFor([&] { return !games.IsDeleting(); }));
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(libraryFolder) / "appmanifest_77.acf"));
+}
+
+TEST_F(LibraryScreensTest, TheLogoIsStoredOnceWhenItsDragEnds)
+{
+    // Images from a cache whose downloads and textures are fakes.
+    ImageCache images;
+    NetworkClient unusedClient("127.0.0.1", 1);  // (the cache asks for one; the downloader stands in for it)
+    images.SetNetworkClient(&unusedClient);
+    const std::string png = testing_support::MakeDemoPng(64, 64, 0x3A6EA5);
+    images.SetCacheDir((temp / "cache").string());
+    images.SetDownloader([png](int, const std::string&, const std::string& destination) {
+        std::filesystem::create_directories(std::filesystem::path(destination).parent_path());
+        std::ofstream(destination, std::ios::binary) << png;
+        return true;
+    });
+    std::uint32_t lastTexture = 0;
+    images.SetTextureBackend(TextureBackend{[] { return 4096; }, [&](const RgbaImage&) { return ++lastTexture; },
+                                            [](std::uint32_t) {}});
+    ui.SetImageCache(&images);
+    Install(20, "Pixel Harbor");
+    ui.SetActiveSection(NavSection_Library);
+    ui.SetSelectedIndex(0);
+    ui.SetSelectionInvalid(LibraryView_Game);
+    Frames(2);
+
+    ASSERT_TRUE(harness.ClickItem("logo_drag", [this] { ui.Draw(app); }, ImGuiMouseButton_Right));
+    ASSERT_TRUE(Click("Edit logo##edit_logo"));
+    EXPECT_TRUE(ui.library.logoEditMode);
+    Frame();
+
+    const auto stored = [&] {
+        LogoPlacement p;
+        config->GetLogoPosition(20, p.x, p.y, p.scaleX, p.scaleY);
+        return p;
+    };
+    const auto logo = harness.FindItem("logo_drag");
+    ASSERT_TRUE(logo);
+    harness.MouseMove(logo->Center());
+    Frame();
+    harness.MouseDown();
+    Frame();
+    for (int step = 1; step <= 10; ++step)
+    {
+        harness.MouseMove(logo->Center().x + 10.0f * step, logo->Center().y + 2.0f * step);
+        Frame();
+    }
+    // Nothing is written while the drag lasts ...
+    EXPECT_FLOAT_EQ(stored().x, 0.5f);
+    EXPECT_TRUE(ui.library.logoDragging);
+    harness.MouseUp();
+    Frame();
+    // ... and the placement it left once it ends.
+    EXPECT_FALSE(ui.library.logoDragging);
+    const LogoPlacement after = stored();
+    EXPECT_GT(after.x, 0.5f);
+    EXPECT_GT(after.y, 0.5f);
+    EXPECT_FLOAT_EQ(after.scaleX, 0.3f);
+    EXPECT_TRUE(std::isfinite(after.x) && std::isfinite(after.y));
+
+    ASSERT_TRUE(Click("Done##logo_done"));
+    EXPECT_FALSE(ui.library.logoEditMode);
+}
+
+TEST_F(LibraryScreensTest, StoreDetailsOfferWhatFitsOwnershipAndCloseWhenTheirEntryIsGone)
+{
+    Install(20, "Pixel Harbor");
+    Own(R"([{"appid":20,"title":"Pixel Harbor"},{"appid":30,"title":"North"}])");
+    backend.SetRoute("GET", "/api/games", testing_support::JsonReply(R"([
+        {"id":1,"appid":20,"title":"Pixel Harbor","description":"Harbour","price":0,"image_url":""},
+        {"id":2,"appid":30,"title":"North","description":"Winter","price":0,"image_url":""},
+        {"id":3,"appid":40,"title":"Lighthouse","description":"Mystery","price":5,"image_url":""}])"));
+    RuzodService ruzod(network.get(), account.get());
+    ruzod.FetchGames();
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!ruzod.IsLoaded() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(ruzod.IsLoaded());
+    app.ruzod = &ruzod;
+    ui.SetActiveSection(NavSection_Ruzod);
+
+    // Owned and installed: "go to library" selects the installed game.
+    ui.OpenGameDetails(1);
+    Frames(2);
+    EXPECT_TRUE(DialogShown("game_details_popup"));
+    ASSERT_TRUE(Click("Go to library##go_to_library"));
+    EXPECT_FALSE(ui.library.showGameDetails);
+    EXPECT_EQ(ui.activeSection, NavSection_Library);
+    EXPECT_EQ(ui.selectedIndex, 0);
+
+    // Owned, not installed: "install" opens the install dialog for it.
+    ui.OpenGameDetails(2);
+    Frames(2);
+    ASSERT_TRUE(Click("Install##install"));
+    EXPECT_FALSE(ui.library.showGameDetails);
+    EXPECT_EQ(ui.library.installDialog.appid, 30);
+    Frames(2);
+    EXPECT_TRUE(DialogShown(kInstallDialogId));
+    ASSERT_TRUE(Click("Cancel##cancel"));
+
+    // Not owned: "buy".
+    ui.OpenGameDetails(3);
+    Frames(2);
+    EXPECT_TRUE(Shown("Buy##buy"));
+    ASSERT_TRUE(Click("Close##close"));
+    EXPECT_FALSE(ui.library.showGameDetails);
+
+    // An entry that left the catalogue closes its popup.
+    ui.OpenGameDetails(99);
+    Frame();
+    EXPECT_FALSE(ui.library.showGameDetails);
+    ruzod.Stop();
 }
 
 } // namespace
