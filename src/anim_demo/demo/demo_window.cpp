@@ -61,7 +61,10 @@ struct DemoHeader
 };
 
 const DemoHeader kHeaders[] = {
-    { "Easing & Tweens", {} },
+    { "Easing & Tweens",
+      { { "Easing Functions", demo_easing_functions }, { "Custom Easing", demo_custom_easing },
+        { "Basic Tweens", demo_basic_tweens }, { "Color Tweens", demo_color_tweens },
+        { "Per-Axis Easing", demo_per_axis_easing }, { "Tween Policies", demo_tween_policies } } },
     { "Interactive Widgets", {} },
     { "Clip-Based Animations", {} },
     { "Procedural Animations", {} },
