@@ -5,7 +5,13 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
+#include <vector>
+
 namespace iam_demo {
+
+// The open-all state: 0 none, 1 force open, -1 force closed. Set by "Open All" / "Close All", cleared at the
+// end of the frame in which the window's contents were drawn.
+extern int demo_open_all;
 
 // Applies the window's "Open All" / "Close All" state to the next collapsing header or tree node; sections
 // call it right before each tree node of their own, so the buttons reach nested nodes too.
@@ -77,6 +83,56 @@ int demo_gallery_columns(float available_width);
 // ImGui::GetID(n) in the current ID stack.
 ImGuiID demo_item_id(int n);
 
+// ---- Interactive Widgets and Procedural Animations
+// The switch state of "Animated Toggle".
+bool demo_toggle_state();
+// What "Validate" rejects: an empty text or one without an at sign.
+bool demo_email_is_invalid(const char* text);
+// The grey level of a noise value in the noise image: truncated, low 8 bits (out-of-range values wrap).
+int demo_noise_grey(float noise);
+
+// ---- Stress Test
+constexpr int kStressHistory = 120;
+enum demo_stress_mode
+{
+    kStressFloat = 0,
+    kStressVec2 = 1,
+    kStressVec4 = 2,
+    kStressColor = 3,
+    kStressMixed = 4,
+};
+
+struct demo_stress_state
+{
+    int count = 1000;            // "Animation Count"
+    int mode = kStressFloat;     // "Test Mode"
+    bool running = false;
+    float time = 0.0f;           // seconds since "Start Test", only while running
+    float history[kStressHistory] = {};   // ring of frame times in ms
+    int history_index = 0;
+    float min = 0.0f;            // 999 after a start or reset: no positive frame time yet
+    float max = 0.0f;
+    float avg = 0.0f;
+    float stagger = 0.02f;       // seconds per item
+    float duration = 0.8f;
+    int ease_index = 1;
+    float item_size = 24.0f;
+    int items_per_row = 40;
+    // Last value of each tween; grown before the loop to the count, never shrunk.
+    std::vector<float> floats;
+    std::vector<ImVec2> vec2s;
+    std::vector<ImVec4> vec4s;   // vec4 and colour tweens
+};
+
+demo_stress_state& demo_stress();
+void demo_stress_reset_stats(demo_stress_state& state);
+// Records one frame time (ms) in the ring and updates min, max and the mean of the positive entries.
+void demo_stress_record(demo_stress_state& state, float ms);
+// Green up to 16.67 ms, yellow up to 33.33 ms, red above.
+ImVec4 demo_stress_frame_time_colour(float ms);
+// The fully saturated, full-value colour of hue m (0..1).
+ImVec4 demo_stress_hue(float m);
+
 // ---- Sections, in the window's order
 void demo_hero_animation();
 void demo_easing_functions();
@@ -85,6 +141,11 @@ void demo_basic_tweens();
 void demo_color_tweens();
 void demo_per_axis_easing();
 void demo_tween_policies();
+void demo_interactive_widgets();
+void demo_oscillators();
+void demo_shake_wiggle();
+void demo_noise_channels();
+void demo_stress_test();
 void demo_debug_tools();
 
 } // namespace iam_demo

@@ -13,10 +13,11 @@
 
 namespace iam_demo {
 
+int demo_open_all = 0;
+
 namespace {
 
 bool demo_show_debug_window = false;
-int demo_open_all = 0;   // 0 none, 1 force open, -1 force closed; lives for the rest of one frame
 
 } // namespace
 
@@ -65,14 +66,15 @@ const DemoHeader kHeaders[] = {
       { { "Easing Functions", demo_easing_functions }, { "Custom Easing", demo_custom_easing },
         { "Basic Tweens", demo_basic_tweens }, { "Color Tweens", demo_color_tweens },
         { "Per-Axis Easing", demo_per_axis_easing }, { "Tween Policies", demo_tween_policies } } },
-    { "Interactive Widgets", {} },
+    { "Interactive Widgets", { { nullptr, demo_interactive_widgets } } },
     { "Clip-Based Animations", {} },
-    { "Procedural Animations", {} },
+    { "Procedural Animations",
+      { { "Oscillators", demo_oscillators }, { "Shake & Wiggle", demo_shake_wiggle }, { "Noise Channels", demo_noise_channels } } },
     { "Motion Paths", {} },
     { "Advanced Interpolation", {} },
     { "Utilities", {} },
     { "Debug Tools", { { nullptr, demo_debug_tools } } },
-    { "Stress Test", {} },
+    { "Stress Test", { { nullptr, demo_stress_test } } },
 };
 
 //-----------------------------------------------------------------------------

@@ -1,0 +1,141 @@
+// Every section of the demo window in one table: drawn alone for a number of frames with all its tree nodes
+// open, it raises no Dear ImGui error (unbalanced push/pop, Begin/End, tree nodes), it animates (its draw
+// data changes from frame to frame) unless it is static text, and it settles where it is meant to.
+#include "demo_test_support.h"
+
+#include <cmath>
+#include <functional>
+
+namespace demo_test {
+namespace {
+
+using namespace iam_demo;
+
+constexpr float kDt = 1.0f / 60.0f;
+
+// The current value of a float tween, read by repeating the section's own call (which only stamps the channel).
+float FloatTween(const char* id, const char* channel_or_null, float target, float duration, const iam_ease_desc& ease,
+                 int policy = iam_policy_crossfade)
+{
+    const ImGuiID channel = channel_or_null ? ImHashStr(channel_or_null) : 0;
+    return iam_tween_float(ImHashStr(id), channel, target, duration, ease, policy, kDt, 0.0f);
+}
+
+struct SectionCase
+{
+    const char* Name;
+    void (*Draw)();
+    bool Animates;
+    const char* Click;   // a button to press once after the first frames, or nullptr
+    int SettleFrames;    // frames after which Settled must hold
+    std::function<void()> Settled;
+};
+
+void Nothing() {}
+
+const iam_ease_desc kOutCubic = iam_ease_preset(iam_ease_out_cubic);
+
+const SectionCase kSections[] = {
+    { "HeroAnimation", demo_hero_animation, true, nullptr, 120,
+      [] { EXPECT_GE(demo_hero().time, 120.0f * kDt - 1e-3f); } },
+    { "EasingFunctions", demo_easing_functions, true, "Play##EasePreview", 60, Nothing },
+    { "CustomEasing", demo_custom_easing, true, "Play##custom", 90,
+      [] {
+          EXPECT_EQ(iam_get_custom_ease(0), &demo_ease_smoothstep);
+          EXPECT_EQ(iam_get_custom_ease(1), &demo_ease_bouncy);
+          EXPECT_EQ(iam_get_custom_ease(2), &demo_ease_wobble);
+          EXPECT_FLOAT_EQ(FloatTween("custom_ease_demo", "pos", 1.0f, 1.0f, iam_ease_custom_fn(0)), 1.0f);
+      } },
+    { "BasicTweens", demo_basic_tweens, true, nullptr, 120,
+      [] {
+          EXPECT_FLOAT_EQ(FloatTween("float_demo", nullptr, 50.0f, 1.0f, kOutCubic), 50.0f);
+          EXPECT_EQ(iam_tween_int(ImHashStr("int_demo"), 0, 50, 1.5f, iam_ease_preset(iam_ease_out_quad), iam_policy_crossfade, kDt, 0), 50);
+          const ImVec2 p = iam_tween_vec2(ImHashStr("vec2_demo"), 0, ImVec2(150, 80), 1.0f, kOutCubic, iam_policy_crossfade, kDt);
+          EXPECT_FLOAT_EQ(p.x, 150.0f);
+          EXPECT_FLOAT_EQ(p.y, 80.0f);
+      } },
+    { "ColorTweens", demo_color_tweens, true, "Toggle", 100,
+      [] {
+          for (int space = 0; space < 5; space++)
+          {
+              const ImVec4 c = iam_tween_color(ImHashStr("color_space_demo"), static_cast<ImGuiID>(space), ImVec4(0, 0, 1, 1), 1.5f,
+                                               kOutCubic, iam_policy_crossfade, space, kDt);
+              EXPECT_NEAR(c.x, 0.0f, 1e-4f) << space;
+              EXPECT_NEAR(c.y, 0.0f, 1e-4f) << space;
+              EXPECT_NEAR(c.z, 1.0f, 1e-4f) << space;
+          }
+      } },
+    { "PerAxisEasing", demo_per_axis_easing, true, "Toggle Position##vec2", 130,
+      [] {
+          const ImVec2 p = iam_tween_vec2_per_axis(ImHashStr("per_axis_vec2_demo"), 1, ImVec2(400, 150), 1.5f,
+                                                   iam_ease_per_axis(kOutCubic, iam_ease_preset(iam_ease_out_bounce)), iam_policy_crossfade, kDt);
+          EXPECT_NEAR(p.x, 400.0f, 1e-3f);
+          EXPECT_NEAR(p.y, 150.0f, 1e-3f);
+      } },
+    { "TweenPolicies", demo_tween_policies, true, "Target = 100", 100,
+      [] {
+          EXPECT_FLOAT_EQ(FloatTween("policy_crossfade", nullptr, 100.0f, 1.5f, kOutCubic), 100.0f);
+          EXPECT_FLOAT_EQ(FloatTween("policy_cut", nullptr, 100.0f, 1.5f, kOutCubic, iam_policy_cut), 100.0f);
+          EXPECT_FLOAT_EQ(FloatTween("policy_queue", nullptr, 100.0f, 1.5f, kOutCubic, iam_policy_queue), 100.0f);
+      } },
+    { "InteractiveWidgets", demo_interactive_widgets, true, nullptr, 60,
+      [] {
+          EXPECT_NEAR(FloatTween("toggle_demo", "knob", 4.0f, 0.5f, iam_ease_spring_desc(1, 180, 18, 0)), 4.0f, 0.05f);
+          EXPECT_NEAR(FloatTween("card_demo", "elevation", 4.0f, 0.4f, kOutCubic), 4.0f, 1e-4f);
+      } },
+    { "Oscillators", demo_oscillators, true, nullptr, 60, Nothing },
+    { "ShakeWiggle", demo_shake_wiggle, true, "Trigger Shake!", 60, Nothing },
+    { "NoiseChannels", demo_noise_channels, true, nullptr, 60, Nothing },
+    { "DebugTools", demo_debug_tools, false, nullptr, 1, Nothing },
+    { "StressTest", demo_stress_test, true, "Start Test", 30,
+      [] {
+          const demo_stress_state& s = demo_stress();
+          EXPECT_TRUE(s.running);
+          ASSERT_GE(s.floats.size(), 1000u);
+          EXPECT_NEAR(s.time, static_cast<float>(s.history_index) * kDt, 1e-3f);
+          EXPECT_NEAR(s.avg, 1000.0f * kDt, 1e-3f);
+          // Every item heads for 1 from the start (the stagger delays only the later turns back to 0).
+          EXPECT_GT(s.floats[0], 0.5f);
+          EXPECT_FLOAT_EQ(s.floats[999], s.floats[0]);
+      } },
+};
+
+class DemoSectionTest : public DemoTest, public ::testing::WithParamInterface<SectionCase>
+{
+public:
+    void SetUp() override { m_imgui.IO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset; }
+};
+
+TEST_P(DemoSectionTest, DrawsWithoutErrorsAnimatesAndSettles)
+{
+    const SectionCase& c = GetParam();
+    const auto draw = InWindow(c.Draw, ImVec2(650.0f, 2000.0f));
+    const auto frame = [&] {
+        draw();
+        iam_update_begin_frame();
+        iam_clip_update(ImGui::GetIO().DeltaTime);
+    };
+    demo_open_all = 1;   // (every tree node of the section opens on its first frame)
+    Frame(draw);
+    demo_open_all = 0;
+    Frame(draw);
+    if (c.Click != nullptr)
+    {
+        ASSERT_TRUE(m_imgui.ClickItem(c.Click, frame)) << c.Click;
+    }
+    const ImU32 before = DrawFingerprint();
+    Frames(10, draw);
+    if (c.Animates)
+        EXPECT_NE(DrawFingerprint(), before);
+    else
+        EXPECT_EQ(DrawFingerprint(), before);
+    Frames(c.SettleFrames - 10 - (c.Click ? 2 : 0), draw);
+    c.Settled();
+    EXPECT_TRUE(m_errors.empty()) << m_errors.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoSectionTest, ::testing::ValuesIn(kSections),
+                         [](const ::testing::TestParamInfo<SectionCase>& info) { return std::string(info.param.Name); });
+
+} // namespace
+} // namespace demo_test
