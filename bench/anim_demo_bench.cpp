@@ -9,11 +9,11 @@
 #include "anim/anim.h"
 #include "anim_demo/demo/demo_internal.h"
 #include "support/imgui_harness.h"
+#include "time_keeping_reporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -92,48 +92,22 @@ BENCHMARK(BM_EmptyHarnessFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineTweenFrame)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StressSectionFrame)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Prints the table as usual and keeps each run's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
+// The ratios printed after the table.
+void PrintRatios(const TimeKeepingReporter& times)
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+    const double empty = times.Nanoseconds("BM_EmptyHarnessFrame");
+    std::printf("\nStress-test section against the engine's tween frame of the same size:\n");
+    for (const char* size : { "10000", "100000" })
     {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime() * NanosecondsPer(run.time_unit);
-        ConsoleReporter::ReportRuns(runs);
+        const double section = times.Nanoseconds(std::string("BM_StressSectionFrame/") + size);
+        const double engine = times.Nanoseconds(std::string("BM_EngineTweenFrame/") + size);
+        if (section <= 0.0 || engine <= 0.0)
+            continue;
+        const double overhead = section - engine - empty;
+        std::printf("  n=%-7s section %8.2f ms  engine %8.2f ms  ratio %5.2fx  overhead %6.1f ns/tween\n", size, section / 1e6,
+                    engine / 1e6, section / engine, overhead / std::stod(size));
     }
-
-    void PrintRatios() const
-    {
-        const auto empty = m_nanoseconds.find("BM_EmptyHarnessFrame");
-        std::printf("\nStress-test section against the engine's tween frame of the same size:\n");
-        for (const char* size : { "10000", "100000" })
-        {
-            const auto section = m_nanoseconds.find(std::string("BM_StressSectionFrame/") + size);
-            const auto engine = m_nanoseconds.find(std::string("BM_EngineTweenFrame/") + size);
-            if (section == m_nanoseconds.end() || engine == m_nanoseconds.end() || engine->second <= 0.0)
-                continue;
-            const double overhead = section->second - engine->second - (empty != m_nanoseconds.end() ? empty->second : 0.0);
-            std::printf("  n=%-7s section %8.2f ms  engine %8.2f ms  ratio %5.2fx  overhead %6.1f ns/tween\n", size,
-                        section->second / 1e6, engine->second / 1e6, section->second / engine->second, overhead / std::stod(size));
-        }
-    }
-
-private:
-    static double NanosecondsPer(benchmark::TimeUnit unit)
-    {
-        switch (unit)
-        {
-        case benchmark::kSecond: return 1e9;
-        case benchmark::kMillisecond: return 1e6;
-        case benchmark::kMicrosecond: return 1e3;
-        default: return 1.0;
-        }
-    }
-
-    std::map<std::string, double> m_nanoseconds;
-};
+}
 
 } // namespace
 
@@ -142,9 +116,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    TimeKeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    PrintRatios(reporter);
     benchmark::Shutdown();
     return 0;
 }
