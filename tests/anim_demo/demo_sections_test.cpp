@@ -86,6 +86,16 @@ const SectionCase kSections[] = {
     { "Oscillators", demo_oscillators, true, nullptr, 60, Nothing },
     { "ShakeWiggle", demo_shake_wiggle, true, "Trigger Shake!", 60, Nothing },
     { "NoiseChannels", demo_noise_channels, true, nullptr, 60, Nothing },
+    { "ClipSystem", demo_clip_system, true, "Count to 100", 150,
+      [] {
+          int counter = 0;
+          EXPECT_TRUE(iam_get_instance(ImHashStr("int_inst")).get_int(demo_ch_counter, &counter));
+          EXPECT_EQ(counter, 100);
+          EXPECT_FALSE(iam_get_instance(ImHashStr("int_inst")).is_playing());
+          // The two self-starting endless clips run on.
+          EXPECT_TRUE(iam_get_instance(ImHashStr("var_random_inst")).is_playing());
+          EXPECT_TRUE(iam_get_instance(ImHashStr("var_color_inst")).is_playing());
+      } },
     { "DebugTools", demo_debug_tools, false, nullptr, 1, Nothing },
     { "StressTest", demo_stress_test, true, "Start Test", 30,
       [] {

@@ -81,7 +81,15 @@ public:
         };
     }
 
-    testing_support::ImGuiHarness m_imgui;
+    // A tall display, so a section with every node open is drawn (and clickable) down to its end.
+    static testing_support::ImGuiHarnessOptions TallDisplay()
+    {
+        testing_support::ImGuiHarnessOptions options;
+        options.DisplaySize = ImVec2(1280.0f, 8000.0f);
+        return options;
+    }
+
+    testing_support::ImGuiHarness m_imgui{ TallDisplay() };
     std::vector<std::string> m_errors;
     std::string m_text;
 };

@@ -5,6 +5,8 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
+#include "anim/anim.h"
+
 #include <vector>
 
 namespace iam_demo {
@@ -133,6 +135,59 @@ ImVec4 demo_stress_frame_time_colour(float ms);
 // The fully saturated, full-value colour of hue m (0..1).
 ImVec4 demo_stress_hue(float m);
 
+// ---- The demo's keyframe clips
+enum demo_clip_id : ImGuiID
+{
+    demo_clip_fade_in = 4097,
+    demo_clip_bounce = 4098,
+    demo_clip_color_cycle = 4099,
+    demo_clip_complex = 4100,
+    demo_clip_delayed = 4101,
+    demo_clip_callbacks = 4102,
+    demo_clip_counter = 4103,
+    demo_clip_sequence = 4104,
+    demo_clip_parallel = 4105,
+    demo_clip_stagger_dots = 4106,
+    demo_clip_stagger_list = 4107,
+    demo_clip_stagger_grid = 4108,
+    demo_clip_stagger_cards = 4109,
+    demo_clip_color_oklch = 4110,
+    demo_clip_var_bounce = 4111,
+    demo_clip_var_decay = 4112,
+    demo_clip_var_random = 4113,
+    demo_clip_var_color = 4114,
+    demo_clip_var_timing = 4115,
+    demo_clip_var_grid = 4116,
+    demo_clip_var_race = 4117,
+};
+
+enum demo_channel_id : ImGuiID
+{
+    demo_ch_alpha = 8193,     // float, opacity 0..1
+    demo_ch_scale = 8194,     // float, 1 = natural size
+    demo_ch_offset = 8195,    // ImVec2, pixels from the rest position
+    demo_ch_color = 8196,     // ImVec4 (4099, 4100) or colour (4110, 4114)
+    demo_ch_rotation = 8197,  // float, degrees
+    demo_ch_counter = 8198,   // int
+    demo_ch_x = 8199,         // float (relative float in 4117), pixels
+    demo_ch_y = 8200,         // float, pixels
+};
+
+// Builds the 21 demo clips on the first call; later calls do nothing.
+void iam_demo_clip_setup();
+
+// Raised by the callback clip's on_begin, on_update and on_complete; shown and reset by "Callbacks".
+extern int demo_begin_count;
+extern int demo_update_count;
+extern int demo_complete_count;
+
+// A scale read from a clip, held within 0.1..10 before it becomes a font scale.
+float demo_clamp_font_scale(float scale);
+// "Not started", "Stopped", "Paused" or "Playing".
+const char* demo_playback_status(const iam_instance& inst);
+// The time scale that brings racer i (started i x 0.5 s late) to the end of its 3-second clip with racer 0.
+float demo_race_time_scale(int racer);
+
 // ---- Sections, in the window's order
 void demo_hero_animation();
 void demo_easing_functions();
@@ -146,6 +201,7 @@ void demo_oscillators();
 void demo_shake_wiggle();
 void demo_noise_channels();
 void demo_stress_test();
+void demo_clip_system();
 void demo_debug_tools();
 
 } // namespace iam_demo

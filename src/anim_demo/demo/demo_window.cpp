@@ -67,7 +67,7 @@ const DemoHeader kHeaders[] = {
         { "Basic Tweens", demo_basic_tweens }, { "Color Tweens", demo_color_tweens },
         { "Per-Axis Easing", demo_per_axis_easing }, { "Tween Policies", demo_tween_policies } } },
     { "Interactive Widgets", { { nullptr, demo_interactive_widgets } } },
-    { "Clip-Based Animations", {} },
+    { "Clip-Based Animations", { { "Clip System", demo_clip_system } } },
     { "Procedural Animations",
       { { "Oscillators", demo_oscillators }, { "Shake & Wiggle", demo_shake_wiggle }, { "Noise Channels", demo_noise_channels } } },
     { "Motion Paths", {} },
