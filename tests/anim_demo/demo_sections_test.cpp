@@ -96,6 +96,42 @@ const SectionCase kSections[] = {
           EXPECT_TRUE(iam_get_instance(ImHashStr("var_random_inst")).is_playing());
           EXPECT_TRUE(iam_get_instance(ImHashStr("var_color_inst")).is_playing());
       } },
+    { "ColorKeyframes", demo_color_keyframes, true, nullptr, 60,
+      [] { EXPECT_TRUE(iam_get_instance(ImHashStr("color_oklch_inst")).is_playing()); } },
+    { "TimelineMarkers", demo_timeline_markers, true, "Play Clip with Markers", 200,
+      [] {
+          const std::vector<std::string> expected = { "Marker at 0.50s", "Marker at 1.00s", "Marker at 1.50s", "Marker at 2.00s",
+                                                      "Marker at 2.50s" };
+          EXPECT_EQ(demo_marker_log, expected);
+      } },
+    { "AnimationChaining", demo_animation_chaining, true, "Play A -> B -> C (Chained)", 120,
+      [] {
+          // A, B and C have each run 0.5 s with 0.1 s between them; C ends where A began, at x 50, y 30.
+          const iam_instance c = iam_get_instance(ImHashStr("chain_inst_c"));
+          ASSERT_TRUE(c.valid());
+          EXPECT_FALSE(c.is_playing());
+          float x = 0, y = 0;
+          c.get_float(ImHashStr("x"), &x);
+          c.get_float(ImHashStr("y"), &y);
+          EXPECT_FLOAT_EQ(x, 50.0f);
+          EXPECT_FLOAT_EQ(y, 30.0f);
+      } },
+    { "LayeringSystem", demo_layering_system, true, "Start Animations", 60,
+      [] {
+          float values[3];
+          const char* const names[3] = { "layer_inst_a", "layer_inst_b", "layer_inst_c" };
+          const float weights[3] = { 0.33f, 0.33f, 0.34f };
+          float mean = 0.0f;
+          for (int i = 0; i < 3; i++)
+          {
+              ASSERT_TRUE(iam_get_instance(ImHashStr(names[i])).get_float(demo_ch_layer_x, &values[i]));
+              mean += values[i] * weights[i];
+          }
+          float blended = 0.0f;
+          ASSERT_TRUE(iam_get_blended_float(ImHashStr("layer_composite"), demo_ch_layer_x, &blended));
+          // (the blend was taken before this frame's clip update)
+          EXPECT_NEAR(blended, mean, 5.0f);
+      } },
     { "DebugTools", demo_debug_tools, false, nullptr, 1, Nothing },
     { "StressTest", demo_stress_test, true, "Start Test", 30,
       [] {
@@ -115,6 +151,22 @@ class DemoSectionTest : public DemoTest, public ::testing::WithParamInterface<Se
 public:
     void SetUp() override { m_imgui.IO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset; }
 };
+
+TEST(DemoLayering, WeightsAsPercentagesOfTheirSum)
+{
+    const struct
+    {
+        float A, B, C;
+        demo_layer_percentages Expected;
+    } cases[] = { { 0.33f, 0.33f, 0.34f, { 33.0f, 33.0f, 34.0f } }, { 0, 0, 0, { 0, 0, 0 } }, { 1, 1, 0, { 50, 50, 0 } } };
+    for (const auto& c : cases)
+    {
+        const demo_layer_percentages p = demo_layer_weights_percent(c.A, c.B, c.C);
+        EXPECT_NEAR(p.a, c.Expected.a, 1e-3f);
+        EXPECT_NEAR(p.b, c.Expected.b, 1e-3f);
+        EXPECT_NEAR(p.c, c.Expected.c, 1e-3f);
+    }
+}
 
 TEST_P(DemoSectionTest, DrawsWithoutErrorsAnimatesAndSettles)
 {

@@ -34,16 +34,22 @@ float demo_clamp_font_scale(float scale)
     return ImClamp(scale, 0.1f, 10.0f);
 }
 
-namespace {
-
-// An instance's channel read into a value that keeps its default when the instance does not exist.
-float read_float(const iam_instance& inst, ImGuiID channel, float fallback)
+float demo_read_float(const iam_instance& inst, ImGuiID channel, float fallback)
 {
     float v = fallback;
     if (inst.valid())
         inst.get_float(channel, &v);
     return v;
 }
+
+void demo_destroy_instance(ImGuiID id)
+{
+    iam_instance inst = iam_get_instance(id);
+    if (inst.valid())
+        inst.destroy();
+}
+
+namespace {
 
 ImVec2 read_vec2(const iam_instance& inst, ImGuiID channel, ImVec2 fallback)
 {
@@ -59,13 +65,6 @@ ImVec4 read_vec4(const iam_instance& inst, ImGuiID channel, ImVec4 fallback)
     if (inst.valid())
         inst.get_vec4(channel, &v);
     return v;
-}
-
-void destroy_instance(ImGuiID id)
-{
-    iam_instance inst = iam_get_instance(id);
-    if (inst.valid())
-        inst.destroy();
 }
 
 // Text drawn with an alpha and a font scale (the scale as a font size, so glyphs are rasterised at it).
@@ -136,8 +135,8 @@ void basic_playback(float)
     ImGui::SameLine();
     {
         const iam_instance inst = iam_get_instance(fade);
-        const float alpha = read_float(inst, demo_ch_alpha, 1.0f);
-        const float scale = demo_clamp_font_scale(read_float(inst, demo_ch_scale, 1.0f));
+        const float alpha = demo_read_float(inst, demo_ch_alpha, 1.0f);
+        const float scale = demo_clamp_font_scale(demo_read_float(inst, demo_ch_scale, 1.0f));
         styled_text(alpha, scale, [&] { ImGui::Text("Fading Text (a:%.2f s:%.2f)", alpha, scale); });
     }
     ImGui::Spacing();
@@ -148,8 +147,8 @@ void basic_playback(float)
     {
         const iam_instance inst = iam_get_instance(bounce);
         const ImVec2 offset = read_vec2(inst, demo_ch_offset, ImVec2(0, 0));
-        const float scale = demo_clamp_font_scale(read_float(inst, demo_ch_scale, 1.0f));
-        const float alpha = read_float(inst, demo_ch_alpha, 1.0f);
+        const float scale = demo_clamp_font_scale(demo_read_float(inst, demo_ch_scale, 1.0f));
+        const float alpha = demo_read_float(inst, demo_ch_alpha, 1.0f);
         ImGui::SetCursorPos(ImGui::GetCursorPos() + offset);
         styled_text(alpha, scale, [] { ImGui::Text("Bouncing!"); });
     }
@@ -160,8 +159,8 @@ void basic_playback(float)
     ImGui::SameLine();
     {
         const iam_instance inst = iam_get_instance(complex);
-        const float alpha = read_float(inst, demo_ch_alpha, 1.0f);
-        const float scale = demo_clamp_font_scale(read_float(inst, demo_ch_scale, 1.0f));
+        const float alpha = demo_read_float(inst, demo_ch_alpha, 1.0f);
+        const float scale = demo_clamp_font_scale(demo_read_float(inst, demo_ch_scale, 1.0f));
         const ImVec2 offset = read_vec2(inst, demo_ch_offset, ImVec2(0, 0));
         const ImVec4 colour = read_vec4(inst, demo_ch_color, ImVec4(1, 1, 1, 1));
         ImGui::SetCursorPos(ImGui::GetCursorPos() + offset);
@@ -243,8 +242,8 @@ void playback_control(float)
     ImGui::Text("Status: %s  Duration: %.2fs", demo_playback_status(inst), duration);
     if (inst.valid())
     {
-        const float alpha = read_float(inst, demo_ch_alpha, 0.0f);
-        const float scale = read_float(inst, demo_ch_scale, 0.0f);
+        const float alpha = demo_read_float(inst, demo_ch_alpha, 0.0f);
+        const float scale = demo_read_float(inst, demo_ch_scale, 0.0f);
         const ImVec2 offset = read_vec2(inst, demo_ch_offset, ImVec2(0, 0));
         ImGui::Text("Values: alpha=%.2f scale=%.2f offset=(%.1f,%.1f)", alpha, scale, offset.x, offset.y);
     }
@@ -268,8 +267,8 @@ void delayed_playback(float dt)
     if (inst.valid() && !inst.is_playing())
         demo_delay_tracking = false;
     ImGui::SameLine();
-    const float alpha = read_float(inst, demo_ch_alpha, 1.0f);
-    const float scale = demo_clamp_font_scale(read_float(inst, demo_ch_scale, 1.0f));
+    const float alpha = demo_read_float(inst, demo_ch_alpha, 1.0f);
+    const float scale = demo_clamp_font_scale(demo_read_float(inst, demo_ch_scale, 1.0f));
     styled_text(alpha, scale, [] { ImGui::Text("Delayed Text"); });
     if (demo_delay_tracking)
         ImGui::Text("Elapsed: %.2fs (delay: 1.0s, anim starts after delay)", demo_delay_elapsed);
@@ -288,7 +287,7 @@ void callbacks(float)
         demo_update_count = 0;
         demo_complete_count = 0;
     }
-    const float scale = demo_clamp_font_scale(read_float(iam_get_instance(callback), demo_ch_scale, 1.0f));
+    const float scale = demo_clamp_font_scale(demo_read_float(iam_get_instance(callback), demo_ch_scale, 1.0f));
     ImGui::SameLine();
     ImGui::PushFont(nullptr, ImGui::GetStyle().FontSizeBase * scale);
     ImGui::Text("Scaling");
@@ -320,9 +319,9 @@ void sequential_timeline(float)
     if (ImGui::Button("Play Sequential"))
         iam_play(demo_clip_sequence, id);
     const iam_instance inst = iam_get_instance(id);
-    const float x = read_float(inst, demo_ch_x, 0.0f);
-    const float y = read_float(inst, demo_ch_y, 0.0f);
-    const float scale = demo_clamp_font_scale(read_float(inst, demo_ch_scale, 1.0f));
+    const float x = demo_read_float(inst, demo_ch_x, 0.0f);
+    const float y = demo_read_float(inst, demo_ch_y, 0.0f);
+    const float scale = demo_clamp_font_scale(demo_read_float(inst, demo_ch_scale, 1.0f));
     const Canvas c(ImVec2(200, 100));
     c.Background(IM_COL32(40, 40, 45, 255), 0.0f);
     const float side = 20.0f * scale;
@@ -340,10 +339,10 @@ void parallel_timeline(float)
     if (ImGui::Button("Play Parallel"))
         iam_play(demo_clip_parallel, id);
     const iam_instance inst = iam_get_instance(id);
-    const float x = read_float(inst, demo_ch_x, 0.0f);
-    const float y = read_float(inst, demo_ch_y, 0.0f);
-    const float scale = demo_clamp_font_scale(read_float(inst, demo_ch_scale, 1.0f));
-    const float alpha = read_float(inst, demo_ch_alpha, 1.0f);
+    const float x = demo_read_float(inst, demo_ch_x, 0.0f);
+    const float y = demo_read_float(inst, demo_ch_y, 0.0f);
+    const float scale = demo_clamp_font_scale(demo_read_float(inst, demo_ch_scale, 1.0f));
+    const float alpha = demo_read_float(inst, demo_ch_alpha, 1.0f);
     const Canvas c(ImVec2(200, 100));
     c.Background(IM_COL32(40, 40, 45, 255), 0.0f);
     c.draw->AddCircleFilled(c.o + ImVec2(30.0f + x, 30.0f + y), 15.0f * scale, IM_COL32(255, 150, 100, static_cast<int>(alpha * 255.0f)));
@@ -366,7 +365,7 @@ void stagger_buttons(const char* play, const char* reset, ImGuiID clip, const Im
     ImGui::SameLine();
     if (ImGui::Button(reset))
         for (int i = 0; i < N; i++)
-            destroy_instance(ids[i]);
+            demo_destroy_instance(ids[i]);
     ImGui::Spacing();
 }
 
@@ -382,9 +381,9 @@ void stagger_dots(float)
     for (int i = 0; i < 12; i++)
     {
         const iam_instance inst = iam_get_instance(dots[i]);
-        const float alpha = read_float(inst, demo_ch_alpha, 0.0f);
-        const float y = read_float(inst, demo_ch_y, 40.0f);
-        const float scale = read_float(inst, demo_ch_scale, 0.0f);
+        const float alpha = demo_read_float(inst, demo_ch_alpha, 0.0f);
+        const float y = demo_read_float(inst, demo_ch_y, 40.0f);
+        const float scale = demo_read_float(inst, demo_ch_scale, 0.0f);
         const ImVec2 centre = c.o + ImVec2(spacing * static_cast<float>(i + 1), 40.0f + y);
         const float r = 12.0f * scale;
         if (r <= 0.5f)
@@ -412,8 +411,8 @@ void stagger_list(float)
     for (int i = 0; i < 6; i++)
     {
         const iam_instance inst = iam_get_instance(items[i]);
-        const float alpha = read_float(inst, demo_ch_alpha, 0.0f);
-        const float x = read_float(inst, demo_ch_x, -50.0f);
+        const float alpha = demo_read_float(inst, demo_ch_alpha, 0.0f);
+        const float x = demo_read_float(inst, demo_ch_x, -50.0f);
         const int a = static_cast<int>(alpha * 255.0f);
         const float y = 8.0f + static_cast<float>(i) * (h + 4.0f);
         c.draw->AddRectFilled(c.o + ImVec2(8.0f + x, y), c.o + ImVec2(250.0f - 8.0f + x, y + h), IM_COL32(50, 55, 65, a), 4.0f);
@@ -437,9 +436,9 @@ void stagger_grid(float)
         {
             const int index = row * 4 + column;
             const iam_instance inst = iam_get_instance(cells[index]);
-            const float alpha = read_float(inst, demo_ch_alpha, 0.0f);
-            const float scale = read_float(inst, demo_ch_scale, 0.0f);
-            const float rotation = read_float(inst, demo_ch_rotation, 0.0f);
+            const float alpha = demo_read_float(inst, demo_ch_alpha, 0.0f);
+            const float scale = demo_read_float(inst, demo_ch_scale, 0.0f);
+            const float rotation = demo_read_float(inst, demo_ch_rotation, 0.0f);
             if (scale <= 0.01f)
                 continue;
             const ImVec2 centre = c.o + ImVec2(8.0f + static_cast<float>(column) * 53.0f + 22.5f, 8.0f + static_cast<float>(row) * 53.0f + 22.5f);
@@ -467,9 +466,9 @@ void stagger_cards(float)
     for (int i = 0; i < 5; i++)
     {
         const iam_instance inst = iam_get_instance(cards[i]);
-        const float alpha = read_float(inst, demo_ch_alpha, 0.0f);
-        const float y = read_float(inst, demo_ch_y, -80.0f);
-        const float scale = read_float(inst, demo_ch_scale, 0.8f);
+        const float alpha = demo_read_float(inst, demo_ch_alpha, 0.0f);
+        const float y = demo_read_float(inst, demo_ch_y, -80.0f);
+        const float scale = demo_read_float(inst, demo_ch_scale, 0.8f);
         if (alpha <= 0.01f)
             continue;
         const float w = 70.0f * scale;
@@ -498,7 +497,7 @@ void play_and_reset(const char* play, const char* reset, ImGuiID clip, ImGuiID i
         iam_play(clip, id);
     ImGui::SameLine();
     if (ImGui::Button(reset))
-        destroy_instance(id);
+        demo_destroy_instance(id);
     ImGui::Spacing();
 }
 
@@ -516,7 +515,7 @@ void self_starting(bool& started, const char* restart, const char* stop, ImGuiID
     ImGui::SameLine();
     if (ImGui::Button(stop))
     {
-        destroy_instance(id);
+        demo_destroy_instance(id);
         started = false;
     }
     ImGui::Spacing();
@@ -531,7 +530,7 @@ void variation_bounce(float)
     const Canvas c(ImVec2(300, 150));
     c.Background(kVariationBackground, 8.0f);
     c.draw->AddLine(c.o + ImVec2(10, 130), c.o + ImVec2(290, 130), IM_COL32(100, 100, 100, 255), 2.0f);
-    const float y = read_float(iam_get_instance(id), demo_ch_y, 0.0f);
+    const float y = demo_read_float(iam_get_instance(id), demo_ch_y, 0.0f);
     const ImVec2 ball = c.o + ImVec2(150.0f, 150.0f - 35.0f + y);
     c.draw->AddCircleFilled(ball, 15.0f, IM_COL32(255, 120, 50, 255));
     c.draw->AddCircle(ball, 15.0f, IM_COL32(255, 180, 100, 255), 0, 2.0f);
@@ -544,8 +543,8 @@ void variation_decay(float)
     ImGui::TextWrapped("A pulsing element that gets smaller with each loop. Scale decreases by 20%% each iteration using iam_varf_mul(0.8f).");
     play_and_reset("Start Decay", "Reset##decay", demo_clip_var_decay, id);
     const iam_instance inst = iam_get_instance(id);
-    const float alpha = read_float(inst, demo_ch_alpha, 1.0f);
-    const float scale = read_float(inst, demo_ch_scale, 1.0f);
+    const float alpha = demo_read_float(inst, demo_ch_alpha, 1.0f);
+    const float scale = demo_read_float(inst, demo_ch_scale, 1.0f);
     const Canvas c(ImVec2(150, 150));
     c.Background(kVariationBackground, 8.0f);
     const float half = 50.0f * scale;
@@ -592,7 +591,7 @@ void variation_spin(float)
     const ImGuiID id = ImHashStr("var_timing_inst");
     ImGui::TextWrapped("A spinning element that gets 20%% faster each loop using set_timescale_var(). Demonstrates timing variation.");
     play_and_reset("Start Spin", "Reset##timing", demo_clip_var_timing, id);
-    const float rotation = read_float(iam_get_instance(id), demo_ch_rotation, 0.0f);
+    const float rotation = demo_read_float(iam_get_instance(id), demo_ch_rotation, 0.0f);
     const Canvas c(ImVec2(150, 150));
     c.Background(kVariationBackground, 8.0f);
     const ImVec2 centre = c.o + ImVec2(75, 75);
@@ -616,7 +615,7 @@ void variation_grid(float)
     ImGui::SameLine();
     if (ImGui::Button("Reset##grid"))
         for (ImGuiID id : cells)
-            destroy_instance(id);
+            demo_destroy_instance(id);
     ImGui::Spacing();
     ImGui::TextDisabled("Pingpong: scale/speed increase then decrease, loops forever");
     ImGui::Spacing();
@@ -628,9 +627,9 @@ void variation_grid(float)
         {
             const int index = row * 5 + column;
             const iam_instance inst = iam_get_instance(cells[index]);
-            const float alpha = read_float(inst, demo_ch_alpha, 0.3f);
-            const float scale = read_float(inst, demo_ch_scale, 0.6f);
-            const float rotation = read_float(inst, demo_ch_rotation, 0.0f);
+            const float alpha = demo_read_float(inst, demo_ch_alpha, 0.3f);
+            const float scale = demo_read_float(inst, demo_ch_scale, 0.6f);
+            const float rotation = demo_read_float(inst, demo_ch_rotation, 0.0f);
             const ImVec2 centre = c.o + ImVec2(10.0f + static_cast<float>(column) * 60.0f + 25.0f, 10.0f + static_cast<float>(row) * 60.0f + 25.0f);
             const float angle = rotation * 3.1415927f / 180.0f;
             const float s = 50.0f * 0.35f * scale;
@@ -676,7 +675,7 @@ void variation_race(float)
     ImGui::SameLine();
     if (ImGui::Button("Reset##race"))
         for (ImGuiID id : racers)
-            destroy_instance(id);
+            demo_destroy_instance(id);
     ImGui::Spacing();
     ImGui::TextDisabled("Top=slow start, Bottom=fast start. All finish together!");
     ImGui::TextDisabled("Using key_float_rel() - position auto-scales with window width");
@@ -689,8 +688,8 @@ void variation_race(float)
     for (int i = 0; i < 5; i++)
     {
         const iam_instance inst = iam_get_instance(racers[i]);
-        const float x = read_float(inst, demo_ch_x, 35.0f);
-        const float alpha = read_float(inst, demo_ch_alpha, 0.5f);
+        const float x = demo_read_float(inst, demo_ch_x, 35.0f);
+        const float alpha = demo_read_float(inst, demo_ch_alpha, 0.5f);
         const ImVec2 centre = c.o + ImVec2(x, 5.0f + 35.0f * static_cast<float>(i) + 17.5f);
         const float t = static_cast<float>(i) / 4.0f;
         c.draw->AddRectFilled(centre - ImVec2(12.5f, 12.5f), centre + ImVec2(12.5f, 12.5f),

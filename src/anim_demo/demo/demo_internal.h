@@ -7,6 +7,7 @@
 
 #include "anim/anim.h"
 
+#include <string>
 #include <vector>
 
 namespace iam_demo {
@@ -173,6 +174,23 @@ enum demo_channel_id : ImGuiID
     demo_ch_y = 8200,         // float, pixels
 };
 
+// Clips of "Layering System" and their channel.
+constexpr ImGuiID demo_clip_layer_a = 12289;
+constexpr ImGuiID demo_clip_layer_b = 12290;
+constexpr ImGuiID demo_clip_layer_c = 12291;
+constexpr ImGuiID demo_ch_layer_x = 12545;
+void demo_layer_clip_setup();
+
+// The layer weights as percentages of their sum (a sum below 0.001 counts as 1).
+struct demo_layer_percentages
+{
+    float a, b, c;
+};
+demo_layer_percentages demo_layer_weights_percent(float wa, float wb, float wc);
+
+// "Timeline Markers": one text per fired marker, emptied by the next play.
+extern std::vector<std::string> demo_marker_log;
+
 // Builds the 21 demo clips on the first call; later calls do nothing.
 void iam_demo_clip_setup();
 
@@ -181,6 +199,10 @@ extern int demo_begin_count;
 extern int demo_update_count;
 extern int demo_complete_count;
 
+// An instance's float channel, or the fallback when the instance does not exist.
+float demo_read_float(const iam_instance& inst, ImGuiID channel, float fallback);
+// Destroys the instance when it exists.
+void demo_destroy_instance(ImGuiID id);
 // A scale read from a clip, held within 0.1..10 before it becomes a font scale.
 float demo_clamp_font_scale(float scale);
 // "Not started", "Stopped", "Paused" or "Playing".
@@ -202,6 +224,10 @@ void demo_shake_wiggle();
 void demo_noise_channels();
 void demo_stress_test();
 void demo_clip_system();
+void demo_color_keyframes();
+void demo_timeline_markers();
+void demo_animation_chaining();
+void demo_layering_system();
 void demo_debug_tools();
 
 } // namespace iam_demo
