@@ -132,6 +132,15 @@ const SectionCase kSections[] = {
           // (the blend was taken before this frame's clip update)
           EXPECT_NEAR(blended, mean, 5.0f);
       } },
+    { "ResizeAwareHelpers", demo_resize_aware_helpers, true, nullptr, 60,
+      [] {
+          // The relative target: half of the 400 x 200 canvas.
+          const ImVec2 p = iam_tween_vec2(ImHashStr("rel_pos_demo"), 0, ImVec2(200, 100), 0.5f, kOutCubic, iam_policy_crossfade, kDt);
+          EXPECT_FLOAT_EQ(p.x, 200.0f);
+          EXPECT_FLOAT_EQ(p.y, 100.0f);
+      } },
+    { "ScrollAnimation", demo_scroll_animation, false, nullptr, 20, Nothing },
+    { "DragFeedback", demo_drag_feedback, false, nullptr, 20, Nothing },
     { "DebugTools", demo_debug_tools, false, nullptr, 1, Nothing },
     { "StressTest", demo_stress_test, true, "Start Test", 30,
       [] {

@@ -210,6 +210,20 @@ const char* demo_playback_status(const iam_instance& inst);
 // The time scale that brings racer i (started i x 0.5 s late) to the end of its 3-second clip with racer 0.
 float demo_race_time_scale(int racer);
 
+// ---- Utilities
+// The record the resolver callback of "Resolver Callback" reads.
+struct demo_orbit_data
+{
+    ImVec2 centre = ImVec2(0.0f, 0.0f);
+    float radius;
+    float angle;
+};
+// centre + radius x (cos angle, sin angle) of the demo_orbit_data behind user.
+ImVec2 demo_orbit_target(void* user);
+
+// Whether a snapping circle has come to rest: it moved less than a twentieth of a pixel this frame.
+bool demo_snap_settled(ImVec2 before, ImVec2 after);
+
 // ---- Sections, in the window's order
 void demo_hero_animation();
 void demo_easing_functions();
@@ -228,6 +242,9 @@ void demo_color_keyframes();
 void demo_timeline_markers();
 void demo_animation_chaining();
 void demo_layering_system();
+void demo_resize_aware_helpers();
+void demo_scroll_animation();
+void demo_drag_feedback();
 void demo_debug_tools();
 
 } // namespace iam_demo

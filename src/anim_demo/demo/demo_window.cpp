@@ -74,7 +74,9 @@ const DemoHeader kHeaders[] = {
       { { "Oscillators", demo_oscillators }, { "Shake & Wiggle", demo_shake_wiggle }, { "Noise Channels", demo_noise_channels } } },
     { "Motion Paths", {} },
     { "Advanced Interpolation", {} },
-    { "Utilities", {} },
+    { "Utilities",
+      { { "Resize-Aware Helpers", demo_resize_aware_helpers }, { "Scroll Animation", demo_scroll_animation },
+        { "Drag Feedback", demo_drag_feedback } } },
     { "Debug Tools", { { nullptr, demo_debug_tools } } },
     { "Stress Test", { { nullptr, demo_stress_test } } },
 };
