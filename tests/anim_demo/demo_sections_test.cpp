@@ -141,6 +141,23 @@ const SectionCase kSections[] = {
       } },
     { "ScrollAnimation", demo_scroll_animation, false, nullptr, 20, Nothing },
     { "DragFeedback", demo_drag_feedback, false, nullptr, 20, Nothing },
+    { "PathBasics", demo_path_basics, true, "Play Bezier", 140,
+      [] {
+          EXPECT_TRUE(iam_path_exists(ImHashStr("bezier_demo_path")));
+          EXPECT_TRUE(iam_path_exists(ImHashStr("catmull_demo_path")));
+          EXPECT_TRUE(iam_path_exists(ImHashStr("complex_demo_path")));
+      } },
+    { "PathMorphing", demo_path_morphing, true, "Morph!", 180,
+      [] {
+          // Blend 0 of the circle with the star is the circle itself.
+          iam_morph_opts opts;
+          opts.samples = 100;
+          const ImVec2 p = iam_path_morph(ImHashStr("morph_circle_path"), ImHashStr("morph_star_path"), 0.0f, 0.0f, opts);
+          EXPECT_NEAR(p.x, 260.0f, 0.5f);
+          EXPECT_NEAR(p.y, 100.0f, 0.5f);
+      } },
+    { "TextAlongPaths", demo_text_along_paths, false, nullptr, 20,
+      [] { EXPECT_TRUE(iam_path_has_arc_lut(ImHashStr("text_spiral_path"))); } },
     { "DebugTools", demo_debug_tools, false, nullptr, 1, Nothing },
     { "StressTest", demo_stress_test, true, "Start Test", 30,
       [] {

@@ -70,6 +70,21 @@ public:
         return hash;
     }
 
+    // The centre of the vertices of one colour in the last frame, or (-1, -1) when there are none.
+    ImVec2 CentreOfColour(ImU32 colour) const
+    {
+        ImVec2 sum(0, 0);
+        int n = 0;
+        for (const ImDrawList* list : m_imgui.Context()->Viewports[0]->DrawDataP.CmdLists)
+            for (const ImDrawVert& v : list->VtxBuffer)
+                if (v.col == colour)
+                {
+                    sum += v.pos;
+                    n++;
+                }
+        return n > 0 ? sum / static_cast<float>(n) : ImVec2(-1, -1);
+    }
+
     // The visible text of the last frame that ran with text capture on (see CaptureText).
     std::function<void()> CaptureText(const std::function<void()>& draw)
     {

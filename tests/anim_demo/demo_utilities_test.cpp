@@ -34,20 +34,6 @@ public:
                 return window;
         return nullptr;
     }
-    // The centre of the vertices of one colour in the last frame, or (-1, -1) when there are none.
-    ImVec2 CentreOfColour(ImU32 colour) const
-    {
-        ImVec2 sum(0, 0);
-        int n = 0;
-        for (const ImDrawList* list : m_imgui.Context()->Viewports[0]->DrawDataP.CmdLists)
-            for (const ImDrawVert& v : list->VtxBuffer)
-                if (v.col == colour)
-                {
-                    sum += v.pos;
-                    n++;
-                }
-        return n > 0 ? sum / static_cast<float>(n) : ImVec2(-1, -1);
-    }
     std::function<void()> m_draw;
 };
 
@@ -111,6 +97,15 @@ TEST_F(DragTest, CircleRestsBeforeAnyDragThenSnapsToTheGridAfterTheDrop)
     const ImVec2 snapped = CentreOfColour(kResting) - corner;
     EXPECT_NEAR(snapped.x, 150.0f, 0.5f);
     EXPECT_NEAR(snapped.y, 100.0f, 0.5f);
+    EXPECT_TRUE(m_errors.empty());
+}
+
+TEST_F(DemoTest, TextAlongPathsRevealsNothingAtProgressZeroButDrawsTheStaticTextWhole)
+{
+    Frames(3, InWindow(demo_text_along_paths));
+    EXPECT_EQ(CentreOfColour(IM_COL32(100, 200, 255, 255)).x, -1.0f);   // wave text
+    EXPECT_EQ(CentreOfColour(IM_COL32(255, 200, 100, 255)).x, -1.0f);   // arc text
+    EXPECT_GT(CentreOfColour(IM_COL32(100, 255, 150, 255)).x, 0.0f);    // spiral text
     EXPECT_TRUE(m_errors.empty());
 }
 

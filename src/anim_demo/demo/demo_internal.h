@@ -224,6 +224,10 @@ ImVec2 demo_orbit_target(void* user);
 // Whether a snapping circle has come to rest: it moved less than a twentieth of a pixel this frame.
 bool demo_snap_settled(ImVec2 before, ImVec2 after);
 
+// ---- Motion Paths
+// The manual morph's outline colour: light blue at blend 0 to red at blend 1.
+ImU32 demo_manual_morph_colour(float blend);
+
 // ---- Sections, in the window's order
 void demo_hero_animation();
 void demo_easing_functions();
@@ -245,6 +249,9 @@ void demo_layering_system();
 void demo_resize_aware_helpers();
 void demo_scroll_animation();
 void demo_drag_feedback();
+void demo_path_basics();
+void demo_path_morphing();
+void demo_text_along_paths();
 void demo_debug_tools();
 
 } // namespace iam_demo
