@@ -158,6 +158,15 @@ const SectionCase kSections[] = {
       } },
     { "TextAlongPaths", demo_text_along_paths, false, nullptr, 20,
       [] { EXPECT_TRUE(iam_path_has_arc_lut(ImHashStr("text_spiral_path"))); } },
+    { "GradientKeyframes", demo_gradient_keyframes, true, "Ocean", 80, Nothing },
+    { "TransformInterpolation", demo_transform_interpolation, true, "Spinning", 60, Nothing },
+    { "StyleInterpolation", demo_style_interpolation, true, "Animate", 260,
+      [] {
+          // One round trip of 4 s: back at blend 0, the From style.
+          const ImGuiStyle s = demo_blended_style(0, 2, 0.0f, iam_col_oklab);
+          EXPECT_FLOAT_EQ(s.FrameRounding, 0.0f);
+      } },
+    { "TextStagger", demo_text_stagger, true, "Play##TextStagger", 150, Nothing },
     { "DebugTools", demo_debug_tools, false, nullptr, 1, Nothing },
     { "StressTest", demo_stress_test, true, "Start Test", 30,
       [] {
@@ -192,6 +201,47 @@ TEST(DemoLayering, WeightsAsPercentagesOfTheirSum)
         EXPECT_NEAR(p.b, c.Expected.b, 1e-3f);
         EXPECT_NEAR(p.c, c.Expected.c, 1e-3f);
     }
+}
+
+TEST(DemoAdvancedInterpolation, HealthBarSegmentsStopAtTheFill)
+{
+    const struct
+    {
+        float Health;
+        int Segments;
+    } cases[] = { { 0.0f, 0 }, { 1.0f, 30 }, { 0.5f, 15 }, { 0.51f, 16 }, { 0.75f, 23 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(demo_health_segments(c.Health), c.Segments) << c.Health;
+}
+
+TEST(DemoAdvancedInterpolation, StyleBlendRunsOneRoundTrip)
+{
+    float direction = 1.0f;
+    bool animating = true;
+    float blend = 0.0f;
+    int frames = 0;
+    while (animating && frames < 1000)
+    {
+        blend = demo_style_blend_step(blend, direction, animating, 0.1f);
+        frames++;
+    }
+    EXPECT_EQ(frames, 40);   // 2 s up, 2 s down
+    EXPECT_EQ(blend, 0.0f);
+    EXPECT_EQ(direction, 1.0f);
+}
+
+TEST(DemoAdvancedInterpolation, BlendedStylesAtHalfway)
+{
+    testing_support::ImGuiHarness imgui;
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(imgui.Context());
+    const ImGuiStyle compact_to_rounded = demo_blended_style(0, 2, 0.5f, iam_col_oklab);
+    EXPECT_FLOAT_EQ(compact_to_rounded.FrameRounding, 6.0f);
+    EXPECT_FLOAT_EQ(compact_to_rounded.FramePadding.x, 7.0f);
+    const ImGuiStyle same = demo_blended_style(1, 1, 0.3f, iam_col_oklab);
+    EXPECT_FLOAT_EQ(same.FrameRounding, 4.0f);
+    EXPECT_NEAR(same.Colors[ImGuiCol_WindowBg].x, 0.96f, 1e-4f);
+    ImGui::SetCurrentContext(previous);
 }
 
 TEST_P(DemoSectionTest, DrawsWithoutErrorsAnimatesAndSettles)

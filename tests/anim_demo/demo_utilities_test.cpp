@@ -111,3 +111,34 @@ TEST_F(DemoTest, TextAlongPathsRevealsNothingAtProgressZeroButDrawsTheStaticText
 
 } // namespace
 } // namespace demo_test
+
+namespace demo_test {
+namespace {
+
+using namespace iam_demo;
+
+// "Rotation Modes" from the "360 deg" target back to "0 deg": the direct mode spins a full turn backward, the
+// shortest way stays put (the two point the same way).
+TEST_F(DemoTest, RotationModesFrom360To0)
+{
+    const struct
+    {
+        int Mode;
+        float Halfway;
+    } cases[] = { { iam_rotation_direct, 3.14159f }, { iam_rotation_shortest, 6.28318f } };
+    for (const auto& c : cases)
+    {
+        const ImGuiID id = ImHashStr("rotation_probe") + static_cast<ImGuiID>(c.Mode);
+        const auto tween = [&](float angle) {
+            return iam_tween_transform(id, 0, iam_transform(ImVec2(0, 0), angle, ImVec2(1, 1)), 1.0f, iam_ease_preset(iam_ease_linear),
+                                       iam_policy_crossfade, c.Mode, 1.0f / 60.0f);
+        };
+        float rotation = 0.0f;
+        Frames(2, [&] { rotation = tween(6.28318f).rotation; });
+        Frames(30, [&] { rotation = tween(0.0f).rotation; });
+        EXPECT_NEAR(rotation, c.Halfway, 0.15f) << c.Mode;   // (within a frame of half way)
+    }
+}
+
+} // namespace
+} // namespace demo_test

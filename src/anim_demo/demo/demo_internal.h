@@ -228,6 +228,14 @@ bool demo_snap_settled(ImVec2 before, ImVec2 after);
 // The manual morph's outline colour: light blue at blend 0 to red at blend 1.
 ImU32 demo_manual_morph_colour(float blend);
 
+// ---- Advanced Interpolation
+// How many of the health bar's 30 segments are drawn at a health fraction (the last one clipped at the fill).
+int demo_health_segments(float health);
+// One frame of the style blend's round trip: forward to 1, back to 0, where it stops.
+float demo_style_blend_step(float blend, float& direction, bool& animating, float dt);
+// The blend of two of the three registered styles (registered on the first call).
+ImGuiStyle demo_blended_style(int from, int to, float blend, int colour_space);
+
 // ---- Sections, in the window's order
 void demo_hero_animation();
 void demo_easing_functions();
@@ -252,6 +260,10 @@ void demo_drag_feedback();
 void demo_path_basics();
 void demo_path_morphing();
 void demo_text_along_paths();
+void demo_gradient_keyframes();
+void demo_transform_interpolation();
+void demo_style_interpolation();
+void demo_text_stagger();
 void demo_debug_tools();
 
 } // namespace iam_demo
