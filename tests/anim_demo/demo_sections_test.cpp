@@ -167,6 +167,12 @@ const SectionCase kSections[] = {
           EXPECT_FLOAT_EQ(s.FrameRounding, 0.0f);
       } },
     { "TextStagger", demo_text_stagger, true, "Play##TextStagger", 150, Nothing },
+    { "DrawListAnimations", demo_drawlist_animations, true, nullptr, 60,
+      [] {
+          // The cube and ring clips were started by the section and keep looping.
+          EXPECT_TRUE(iam_get_instance(ImHashStr("dl_cube_x")).is_playing());
+          EXPECT_TRUE(iam_get_instance(ImHashStr("dl_ring_3")).is_playing());
+      } },
     { "DebugTools", demo_debug_tools, false, nullptr, 1, Nothing },
     { "StressTest", demo_stress_test, true, "Start Test", 30,
       [] {
@@ -242,6 +248,16 @@ TEST(DemoAdvancedInterpolation, BlendedStylesAtHalfway)
     EXPECT_FLOAT_EQ(same.FrameRounding, 4.0f);
     EXPECT_NEAR(same.Colors[ImGuiCol_WindowBg].x, 0.96f, 1e-4f);
     ImGui::SetCurrentContext(previous);
+}
+
+TEST(DemoDrawList, HeartbeatEnvelope)
+{
+    const struct
+    {
+        float P, B;
+    } cases[] = { { 0.05f, 0.5f }, { 0.15f, 0.5f }, { 0.22f, 0.0f }, { 0.3f, 0.3f }, { 0.6f, 0.0f }, { 0.1f, 1.0f } };
+    for (const auto& c : cases)
+        EXPECT_NEAR(demo_heartbeat_envelope(c.P), c.B, 1e-5f) << c.P;
 }
 
 TEST_P(DemoSectionTest, DrawsWithoutErrorsAnimatesAndSettles)

@@ -211,6 +211,11 @@ const char* demo_playback_status(const iam_instance& inst);
 float demo_race_time_scale(int racer);
 
 // ---- Utilities
+// The heart's beat envelope at phase p (0..1): a beat of 1, one of 0.6, then rest for the second half.
+float demo_heartbeat_envelope(float p);
+// The ECG trace's height at phase v (0..1).
+float demo_ecg_offset(float v);
+void demo_drawlist_clip_setup();
 // The record the resolver callback of "Resolver Callback" reads.
 struct demo_orbit_data
 {
@@ -254,6 +259,7 @@ void demo_color_keyframes();
 void demo_timeline_markers();
 void demo_animation_chaining();
 void demo_layering_system();
+void demo_drawlist_animations();
 void demo_resize_aware_helpers();
 void demo_scroll_animation();
 void demo_drag_feedback();

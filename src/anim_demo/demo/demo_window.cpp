@@ -78,7 +78,7 @@ const DemoHeader kHeaders[] = {
       { { "Gradient Keyframes", demo_gradient_keyframes }, { "Transform Interpolation", demo_transform_interpolation },
         { "Style Interpolation", demo_style_interpolation }, { "Text Stagger", demo_text_stagger } } },
     { "Utilities",
-      { { "Resize-Aware Helpers", demo_resize_aware_helpers }, { "Scroll Animation", demo_scroll_animation },
+      { { "ImDrawList Animations", demo_drawlist_animations }, { "Resize-Aware Helpers", demo_resize_aware_helpers }, { "Scroll Animation", demo_scroll_animation },
         { "Drag Feedback", demo_drag_feedback } } },
     { "Debug Tools", { { nullptr, demo_debug_tools } } },
     { "Stress Test", { { nullptr, demo_stress_test } } },

@@ -1,6 +1,6 @@
 // The "Utilities" header: resize-aware targets, animated scrolling and drag feedback.
 //
-//   "ImDrawList Animations"  see drawlist_animations.cpp
+//   "ImDrawList Animations"  demo_drawlist_animations, in drawlist_animations.cpp
 //   "Resize-Aware Helpers"   demo_resize_aware_helpers: relative targets, the four anchor spaces, a
 //                            callback target, rebasing a running tween, the anchor sizes
 //   "Scroll Animation"       demo_scroll_animation: a child scrolled to its top, 500 px, its bottom or a line
