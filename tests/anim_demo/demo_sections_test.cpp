@@ -139,7 +139,7 @@ const SectionCase kSections[] = {
           EXPECT_FLOAT_EQ(p.x, 200.0f);
           EXPECT_FLOAT_EQ(p.y, 100.0f);
       } },
-    { "ScrollAnimation", demo_scroll_animation, false, nullptr, 20, Nothing },
+    { "ScrollAnimation", demo_scroll_animation, true, "Scroll to Bottom", 60, Nothing },
     { "DragFeedback", demo_drag_feedback, false, nullptr, 20, Nothing },
     { "PathBasics", demo_path_basics, true, "Play Bezier", 140,
       [] {
@@ -156,7 +156,7 @@ const SectionCase kSections[] = {
           EXPECT_NEAR(p.x, 260.0f, 0.5f);
           EXPECT_NEAR(p.y, 100.0f, 0.5f);
       } },
-    { "TextAlongPaths", demo_text_along_paths, false, nullptr, 20,
+    { "TextAlongPaths", demo_text_along_paths, true, "Auto Animate", 20,
       [] { EXPECT_TRUE(iam_path_has_arc_lut(ImHashStr("text_spiral_path"))); } },
     { "GradientKeyframes", demo_gradient_keyframes, true, "Ocean", 80, Nothing },
     { "TransformInterpolation", demo_transform_interpolation, true, "Spinning", 60, Nothing },
