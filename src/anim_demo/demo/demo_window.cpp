@@ -125,11 +125,9 @@ void demo_debug_tools()
                        "Use the 'Show Debug Window' checkbox at the top of this demo to open it.");
     ImGui::Separator();
     ImGui::Text("Inspector Tabs:");
-    ImGui::BulletText("Stats - Time scale, tween counts, clip stats, custom easing slots");
-    ImGui::BulletText("Clips - Active instances with playback controls and scrubbing");
-    ImGui::BulletText("Paths - Registered motion paths with segment info");
-    ImGui::BulletText("Noise - Active noise channels with interactive preview");
-    ImGui::BulletText("Styles - Registered styles and active style tweens");
+    // (the inspector has these three tabs; the list names what each really shows)
+    ImGui::BulletText("Debug - Time scale, tween counts per value type, clip stats");
+    ImGui::BulletText("Animations - Active clip instances with their time, state and loops left");
     ImGui::BulletText("Performance - Profiler with per-section timing breakdown");
     ImGui::Separator();
     ImGui::TextDisabled("Tip: Use iam_profiler_begin/end() to instrument your code.");
