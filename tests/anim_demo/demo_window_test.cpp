@@ -55,7 +55,10 @@ TEST_F(DemoWindowTest, OpenAllOpensEveryHeaderAndNodeForOneFrameThenEachTogglesA
                               "Motion Paths", "Advanced Interpolation", "Utilities", "Debug Tools", "Stress Test" };
     for (const char* header : headers)
         EXPECT_TRUE(IsOpen(header)) << header;
-    EXPECT_TRUE(IsOpen("Easing Functions"));
+    // Nested nodes too: the sections' own tree nodes and their sub-nodes.
+    for (const char* node : { "Easing Functions", "Custom Bezier Curve", "Clip System", "Basic Playback", "Layering System",
+                              "Instance Weights", "Path Morphing", "Manual Morph Control", "Drag Feedback", "Grid Snapping" })
+        EXPECT_TRUE(IsOpen(node)) << node;
 
     // The state lasted one frame: closing one header leaves the others open.
     ASSERT_TRUE(m_imgui.ClickItem("Easing & Tweens", [] { Draw(); }));
@@ -84,6 +87,19 @@ TEST_F(DemoWindowTest, CollapsedWindowDrawsNothingNotEvenTheInspectorAndKeepsThe
     ImGui::SetCurrentContext(previous);
     Frames(2, Draw);
     EXPECT_FALSE(m_imgui.FindItem("Open All"));
+    EXPECT_FALSE(WindowDrawn("VaVove Inspector"));
+    EXPECT_TRUE(m_errors.empty());
+}
+
+TEST_F(DemoWindowTest, ClosingTheInspectorUnchecksShowDebugWindow)
+{
+    Frame(Draw);
+    ASSERT_TRUE(m_imgui.ClickItem("Show Debug Window", [] { Draw(); }));
+    Frames(2, Draw);
+    ASSERT_TRUE(WindowDrawn("VaVove Inspector"));
+    // The inspector's title-bar close button: the flag behind the checkbox is its open flag.
+    ASSERT_TRUE(m_imgui.ClickItem("VaVove Inspector/#CLOSE", [] { Draw(); }));
+    Frames(2, Draw);
     EXPECT_FALSE(WindowDrawn("VaVove Inspector"));
     EXPECT_TRUE(m_errors.empty());
 }

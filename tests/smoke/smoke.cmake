@@ -25,7 +25,7 @@ set_tests_properties(window_smoke PROPERTIES
 # The viewer of the animation engine's windows opens the demo window in a real window and saves a frame.
 if(TARGET anim_viewer)
   add_test(NAME anim_viewer_demo
-    COMMAND anim_viewer --window demo --frames 30 --click 99,153@2
+    COMMAND anim_viewer --window demo --frames 30 --click 99,153@5
             --screenshot ${CMAKE_BINARY_DIR}/screenshots/anim_viewer_demo.png)
   set_tests_properties(anim_viewer_demo PROPERTIES
     LABELS "window;smoke" ENVIRONMENT "${HALVANE_WINDOW_TEST_ENV}" TIMEOUT 60 RESOURCE_LOCK x11_display)
