@@ -207,7 +207,8 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     });
     m_gameManager->SetOnLibraryChanged([this] { OnLibraryChanged(); });
     // 20. CloudSaveService joins here.
-    // 21. The tray icon (the launcher runs on without one when the desktop offers no tray).
+    // 21. The tray icon (the launcher runs on without one when the desktop offers no tray); it shows
+    //     a few frames after the first.
     CreateTrayIcon();
     // 22. Games that load the game API library may now report themselves.
     m_pipeServer->Start();

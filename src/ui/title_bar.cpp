@@ -77,6 +77,9 @@ constexpr float kMenuFontSize = 20.0f;
 constexpr float kWindowButtonsWidth = 100.0f;
 constexpr ImVec2 kWindowButtonSize(30.0f, 25.0f);
 constexpr ImVec2 kAvatarSize(24.0f, 24.0f);
+// A frame that came this long after the one before belongs to a window waiting for events.
+constexpr float kSlowFrameSeconds = 0.1f;
+constexpr double kStillHueStepSeconds = 1.0;
 
 bool AnyGameRunning(const UIApp& app)
 {
@@ -139,7 +142,13 @@ void UIController::DrawTitleBar(UIApp& app)
     ImGui::SetCursorPosX((ImGui::GetWindowWidth() - nameWidth) / 2.0f);
     if (!disconnected)
     {
-        const float hue = std::fmod(static_cast<float>(ImGui::GetTime()) * 0.1f, 1.0f);
+        // The hue follows the clock while frames come at full rate. While the window waits for events
+        // (frames far apart) it moves on once a second, so the name alone does not redraw a still window
+        // four times a second.
+        const double now = ImGui::GetTime();
+        if (ImGui::GetIO().DeltaTime < kSlowFrameSeconds || now - titleHueTime >= kStillHueStepSeconds)
+            titleHueTime = now;
+        const float hue = std::fmod(static_cast<float>(titleHueTime) * 0.1f, 1.0f);
         ImGui::PushStyleColor(ImGuiCol_Text, static_cast<ImVec4>(ImColor::HSV(hue, 1.0f, 1.0f, 1.0f)));
         ImGui::Text("%s", name.c_str());
         ImGui::PopStyleColor();
