@@ -76,6 +76,7 @@ constexpr float kProductLabelWidth = 47.0f;
 constexpr float kMenuFontSize = 20.0f;
 constexpr float kWindowButtonsWidth = 100.0f;
 constexpr ImVec2 kWindowButtonSize(30.0f, 25.0f);
+constexpr float kWindowButtonGlyphSize = 18.0f;
 constexpr ImVec2 kAvatarSize(24.0f, 24.0f);
 // A frame that came this long after the one before belongs to a window waiting for events.
 constexpr float kSlowFrameSeconds = 0.1f;
@@ -258,6 +259,8 @@ void UIController::DrawTitleBar(UIApp& app)
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(1.0f, 1.0f, 1.0f, 0.2f));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(1.0f, 1.0f, 1.0f, 0.3f));
+    // (the icon font's glyphs sit low in the line: at the text size they were cut off by the buttons' edge)
+    ImGui::PushFont(nullptr, kWindowButtonGlyphSize);
     if (ImGui::Button(KeyLabel(app.Text("minimize_button"), "minimize").c_str(), kWindowButtonSize) && app.window)
         SDL_MinimizeWindow(app.window);
     ImGui::SameLine(0.0f, 5.0f);
@@ -277,6 +280,7 @@ void UIController::DrawTitleBar(UIApp& app)
         if (app.setLowPowerMode)
             app.setLowPowerMode(true);
     }
+    ImGui::PopFont();
     ImGui::PopStyleColor(3);
     ImGui::EndChild();
 }
