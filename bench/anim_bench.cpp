@@ -1,7 +1,8 @@
 // Animation engine benchmarks: the per-frame cost of running tweens (against a plain array of the same
-// segments as the reference), a frame of 100,000 tweens, the clip update of 1,000 instances, path morphing
-// (against plain path evaluation), fractal noise (against one octave), text over 1,000 glyphs (against Dear
-// ImGui's own text of the same glyphs) and the font atlas under a font scale animated every frame.
+// segments as the reference), a frame of 100,000 tweens, the clip update of 1,000 instances, path morphing and
+// evaluation at a distance (against plain path evaluation), fractal noise (against one octave), text over 1,000
+// glyphs (against Dear ImGui's own text of the same glyphs) and the font atlas under a font scale animated every
+// frame.
 //
 // Run: anim_bench [--benchmark_filter=...]. After the table it prints each figure as a ratio to its reference.
 
@@ -152,6 +153,22 @@ void BM_PathEvaluate(benchmark::State& state)
     {
         t = t >= 1.0f ? 0.0f : t + 0.001f;
         benchmark::DoNotOptimize(iam_path_evaluate(1, t));
+    }
+    iam_test_reset_engine();
+}
+
+// Evaluation at a distance: a binary search over the path's 64-entry arc-length table, then plain evaluation.
+void BM_PathEvaluateAtDistance(benchmark::State& state)
+{
+    PrepareEngine();
+    BuildMorphPaths();
+    iam_path_build_arc_lut(1, 64);
+    const float length = iam_path_length(1);
+    float d = 0.0f;
+    for (auto _ : state)
+    {
+        d = d >= length ? 0.0f : d + length * 0.001f;
+        benchmark::DoNotOptimize(iam_path_evaluate_at_distance(1, d));
     }
     iam_test_reset_engine();
 }
@@ -354,6 +371,7 @@ BENCHMARK(BM_TweenFrame100k)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClipUpdate)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PathEvaluate);
 BENCHMARK(BM_PathMorph64);
+BENCHMARK(BM_PathEvaluateAtDistance);
 BENCHMARK(BM_NoisePerlinBasis);
 BENCHMARK(BM_Noise2d4Octaves);
 BENCHMARK(BM_TextEmptyFrame)->Unit(benchmark::kMicrosecond);
@@ -390,6 +408,7 @@ public:
         }
         const char* const pairs[][2] = {
             {"BM_PathMorph64", "BM_PathEvaluate"},
+            {"BM_PathEvaluateAtDistance", "BM_PathEvaluate"},
             {"BM_Noise2d4Octaves", "BM_NoisePerlinBasis"},
             {"BM_TextStagger1000/1", "BM_TextAddText1000"},
             {"BM_TextStagger1000/7", "BM_TextAddText1000"},

@@ -28,14 +28,15 @@
 #include "app/app_fonts.h"
 #include "app/app_launch_link.h"
 #include "app/window_chrome.h"
+#include "online/account_service.h"
+#include "online/connection_check.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
 #include "ui/tray_menu.h"
 #include "ui/ui_app.h"
 
-class AccountService;
 class AvatarService;
-class ConnectionCheck;
+class CloudSaveService;
 class DownloadManager;
 class FavoritesService;
 class GameManager;
@@ -77,6 +78,8 @@ struct AppCoreEnvironment
     platform::UserEnvironment user;           // desktop folders (launch-link registration), runtime folder
     std::function<void(const char* caption, const char* text)> showInfoMessage; // an information message box
     std::vector<std::filesystem::path> fontFolders; // where the system's text fonts are looked for
+    ConnectionTimings connectionTimings;       // the connection check's waits (tests shorten them)
+    AccountTimings accountTimings;             // the profile load's waits (tests shorten them)
 };
 
 // The running executable, the process environment, SDL's message box and the Debian font folders.
@@ -101,6 +104,8 @@ public:
     // Shutdown then undoes only what was made. `argc` and `argv` are not used; an empty `userName` selects
     // the user folder "default".
     bool Init(int argc, char** argv, std::string& userName, int pendingAppid);
+    // After Init returned false: whether that was because another launcher runs and showed its window.
+    bool HandedOverToRunningLauncher() const { return m_handedOver; }
     // The shut-down order: saves the statistics and the configuration, takes down Dear ImGui, the cursors,
     // the context and the window, releases the instance lock and quits SDL. Safe after a failed Init.
     void Shutdown();
@@ -161,7 +166,6 @@ private:
     bool AcquireInstanceLock();
     void PrepareLibraryFolder();
     bool CreateCursors();
-    void LoadStatistics();
     // Frame steps (app_frame.cpp)
     void ProcessHandOverFile();
     void ServeInstanceRequests();
@@ -182,6 +186,9 @@ private:
     bool IsWindowStillNow() const;
     // Event steps (app_frame.cpp)
     void HandleTrayEvent(const TrayEvent& request);
+    // Starts the installed game `appid` through the game library (launch links, the tray menu); false when
+    // it is not installed.
+    bool LaunchInstalledGame(int appid);
     void HandleLeftButtonDown(float x, float y);
 
     AppCoreEnvironment m_environment;
@@ -204,7 +211,8 @@ private:
     std::unique_ptr<PipeServer> m_pipeServer;
     std::unique_ptr<UIController> m_uiController;
     std::unique_ptr<ImageCache> m_imageCache;
-    // FriendsManager and CloudSaveService join here.
+    // FriendsManager joins here.
+    std::unique_ptr<CloudSaveService> m_cloudSaveService;
     std::unique_ptr<LibraryManager> m_libraryManager;
 
     std::string m_libraryPath;    // the default library folder, "<launcher folder>/norvolibary"
@@ -239,6 +247,7 @@ private:
     bool m_platformBackendReady = false;
     bool m_rendererBackendReady = false;
     bool m_shutDown = false;
+    bool m_handedOver = false;    // Init found another launcher, which showed its window
 
     FramePacer m_framePacer;
     // Idle frames (app_ui.cpp): the last event's tick count, the fingerprint of the picture on screen and
@@ -252,9 +261,4 @@ private:
     std::uint64_t m_trayRefreshedAt = 0; // tick count of the tray menu's last look at the games
     bool m_trayIconShown = false;        // the icon is put in the tray a few frames after the first
     int m_framesBeforeTray = 0;
-    // Per-user statistics (play time and last-played time by appid). They move into the game library when
-    // it joins; until then they are kept here so that start and shut-down carry them over unchanged.
-    std::map<int, std::uint64_t> m_playTime;
-    std::map<int, std::uint64_t> m_lastPlayed;
-    bool m_statisticsLoaded = false; // true when data.cst was read or did not exist: only then is it written
 };
