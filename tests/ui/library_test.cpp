@@ -10,6 +10,7 @@
 #include "games/library_manager.h"
 #include "online/network_client.h"
 #include "online/account_service.h"
+#include "online/favorites_service.h"
 #include "online/ruzod_service.h"
 #include "support/fake_backend.h"
 #include "ui/library_logic.h"
@@ -767,6 +768,52 @@ TEST_F(LibraryScreensTest, StoreDetailsOfferWhatFitsOwnershipAndCloseWhenTheirEn
     Frame();
     EXPECT_FALSE(ui.library.showGameDetails);
     ruzod.Stop();
+}
+
+TEST_F(LibraryScreensTest, FavouritesFromTheListTheGridAndTheHeart)
+{
+    GameInfo& installed = Install(20, "Pixel Harbor");
+    installed.favorite = true;
+    Own(R"([{"appid":20,"title":"Pixel Harbor"},{"appid":30,"title":"North"},{"appid":40,"title":"Lighthouse"}])");
+    FavoritesService favorites(config.get());
+    favorites.AddFavorite(30);
+    app.favorites = &favorites;
+    ui.SetActiveSection(NavSection_Library);
+    Frame();
+    EXPECT_TRUE(Shown("Favorites (2)##favorites_header"));
+    EXPECT_TRUE(Shown("All games (1)##all_games_header"));
+
+    // The list's item only adds: an owned favourite stays one.
+    ASSERT_TRUE(harness.ClickItem("North##row", [this] { ui.Draw(app); }, ImGuiMouseButton_Right));
+    ASSERT_TRUE(Click("Add to favorites##add_to_favorites"));
+    EXPECT_TRUE(favorites.IsFavorite(30));
+
+    // A click on a header shows that group's grid; the grid's item turns the mark.
+    ASSERT_TRUE(Click("Favorites (2)##favorites_header"));
+    EXPECT_EQ(ui.libraryView, LibraryView_Favorites);
+    Frame();
+    EXPECT_TRUE(ui.library.gridFavoritesOnly);
+    const std::vector<testing_support::ImGuiHarnessItem>& items = harness.Items();
+    const auto cards = std::count_if(items.begin(), items.end(), [](const auto& item) { return item.Label == "##grid_click"; });
+    EXPECT_EQ(cards, 2);
+    // (cards are sorted A to Z: "North" before "Pixel Harbor")
+    const auto north = std::find_if(items.begin(), items.end(), [](const auto& item) { return item.Label == "##grid_click"; });
+    harness.MouseMove(north->Center());
+    Frame();
+    harness.MouseClick(ImGuiMouseButton_Right);
+    Frames(2);
+    ASSERT_TRUE(Click("Add to favorites##add_to_favorites"));
+    EXPECT_FALSE(favorites.IsFavorite(30));
+
+    // The installed game's heart turns its own mark and keeps it in the per-game settings.
+    ui.SetSelectedIndex(0);
+    ui.SetSelectionInvalid(LibraryView_Game);
+    Frame();
+    ASSERT_TRUE(Click("\xEE\x81\xB7##heart_button"));
+    EXPECT_FALSE(games.GetGame(0).favorite);
+    std::vector<GameInfo> reread = {Game(20, "Pixel Harbor", true)};
+    ASSERT_TRUE(config->LoadGamesConfig(reread));
+    EXPECT_FALSE(reread[0].favorite);
 }
 
 } // namespace
