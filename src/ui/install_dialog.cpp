@@ -70,6 +70,8 @@ void DrawFolderList(UIController& ui, UIApp& app)
     {
         const std::string& path = state.installLibraryPaths[i];
         const DriveInfo* drive = state.installDrives.Find(path);
+        if (!drive)
+            RequestAnimationFrames(0.2f);  // (keep drawing until the worker has described the drive)
         // "<path> (<volume label>)", the drive's mount point and free space beside it once described
         std::string label = path;
         if (drive && !drive->label.empty())
