@@ -452,9 +452,12 @@ void DownloadManager::Install(DownloadTask& task)
         task.manifestPath = library / ManifestFileName(appid);
     }
 
-    // Unpacking.
+    // Unpacking goes into the staging folder (on the library's file system), so a failure leaves nothing
+    // of the new game in the library.
     task.state.store(DownloadState::Installing);
-    fs::create_directories(task.installPath, ec);
+    const fs::path extractDir = task.downloadDir / kExtractFolderName;
+    fs::remove_all(extractDir, ec); // (what an interrupted attempt left, its temporary files included)
+    fs::create_directories(extractDir, ec);
     if (ec)
     {
         Fail(task, "Cannot create game folder", "Cannot create game folder for game " + id + ": " + ec.message());
@@ -464,26 +467,30 @@ void DownloadManager::Install(DownloadTask& task)
     const UnzipProgress extractProgress = [&task](std::uint64_t done, std::uint64_t) {
         RecordExtractProgress(task, done, Clock::now());
     };
-    bool unpacked = false;
-    if (isDlc)
-    {
-        // (a folder left by an earlier failed attempt must not be merged as well)
-        const fs::path extractDir = task.downloadDir / kExtractFolderName;
-        fs::remove_all(extractDir, ec);
-        fs::create_directories(extractDir, ec);
-        unpacked = !ec && UnzipFile(package.string(), extractDir.string(), extractProgress, &m_stopping) &&
-                   MergeExtracted(extractDir, manifest.apppath, task.installPath);
-    }
-    else
-        unpacked = UnzipFile(package.string(), task.installPath.string(), extractProgress, &m_stopping);
-    if (!unpacked)
+    if (!UnzipFile(package.string(), extractDir.string(), extractProgress, &m_stopping))
     {
         // A broken package must not be resumed by the next attempt; one stopped by shut-down is whole.
-        if (!m_stopping.load())
-        {
-            fs::remove_all(task.downloadDir, ec);
-            RemoveEmptyStaging(task.downloadDir);
-        }
+        fs::remove_all(m_stopping.load() ? extractDir : task.downloadDir, ec);
+        RemoveEmptyStaging(task.downloadDir);
+        Fail(task, "Extraction failed", "Extraction failed for game " + id);
+        return;
+    }
+
+    // Into place: a new game folder in one rename; content merged into its base game file by file.
+    fs::path source = extractDir;
+    if (isDlc && fs::is_directory(extractDir / "common" / manifest.apppath, ec))
+    {
+        source = extractDir / "common" / manifest.apppath;
+        LogMessage(LogLevel::Debug, "DLC: using common/%s as source", manifest.apppath.c_str());
+    }
+    else if (isDlc)
+        LogMessage(LogLevel::Debug, "DLC: using extract root as source");
+    const platform::ZipExtractResult moved = platform::MoveTreeInto(source, task.installPath);
+    for (const std::string& skipped : moved.skipped)
+        LogMessage(LogLevel::Warn, "RunTask: not written through a symlink in the game folder: %s", skipped.c_str());
+    if (!moved.ok)
+    {
+        LogMessage(LogLevel::Error, "Error copying file: %s", moved.error.c_str());
         Fail(task, "Extraction failed", "Extraction failed for game " + id);
         return;
     }
@@ -589,46 +596,4 @@ bool DownloadManager::UnzipFile(const std::string& zipPath, const std::string& d
     if (progress && opened)
         progress(total, total);
     return result.ok;
-}
-
-bool DownloadManager::MergeExtracted(const fs::path& extractDir, const std::string& apppath, const fs::path& installPath)
-{
-    std::error_code ec;
-    fs::path source = extractDir;
-    if (fs::is_directory(extractDir / "common" / apppath, ec))
-    {
-        source = extractDir / "common" / apppath;
-        LogMessage(LogLevel::Debug, "DLC: using common/%s as source", apppath.c_str());
-    }
-    else
-        LogMessage(LogLevel::Debug, "DLC: using extract root as source");
-
-    // Every entry is tried; a failed one fails the installation, since the content would be incomplete.
-    bool ok = true;
-    const auto report = [&ok](const std::error_code& error, const fs::path& path) {
-        LogMessage(LogLevel::Error, "Error copying file: %s", (error.message() + ": " + path.string()).c_str());
-        ok = false;
-    };
-    fs::recursive_directory_iterator it(source, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-    {
-        const fs::path destination = installPath / it->path().lexically_relative(source);
-        std::error_code step;
-        const fs::file_type type = it->symlink_status(step).type();
-        if (type == fs::file_type::directory)
-            fs::create_directories(destination, step);
-        else if (type == fs::file_type::regular)
-        {
-            fs::create_directories(destination.parent_path(), step);
-            if (!step)
-                fs::copy_file(it->path(), destination, fs::copy_options::overwrite_existing, step);
-        }
-        if (step)
-            report(step, destination);
-    }
-    if (ec)
-        report(ec, source);
-    std::error_code ignored;
-    fs::remove_all(extractDir, ignored);
-    return ok;
 }

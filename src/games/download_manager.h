@@ -162,9 +162,6 @@ private:
     void Fail(DownloadTask& task, const std::string& error, const std::string& logLine = {});
     // The install itself (RunTask catches what it throws).
     void Install(DownloadTask& task);
-    // Downloadable content: "extract" (or its "common/<apppath>") copied over the base game's folder.
-    bool MergeExtracted(const std::filesystem::path& extractDir, const std::string& apppath,
-                        const std::filesystem::path& installPath);
     // The installed version: the back end's update information, else the manifest's version.
     std::string ResolveVersion(int appid, const std::string& manifestVersion) const;
     void CreateShortcuts(const DownloadTask& task);

@@ -263,8 +263,11 @@ TEST_F(DownloadManagerTest, CutPackageIsResumedByTheNextInstallation)
 
 TEST_F(DownloadManagerTest, FailuresReportTheirCauseAndKeepOnlyAResumablePackage)
 {
-    const std::string corrupt = BuildZipBytes(temp / "corrupt.zip", {{.name = "game.sh", .data = "#!/bin/sh\n",
+    // (the first entry unpacks well: the game folder must not keep it)
+    const std::string corrupt = BuildZipBytes(temp / "corrupt.zip", {{.name = "readme.txt", .data = "fine"},
+                                                                     {.name = "game.sh", .data = "#!/bin/sh\n",
                                                                       .store = true, .corruptCrc = true}});
+
     struct Case
     {
         const char* name;
@@ -313,6 +316,7 @@ TEST_F(DownloadManagerTest, FailuresReportTheirCauseAndKeepOnlyAResumablePackage
             EXPECT_FALSE(fs::exists(lib / "downloading"));
         }
         EXPECT_FALSE(fs::exists(lib / "appmanifest_1003.acf"));
+        EXPECT_TRUE(fs::is_empty(lib / "common")) << "nothing of the game may be left in the library";
         EXPECT_FALSE(fs::exists(lib / "outside"));
         EXPECT_EQ(games->ReadInstalledVersion(kLighthouse), "0.0.0");
         downloads->Update();
@@ -397,6 +401,21 @@ TEST_F(DownloadManagerTest, ContentIsMergedIntoItsBaseGame)
         EXPECT_FALSE(fs::exists(fs::path(library) / "downloading"));
         downloads->Update();
     }
+
+    // A Wine prefix in the game folder links "dosdevices/z:" to a folder outside: the merge never writes
+    // through it.
+    const fs::path outside = temp / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(base / "dosdevices");
+    fs::create_symlink(outside, base / "dosdevices/z:");
+    ServePackage(kContent, BuildZipBytes(temp / "dlc.zip", {{.name = "dosdevices/z:/escape.txt", .data = "x"},
+                                                            {.name = "dlc/spring.map", .data = "spring"}}));
+    Install(kContent, base.string(), kNorthern);
+    ASSERT_EQ(Finish(kContent), 3) << downloads->GetError(kContent);
+    EXPECT_EQ(ReadFile(base / "dlc/spring.map"), "spring");
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_TRUE(fs::is_symlink(base / "dosdevices/z:"));
+    downloads->Update();
 
     Install(kContent, "", kNorthern);
     ASSERT_EQ(Finish(kContent), 4);
