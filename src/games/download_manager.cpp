@@ -475,6 +475,7 @@ void DownloadManager::Install(DownloadTask& task)
         Fail(task, "Extraction failed", "Extraction failed for game " + id);
         return;
     }
+    const std::string version = ResolveVersion(appid, manifest.version);
 
     // Into place: a new game folder in one rename; content merged into its base game file by file.
     fs::path source = extractDir;
@@ -495,7 +496,12 @@ void DownloadManager::Install(DownloadTask& task)
         return;
     }
 
-    // The manifest as served, byte for byte.
+    // The commit: the version record first, then the data on disk, then the manifest, which makes the
+    // game installed. A kill or power loss at any point leaves either no game or a complete one.
+    m_gameManager->SaveVersion(appid, version);
+    const platform::FileWriteResult flushed = platform::FlushFileSystem(library);
+    if (!flushed.ok)
+        LogMessage(LogLevel::Warn, "RunTask: %s", flushed.error.c_str());
     const platform::FileWriteResult written = platform::WriteFileAtomically(task.manifestPath, manifestText);
     if (!written.ok)
     {
@@ -503,9 +509,6 @@ void DownloadManager::Install(DownloadTask& task)
         Fail(task, "Cannot write manifest", "Cannot write manifest for game " + id);
         return;
     }
-
-    const std::string version = ResolveVersion(appid, manifest.version);
-    m_gameManager->SaveVersion(appid, version);
     m_gameManager->ClearAvailableUpdate(appid);
 
     fs::remove_all(task.downloadDir, ec);
@@ -519,6 +522,33 @@ void DownloadManager::Install(DownloadTask& task)
 
     task.state.store(DownloadState::Completed);
     LogMessage(LogLevel::Info, "Game %s installed successfully with version %s", task.name.c_str(), version.c_str());
+}
+
+void DownloadManager::CleanUpStaging(const std::vector<fs::path>& libraries)
+{
+    for (const fs::path& library : libraries)
+    {
+        const fs::path staging = library / kStagingFolderName;
+        std::error_code ec;
+        for (auto it = fs::directory_iterator(staging, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        {
+            const std::string name = it->path().filename().string();
+            const bool isAppid = !name.empty() && name.size() < 10 &&
+                                 std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+            std::error_code removeError;
+            if (isAppid && m_gameManager && m_gameManager->IsGameInstalled(std::stoi(name)))
+            {
+                LogMessage(LogLevel::Info, "CleanUpStaging: removing the staging folder of installed game %s", name.c_str());
+                fs::remove_all(it->path(), removeError);
+            }
+            else
+                fs::remove_all(it->path() / kExtractFolderName, removeError);
+            if (removeError)
+                LogMessage(LogLevel::Warn, "CleanUpStaging: cannot remove %s: %s", it->path().c_str(), removeError.message().c_str());
+        }
+        std::error_code ignored;
+        fs::remove(staging, ignored); // (only when nothing is left in it)
+    }
 }
 
 std::string DownloadManager::ResolveVersion(int appid, const std::string& manifestVersion) const

@@ -225,6 +225,45 @@ TEST_F(DownloadManagerTest, InstallsPackageManifestVersionAndShortcut)
     }
 }
 
+TEST_F(DownloadManagerTest, ManifestIsWrittenLastAndStagingOfInstalledGamesGoesAtStart)
+{
+    // Whenever the manifest exists, the version record must exist too: a kill between the two would leave
+    // the game at "0.0.0". The version query is the moment the old order was caught in between.
+    const fs::path manifest = fs::path(library) / "appmanifest_1001.acf";
+    const fs::path record = games->GetVersionFilePath(kNorthern);
+    auto manifestWithoutRecord = std::make_shared<std::atomic<bool>>(false);
+    FakeRoute info;
+    info.path = GamePath(kNorthern) + "/update/info";
+    info.handler = [=](const RecordedRequest&) {
+        if (fs::exists(manifest) && !fs::exists(record))
+            manifestWithoutRecord->store(true);
+        return testing_support::JsonReply("{\"version\": \"1.0.0\"}");
+    };
+    demo.backend.SetRoute(info);
+    Install(kNorthern);
+    ASSERT_EQ(Finish(kNorthern), 3) << downloads->GetError(kNorthern);
+    EXPECT_FALSE(manifestWithoutRecord->load());
+    EXPECT_TRUE(fs::exists(manifest));
+    EXPECT_EQ(games->ReadInstalledVersion(kNorthern), "1.0.0");
+    downloads->Update();
+    games->ScanGames();
+
+    // A kill after the commit point left the staging folder of an installed game; one during the
+    // unpacking of a game that is not installed left its half-unpacked folder beside a whole package.
+    const fs::path staging = fs::path(library) / "downloading";
+    WriteFile(staging / "1001/game.zip", "installed already");
+    WriteFile(staging / "1002/game.zip", "partial package");
+    WriteFile(staging / "1002/extract/data/.unzip-123-0.part", "half");
+    downloads->CleanUpStaging({library});
+    EXPECT_FALSE(fs::exists(staging / "1001"));
+    EXPECT_EQ(ReadFile(staging / "1002/game.zip"), "partial package");
+    EXPECT_FALSE(fs::exists(staging / "1002/extract"));
+
+    fs::remove_all(staging / "1002");
+    downloads->CleanUpStaging({library});
+    EXPECT_FALSE(fs::exists(staging));
+}
+
 TEST_F(DownloadManagerTest, CutPackageIsResumedByTheNextInstallation)
 {
     // Every request of the first task's three attempts is cut after 40000 bytes of its range.
