@@ -95,15 +95,22 @@ public:
     std::string PostMultipart(const std::string& path, const std::string& body, const std::string& boundary,
                               const std::string& token) const;
     // Downloads `url` (as given, no token, no time limit) into `destination`, appending to what is there:
-    // an existing file is resumed from its size with "Range: bytes=N-". Up to three attempts; a transfer
-    // cut short resumes from where it stopped. A server that ignores the range (200) or cannot serve it
-    // (416 for a file that is not complete) makes the download restart from zero once. A status of 400 or
-    // above fails. True when the whole resource is in the file. On failure an empty file is removed; a
-    // partial one is kept for a later resume. `progress` (may be empty) runs on this thread.
+    // an existing file is resumed from its size with "Range: bytes=N-". The server's validator (ETag,
+    // else Last-Modified) and length are kept in "<destination>.validator" and sent back as "If-Range",
+    // so a file that changed on the server is fetched afresh instead of being joined to the old bytes;
+    // a complete file is checked the same way (416 counts as complete only with the same length). Up to
+    // three attempts; a transfer cut short resumes from where it stopped.
+    // A server that ignores the range (200) or cannot serve it (416 for a file that is not complete), or
+    // whose file changed, makes the download restart from zero once. A status of 400 or above fails. True
+    // when the whole resource is in the file. On failure an empty file is removed; a partial one is kept
+    // (with its validator) for a later resume. `progress` (may be empty) runs on this thread.
     // `stall` (optional) ends an attempt whose connection or data flow stalls: for downloads the UI thread
     // waits on, which must not freeze the window on a back end that stopped answering.
     bool DownloadFile(const std::string& url, const std::string& destination, const ProgressFunction& progress,
                       const StallLimits& stall = {}) const;
+    // Where DownloadFile keeps the validator of `destination`; a caller that moves or deletes a downloaded
+    // file it will not resume removes this one too.
+    static std::string DownloadValidatorPath(const std::string& destination);
 
     // Makes every running transfer of this client end at once as failed, and every later one fail before
     // it starts. For shut-down: the services' workers then finish without waiting out their time limits.

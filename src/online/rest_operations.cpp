@@ -15,6 +15,7 @@
 
 #include "online/network_client.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -165,7 +166,11 @@ bool NetworkClient::DownloadGameImage(int appid, const std::string& name, const 
     const std::string url = BuildUrl(m_host, m_port, "/api/games/" + std::to_string(appid) + "/icons/" + name);
     // The image cache downloads on the UI thread: a stalled back end may hold the window for a few seconds
     // at most.
-    return DownloadFile(url, destination, ProgressFunction(), StallLimits{3, 1, 3});
+    const bool downloaded = DownloadFile(url, destination, ProgressFunction(), StallLimits{3, 1, 3});
+    // (images are small: never worth resuming, so nothing is kept beside them)
+    std::error_code ignored;
+    std::filesystem::remove(DownloadValidatorPath(destination), ignored);
+    return downloaded;
 }
 
 std::future<bool> NetworkClient::DownloadGameImageAsync(int appid, const std::string& name,

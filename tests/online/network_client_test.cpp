@@ -470,6 +470,47 @@ TEST_F(NetworkClientTest, DownloadResumeTable)
     EXPECT_NE(LogText().find("Resuming download from 0 bytes"), std::string::npos);
 }
 
+TEST_F(NetworkClientTest, DownloadOfAFileThatChangedOnTheServerStartsAfresh)
+{
+    const std::string oldPackage = RandomBytes(200000);
+    std::string samePackageLength = oldPackage;
+    samePackageLength[150000] ^= 0x55;
+    struct Case
+    {
+        const char* name;
+        bool oldComplete;        // the old package was downloaded whole (else cut after 50000 bytes)
+        std::string served;      // what the server serves now
+        size_t requests;
+    };
+    const Case cases[] = {
+        {"partial, same length", false, samePackageLength, 2},
+        {"partial, another length", false, RandomBytes(250000), 2},
+        {"complete, same length", true, samePackageLength, 2},
+        {"complete, unchanged", true, oldPackage, 1},
+        {"partial, unchanged", false, oldPackage, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Destination());
+        std::filesystem::remove(Destination() + ".validator");
+        ServeCutPackage(backend, oldPackage, c.oldComplete ? 0 : 3, 50000 / 3 + 1);
+        EXPECT_EQ(client->DownloadFile(Url("/pkg"), Destination(), {}), c.oldComplete);
+        backend.SetRoute("GET", "/pkg", testing_support::FileReply(c.served));
+        backend.ClearRequests();
+
+        ASSERT_TRUE(client->DownloadFile(Url("/pkg"), Destination(), {}));
+        EXPECT_TRUE(testing_support::ReadFile(Destination()) == c.served);
+        const auto requests = backend.Requests();
+        ASSERT_EQ(requests.size(), c.requests);
+        EXPECT_TRUE(requests[0].HasHeader("If-Range"));
+        if (c.requests == 2)
+        {
+            EXPECT_FALSE(requests[1].HasHeader("Range"));
+        }
+    }
+}
+
 TEST_F(NetworkClientTest, DownloadWithoutLengthNeverReportsProgress)
 {
     FakeReply reply = testing_support::FileReply(RandomBytes(100000));

@@ -82,7 +82,16 @@ FakeReply TextReply(std::string body, int status)
 
 FakeReply FileReply(std::string bytes, std::string contentType)
 {
-    return MakeReply(200, std::move(contentType), std::move(bytes));
+    // (FNV-1a of the bytes with their length: another file gets another ETag)
+    std::uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : bytes)
+        hash = (hash ^ c) * 1099511628211ull;
+    char etag[64];
+    std::snprintf(etag, sizeof etag, "\"%016llx-%zx\"", static_cast<unsigned long long>(hash), bytes.size());
+    FakeReply reply = MakeReply(200, std::move(contentType), std::move(bytes));
+    reply.headers.emplace_back("ETag", etag);
+    reply.headers.emplace_back("Last-Modified", "Sat, 12 Dec 2026 10:00:00 GMT");
+    return reply;
 }
 
 FakeReply RedirectReply(std::string location, int status)
@@ -141,6 +150,8 @@ RecordedRequest Record(const httplib::Request& req)
             rec.headers.emplace_back(name, value);
     }
     rec.body = req.body;
+    rec.remotePort = req.remote_port;
+    rec.localPort = req.local_port;
     return rec;
 }
 
@@ -361,13 +372,25 @@ void ApplyRange(const ByteRange& range, std::string& body, httplib::Response& re
     body = body.substr(range.first, last - range.first + 1);
 }
 
+// "If-Range" (when sent) must name the reply's ETag or Last-Modified for the range to be served.
+bool IfRangeHolds(const RecordedRequest& rec, const FakeReply& reply)
+{
+    if (!rec.HasHeader("If-Range"))
+        return true;
+    const std::string wanted = rec.Header("If-Range");
+    for (const auto& [name, value] : reply.headers)
+        if ((EqualsIgnoringCase(name, "ETag") || EqualsIgnoringCase(name, "Last-Modified")) && value == wanted)
+            return true;
+    return false;
+}
+
 void Send(const RecordedRequest& rec, FakeReply reply, httplib::Response& res)
 {
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers)
         res.set_header(name, value);
     auto body = std::make_shared<std::string>(std::move(reply.body));
-    if (reply.status == 200 && !reply.ignoreRange && rec.HasHeader("Range"))
+    if (reply.status == 200 && !reply.ignoreRange && rec.HasHeader("Range") && IfRangeHolds(rec, reply))
         if (const auto range = ParseByteRange(rec.Header("Range")))
             ApplyRange(*range, *body, res);
 
