@@ -392,6 +392,23 @@ struct FileValidator
     std::string IfRange() const { return !etag.empty() && !etag.starts_with("W/") ? etag : lastModified; }
 };
 
+// Failures after which the same request may well succeed: the connection was cut, reset or timed out
+// (a stalled transfer ends as a time-out), or the server sent nothing.
+bool IsTransientDownloadFailure(CURLcode result)
+{
+    switch (result)
+    {
+    case CURLE_PARTIAL_FILE:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
 FileValidator ReadValidator(const std::string& destination)
 {
     FileValidator validator;
@@ -633,11 +650,11 @@ bool NetworkClient::DownloadFile(const std::string& url, const std::string& dest
             offset = 0;  // (the file is truncated by the next open)
             continue;    // (not counted as an attempt)
         }
-        if (result == CURLE_PARTIAL_FILE && attempt < kDownloadAttempts)
+        if (IsTransientDownloadFailure(result) && attempt < kDownloadAttempts && !m_cancelled->load())
         {
             offset = FileSizeOrZero(destination);
-            LogMessage(LogLevel::Warn, "Partial download (retry %d/%d), resuming from %zu bytes", attempt,
-                       kDownloadAttempts, static_cast<size_t>(offset));
+            LogMessage(LogLevel::Warn, "Partial download (retry %d/%d), resuming from %zu bytes (%s)", attempt,
+                       kDownloadAttempts, static_cast<size_t>(offset), ResultText(result));
             ++attempt;
             continue;
         }

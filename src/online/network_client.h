@@ -55,6 +55,9 @@ struct StallLimits
     long lowSpeedSeconds = 0;        // ... for this long
 };
 
+// A download whose data flow stays below 1 KB/s for a minute counts as cut and is resumed.
+inline constexpr StallLimits kDownloadStallLimits{0, 1024, 60};
+
 class NetworkClient
 {
 public:
@@ -99,15 +102,15 @@ public:
     // else Last-Modified) and length are kept in "<destination>.validator" and sent back as "If-Range",
     // so a file that changed on the server is fetched afresh instead of being joined to the old bytes;
     // a complete file is checked the same way (416 counts as complete only with the same length). Up to
-    // three attempts; a transfer cut short resumes from where it stopped.
+    // three attempts; a transfer that is cut, reset, times out or stalls resumes from where it stopped.
     // A server that ignores the range (200) or cannot serve it (416 for a file that is not complete), or
     // whose file changed, makes the download restart from zero once. A status of 400 or above fails. True
     // when the whole resource is in the file. On failure an empty file is removed; a partial one is kept
-    // (with its validator) for a later resume. `progress` (may be empty) runs on this thread.
-    // `stall` (optional) ends an attempt whose connection or data flow stalls: for downloads the UI thread
-    // waits on, which must not freeze the window on a back end that stopped answering.
+    // (with its validator) for a later resume. `progress` (may be empty) runs on this thread. `stall` ends
+    // an attempt whose connection or data flow stalls (by default below 1 KB/s for a minute, which then
+    // counts as a cut), so a stalled server cannot hold the caller for ever.
     bool DownloadFile(const std::string& url, const std::string& destination, const ProgressFunction& progress,
-                      const StallLimits& stall = {}) const;
+                      const StallLimits& stall = kDownloadStallLimits) const;
     // Where DownloadFile keeps the validator of `destination`; a caller that moves or deletes a downloaded
     // file it will not resume removes this one too.
     static std::string DownloadValidatorPath(const std::string& destination);

@@ -511,6 +511,34 @@ TEST_F(NetworkClientTest, DownloadOfAFileThatChangedOnTheServerStartsAfresh)
     }
 }
 
+TEST_F(NetworkClientTest, DownloadResumesAfterAResetAndAStall)
+{
+    const std::string package = RandomBytes(1 << 20);
+    auto requests = std::make_shared<std::atomic<int>>(0);
+    FakeRoute route;
+    route.path = "/pkg";
+    route.handler = [package, requests](const RecordedRequest&) {
+        FakeReply reply = testing_support::FileReply(package);
+        const int n = requests->fetch_add(1);
+        if (n == 0)
+            reply.resetAfter = 100000;
+        else if (n == 1)
+        {
+            reply.stallAfter = 200000;
+            reply.stallFor = std::chrono::seconds(30);
+        }
+        return reply;
+    };
+    backend.SetRoute(route);
+    // (a stall of one second counts here, instead of a minute)
+    ASSERT_TRUE(client->DownloadFile(Url("/pkg"), Destination(), {}, StallLimits{0, 1000, 1}));
+    EXPECT_TRUE(testing_support::ReadFile(Destination()) == package);
+    const auto sent = backend.RequestsTo("GET", "/pkg");
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1].Header("Range"), "bytes=100000-");
+    EXPECT_EQ(sent[2].Header("Range"), "bytes=300000-");
+}
+
 TEST_F(NetworkClientTest, DownloadWithoutLengthNeverReportsProgress)
 {
     FakeReply reply = testing_support::FileReply(RandomBytes(100000));

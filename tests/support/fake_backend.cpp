@@ -11,11 +11,17 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <exception>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <regex.h>
 #include <stdexcept>
@@ -384,7 +390,30 @@ bool IfRangeHolds(const RecordedRequest& rec, const FakeReply& reply)
     return false;
 }
 
-void Send(const RecordedRequest& rec, FakeReply reply, httplib::Response& res)
+// Makes the server's socket of the connection between `localPort` and `remotePort` end with a reset
+// (RST) when httplib closes it.
+void ResetConnection(int localPort, int remotePort)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_in local{}, peer{};
+        socklen_t localSize = sizeof local, peerSize = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0 || local.sin_family != AF_INET)
+            continue;
+        if (ntohs(local.sin_port) == localPort && ntohs(peer.sin_port) == remotePort)
+        {
+            const linger hard{1, 0};
+            setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            return;
+        }
+    }
+}
+
+using StallWait = std::function<void(std::chrono::milliseconds)>;
+
+void Send(const RecordedRequest& rec, FakeReply reply, httplib::Response& res, const StallWait& stallWait)
 {
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers)
@@ -406,6 +435,33 @@ void Send(const RecordedRequest& rec, FakeReply reply, httplib::Response& res)
             }
             return sink.write(body->data() + offset, std::min(kChunkSize, body->size() - offset));
         });
+    }
+    else if (reply.stallAfter && *reply.stallAfter < body->size())
+    {
+        const std::size_t stallAt = *reply.stallAfter;
+        res.set_content_provider(body->size(), streamedType,
+                                 [stallWait, body, stallAt, stallFor = reply.stallFor](
+                                     std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                     if (offset >= stallAt)
+                                     {
+                                         stallWait(stallFor);
+                                         return false;
+                                     }
+                                     return sink.write(body->data() + offset, std::min(length, stallAt - offset));
+                                 });
+    }
+    else if (reply.resetAfter && *reply.resetAfter < body->size())
+    {
+        const std::size_t cut = *reply.resetAfter;
+        res.set_content_provider(body->size(), streamedType,
+                                 [body, cut, rec](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                     if (offset >= cut)
+                                     {
+                                         ResetConnection(rec.localPort, rec.remotePort);
+                                         return false;
+                                     }
+                                     return sink.write(body->data() + offset, std::min(length, cut - offset));
+                                 });
     }
     else if (reply.cutAfter && *reply.cutAfter < body->size())
     {
@@ -468,7 +524,7 @@ void FakeBackend::State::Answer(const httplib::Request& req, httplib::Response& 
     }
 
     const int status = reply.status;
-    Send(rec, std::move(reply), res);
+    Send(rec, std::move(reply), res, [this](std::chrono::milliseconds wait) { WaitUnlessStopping(wait); });
     std::function<void(const RecordedRequest&, int)> sink;
     {
         std::lock_guard lock(routesMutex);

@@ -58,6 +58,12 @@ struct FakeReply
     std::optional<std::size_t> cutAfter;
     // Sends the body with chunked transfer coding and no Content-Length.
     bool chunked = false;
+    // Like cutAfter, but the connection is reset (RST) instead of closed, as a dropped router does.
+    std::optional<std::size_t> resetAfter;
+    // Sends this many bytes of the (ranged) body, then nothing for `stallFor` (Stop cuts it short), then
+    // closes the connection.
+    std::optional<std::size_t> stallAfter;
+    std::chrono::milliseconds stallFor{0};
 };
 
 // Reply helpers for the usual shapes.
