@@ -536,13 +536,14 @@ void DownloadManager::CleanUpStaging(const std::vector<fs::path>& libraries)
             const bool isAppid = !name.empty() && name.size() < 10 &&
                                  std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
             std::error_code removeError;
-            if (isAppid && m_gameManager && m_gameManager->IsGameInstalled(std::stoi(name)))
+            if (isAppid && !(m_gameManager && m_gameManager->IsGameInstalled(std::stoi(name))))
+                fs::remove_all(it->path() / kExtractFolderName, removeError);
+            else
             {
-                LogMessage(LogLevel::Info, "CleanUpStaging: removing the staging folder of installed game %s", name.c_str());
+                // (an installed game's, or a game update's "<appid>-update", which is never resumed)
+                LogMessage(LogLevel::Info, "CleanUpStaging: removing %s", it->path().c_str());
                 fs::remove_all(it->path(), removeError);
             }
-            else
-                fs::remove_all(it->path() / kExtractFolderName, removeError);
             if (removeError)
                 LogMessage(LogLevel::Warn, "CleanUpStaging: cannot remove %s: %s", it->path().c_str(), removeError.message().c_str());
         }

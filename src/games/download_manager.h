@@ -140,8 +140,8 @@ public:
 
     // At start, before any task runs: removes what a killed installation left in the staging folders
     // "<library>/downloading/<appid>" of `libraries`. The whole folder of a game that is installed goes
-    // (the kill came after the commit point); of any other game only its half-unpacked "extract" goes,
-    // and the package stays, so installing the game again resumes it.
+    // (the kill came after the commit point), and so does a game update's "<appid>-update"; of any other
+    // game only its half-unpacked "extract" goes, and the package stays, so installing it again resumes it.
     void CleanUpStaging(const std::vector<std::filesystem::path>& libraries);
 
     // Where shortcuts go; without it, the process environment's folders. (Tests point it elsewhere.)

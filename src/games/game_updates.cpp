@@ -281,10 +281,25 @@ void GameManager::PerformUpdate(int appid, const std::string& downloadPath, cons
     }
     LogMessage(LogLevel::Info, "Game folder: %s", gameFolder.c_str());
 
-    if (!UnzipArchive(updateZip.string(), gameFolder))
+    // Every entry is checked and the whole package unpacked into a staging folder in the game's library
+    // (its file system) first; only then are the game's files replaced, so a refused or damaged entry
+    // leaves the old version untouched.
+    const std::string library = gameFolder.substr(0, gameFolder.size() - ("/common/" + game->apppath).size());
+    const fs::path staging = fs::path(library) / "downloading" / (std::to_string(appid) + "-update");
+    const fs::path extracted = staging / "extract";
+    fs::remove_all(staging, ec);
+    const bool unpacked = UnzipArchive(updateZip.string(), extracted.string());
+    const platform::ZipExtractResult moved = unpacked ? platform::MoveTreeInto(extracted, gameFolder) : platform::ZipExtractResult{};
+    for (const std::string& skipped : moved.skipped)
+        LogMessage(LogLevel::Warn, "PerformUpdate: not written through a symlink in the game folder: %s", skipped.c_str());
+    RemoveFolder(staging);
+    fs::remove(staging.parent_path(), ec); // (the "downloading" folder goes when nothing else is in it)
+    if (!unpacked || !moved.ok)
     {
         // (the package goes too: a broken one must not be resumed next time)
         SetUpdateError("Extraction failed");
+        if (unpacked)
+            LogMessage(LogLevel::Error, "PerformUpdate: %s", moved.error.c_str());
         LogMessage(LogLevel::Error, "Unzip failed for %s", updateZip.c_str());
         RemoveFolder(tempDir.path);
         return;

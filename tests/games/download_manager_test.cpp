@@ -254,8 +254,10 @@ TEST_F(DownloadManagerTest, ManifestIsWrittenLastAndStagingOfInstalledGamesGoesA
     WriteFile(staging / "1001/game.zip", "installed already");
     WriteFile(staging / "1002/game.zip", "partial package");
     WriteFile(staging / "1002/extract/data/.unzip-123-0.part", "half");
+    WriteFile(staging / "1001-update/extract/readme.txt", "half of an update");
     downloads->CleanUpStaging({library});
     EXPECT_FALSE(fs::exists(staging / "1001"));
+    EXPECT_FALSE(fs::exists(staging / "1001-update"));
     EXPECT_EQ(ReadFile(staging / "1002/game.zip"), "partial package");
     EXPECT_FALSE(fs::exists(staging / "1002/extract"));
 
