@@ -308,6 +308,8 @@ TEST_F(DownloadManagerTest, FailuresReportTheirCauseAndKeepOnlyAResumablePackage
     const std::string corrupt = BuildZipBytes(temp / "corrupt.zip", {{.name = "readme.txt", .data = "fine"},
                                                                      {.name = "game.sh", .data = "#!/bin/sh\n",
                                                                       .store = true, .corruptCrc = true}});
+    const std::string allRefused = BuildZipBytes(temp / "refused.zip", {{.name = "../escape.txt", .data = "x"},
+                                                                        {.name = "/abs.txt", .data = "x"}});
 
     struct Case
     {
@@ -337,6 +339,8 @@ TEST_F(DownloadManagerTest, FailuresReportTheirCauseAndKeepOnlyAResumablePackage
          },
          "Invalid manifest content", "Invalid manifest for game 1003", true},
         {"corrupt package", [&] { ServePackage(kLighthouse, corrupt); }, "Extraction failed",
+         "Extraction failed for game 1003", false},
+        {"every entry refused", [&] { ServePackage(kLighthouse, allRefused); }, "Extraction failed",
          "Extraction failed for game 1003", false},
     };
     int index = 0;
