@@ -240,6 +240,28 @@ TEST(CopyPackageFilesTest, RunningProgramIsSkippedAndCounted)
     platform::WaitProcess(busy.pid, platform::kWaitForever);
 }
 
+TEST(CopyPackageFilesTest, NeverWritesThroughASymlinkInTheInstallation)
+{
+    // A Wine prefix beside the launcher links "dosdevices/z:" to a folder outside the installation.
+    TempDir dir;
+    const fs::path unpack = dir / "_update";
+    const fs::path install = dir / "install";
+    const fs::path outside = dir / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(install / "prefix/dosdevices");
+    fs::create_symlink(outside, install / "prefix/dosdevices/z:");
+    WriteFile(unpack / "prefix/dosdevices/z:/escape.txt", "x");
+    WriteFile(unpack / "readme.txt", "text");
+
+    updater::ProgressView view;
+    updater::CopyCounters counters;
+    EXPECT_TRUE(updater::CopyPackageFiles(unpack, install, view, &counters));
+    EXPECT_EQ(counters.copied, 1u);
+    EXPECT_EQ(counters.skipped, 1u);
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_EQ(ReadFile(install / "readme.txt"), "text");
+}
+
 TEST(CopyPackageFilesTest, FileThatCannotBeWrittenFailsTheCopy)
 {
     TempDir dir;
