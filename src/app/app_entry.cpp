@@ -93,7 +93,7 @@ HostConfig ReadUpdateCheckHost(const fs::path& dataFolder)
         return host;
     // (like the store's reader: a wrongly typed address ends the reading before the port)
     if (ReadOptionalString(doc, "address", host.address))
-        ReadOptionalInt(doc, "port", host.port);
+        ReadOptionalPort(doc, "port", host.port);
     return host;
 }
 

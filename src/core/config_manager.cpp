@@ -354,7 +354,7 @@ bool ConfigManager::LoadHostConfig()
     nlohmann::json doc;
     if (ReadJsonFile(rootDir + "/host.json", doc) != JsonFileStatus::Ok || !doc.is_object())
         return false;
-    return ReadOptionalString(doc, "address", host.address) && ReadOptionalInt(doc, "port", host.port);
+    return ReadOptionalString(doc, "address", host.address) && ReadOptionalPort(doc, "port", host.port);
 }
 
 //-----------------------------------------------------------------------------

@@ -132,7 +132,8 @@ public:
     // Reads "use_custom_theme" and the first 60 entries of "custom_theme" from config.json; an entry is
     // taken only when it is an array of exactly 4 numbers. Failures are swallowed.
     void LoadCustomTheme();
-    // Reads host.json into the host configuration: "address" (string) and "port" (integer). False when
+    // Reads host.json into the host configuration: "address" (string) and "port" (plain digits, 1 to
+    // 65535). False when
     // the file is missing or invalid or a value has the wrong type (values read before it stay).
     bool LoadHostConfig();
 

@@ -40,7 +40,8 @@ VersionReply ReadVersionReply(std::string_view body);
 std::string TrimVersion(std::string_view version);
 
 // Reads the server address from the text of "host.json": "address" as a quoted value, "port" as the
-// decimal number after `"port":` (leading blanks skipped, digits up to the first other character). Then
+// plain digits after `"port":` (leading blanks skipped; the digits must end the value: a sign, fraction
+// or any other character refuses the port). Then
 // an empty address, or one that is not a plain host name or address (letters, digits, ".", "-", "_", or
 // an IPv6 address in brackets), becomes kDefaultServerAddress, and a port that is missing or outside 1 to
 // 65535 becomes kDefaultServerPort.

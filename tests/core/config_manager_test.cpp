@@ -409,7 +409,10 @@ TEST_F(ConfigManagerTest, LoadHostConfigTypeRules)
     const Case cases[] = {
         { nullptr, false, kDefaultServerAddress, 8080 },
         { R"({"address": "10.0.0.5", "port": 9000})", true, "10.0.0.5", 9000 },
-        { R"({"port": 8090.9})", true, kDefaultServerAddress, 8090 },
+        { R"({"port": 8090.9})", false, kDefaultServerAddress, 8080 },
+        { R"({"address": "h", "port": -1})", false, "h", 8080 },
+        { R"({"address": "h", "port": 65536})", false, "h", 8080 },
+        { R"({"address": "h", "port": +443})", false, kDefaultServerAddress, 8080 },
         { R"({"address": "h", "port": "8080"})", false, "h", 8080 },
         { R"({"address": 5, "port": 1})", false, kDefaultServerAddress, 8080 },
         { R"({"address": "h", "port": 1e12})", false, "h", 8080 },

@@ -65,6 +65,10 @@ TEST(ServerAddressTest, ReadsAddressAndPortWithDefaults)
         { R"({"port":99999999999999})", "127.0.0.1", 8090 },
         { R"({"port":-80})", "127.0.0.1", 8090 },
         { R"({"port":65536})", "127.0.0.1", 8090 },
+        { R"({"port":+443})", "127.0.0.1", 8090 },
+        { R"({"port": 443 })", "127.0.0.1", 443 },
+        { R"({"port":443.5})", "127.0.0.1", 8090 },
+        { R"({"port":443abc})", "127.0.0.1", 8090 },
         // an address that would change the URL's meaning is not used
         { R"({"address":"evil.example/x?","port":80})", "127.0.0.1", 80 },
         { R"({"address":"user@host","port":80})", "127.0.0.1", 80 },
