@@ -154,7 +154,7 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     //     last-played times to the game library joins with the play-time sync.
     m_imageCache = std::make_unique<ImageCache>();
     const HostConfig host = m_configManager->GetHostConfig();
-    m_networkClient = std::make_unique<NetworkClient>(host.address, host.port);
+    m_networkClient = std::make_unique<NetworkClient>(host.address, host.port, host.scheme);
     m_gameManager = std::make_unique<GameManager>(m_configManager.get(), m_networkClient.get());
     m_gameManager->SetImageCache(m_imageCache.get());
     AvatarTextureLink avatarTextures;

@@ -74,7 +74,7 @@ void WriteStartLines(const std::string& userName, int argc, char** argv)
 void RunUpdateCheck(const fs::path& launcherFolder)
 {
     const HostConfig host = ReadUpdateCheckHost(launcherFolder / "kzlsystem");
-    if (CheckUpdaterUpdate(host.address, host.port, launcherFolder, DefaultUpdateCheckEnvironment()))
+    if (CheckUpdaterUpdate(host, launcherFolder, DefaultUpdateCheckEnvironment()))
     {
         SDL_Delay(1000);
         return;
@@ -94,6 +94,7 @@ HostConfig ReadUpdateCheckHost(const fs::path& dataFolder)
     // (like the store's reader: a wrongly typed address ends the reading before the port)
     if (ReadOptionalString(doc, "address", host.address))
         ReadOptionalPort(doc, "port", host.port);
+    ReadHostScheme(doc, host);
     return host;
 }
 

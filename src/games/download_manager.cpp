@@ -554,8 +554,7 @@ void DownloadManager::CleanUpStaging(const std::vector<fs::path>& libraries)
 
 std::string DownloadManager::ResolveVersion(int appid, const std::string& manifestVersion) const
 {
-    const std::string url = "http://" + m_network->GetHost() + ":" + std::to_string(m_network->GetPort()) +
-                            "/api/games/" + std::to_string(appid) + "/update/info";
+    const std::string url = m_network->BaseUrl() + "/api/games/" + std::to_string(appid) + "/update/info";
     const std::string reply = m_network->Get(url, "");
     if (reply.empty())
         return manifestVersion;

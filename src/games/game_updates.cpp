@@ -40,11 +40,6 @@ std::string FirstLine(const std::string& text)
     return line;
 }
 
-std::string BaseUrl(const HostConfig& host)
-{
-    return "http://" + host.address + ":" + std::to_string(host.port);
-}
-
 void RemoveFolder(const fs::path& folder)
 {
     std::error_code ec;
@@ -121,7 +116,7 @@ bool GameManager::CheckForUpdate(int appid, std::string& serverVersion)
 {
     if (!m_network || !m_config)
         return false;
-    const std::string url = BaseUrl(m_config->GetHostConfig()) + "/api/games/" + std::to_string(appid) + "/update/info";
+    const std::string url = HostBaseUrl(m_config->GetHostConfig()) + "/api/games/" + std::to_string(appid) + "/update/info";
     LogMessage(LogLevel::Info, "Checking update for appid=%d", appid);
     const std::string reply = m_network->Get(url, "");
     if (reply.empty())
@@ -230,7 +225,7 @@ void GameManager::PerformUpdate(int appid, const std::string& downloadPath, cons
         SetUpdateError("Download failed");
         return;
     }
-    const std::string fullUrl = BaseUrl(m_config->GetHostConfig()) + downloadPath;
+    const std::string fullUrl = HostBaseUrl(m_config->GetHostConfig()) + downloadPath;
 
     const std::string tempRoot = UpdateTempRoot();
     const platform::FolderResult tempDir =

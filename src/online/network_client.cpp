@@ -127,9 +127,10 @@ std::string BearerLine(const std::string& token)
 // [SECTION] Construction, URLs and the token rule
 //-----------------------------------------------------------------------------------------------------------
 
-NetworkClient::NetworkClient(const std::string& host, int port)
+NetworkClient::NetworkClient(const std::string& host, int port, const std::string& scheme)
     : m_host(host)
     , m_port(port)
+    , m_scheme(scheme == "https" ? "https" : "http")
     , m_cancelled(std::make_shared<std::atomic<bool>>(false))
 {
     SetUpProcessOnce();
@@ -147,9 +148,24 @@ int NetworkClient::GetPort() const
     return m_port;
 }
 
+std::string NetworkClient::GetScheme() const
+{
+    return m_scheme;
+}
+
+std::string NetworkClient::BaseUrl() const
+{
+    return BuildUrl(m_scheme, m_host, m_port, "");
+}
+
 std::string NetworkClient::BuildUrl(const std::string& host, int port, const std::string& path)
 {
-    return "http://" + host + ":" + std::to_string(port) + path;
+    return BuildUrl("http", host, port, path);
+}
+
+std::string NetworkClient::BuildUrl(const std::string& scheme, const std::string& host, int port, const std::string& path)
+{
+    return scheme + "://" + host + ":" + std::to_string(port) + path;
 }
 
 bool NetworkClient::IsAbsoluteUrl(const std::string& path)
@@ -159,7 +175,7 @@ bool NetworkClient::IsAbsoluteUrl(const std::string& path)
 
 std::string NetworkClient::UrlFor(const std::string& path) const
 {
-    return IsAbsoluteUrl(path) ? path : BuildUrl(m_host, m_port, path);
+    return IsAbsoluteUrl(path) ? path : BuildUrl(m_scheme, m_host, m_port, path);
 }
 
 std::string NetworkClient::TokenFor(const std::string& url, const std::string& token) const
@@ -171,7 +187,7 @@ std::string NetworkClient::TokenFor(const std::string& url, const std::string& t
         return {};
     if (!ReadOrigin(url, origin))
         return {};
-    const bool ours = origin.scheme == "http" && EqualsIgnoringCase(origin.host, m_host) && origin.port == m_port;
+    const bool ours = origin.scheme == m_scheme && EqualsIgnoringCase(origin.host, m_host) && origin.port == m_port;
     return ours ? token : std::string();
 }
 

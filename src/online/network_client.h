@@ -7,9 +7,10 @@
 //
 // Rules every transfer follows:
 // - Paths: a path that starts with "http://" or "https://" is used as the URL; any other path gets
-//   "http://<host>:<port>" in front. Nothing is percent-encoded, except the user-search query.
+//   "<scheme>://<host>:<port>" in front, the scheme being "http" unless the back end is configured for
+//   "https". Nothing is percent-encoded, except the user-search query.
 // - Login token: sent as "Authorization: Bearer <token>" when it is not empty and the URL points at the
-//   configured back end (scheme http, same host and port). A server-given absolute URL to any other place
+//   configured back end (same scheme, host and port), so over https it only ever travels encrypted. A server-given absolute URL to any other place
 //   never sees the token; the file download never sends one.
 // - Failure: the HTTP status of a text or byte reply decides nothing (an error page is a reply); only a
 //   failed transfer is a failure ("", an empty vector, false), and a cut reply is never handed on. File
@@ -67,15 +68,21 @@ public:
     // Keeps the host (no scheme, port or slash) and the port. The first client in the process also
     // initialises libcurl globally (a further, counted initialisation; never cleaned up here) and
     // ignores SIGPIPE. Never fails.
-    NetworkClient(const std::string& host, int port);
+    NetworkClient(const std::string& host, int port, const std::string& scheme = "http");
     ~NetworkClient();
 
     // The host and port as given (the download queue builds URLs of its own from them).
     std::string GetHost() const;
     int GetPort() const;
 
+    // "http" or "https" (any other scheme given to the constructor counts as "http").
+    std::string GetScheme() const;
+    // scheme + "://" + host + ":" + the port in decimal: what every back-end path is appended to.
+    std::string BaseUrl() const;
     // "http://" + host + ":" + the port in decimal + path.
     static std::string BuildUrl(const std::string& host, int port, const std::string& path);
+    // The same with `scheme` instead of "http".
+    static std::string BuildUrl(const std::string& scheme, const std::string& host, int port, const std::string& path);
     // Whether `path` starts with "http://" or "https://" (exactly these bytes).
     static bool IsAbsoluteUrl(const std::string& path);
 
@@ -218,6 +225,7 @@ private:
 
     std::string m_host;
     int m_port = 0;
+    std::string m_scheme;
     // Shared so that copies of a client are cancelled together.
     std::shared_ptr<std::atomic<bool>> m_cancelled;
 };

@@ -80,6 +80,8 @@ ServerAddress ParseServerAddress(std::string_view hostJson)
         server.port = digits > 0 && ends && value <= 65535 ? static_cast<int>(value) : -1;
     }
 
+    if (FindQuotedValue(hostJson, "scheme") == "https")
+        server.scheme = "https";
     if (!IsPlainHost(server.address))
         server.address = std::string(kDefaultServerAddress);
     if (server.port < 1 || server.port > 65535)
@@ -89,7 +91,7 @@ ServerAddress ParseServerAddress(std::string_view hostJson)
 
 std::string ServerBaseUrl(const ServerAddress& server)
 {
-    return "http://" + server.address + ":" + std::to_string(server.port);
+    return server.scheme + "://" + server.address + ":" + std::to_string(server.port);
 }
 
 std::string ResolvePackageUrl(std::string_view url, const ServerAddress& server)

@@ -418,6 +418,8 @@ TEST_F(ConfigManagerTest, LoadHostConfigTypeRules)
         { R"({"address": "h", "port": 1e12})", false, "h", 8080 },
         { "{", false, kDefaultServerAddress, 8080 },
         { "{}", true, kDefaultServerAddress, 8080 },
+        { R"({"address": "h", "port": 443, "scheme": "https"})", true, "h", 443 },
+        { R"({"address": "h", "port": 443, "scheme": "ftp"})", false, "h", 443 },
     };
     for (const Case& c : cases)
     {
@@ -429,6 +431,9 @@ TEST_F(ConfigManagerTest, LoadHostConfigTypeRules)
         EXPECT_EQ(config.LoadHostConfig(), c.result);
         EXPECT_EQ(config.GetHostConfig().address, c.address);
         EXPECT_EQ(config.GetHostConfig().port, c.port);
+        const bool https = c.text && std::string(c.text).find("\"https\"") != std::string::npos;
+        EXPECT_EQ(HostBaseUrl(config.GetHostConfig()), (https ? "https://" : "http://") + std::string(c.address) + ":" +
+                                                           std::to_string(c.port));
     }
 }
 

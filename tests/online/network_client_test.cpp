@@ -193,6 +193,19 @@ TEST_F(NetworkClientTest, TokenGoesOnlyToTheConfiguredBackEnd)
     EXPECT_FALSE(backend.Requests()[0].HasHeader("Authorization"));
 }
 
+TEST_F(NetworkClientTest, HttpsBackEndGetsEveryRequestOverTls)
+{
+    // The fake back end speaks plain http: a client configured for https must fail the handshake rather
+    // than send anything (the token least of all) in the clear.
+    NetworkClient secure("127.0.0.1", backend.Port(), "https");
+    EXPECT_EQ(secure.BaseUrl(), "https://127.0.0.1:" + std::to_string(backend.Port()));
+    backend.SetRoute("GET", "/api/x", testing_support::TextReply("plain"));
+    EXPECT_EQ(secure.Get("/api/x", "secret-token"), "");
+    EXPECT_FALSE(secure.DownloadFile(secure.BaseUrl() + "/api/x", Destination(), {}));
+    EXPECT_EQ(backend.RequestCount(), 0u);
+    EXPECT_EQ(NetworkClient("h", 1, "ftp").GetScheme(), "http");
+}
+
 TEST_F(NetworkClientTest, RedirectToAnotherHostDropsTheToken)
 {
     testing_support::FakeBackend other;

@@ -1,6 +1,6 @@
 // Downloading, unpacking and installing packages, ending the launcher, and the deletion list.
 #include "updater/package_install.h"
-#include "updater/sha256.h"
+#include "platform/sha256.h"
 #include "updater/transfer.h"
 
 #include "platform/process.h"
@@ -29,7 +29,7 @@ namespace {
 
 std::string Sha256Of(const std::string& bytes)
 {
-    updater::Sha256 digest;
+    platform::Sha256 digest;
     digest.Update(bytes.data(), bytes.size());
     return digest.FinishHex();
 }
