@@ -3,10 +3,12 @@
 // The game library hands over one DownloadTask per installation (GameManager::InstallGame through its
 // install queue). Tasks run strictly in the order they arrived, each on its own asynchronous worker: the
 // package is downloaded as "game.zip" into the staging folder "<library>/downloading/<appid>" (resumed
-// when a former attempt left part of it there), the manifest text is fetched and checked, the package is
-// unpacked into "<library>/common/<apppath>" (downloadable content: into the staging folder's "extract",
-// then copied into its base game's folder), the manifest file is written as served, the installed version
-// is recorded, the staging folder goes, the library is asked to rescan and the shortcuts are made.
+// when a former attempt left part of it there and the server still serves the same file), the manifest
+// text is fetched and checked, the package is unpacked into the staging folder's "extract" and moved into
+// "<library>/common/<apppath>" (downloadable content: merged into its base game's folder), the installed
+// version is recorded, the data is flushed to disk, the manifest file is written as served (the commit
+// point: a game without it is not installed), the staging folder goes, the library is asked to rescan and
+// the shortcuts are made. A kill or a failure at any moment leaves either no game or a complete one.
 //
 // Threads. AddTask, Update, CancelDownload and the getters belong to the UI thread. The worker writes a
 // task's numbers through atomics and its error text under the manager's mutex, and the speed histories

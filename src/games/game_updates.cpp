@@ -1,6 +1,6 @@
 // Game updates: installed-version records, the background check against the back end, the offers, and
-// the update job (download with resume into the private temporary folder, unpack over the game's folder,
-// record the version, rescan).
+// the update job (download with resume into the private temporary folder, unpack the whole package into a
+// staging folder in the game's library, move it over the game's folder, record the version, rescan).
 //
 // Index
 // [SECTION] Installed-version records
