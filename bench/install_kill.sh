@@ -83,15 +83,22 @@ completed=0
 for i in $(seq "$kills"); do
   delay=$(( RANDOM * 32768 + RANDOM ))
   delay=$(( delay % (span_ms + 1) ))
+  logged=$( { cat "$data/install.log" 2>/dev/null || true; } | wc -l)
   "$probe" install "$port" "$lib" "$data" $appid 2>&3 & pid=$!
   sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
   if kill -9 "$pid" 2>/dev/null; then
     wait "$pid" 2>/dev/null || true
-    if [ -f "$lib/appmanifest_$appid.acf" ]; then phase="after the commit"
-    elif [ -d "$lib/common/$apppath" ]; then phase="moved, before the commit"
-    elif [ -d "$lib/downloading/$appid/extract" ]; then phase="unpacking"
-    elif [ -f "$lib/downloading/$appid/game.zip" ]; then phase="download"
-    else phase="start"; fi
+    # The step the run had reached: the last of its log lines that starts one.
+    last=$(tail -n +"$((logged + 1))" "$data/install.log" 2>/dev/null \
+             | grep -oE 'Downloading game|UnzipFile: extracting|Using version from update info|Saved version|installed successfully' | tail -1 || true)
+    case $last in
+      "Downloading game") phase="download" ;;
+      "UnzipFile: extracting") phase="unpacking" ;;
+      "Using version from update info") phase="moving into place" ;;
+      "Saved version") phase="the commit (flush, manifest)" ;;
+      "installed successfully") phase="after the commit" ;;
+      *) phase="start-up" ;;
+    esac
   else
     wait "$pid" || { echo "FAIL: run $i failed"; exit 1; }
     phase="finished before the kill"

@@ -58,7 +58,7 @@ int Serve(const fs::path& package, int appid, const std::string& apppath, const 
 int Install(int port, const fs::path& library, const fs::path& data, int appid)
 {
     fs::create_directories(data);
-    LogOpen((data / "install.log").string(), LogLevel::Info, true);
+    LogOpen((data / "install.log").string(), LogLevel::Debug, true);
     platform::WriteFileAtomically(data / "host.json", "{\"address\":\"127.0.0.1\",\"port\":" + std::to_string(port) + "}");
     ConfigManager config(data.string(), "u");
     config.LoadHostConfig();
