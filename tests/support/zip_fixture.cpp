@@ -59,7 +59,7 @@ void BuildForeignZip(const std::filesystem::path& path, const std::vector<ZipFix
     std::filesystem::create_directories(path.parent_path());
     const std::filesystem::path sources = path.string() + ".sources";
     std::filesystem::create_directories(sources);
-    std::string command = "python3 " + ShellQuoted(HALVANE_TESTS_DIR "/support/foreign_zip.py") + " " +
+    std::string command = "python3 " + ShellQuoted(HALVANE_SOURCE_DIR "/tests/support/foreign_zip.py") + " " +
                           ShellQuoted(path.string()) + " " + std::to_string(zip64Limit);
     for (size_t i = 0; i < entries.size(); ++i)
     {
