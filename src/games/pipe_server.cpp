@@ -12,6 +12,7 @@
 
 #include "core/logger.h"
 #include "platform/paths.h"
+#include "platform/utf8.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -21,15 +22,37 @@ namespace {
 // Pause before the socket is made again after a failure (it could not be made, or taking clients failed).
 constexpr int kRetryPauseMs = 100;
 
-// Texts from the pipe go into the log with their control characters spelled out, so a game cannot
-// break a log line or forge the next one.
+// Texts from the pipe go into the log with their control characters and every byte that is not part of
+// well-formed UTF-8 spelled out, so a game can neither break a log line, forge the next one, nor make
+// the log unreadable as text.
 std::string EscapeForLog(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text)
+    auto escapeByte = [&out](unsigned char byte) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof(escaped), "\\x%02x", byte);
+        out += escaped;
+    };
+    size_t i = 0;
+    while (i < text.size())
     {
+        const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80)
+        {
+            const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+            if (i + length <= text.size() && platform::IsValidUtf8(text.substr(i, length)))
+                out.append(text.substr(i, length));
+            else
+            {
+                escapeByte(byte);
+                i += 1;
+                continue;
+            }
+            i += length;
+            continue;
+        }
         if (c == '\n')
             out += "\\n";
         else if (c == '\r')
@@ -37,13 +60,10 @@ std::string EscapeForLog(std::string_view text)
         else if (c == '\t')
             out += "\\t";
         else if (byte < 0x20 || byte == 0x7f)
-        {
-            char escaped[8];
-            std::snprintf(escaped, sizeof(escaped), "\\x%02x", byte);
-            out += escaped;
-        }
+            escapeByte(byte);
         else
             out += c;
+        ++i;
     }
     return out;
 }
@@ -168,7 +188,11 @@ void PipeServer::ServeConnection(platform::MessagePipe pipe)
     std::string message;
     while (m_running.load())
     {
-        if (platform::ReceivePipeMessage(pipe, message, &m_stopRequest) != platform::PipeReceiveStatus::Message)
+        const platform::PipeReceiveStatus status = platform::ReceivePipeMessage(pipe, message, &m_stopRequest);
+        if (status == platform::PipeReceiveStatus::TooLong)
+            LogMessage(LogLevel::Warn, "PipeServer: a message over %zu bytes ended the connection",
+                       platform::kMaxPipeMessageSize);
+        if (status != platform::PipeReceiveStatus::Message)
             break;
         if (!HandleMessage(message, currentGame))
             break;
