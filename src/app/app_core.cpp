@@ -23,6 +23,7 @@
 #include "games/pipe_server.h"
 #include "online/account_service.h"
 #include "online/avatar_service.h"
+#include "online/cloud_save_service.h"
 #include "online/favorites_service.h"
 #include "online/user_settings_service.h"
 #include "online/connection_check.h"
@@ -30,6 +31,8 @@
 #include "online/ruzod_service.h"
 #include "platform/atomic_file.h"
 #include "platform/url_scheme.h"
+#include "ui/tray_icon.h"
+#include "ui/ui_controller.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -160,7 +163,8 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     AvatarTextureLink avatarTextures;
     avatarTextures.loadTexture = [cache = m_imageCache.get()](const std::string& path) { return cache->LoadTexture(path); };
     avatarTextures.deleteTexture = [cache = m_imageCache.get()](std::uint32_t texture) { cache->DeleteTexture(texture); };
-    m_accountService = std::make_unique<AccountService>(m_networkClient.get(), m_configManager.get(), avatarTextures);
+    m_accountService = std::make_unique<AccountService>(m_networkClient.get(), m_configManager.get(), avatarTextures,
+                                                        m_environment.accountTimings);
     m_favoritesService = std::make_unique<FavoritesService>(m_configManager.get());
     m_avatarService = std::make_unique<AvatarService>(m_networkClient.get(), m_configManager.get(),
                                                       m_accountService.get(), avatarTextures);
@@ -180,7 +184,21 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
         [games = m_gameManager.get()](int appid, bool running) { games->SetGameRunning(appid, running); },
         runtime.Ok() ? runtime.path / kGamePipeName : std::filesystem::path());
     m_connection = std::make_unique<ConnectionCheck>(m_networkClient.get(), m_ruzodService.get(),
-                                                     m_accountService.get());
+                                                     m_accountService.get(), m_environment.connectionTimings);
+    m_uiController = std::make_unique<UIController>();
+    m_uiController->SetImageCache(m_imageCache.get());
+    // The account hands owned games' last-played times to the game library; a loaded profile marks the
+    // screens dirty and starts the play-time fetch.
+    m_accountService->SetGameLibrary(
+        {[games = m_gameManager.get()](int appid, std::uint64_t time) { games->SetLastPlayed(appid, time); },
+         [games = m_gameManager.get()](std::map<int, std::uint64_t>& playTime, std::map<int, std::uint64_t>& lastPlayed) {
+             playTime = games->GetPlayTimeMap();
+             lastPlayed = games->GetLastPlayedMap();
+         }});
+    m_accountService->SetProfileLoadedCallback([ui = m_uiController.get(), games = m_gameManager.get()] {
+        ui->MarkDirty();
+        games->FetchUserStatsAsync();
+    });
 
     // 15. The interface language.
     m_languageManager->SetLanguageById(m_configManager->GetLanguageSetting());
@@ -188,11 +206,16 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     // 16. The default library folder.
     PrepareLibraryFolder();
 
-    // 17. The game scan. (The user interface's installed-games table follows it when the screens join.)
+    // 17. The game scan; the user interface's installed-games table follows it.
     m_gameManager->ScanGames();
     m_gameManager->MergeFavorites();
-    // 18. Then the pending appid is started when it is installed (GameManager::IsGameInstalled,
-    //     GetGamesCopy, LaunchGame) and set to -1.
+    m_uiController->InvalidateInstalledGames();
+    // 18. Then the pending appid is started when it is installed, and set to -1.
+    if (m_pendingAppid != -1)
+    {
+        LaunchInstalledGame(m_pendingAppid);
+        m_pendingAppid = -1;
+    }
     // 19. The download queue takes the game library's installs; the library-changed callback (the screens'
     //     refresh joins it; workers raise the flag only while one is set).
     m_downloadManager = std::make_unique<DownloadManager>(m_networkClient.get(), m_gameManager.get());
@@ -200,9 +223,12 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
         downloads->AddTask(request.appid, request.name, request.downloadUrl, request.manifestUrl,
                            request.targetFolder, request.desktopShortcut, request.startMenuShortcut, request.isDlc);
     });
-    m_gameManager->SetOnLibraryChanged([] {});
-    // 20. CloudSaveService joins here.
-    // 21. TrayIcon joins here (Create, SetWindow, SetAppCore; its GetUserEventType goes to m_trayEventType).
+    m_gameManager->SetOnLibraryChanged([this] { OnLibraryChanged(); });
+    // 20. Cloud saves, brought in before a launch and sent after the game's end.
+    m_cloudSaveService = std::make_unique<CloudSaveService>(m_networkClient.get(), m_configManager.get(), m_libraryPath);
+    m_gameManager->SetCloudSaveService(m_cloudSaveService.get());
+    // 21. The tray icon (the launcher runs on without one when the desktop offers no tray).
+    CreateTrayIcon();
     // 22. Games that load the game API library may now report themselves.
     m_pipeServer->Start();
 
@@ -217,11 +243,11 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     io.LogFilename = kImGuiLogFile;
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
 
-    // 25. Fonts: regular with the icon font merged into it, bold, monospaced. (UIController::SetFonts
-    //     receives them when the user interface joins.)
-    LoadLauncherFonts(m_environment.fontFolders, m_iconFontPath);
+    // 25. Fonts: regular with the icon font merged into it, bold, monospaced.
+    m_fonts = LoadLauncherFonts(m_environment.fontFolders, m_iconFontPath);
 
-    // 26. The changelog flag and the first section go to the user interface when it joins.
+    // 26. The user interface: its fonts, what it reaches of the application and the first section.
+    ConnectUserInterface();
 
     // 27.
     LogMessage(LogLevel::Info, "Loading Custom Font-> %s", m_iconFontPath.c_str());
@@ -239,16 +265,15 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
         return false;
     }
 
-    // 30. Per-user statistics (and, when the game library joins, GameManager::SetSyncedStats).
-    LoadStatistics();
+    // 30. Per-user statistics, whose play times count as acknowledged by the back end until a fetch.
+    m_gameManager->LoadStats();
 
     // 31. The image cache's folder and client.
     m_imageCache->SetCacheDir(m_configManager->GetAppCacheDir());
     m_imageCache->SetNetworkClient(m_networkClient.get());
-    // 32. A stored login token starts the profile load. (The play-time fetch follows it when the game
-    //     library joins.)
+    // 32. A stored login token starts the profile load, and the play-time fetch after it.
     if (!m_configManager->GetToken().empty())
-        m_accountService->LoadProfile(nullptr);
+        m_accountService->LoadProfile([games = m_gameManager.get()] { games->FetchUserStatsAsync(); });
 
     // 33. The server connection check, then the periodic check.
     m_connection->StartServerConnection();
@@ -305,7 +330,8 @@ bool AppCore::AcquireInstanceLock()
     if (folder.Ok())
         contact = platform::ContactRunningInstance(folder.path, kInstanceLockName, platform::InstanceRequest::Activate,
                                                    kInstanceAnswerTimeout);
-    if (contact != platform::InstanceContact::Done)
+    m_handedOver = contact == platform::InstanceContact::Done;
+    if (!m_handedOver)
         m_environment.showInfoMessage(kLauncherWindowTitle, kAlreadyRunningMessage);
     return false;
 }
@@ -335,22 +361,14 @@ bool AppCore::CreateCursors()
     return all;
 }
 
-void AppCore::LoadStatistics()
-{
-    // A statistics file that exists but cannot be read is not overwritten with empty maps at shut-down.
-    const fs::path file = fs::path(m_configManager->GetUserDataPath()) / "data.cst";
-    std::error_code ec;
-    const bool existed = fs::exists(file, ec);
-    m_statisticsLoaded = m_configManager->LoadAllData(m_playTime, m_lastPlayed) || !existed;
-}
-
 bool AppCore::CheckChangelog()
 {
     if (!m_configManager)
         return false;
     std::error_code ec;
     const bool available = fs::exists(fs::path(m_configManager->GetRootDir()) / "changelog.txt", ec);
-    // UIController::SetChangelogAvailable(true) joins here with the user interface.
+    if (available && m_uiController)
+        m_uiController->SetChangelogAvailable(true);
     return available;
 }
 
@@ -371,12 +389,15 @@ void AppCore::Shutdown()
     //    account: a purchase ends by reloading the profile.
     if (m_networkClient)
         m_networkClient->CancelTransfers();
+    ShutdownUserInterface();
     if (m_connection)
         m_connection->StopPeriodicConnectionCheck();
     if (m_downloadManager)
         m_downloadManager->Shutdown();
     if (m_gameManager)
         m_gameManager->Shutdown();
+    if (m_cloudSaveService)
+        m_cloudSaveService->Stop();
     if (m_ruzodService)
         m_ruzodService->Stop();
     if (m_accountService)
@@ -385,13 +406,15 @@ void AppCore::Shutdown()
         m_avatarService->Stop();
     if (m_userSettingsService)
         m_userSettingsService->Stop();
-    // 3. The pipe server. 4. TrayIcon::Shutdown joins here with the tray icon.
+    // 3. The pipe server. 4. The tray icon.
     if (m_pipeServer)
         m_pipeServer->Stop();
+    if (m_trayIcon)
+        m_trayIcon->Shutdown();
 
     // 5. Per-user statistics.
-    if (m_configManager && m_statisticsLoaded)
-        m_configManager->SaveAllData(m_playTime, m_lastPlayed);
+    if (m_gameManager)
+        m_gameManager->SaveStats();
     // 6. Per-game settings, then the main configuration.
     if (m_gameManager)
         m_gameManager->SaveGameConfigs();
