@@ -89,7 +89,7 @@ class GalleryWindowTest : public GalleryFixture
 {
 protected:
     // Moves the mouse onto the first item the widget submitted after its tree node, and clicks it.
-    void PokeFirstItem(const char* title)
+    void PokeFirstItem(const char* title, ImGuiMouseButton button)
     {
         const ImGuiID node = ImHashStr(title, 0, ImHashStr(kWindow));
         const auto& items = harness.Items();
@@ -97,7 +97,7 @@ protected:
             if (items[i].Id == node)
             {
                 harness.MouseMove(items[i + 1].Center());
-                harness.MouseClick();
+                harness.MouseClick(button);
                 return;
             }
     }
@@ -167,7 +167,9 @@ TEST_F(GalleryWindowTest, EveryWidgetDrawsAndMoves)
         for (int frame = 0; frame < 128; ++frame)
         {
             if (frame == 64)
-                PokeFirstItem(w->title);   // (widgets that wait for a person get a hover and a click)
+                PokeFirstItem(w->title, ImGuiMouseButton_Left);   // (widgets that wait for a person)
+            if (frame == 96)
+                PokeFirstItem(w->title, ImGuiMouseButton_Right);
             const Drawn d = WidgetFrame(w->title, w->draw);
             pictures.insert(d.fingerprint);
             most_vertices = std::max(most_vertices, d.vertices);

@@ -90,11 +90,12 @@ const WidgetGroup* const* widget_groups()
 {
     static const WidgetGroup* const groups[] = {
         &buttons_group,
+        &navigation_group,
     };
     return groups;
 }
 
-int widget_group_count() { return 1; }
+int widget_group_count() { return 2; }
 
 } // namespace gallery
 
