@@ -18,6 +18,7 @@ inline constexpr const char* kWindow = "VaVove Usecases - UI Mockups";
 struct Drawn
 {
     int vertices = 0;
+    ImRect bounds;   // of the widget's vertices
     std::uint64_t fingerprint = 0;   // positions and colours of the widget's own vertices
 };
 
@@ -77,10 +78,12 @@ protected:
     {
         Drawn d;
         d.vertices = dl->VtxBuffer.Size - v0;
+        d.bounds = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
         std::uint64_t h = 1469598103934665603ull;
         for (int i = v0; i < dl->VtxBuffer.Size; ++i)
         {
             const ImDrawVert& v = dl->VtxBuffer[i];
+            d.bounds.Add(v.pos);
             const std::uint64_t parts[3] = {static_cast<std::uint64_t>(static_cast<std::int64_t>(v.pos.x * 16)),
                                             static_cast<std::uint64_t>(static_cast<std::int64_t>(v.pos.y * 16)), v.col};
             for (std::uint64_t p : parts)

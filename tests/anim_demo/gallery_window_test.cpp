@@ -154,7 +154,7 @@ TEST_F(GalleryWindowTest, CollapsedWindowRunsNoWidget)
     EXPECT_FALSE(harness.FindItem("glow_btn").has_value());
 }
 
-// Every widget, drawn alone for two seconds without input: it draws, its picture changes over time, and Dear
+// Every widget, drawn alone for about three seconds: it draws, its picture changes over time, and Dear
 // ImGui reports no error. The window is then narrowed to a sliver: nothing may divide by zero or assert.
 TEST_F(GalleryWindowTest, EveryWidgetDrawsAndMoves)
 {
@@ -164,13 +164,20 @@ TEST_F(GalleryWindowTest, EveryWidgetDrawsAndMoves)
         iam_pool_clear();   // (tweens start afresh, as on a widget's first showing)
         std::set<std::uint64_t> pictures;
         int most_vertices = 0;
-        for (int frame = 0; frame < 128; ++frame)
+        ImRect bounds;
+        for (int frame = 0; frame < 176; ++frame)
         {
+            // Widgets that wait for a person get a click, a right click, and a mouse that rests on three
+            // points across their middle.
             if (frame == 64)
-                PokeFirstItem(w->title, ImGuiMouseButton_Left);   // (widgets that wait for a person)
+                PokeFirstItem(w->title, ImGuiMouseButton_Left);
             if (frame == 96)
                 PokeFirstItem(w->title, ImGuiMouseButton_Right);
+            if (frame >= 128 && (frame - 128) % 16 == 0)
+                harness.MouseMove(ImLerp(bounds.Min, bounds.Max, ImVec2(0.2f + 0.3f * ((frame - 128) / 16), 0.6f)));
             const Drawn d = WidgetFrame(w->title, w->draw);
+            if (frame == 0)
+                bounds = d.bounds;
             pictures.insert(d.fingerprint);
             most_vertices = std::max(most_vertices, d.vertices);
         }

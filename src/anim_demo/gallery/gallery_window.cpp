@@ -91,11 +91,12 @@ const WidgetGroup* const* widget_groups()
     static const WidgetGroup* const groups[] = {
         &buttons_group,
         &navigation_group,
+        &dialogs_group,
     };
     return groups;
 }
 
-int widget_group_count() { return 2; }
+int widget_group_count() { return 3; }
 
 } // namespace gallery
 
