@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace gallery_test {
@@ -20,6 +21,9 @@ struct Drawn
     int vertices = 0;
     ImRect bounds;   // of the widget's vertices
     std::uint64_t fingerprint = 0;   // positions and colours of the widget's own vertices
+    std::set<ImU32> colours;
+
+    bool Has(ImU32 colour) const { return colours.count(colour) != 0; }
 };
 
 class GalleryFixture : public ::testing::Test
@@ -53,25 +57,37 @@ protected:
     Drawn WidgetFrame(const char* title, gallery::WidgetFn fn, bool begin_frame = true)
     {
         Drawn drawn;
-        harness.Frame([&] {
-            if (begin_frame)
-                iam_update_begin_frame();
-            ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
-            ImGui::SetNextWindowSize(window_size, ImGuiCond_Always);
-            ImGui::Begin(kWindow);
-            ImGui::SetNextItemOpen(true, ImGuiCond_Always);
-            if (ImGui::TreeNode(title))
-            {
-                ImDrawList* dl = ImGui::GetWindowDrawList();
-                const int v0 = dl->VtxBuffer.Size;
-                fn();
-                drawn = Fingerprint(dl, v0);
-                ImGui::TreePop();
-            }
-            ImGui::Spacing();
-            ImGui::End();
-        });
+        harness.Frame([&] { drawn = WidgetBody(title, fn, begin_frame); });
         return drawn;
+    }
+
+    // The inside of a WidgetFrame, for the harness' own stepping (ClickItem).
+    Drawn WidgetBody(const char* title, gallery::WidgetFn fn, bool begin_frame = true)
+    {
+        Drawn drawn;
+        if (begin_frame)
+            iam_update_begin_frame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+        ImGui::SetNextWindowSize(window_size, ImGuiCond_Always);
+        ImGui::Begin(kWindow);
+        ImGui::SetNextItemOpen(true, ImGuiCond_Always);
+        if (ImGui::TreeNode(title))
+        {
+            ImDrawList* dl = ImGui::GetWindowDrawList();
+            const int v0 = dl->VtxBuffer.Size;
+            fn();
+            drawn = Fingerprint(dl, v0);
+            ImGui::TreePop();
+        }
+        ImGui::Spacing();
+        ImGui::End();
+        return drawn;
+    }
+
+    // Clicks an item by label while drawing only the widget.
+    bool ClickIn(const char* title, gallery::WidgetFn fn, const char* label)
+    {
+        return harness.ClickItem(label, [&] { WidgetBody(title, fn); });
     }
 
     static Drawn Fingerprint(ImDrawList* dl, int v0)
@@ -84,6 +100,7 @@ protected:
         {
             const ImDrawVert& v = dl->VtxBuffer[i];
             d.bounds.Add(v.pos);
+            d.colours.insert(v.col);
             const std::uint64_t parts[3] = {static_cast<std::uint64_t>(static_cast<std::int64_t>(v.pos.x * 16)),
                                             static_cast<std::uint64_t>(static_cast<std::int64_t>(v.pos.y * 16)), v.col};
             for (std::uint64_t p : parts)

@@ -88,18 +88,35 @@ TEST(GalleryHelpers, WidgetTableInDrawingOrder)
 class GalleryWindowTest : public GalleryFixture
 {
 protected:
-    // Moves the mouse onto the first item the widget submitted after its tree node, and clicks it.
-    void PokeFirstItem(const char* title, ImGuiMouseButton button)
+    // Step `step` of a press at start and a drag 60 pixels down, one input per frame (input of one frame would
+    // coalesce).
+    void DragStep(int step, ImVec2 start)
+    {
+        if (step == 0)
+            harness.MouseMove(start);
+        else if (step == 1)
+            harness.MouseDown();
+        else if (step >= 2 && step <= 7)
+            harness.MouseMove(start + ImVec2(0, 10.0f * (step - 1)));
+        else if (step == 8)
+            harness.MouseUp();
+    }
+
+    ImVec2 FirstItemCentre(const char* title)
     {
         const ImGuiID node = ImHashStr(title, 0, ImHashStr(kWindow));
         const auto& items = harness.Items();
         for (size_t i = 0; i + 1 < items.size(); ++i)
             if (items[i].Id == node)
-            {
-                harness.MouseMove(items[i + 1].Center());
-                harness.MouseClick(button);
-                return;
-            }
+                return items[i + 1].Center();
+        return ImVec2(0, 0);
+    }
+
+    // Moves the mouse onto the first item the widget submitted after its tree node, and clicks it.
+    void PokeFirstItem(const char* title, ImGuiMouseButton button)
+    {
+        harness.MouseMove(FirstItemCentre(title));
+        harness.MouseClick(button);
     }
 };
 
@@ -165,6 +182,7 @@ TEST_F(GalleryWindowTest, EveryWidgetDrawsAndMoves)
         std::set<std::uint64_t> pictures;
         int most_vertices = 0;
         ImRect bounds;
+        ImVec2 drag_start;
         for (int frame = 0; frame < 176; ++frame)
         {
             // Widgets that wait for a person get a click, a right click, and a mouse that rests on three
@@ -173,6 +191,9 @@ TEST_F(GalleryWindowTest, EveryWidgetDrawsAndMoves)
                 PokeFirstItem(w->title, ImGuiMouseButton_Left);
             if (frame == 96)
                 PokeFirstItem(w->title, ImGuiMouseButton_Right);
+            if (frame == 112)
+                drag_start = FirstItemCentre(w->title);
+            DragStep(frame - 112, drag_start);
             if (frame >= 128 && (frame - 128) % 16 == 0)
                 harness.MouseMove(ImLerp(bounds.Min, bounds.Max, ImVec2(0.2f + 0.3f * ((frame - 128) / 16), 0.6f)));
             const Drawn d = WidgetFrame(w->title, w->draw);

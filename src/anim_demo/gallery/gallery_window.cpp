@@ -92,11 +92,12 @@ const WidgetGroup* const* widget_groups()
         &buttons_group,
         &navigation_group,
         &dialogs_group,
+        &loading_group,
     };
     return groups;
 }
 
-int widget_group_count() { return 3; }
+int widget_group_count() { return 4; }
 
 } // namespace gallery
 
