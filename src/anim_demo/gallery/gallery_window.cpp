@@ -93,11 +93,12 @@ const WidgetGroup* const* widget_groups()
         &navigation_group,
         &dialogs_group,
         &loading_group,
+        &inputs_group,
     };
     return groups;
 }
 
-int widget_group_count() { return 4; }
+int widget_group_count() { return 5; }
 
 } // namespace gallery
 
