@@ -88,6 +88,8 @@ TEST(GalleryHelpers, WidgetTableInDrawingOrder)
 class GalleryWindowTest : public GalleryFixture
 {
 protected:
+    ImRect bounds;   // of the widget under test, from its first frame
+
     // Step `step` of a press at start and a drag 60 pixels down, one input per frame (input of one frame would
     // coalesce).
     void DragStep(int step, ImVec2 start)
@@ -102,6 +104,8 @@ protected:
             harness.MouseUp();
     }
 
+    // The centre of the first item the widget submitted after its tree node; for a widget without items, a
+    // point a third of the way down its picture.
     ImVec2 FirstItemCentre(const char* title)
     {
         const ImGuiID node = ImHashStr(title, 0, ImHashStr(kWindow));
@@ -109,7 +113,7 @@ protected:
         for (size_t i = 0; i + 1 < items.size(); ++i)
             if (items[i].Id == node)
                 return items[i + 1].Center();
-        return ImVec2(0, 0);
+        return ImLerp(bounds.Min, bounds.Max, ImVec2(0.5f, 0.3f));
     }
 
     // Moves the mouse onto the first item the widget submitted after its tree node, and clicks it.
@@ -181,7 +185,6 @@ TEST_F(GalleryWindowTest, EveryWidgetDrawsAndMoves)
         iam_pool_clear();   // (tweens start afresh, as on a widget's first showing)
         std::set<std::uint64_t> pictures;
         int most_vertices = 0;
-        ImRect bounds;
         ImVec2 drag_start;
         for (int frame = 0; frame < 176; ++frame)
         {

@@ -94,11 +94,12 @@ const WidgetGroup* const* widget_groups()
         &dialogs_group,
         &loading_group,
         &inputs_group,
+        &cards_group,
     };
     return groups;
 }
 
-int widget_group_count() { return 5; }
+int widget_group_count() { return 6; }
 
 } // namespace gallery
 
