@@ -20,7 +20,7 @@ struct Drawn
 {
     int vertices = 0;
     ImRect bounds;   // of the widget's vertices
-    std::uint64_t fingerprint = 0;   // positions and colours of the widget's own vertices
+    std::uint64_t fingerprint = 0;   // positions, colours and texture coordinates of the widget's own vertices
     std::set<ImU32> colours;
 
     bool Has(ImU32 colour) const { return colours.count(colour) != 0; }
@@ -101,8 +101,11 @@ protected:
             const ImDrawVert& v = dl->VtxBuffer[i];
             d.bounds.Add(v.pos);
             d.colours.insert(v.col);
-            const std::uint64_t parts[3] = {static_cast<std::uint64_t>(static_cast<std::int64_t>(v.pos.x * 16)),
-                                            static_cast<std::uint64_t>(static_cast<std::int64_t>(v.pos.y * 16)), v.col};
+            // (texture coordinates tell glyphs of a monospaced font apart)
+            const std::uint64_t parts[5] = {static_cast<std::uint64_t>(static_cast<std::int64_t>(v.pos.x * 16)),
+                                            static_cast<std::uint64_t>(static_cast<std::int64_t>(v.pos.y * 16)), v.col,
+                                            static_cast<std::uint64_t>(static_cast<std::int64_t>(v.uv.x * 65536)),
+                                            static_cast<std::uint64_t>(static_cast<std::int64_t>(v.uv.y * 65536))};
             for (std::uint64_t p : parts)
                 h = (h ^ p) * 1099511628211ull;
         }

@@ -95,11 +95,12 @@ const WidgetGroup* const* widget_groups()
         &loading_group,
         &inputs_group,
         &cards_group,
+        &text_group,
     };
     return groups;
 }
 
-int widget_group_count() { return 6; }
+int widget_group_count() { return 7; }
 
 } // namespace gallery
 
