@@ -19,6 +19,7 @@ inline constexpr const char* kWindow = "VaVove Usecases - UI Mockups";
 struct Drawn
 {
     int vertices = 0;
+    int own_vertices = 0;   // in colours other than the style's text colour (the widget's note)
     ImRect bounds;   // of the widget's vertices
     std::uint64_t fingerprint = 0;   // positions, colours and texture coordinates of the widget's own vertices
     std::set<ImU32> colours;
@@ -94,6 +95,7 @@ protected:
     {
         Drawn d;
         d.vertices = dl->VtxBuffer.Size - v0;
+        const ImU32 note_colour = ImGui::GetColorU32(ImGuiCol_Text);
         d.bounds = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
         std::uint64_t h = 1469598103934665603ull;
         for (int i = v0; i < dl->VtxBuffer.Size; ++i)
@@ -101,6 +103,8 @@ protected:
             const ImDrawVert& v = dl->VtxBuffer[i];
             d.bounds.Add(v.pos);
             d.colours.insert(v.col);
+            if (v.col != note_colour)
+                d.own_vertices++;
             // (texture coordinates tell glyphs of a monospaced font apart)
             const std::uint64_t parts[5] = {static_cast<std::uint64_t>(static_cast<std::int64_t>(v.pos.x * 16)),
                                             static_cast<std::uint64_t>(static_cast<std::int64_t>(v.pos.y * 16)), v.col,

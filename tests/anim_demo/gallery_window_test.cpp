@@ -203,9 +203,9 @@ TEST_F(GalleryWindowTest, EveryWidgetDrawsAndMoves)
             if (frame == 0)
                 bounds = d.bounds;
             pictures.insert(d.fingerprint);
-            most_vertices = std::max(most_vertices, d.vertices);
+            most_vertices = std::max(most_vertices, d.own_vertices);
         }
-        EXPECT_GT(most_vertices, 200) << w->title << " draws next to nothing";
+        EXPECT_GT(most_vertices, 10) << w->title << " draws next to nothing besides its note";
         EXPECT_GT(pictures.size(), 1u) << w->title << " never changes";
         EXPECT_FALSE(ImGuiReportedError()) << w->title << ": " << harness.Context()->DebugLogBuf.c_str();
     }

@@ -96,11 +96,12 @@ const WidgetGroup* const* widget_groups()
         &inputs_group,
         &cards_group,
         &text_group,
+        &effects_group,
     };
     return groups;
 }
 
-int widget_group_count() { return 7; }
+int widget_group_count() { return 8; }
 
 } // namespace gallery
 
