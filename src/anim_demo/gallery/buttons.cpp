@@ -176,7 +176,7 @@ void usecase_pulse_badge()
         dl->AddCircleFilled(b, 10 * k, IM_COL32(231, 76, 60, 255));
         if (count > 0)
         {
-            char text[8];
+            char text[16];
             if (count <= 99)
                 snprintf(text, sizeof text, "%d", count);
             else

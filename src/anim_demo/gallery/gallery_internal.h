@@ -108,6 +108,9 @@ int random_int();
 // Restarts the sequence (tests do; the gallery starts from seed 1).
 void random_seed(std::uint32_t seed);
 
+// The keyframe editor's curve at t in [0, 1]: smoothstep within the first segment whose keys bracket t.
+float keyframe_curve_value(const ImVec2 keys[4], float t);
+
 //-------------------------------------------------------------------------------------------------
 // [SECTION] Widget table
 //-------------------------------------------------------------------------------------------------

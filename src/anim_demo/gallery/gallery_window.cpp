@@ -97,11 +97,12 @@ const WidgetGroup* const* widget_groups()
         &cards_group,
         &text_group,
         &effects_group,
+        &tools_group,
     };
     return groups;
 }
 
-int widget_group_count() { return 8; }
+int widget_group_count() { return 9; }
 
 } // namespace gallery
 
