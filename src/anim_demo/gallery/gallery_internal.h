@@ -111,6 +111,11 @@ void random_seed(std::uint32_t seed);
 // The keyframe editor's curve at t in [0, 1]: smoothstep within the first segment whose keys bracket t.
 float keyframe_curve_value(const ImVec2 keys[4], float t);
 
+// The heat map's colour ramp: blue at 0, green at 0.33, yellow at 0.66, red at 1.
+ImU32 heat_colour(float v);
+// Particles the flow diagram sends along a flow of the given value (a share of the whole).
+int sankey_particle_count(float value);
+
 //-------------------------------------------------------------------------------------------------
 // [SECTION] Widget table
 //-------------------------------------------------------------------------------------------------

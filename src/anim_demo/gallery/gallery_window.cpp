@@ -98,11 +98,12 @@ const WidgetGroup* const* widget_groups()
         &text_group,
         &effects_group,
         &tools_group,
+        &charts_group,
     };
     return groups;
 }
 
-int widget_group_count() { return 9; }
+int widget_group_count() { return 10; }
 
 } // namespace gallery
 
