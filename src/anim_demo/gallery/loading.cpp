@@ -327,7 +327,8 @@ void usecase_upload_progress()
     const float bw = 250 * s, bh = 20 * s;
     const float f = tween("up_fill", "uf", progress, 0.1f, iam_ease_out_quad, dt);
     dl->AddRectFilled(bp, bp + ImVec2(bw, bh), IM_COL32(40, 45, 55, 255), 10 * s);
-    dl->AddRectFilled(bp, ImVec2(bp.x + bw * f, bp.y + bh), IM_COL32(76, 175, 80, 255), 10 * s);
+    if (bw * f >= 1)   // (an empty fill would still show Dear ImGui's anti-aliased edge as a line)
+        dl->AddRectFilled(bp, ImVec2(bp.x + bw * f, bp.y + bh), IM_COL32(76, 175, 80, 255), 10 * s);
     char pct[16];
     snprintf(pct, sizeof pct, "%.0f%%", f * 100);
     dl->AddText(ImVec2(bp.x + bw + 10 * s, bp.y + (bh - ImGui::CalcTextSize(pct).y) * 0.5f), IM_COL32(200, 200, 210, 255),

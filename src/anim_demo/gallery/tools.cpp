@@ -380,7 +380,8 @@ void usecase_health_bar()
         dl->AddRectFilled(pos, ImVec2(pos.x + bar.x * health / 100, pos.y + bar.y), IM_COL32(200, 50, 50, 150), 4 * s);
     const ImU32 col = shown > 50 ? IM_COL32(76, 175, 80, 255) : shown > 25 ? IM_COL32(255, 200, 50, 255)
                                                                             : IM_COL32(220, 60, 60, 255);
-    dl->AddRectFilled(pos, ImVec2(pos.x + bar.x * shown / 100, pos.y + bar.y), col, 4 * s);
+    if (bar.x * shown / 100 >= 1)
+        dl->AddRectFilled(pos, ImVec2(pos.x + bar.x * shown / 100, pos.y + bar.y), col, 4 * s);
     char hp_text[32];
     snprintf(hp_text, sizeof hp_text, "%.0f / 100", shown);
     text_centered(dl, pos + bar * 0.5f, IM_COL32_WHITE, hp_text);
@@ -502,7 +503,8 @@ void usecase_xp_progress()
     const ImVec2 bp(pos.x + 45 * s, pos.y);
     const float shown = tween("xp_val", "xv", xp, 0.3f, iam_ease_out_quad, dt);
     dl->AddRectFilled(bp, bp + ImVec2(bw, bh), IM_COL32(40, 45, 55, 255), bh / 2);
-    dl->AddRectFilled(bp, ImVec2(bp.x + bw * shown / xp_per_level, bp.y + bh), IM_COL32(76, 175, 80, 255), bh / 2);
+    if (bw * shown / xp_per_level >= 1)   // (an empty fill would still show its anti-aliased edge)
+        dl->AddRectFilled(bp, ImVec2(bp.x + bw * shown / xp_per_level, bp.y + bh), IM_COL32(76, 175, 80, 255), bh / 2);
     if (flash > 0)
         dl->AddRectFilled(bp, bp + ImVec2(bw, bh), rgba_f(255, 255, 255, flash * 200), bh / 2);
     ImGui::SetCursorScreenPos(ImVec2(pos.x, pos.y + bh + 10 * s));
