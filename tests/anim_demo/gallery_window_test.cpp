@@ -135,6 +135,8 @@ TEST_F(GalleryWindowTest, ExpandAllOpensEveryHeaderAndNodeInTheSameFrameThenColl
 
     const ImGuiID wid = window->ID;
     ASSERT_TRUE(harness.ClickItem("Expand All", WindowFrameBody));
+    // The click's own frame already ran every widget, down to the last group's last one.
+    EXPECT_TRUE(harness.FindItemById(WidgetScopeId("Progress Dashboard", "Update Metrics##Dashboard")).has_value());
     for (int g = 0; g < gallery::widget_group_count(); ++g)
     {
         const WidgetGroup& group = *gallery::widget_groups()[g];
