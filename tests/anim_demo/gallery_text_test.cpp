@@ -1,5 +1,7 @@
-// Text & Display: the tag list's remove and add cycle.
+// Text & Display: the typewriter's timing and the tag list's remove and add cycle.
 #include "gallery_fixture.h"
+
+#include <vector>
 
 namespace gallery_test {
 namespace {
@@ -8,7 +10,31 @@ class TextTest : public GalleryFixture
 {
 protected:
     Drawn Tags() { return WidgetFrame("Animated Tags", gallery::usecase_animated_tags); }
+
+    // Glyphs the typewriter shows: four vertices per glyph in its text colour.
+    int TypedGlyphs()
+    {
+        WidgetFrame("Typewriter Text", gallery::usecase_typewriter_text);
+        ImDrawList* dl = ImGui::FindWindowByName(kWindow)->DrawList;
+        int vertices = 0;
+        for (const ImDrawVert& v : dl->VtxBuffer)
+            vertices += v.col == IM_COL32(220, 220, 230, 255);
+        return vertices / 4;
+    }
 };
+
+// "Welcome to VaVove" (17 characters, 15 glyphs) types at 12 per second, holds for 2 s and is deleted at 30 per
+// second. With 1/64 s frames the time after n frames is exactly n / 64.
+TEST_F(TextTest, TypewriterTypesHoldsAndDeletes)
+{
+    std::vector<int> glyphs;
+    for (int n = 1; n <= 240; ++n)
+        glyphs.push_back(TypedGlyphs());
+    EXPECT_EQ(glyphs[32 - 1], 6) << "0.5 s: \"Welcom\"";
+    EXPECT_EQ(glyphs[192 - 1], 15) << "3 s: the whole line, holding";
+    // Deleting starts on the first frame past 17 / 12 + 2 s (frame 219) and restarts its clock there.
+    EXPECT_EQ(glyphs[219 + 18 - 1], 8) << "18 frames into deleting: \"Welcome t\"";
+}
 
 // A removed tag shrinks away; it is offered under "Add:" only once its scale is below 0.1, and adding it back
 // brings its pill back.
