@@ -30,6 +30,8 @@
 #include "online/ruzod_service.h"
 #include "platform/atomic_file.h"
 #include "platform/url_scheme.h"
+#include "ui/tray_icon.h"
+#include "ui/ui_controller.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -160,7 +162,8 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     AvatarTextureLink avatarTextures;
     avatarTextures.loadTexture = [cache = m_imageCache.get()](const std::string& path) { return cache->LoadTexture(path); };
     avatarTextures.deleteTexture = [cache = m_imageCache.get()](std::uint32_t texture) { cache->DeleteTexture(texture); };
-    m_accountService = std::make_unique<AccountService>(m_networkClient.get(), m_configManager.get(), avatarTextures);
+    m_accountService = std::make_unique<AccountService>(m_networkClient.get(), m_configManager.get(), avatarTextures,
+                                                        m_environment.accountTimings);
     m_favoritesService = std::make_unique<FavoritesService>(m_configManager.get());
     m_avatarService = std::make_unique<AvatarService>(m_networkClient.get(), m_configManager.get(),
                                                       m_accountService.get(), avatarTextures);
@@ -180,7 +183,9 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
         [games = m_gameManager.get()](int appid, bool running) { games->SetGameRunning(appid, running); },
         runtime.Ok() ? runtime.path / kGamePipeName : std::filesystem::path());
     m_connection = std::make_unique<ConnectionCheck>(m_networkClient.get(), m_ruzodService.get(),
-                                                     m_accountService.get());
+                                                     m_accountService.get(), m_environment.connectionTimings);
+    m_uiController = std::make_unique<UIController>();
+    m_uiController->SetImageCache(m_imageCache.get());
 
     // 15. The interface language.
     m_languageManager->SetLanguageById(m_configManager->GetLanguageSetting());
@@ -188,9 +193,10 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     // 16. The default library folder.
     PrepareLibraryFolder();
 
-    // 17. The game scan. (The user interface's installed-games table follows it when the screens join.)
+    // 17. The game scan; the user interface's installed-games table follows it.
     m_gameManager->ScanGames();
     m_gameManager->MergeFavorites();
+    m_uiController->InvalidateInstalledGames();
     // 18. Then the pending appid is started when it is installed (GameManager::IsGameInstalled,
     //     GetGamesCopy, LaunchGame) and set to -1.
     // 19. The download queue takes the game library's installs; the library-changed callback (the screens'
@@ -200,9 +206,10 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
         downloads->AddTask(request.appid, request.name, request.downloadUrl, request.manifestUrl,
                            request.targetFolder, request.desktopShortcut, request.startMenuShortcut, request.isDlc);
     });
-    m_gameManager->SetOnLibraryChanged([] {});
+    m_gameManager->SetOnLibraryChanged([this] { OnLibraryChanged(); });
     // 20. CloudSaveService joins here.
-    // 21. TrayIcon joins here (Create, SetWindow, SetAppCore; its GetUserEventType goes to m_trayEventType).
+    // 21. The tray icon (the launcher runs on without one when the desktop offers no tray).
+    CreateTrayIcon();
     // 22. Games that load the game API library may now report themselves.
     m_pipeServer->Start();
 
@@ -217,11 +224,11 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     io.LogFilename = kImGuiLogFile;
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
 
-    // 25. Fonts: regular with the icon font merged into it, bold, monospaced. (UIController::SetFonts
-    //     receives them when the user interface joins.)
-    LoadLauncherFonts(m_environment.fontFolders, m_iconFontPath);
+    // 25. Fonts: regular with the icon font merged into it, bold, monospaced.
+    m_fonts = LoadLauncherFonts(m_environment.fontFolders, m_iconFontPath);
 
-    // 26. The changelog flag and the first section go to the user interface when it joins.
+    // 26. The user interface: its fonts, what it reaches of the application and the first section.
+    ConnectUserInterface();
 
     // 27.
     LogMessage(LogLevel::Info, "Loading Custom Font-> %s", m_iconFontPath.c_str());
@@ -305,7 +312,8 @@ bool AppCore::AcquireInstanceLock()
     if (folder.Ok())
         contact = platform::ContactRunningInstance(folder.path, kInstanceLockName, platform::InstanceRequest::Activate,
                                                    kInstanceAnswerTimeout);
-    if (contact != platform::InstanceContact::Done)
+    m_handedOver = contact == platform::InstanceContact::Done;
+    if (!m_handedOver)
         m_environment.showInfoMessage(kLauncherWindowTitle, kAlreadyRunningMessage);
     return false;
 }
@@ -350,7 +358,8 @@ bool AppCore::CheckChangelog()
         return false;
     std::error_code ec;
     const bool available = fs::exists(fs::path(m_configManager->GetRootDir()) / "changelog.txt", ec);
-    // UIController::SetChangelogAvailable(true) joins here with the user interface.
+    if (available && m_uiController)
+        m_uiController->SetChangelogAvailable(true);
     return available;
 }
 
@@ -371,6 +380,7 @@ void AppCore::Shutdown()
     //    account: a purchase ends by reloading the profile.
     if (m_networkClient)
         m_networkClient->CancelTransfers();
+    ShutdownUserInterface();
     if (m_connection)
         m_connection->StopPeriodicConnectionCheck();
     if (m_downloadManager)
@@ -385,9 +395,11 @@ void AppCore::Shutdown()
         m_avatarService->Stop();
     if (m_userSettingsService)
         m_userSettingsService->Stop();
-    // 3. The pipe server. 4. TrayIcon::Shutdown joins here with the tray icon.
+    // 3. The pipe server. 4. The tray icon.
     if (m_pipeServer)
         m_pipeServer->Stop();
+    if (m_trayIcon)
+        m_trayIcon->Shutdown();
 
     // 5. Per-user statistics.
     if (m_configManager && m_statisticsLoaded)

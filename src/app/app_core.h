@@ -25,14 +25,17 @@
 #include <string>
 #include <vector>
 
+#include "app/app_fonts.h"
 #include "app/app_launch_link.h"
 #include "app/window_chrome.h"
+#include "online/account_service.h"
+#include "online/connection_check.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
+#include "ui/tray_menu.h"
+#include "ui/ui_app.h"
 
-class AccountService;
 class AvatarService;
-class ConnectionCheck;
 class DownloadManager;
 class FavoritesService;
 class GameManager;
@@ -41,6 +44,8 @@ class LibraryManager;
 class NetworkClient;
 class PipeServer;
 class RuzodService;
+class TrayIcon;
+class UIController;
 class UserSettingsService;
 
 class ConfigManager;
@@ -56,8 +61,6 @@ inline constexpr const char* kAlreadyRunningMessage = "Лаунчер уже з�
 inline constexpr std::chrono::milliseconds kInstanceAnswerTimeout{1000};
 // The desktop entry that registers the launch-link schemes.
 inline constexpr const char* kLaunchLinkDesktopFile = "halvane-launcher-links.desktop";
-// The user-event code of the tray icon's "show the launcher" (any other code above 0 is an appid).
-inline constexpr int kTrayShowCode = 515;
 // Dear ImGui's own files, relative to the working directory.
 inline constexpr const char* kImGuiIniFile = "kzlsystem/imgui.ini";
 inline constexpr const char* kImGuiLogFile = "kzlsystem/imgui_log.txt";
@@ -74,6 +77,8 @@ struct AppCoreEnvironment
     platform::UserEnvironment user;           // desktop folders (launch-link registration), runtime folder
     std::function<void(const char* caption, const char* text)> showInfoMessage; // an information message box
     std::vector<std::filesystem::path> fontFolders; // where the system's text fonts are looked for
+    ConnectionTimings connectionTimings;       // the connection check's waits (tests shorten them)
+    AccountTimings accountTimings;             // the profile load's waits (tests shorten them)
 };
 
 // The running executable, the process environment, SDL's message box and the Debian font folders.
@@ -98,6 +103,8 @@ public:
     // Shutdown then undoes only what was made. `argc` and `argv` are not used; an empty `userName` selects
     // the user folder "default".
     bool Init(int argc, char** argv, std::string& userName, int pendingAppid);
+    // After Init returned false: whether that was because another launcher runs and showed its window.
+    bool HandedOverToRunningLauncher() const { return m_handedOver; }
     // The shut-down order: saves the statistics and the configuration, takes down Dear ImGui, the cursors,
     // the context and the window, releases the instance lock and quits SDL. Safe after a failed Init.
     void Shutdown();
@@ -136,6 +143,7 @@ public:
     AvatarService* GetAvatarService() const { return m_avatarService.get(); }
     UserSettingsService* GetUserSettingsService() const { return m_userSettingsService.get(); }
     RuzodService* GetRuzodService() const { return m_ruzodService.get(); }
+    UIController* GetUIController() const { return m_uiController.get(); }
     // The connection check's flags: the last check failed / the user went offline or a ping failed.
     bool IsConnectionFailed() const;
     bool IsOffline() const;
@@ -166,8 +174,15 @@ private:
     void ResizeWindowStep(const ChromeReading& reading);
     void UpdateCursor(const ChromeReading& reading);
     void PaceFrame();
+    // The user interface (app_ui.cpp): what the screens reach, their frame, and the library's news
+    void ConnectUserInterface();
+    void DrawUserInterface();
+    void ShutdownUserInterface();
+    void OnLibraryRescanned(int selectAppid);
+    void OnLibraryChanged();
+    void CreateTrayIcon();
     // Event steps (app_frame.cpp)
-    void HandleTrayEvent(int code);
+    void HandleTrayEvent(const TrayEvent& request);
     void HandleLeftButtonDown(float x, float y);
 
     AppCoreEnvironment m_environment;
@@ -186,9 +201,9 @@ private:
     std::unique_ptr<AvatarService> m_avatarService;
     std::unique_ptr<UserSettingsService> m_userSettingsService;
     std::unique_ptr<RuzodService> m_ruzodService;
-    // TrayIcon joins here.
+    std::unique_ptr<TrayIcon> m_trayIcon;
     std::unique_ptr<PipeServer> m_pipeServer;
-    // UIController joins here.
+    std::unique_ptr<UIController> m_uiController;
     std::unique_ptr<ImageCache> m_imageCache;
     // FriendsManager and CloudSaveService join here.
     std::unique_ptr<LibraryManager> m_libraryManager;
@@ -197,6 +212,8 @@ private:
     std::string m_executablePath;
     platform::InstanceLock m_instanceLock;
     std::string m_iconFontPath;   // "<data folder>/OpenFontIcons.ttf"
+    LauncherFonts m_fonts;
+    UIApp m_uiApp;                // what the screens reach of the application, filled at start-up
 
     // ---- Window chrome
     bool m_dragging = false;
@@ -223,11 +240,13 @@ private:
     bool m_platformBackendReady = false;
     bool m_rendererBackendReady = false;
     bool m_shutDown = false;
+    bool m_handedOver = false;    // Init found another launcher, which showed its window
 
     FramePacer m_framePacer;
     std::optional<FileStamp> m_unreadableHandOver; // the hand-over file last reported as unreadable
-    // The tray's registered SDL event type; 0 (no event has it) until the tray icon joins at Init step 21.
+    // The tray's registered SDL event type; 0 (no event has it) until the tray icon is made at Init step 21.
     Uint32 m_trayEventType = 0;
+    std::uint64_t m_trayRefreshedAt = 0; // tick count of the tray menu's last look at the games
     // Per-user statistics (play time and last-played time by appid). They move into the game library when
     // it joins; until then they are kept here so that start and shut-down carry them over unchanged.
     std::map<int, std::uint64_t> m_playTime;

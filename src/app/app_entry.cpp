@@ -15,6 +15,7 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -31,29 +32,42 @@ int g_launchAppid = -1;
 // [SECTION] Roads
 //-----------------------------------------------------------------------------
 
-// Starts one of our programs from the launcher's folder, when its file is there.
-void StartProgramBeside(const fs::path& launcherFolder, std::string_view program, std::vector<std::string> arguments)
+// Starts one of our programs from the launcher's folder, when its file is there. True when it runs.
+bool StartProgramBeside(const fs::path& launcherFolder, std::string_view program, std::vector<std::string> arguments)
 {
     const fs::path file = launcherFolder / platform::ProgramFileName(program);
     std::error_code ec;
     if (!fs::exists(file, ec))
-        return;
+        return false;
     platform::ProcessStartOptions options;
     options.program = file;
     options.arguments = std::move(arguments);
     options.workingDirectory = launcherFolder;
-    platform::StartDetachedProcess(options);
+    return platform::StartDetachedProcess(options).ok;
 }
 
-void HandOverLaunchLink(int appid, const fs::path& launcherFolder)
+// How a road that ends the process reports: success when it did its job, so that whoever started us
+// (xdg-open, the desktop's autostart) does not report a failure for a link that was delivered.
+SDL_AppResult RoadResult(bool didItsJob)
+{
+    return didItsJob ? SDL_APP_SUCCESS : SDL_APP_FAILURE;
+}
+
+// True when the link was handed over: the running launcher, or the next one to start, finds it in the
+// hand-over file.
+bool HandOverLaunchLink(int appid, const fs::path& launcherFolder)
 {
     const fs::path cache = launcherFolder / "appcache";
     std::string error;
     // (no log file is open in this process: both lines are dropped, as on every short road)
-    if (WritePendingLaunchFile(cache, appid, &error))
+    const bool written = WritePendingLaunchFile(cache, appid, &error);
+    if (written)
         LogMessage(LogLevel::Info, "Written pending launch file: %s", (cache / kPendingLaunchFileName).c_str());
     else
+    {
         LogMessage(LogLevel::Error, "Failed to write pending launch file: %s", (cache / kPendingLaunchFileName).c_str());
+        std::fprintf(stderr, "HalvaneLauncher: the launch link could not be handed over: %s\n", error.c_str());
+    }
 
     const platform::FolderResult runtime = platform::RuntimeFolder();
     platform::InstanceContact contact = platform::InstanceContact::NotRunning;
@@ -62,6 +76,18 @@ void HandOverLaunchLink(int appid, const fs::path& launcherFolder)
                                                    kInstanceAnswerTimeout);
     if (contact == platform::InstanceContact::NotRunning)
         StartProgramBeside(launcherFolder, platform::kWebHelperProgram, {"--force"});
+    return written;
+}
+
+// SDL probes Wayland before X11, and the Wayland library complains on the terminal where there is none.
+// Without a named Wayland display, X11's is the one to use (an SDL_VIDEO_DRIVER in the environment still
+// decides).
+void PreferX11WithoutWaylandDisplay()
+{
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    if ((!wayland || !*wayland) && x11 && *x11)
+        SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "x11");
 }
 
 void WriteStartLines(const std::string& userName, int argc, char** argv)
@@ -71,15 +97,23 @@ void WriteStartLines(const std::string& userName, int argc, char** argv)
         std::fprintf(stderr, "Arg[%d]: %s\n", i, argv[i]);
 }
 
-void RunUpdateCheck(const fs::path& launcherFolder)
+// True when the new update program or the web helper was started.
+bool RunUpdateCheck(const fs::path& launcherFolder)
 {
     const HostConfig host = ReadUpdateCheckHost(launcherFolder / "kzlsystem");
-    if (CheckUpdaterUpdate(host.address, host.port, launcherFolder, DefaultUpdateCheckEnvironment()))
+    UpdateCheckEnvironment environment = DefaultUpdateCheckEnvironment();
+    bool updaterStarted = false;
+    environment.startProcess = [start = environment.startProcess, &updaterStarted](const platform::ProcessStartOptions& options) {
+        platform::ProcessStartResult result = start(options);
+        updaterStarted = result.ok;
+        return result;
+    };
+    if (CheckUpdaterUpdate(host.address, host.port, launcherFolder, environment))
     {
         SDL_Delay(1000);
-        return;
+        return updaterStarted;
     }
-    StartProgramBeside(launcherFolder, platform::kWebHelperProgram, {});
+    return StartProgramBeside(launcherFolder, platform::kWebHelperProgram, {});
 }
 
 } // namespace
@@ -104,6 +138,7 @@ HostConfig ReadUpdateCheckHost(const fs::path& dataFolder)
 SDL_AppResult LauncherAppInit(void** appstate, int argc, char** argv)
 {
     curl_global_init(CURL_GLOBAL_ALL);
+    PreferX11WithoutWaylandDisplay();
 
     std::vector<std::string_view> arguments;
     for (int i = 1; i < argc; ++i)
@@ -115,26 +150,26 @@ SDL_AppResult LauncherAppInit(void** appstate, int argc, char** argv)
     switch (ChooseLaunchRoad(commandLine))
     {
     case LaunchRoad::LaunchLink:
-        HandOverLaunchLink(g_launchAppid, launcherFolder);
-        return SDL_APP_FAILURE;
+        return RoadResult(HandOverLaunchLink(g_launchAppid, launcherFolder));
     case LaunchRoad::InvalidLaunchLink:
         std::fprintf(stderr, "HalvaneLauncher: the launch link does not hold a game number; nothing to do\n");
         return SDL_APP_FAILURE;
     case LaunchRoad::PlainStart:
         WriteStartLines(commandLine.userName, argc, argv);
-        StartProgramBeside(launcherFolder, platform::kUpdaterProgram, {});
-        return SDL_APP_FAILURE;
+        return RoadResult(StartProgramBeside(launcherFolder, platform::kUpdaterProgram, {}));
     case LaunchRoad::SignedIn:
     {
         WriteStartLines(commandLine.userName, argc, argv);
         auto* app = new AppCore();
         *appstate = app;
-        return app->Init(argc, argv, commandLine.userName, g_launchAppid) ? SDL_APP_CONTINUE : SDL_APP_FAILURE;
+        if (app->Init(argc, argv, commandLine.userName, g_launchAppid))
+            return SDL_APP_CONTINUE;
+        // (a launcher already runs and showed its window: this start did its job)
+        return RoadResult(app->HandedOverToRunningLauncher());
     }
     case LaunchRoad::UpdateCheck:
         WriteStartLines(commandLine.userName, argc, argv);
-        RunUpdateCheck(launcherFolder);
-        return SDL_APP_FAILURE;
+        return RoadResult(RunUpdateCheck(launcherFolder));
     }
     return SDL_APP_FAILURE;
 }

@@ -9,7 +9,12 @@
 // - "--skip-update" and "--loginsuccessfull": AppCore runs the launcher until SDL's quit event;
 // - "--skip-update" alone: the start-up check of the update program, then the web helper; the process ends.
 // Programs are looked for in the launcher's folder and started only when their file exists, detached,
-// with that folder as working directory; a failed start goes unnoticed.
+// with that folder as working directory.
+//
+// A road that ends the process ends it with success when it did its job (the link is in the hand-over
+// file; the running launcher showed its window; the update program, its new copy or the web helper was
+// started), and with failure otherwise (a link without a number, a hand-over file that cannot be written,
+// no program to start, a launcher that cannot open its window).
 #pragma once
 
 #include <SDL3/SDL.h>

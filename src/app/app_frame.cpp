@@ -66,18 +66,23 @@ bool AppCore::RunFrame()
     UpdateWindowChrome(reading);
 
     // 5. A rescan the game library asked for (after an install, update or removal). The request is
-    //    cleared before the scan, so one raised during the scan is not lost. (The screens keep their
-    //    selection through it once they join.)
+    //    cleared before the scan, so one raised during the scan is not lost. The screens keep or move
+    //    their selection through it.
     if (m_gameManager && m_gameManager->IsRescanRequested())
     {
         m_gameManager->ClearRescanRequested();
+        const int selectAppid = m_gameManager->GetSelectedAppid();
         m_gameManager->ScanGames();
         m_gameManager->MergeFavorites();
+        OnLibraryRescanned(selectAppid);
         m_gameManager->ClearSelectedAppid();
     }
-    // 6. The library changed: the screens refresh when they join.
+    // 6. The library changed: the screens refresh.
     if (m_gameManager && m_gameManager->IsLibraryChanged())
+    {
         m_gameManager->ClearLibraryChanged();
+        OnLibraryChanged();
+    }
 
     // 7. The connection dialog (drawn every frame, so it also closes when the check ends).
     if (m_connection)
@@ -88,9 +93,8 @@ bool AppCore::RunFrame()
             m_connection->GoOffline();
     }
 
-    // 8. UIController::Draw, UIController::DrawChangelogWindow and the social window (FriendsManager::Draw)
-    //    take this place when the user interface joins; until then the window shows its background.
-    DrawWindowBackground();
+    // 8. The launcher window, its dialogs and the changelog window.
+    DrawUserInterface();
 
     // 9. The cursor for where the mouse was at step 4.
     UpdateCursor(reading);
@@ -256,9 +260,9 @@ void AppCore::UpdateCursor(const ChromeReading& reading)
 bool AppCore::HandleEvent(const SDL_Event& event)
 {
     // 1. The tray icon's events.
-    if (m_trayEventType != 0 && event.type == m_trayEventType)
+    if (const std::optional<TrayEvent> request = ReadTrayEvent(event, m_trayEventType))
     {
-        HandleTrayEvent(event.user.code);
+        HandleTrayEvent(*request);
         return true;
     }
     // 2. A double click in the title-bar zone maximises or restores; it does not reach the interface.
@@ -348,9 +352,9 @@ void AppCore::HandleLeftButtonDown(float x, float y)
     }
 }
 
-void AppCore::HandleTrayEvent(int code)
+void AppCore::HandleTrayEvent(const TrayEvent& request)
 {
-    if (code == kTrayShowCode)
+    if (request.kind == TrayEvent_ShowWindow)
     {
         if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED)
             SDL_RestoreWindow(m_window);
@@ -360,6 +364,6 @@ void AppCore::HandleTrayEvent(int code)
         m_lowPowerMode = false;
         return;
     }
-    // A code above 0 is the appid chosen in the tray menu: when the game library joins, an installed
-    // appid is found in GameManager::GetGamesCopy and started with GameManager::LaunchGame.
+    // TrayEvent_LaunchGame: the appid chosen in the tray menu. When games can be started, an installed
+    // appid above 0 is found in GameManager::GetGamesCopy and started with GameManager::LaunchGame.
 }

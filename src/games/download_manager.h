@@ -121,6 +121,8 @@ public:
     // Starts the next queued task when no worker runs and the last started task has been forgotten by
     // Update, so tasks run one after another in their order of arrival. Any thread.
     void ProcessQueue();
+    // Whether a transfer or an unpacking is under way (the window then keeps redrawing its progress).
+    bool IsBusy() const { return m_busy.load(); }
     // Marks the task Cancelled. A queued task leaves the queue and never starts; a running download goes
     // on, and when it ends the task ends Failed with an empty error text.
     void CancelDownload(int appid);

@@ -184,11 +184,7 @@ void GameManager::DeleteGameAsync(int appid)
 
     if (game)
     {
-        const std::string fileName = MakeSafeFileName(title) + ".desktop";
-        RemoveFileWithLog(platform::DesktopFolder() / fileName, "Deleted desktop shortcut: %s");
-        const fs::path applications = platform::ApplicationsFolder();
-        if (!applications.empty())
-            RemoveFileWithLog(applications / fileName, "Deleted Start Menu shortcut: %s");
+        RemoveGameShortcuts(appid, title);
         RemoveFileWithLog(GetVersionFilePath(appid), "Deleted version file: %s");
     }
 }

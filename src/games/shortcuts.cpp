@@ -35,6 +35,53 @@ std::string LaunchLink(int appid)
     return "kzl://launch/" + std::to_string(appid);
 }
 
+namespace {
+
+// The command of a game's shortcut: the desktop's opener with the launch link.
+std::string ShortcutCommand(const std::string& url)
+{
+    return "xdg-open " + platform::DesktopExecArgument(url);
+}
+
+// Desktop files are small; anything larger is no shortcut of ours.
+constexpr std::uintmax_t kLargestShortcutFile = 64 * 1024;
+
+} // namespace
+
+std::string GameShortcutFileName(int appid)
+{
+    return "halvane-launcher-game-" + std::to_string(appid) + ".desktop";
+}
+
+bool IsGameShortcutFile(const std::string& path, int appid)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(path, ec)) || fs::file_size(path, ec) > kLargestShortcutFile || ec)
+        return false;
+    const platform::FileReadResult file = platform::ReadWholeFile(path);
+    if (!file.ok)
+        return false;
+    // The Exec key of the "[Desktop Entry]" group, as we write it.
+    const std::string wanted = "Exec=" + ShortcutCommand(LaunchLink(appid));
+    bool inEntry = false;
+    size_t start = 0;
+    while (start < file.bytes.size())
+    {
+        size_t end = file.bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = file.bytes.size();
+        std::string_view line(file.bytes.data() + start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!line.empty() && line.front() == '[')
+            inEntry = line == "[Desktop Entry]";
+        else if (inEntry && line.substr(0, 5) == "Exec=")
+            return line == wanted;
+    }
+    return false;
+}
+
 std::string SanitizeFileName(const std::string& name)
 {
     std::string safe;
@@ -67,7 +114,7 @@ bool WriteUrlShortcut(const std::string& path, const std::string& title, const s
 {
     DesktopEntry entry;
     entry.name = title.empty() ? SanitizeFileName(title) : title;
-    entry.exec = "xdg-open " + platform::DesktopExecArgument(url);
+    entry.exec = ShortcutCommand(url);
     std::error_code ec;
     if (!iconPath.empty() && fs::exists(iconPath, ec))
         entry.icon = iconPath;
@@ -80,6 +127,48 @@ bool WriteUrlShortcut(const std::string& path, const std::string& title, const s
 //-----------------------------------------------------------------------------------------------------------
 // [SECTION] Game shortcuts
 //-----------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// A file of that name that is not ours (another program's, or the user's own) is left as it is.
+bool MayWriteGameShortcut(const std::string& path, int appid)
+{
+    std::error_code ec;
+    if (fs::symlink_status(path, ec).type() == fs::file_type::not_found || IsGameShortcutFile(path, appid))
+        return true;
+    LogMessage(LogLevel::Error, "Not replacing a desktop file that is not ours: %s", path.c_str());
+    return false;
+}
+
+// Removes `path` when it is a shortcut of ours for `appid`.
+void RemoveGameShortcutFile(const fs::path& path, int appid, const char* deletedFormat)
+{
+    std::error_code ec;
+    if (IsGameShortcutFile(path.string(), appid) && fs::remove(path, ec) && !ec)
+        LogMessage(LogLevel::Debug, deletedFormat, path.string().c_str());
+}
+
+} // namespace
+
+void RemoveGameShortcuts(int appid, const std::string& title)
+{
+    RemoveGameShortcuts(appid, title, platform::ReadUserEnvironment());
+}
+
+void RemoveGameShortcuts(int appid, const std::string& title, const platform::UserEnvironment& env)
+{
+    // (earlier versions named the files after the safe title)
+    const std::string names[] = {GameShortcutFileName(appid), SanitizeFileName(title) + ".desktop"};
+    const fs::path desktop = platform::DesktopFolder(env);
+    const fs::path applications = platform::ApplicationsFolder(env);
+    for (const std::string& name : names)
+    {
+        if (!desktop.empty())
+            RemoveGameShortcutFile(desktop / name, appid, "Deleted desktop shortcut: %s");
+        if (!applications.empty())
+            RemoveGameShortcutFile(applications / name, appid, "Deleted Start Menu shortcut: %s");
+    }
+}
 
 bool CreateDesktopShortcut(int appid, const std::string& title, GameManager* gameManager)
 {
@@ -98,7 +187,9 @@ bool CreateDesktopShortcut(int appid, const std::string& title, GameManager* gam
         LogMessage(LogLevel::Error, "Failed to get desktop path");
         return false;
     }
-    const std::string shortcutPath = (desktop / (SanitizeFileName(title) + ".desktop")).string();
+    const std::string shortcutPath = (desktop / GameShortcutFileName(appid)).string();
+    if (!MayWriteGameShortcut(shortcutPath, appid))
+        return false;
     // (a game's executable is no picture a desktop can show, so there is no fallback to it)
     const std::string icon = ConvertIconToIco(appid, gameManager->GetCacheDir());
     if (!icon.empty())
@@ -139,7 +230,9 @@ bool CreateStartMenuShortcut(int appid, const std::string& title, GameManager* g
         LogMessage(LogLevel::Error, "Start Menu folder does not exist: %s", folder.c_str());
         return false;
     }
-    const std::string path = (folder / (SanitizeFileName(title) + ".desktop")).string();
+    const std::string path = (folder / GameShortcutFileName(appid)).string();
+    if (!MayWriteGameShortcut(path, appid))
+        return false;
     const std::string icon = FindCachedIcon(appid, gameManager->GetCacheDir());
     if (!icon.empty())
         LogMessage(LogLevel::Debug, "Using cached icon: %s", icon.c_str());

@@ -8,6 +8,12 @@
 // add keys or change the command. Functions that reach the user's folders take a UserEnvironment in a
 // second form; the plain form reads the process environment.
 //
+// The menu folder holds every program's entries, so a game's files are named by a fixed prefix and the
+// appid ("halvane-launcher-game-<appid>.desktop"), never by its title (which is shown through the Name
+// key): no title can replace another program's entry, the launch-link handler or another game's file.
+// A desktop file that is not ours (its command does not open that game's launch link) is never
+// overwritten or deleted.
+//
 // None of these keep state; all may run on any thread except LoadExeIconTexture (UI thread).
 #pragma once
 
@@ -49,14 +55,25 @@ bool WriteUrlShortcut(const std::string& path, const std::string& title, const s
 // Game shortcuts
 //-----------------------------------------------------------------------------------------------------------
 
-// "<desktop>/<safe title>.desktop" opening the game's launch link, with the game's "icon.ico" (made from
-// its cached icon image) when there is one. False without a game library or when the desktop folder is
-// missing or the file cannot be written.
+// The file name of a game's desktop shortcut and menu entry.
+std::string GameShortcutFileName(int appid);
+// Whether `path` is a desktop file (not a link) that the launcher wrote for `appid`: its Exec key opens
+// that game's launch link.
+bool IsGameShortcutFile(const std::string& path, int appid);
+// Removes the game's desktop shortcut and menu entry, and those that earlier versions named after the
+// safe title, each only when it is ours (IsGameShortcutFile). Logs "Deleted desktop shortcut: %s" and
+// "Deleted Start Menu shortcut: %s".
+void RemoveGameShortcuts(int appid, const std::string& title);
+void RemoveGameShortcuts(int appid, const std::string& title, const platform::UserEnvironment& env);
+
+// "<desktop>/<GameShortcutFileName>" opening the game's launch link, titled after the game, with the
+// game's "icon.ico" (made from its cached icon image) when there is one. False without a game library,
+// when the desktop folder is missing, when a file of that name is not ours or cannot be written.
 bool CreateDesktopShortcut(int appid, const std::string& title, GameManager* gameManager);
 bool CreateDesktopShortcut(int appid, const std::string& title, GameManager* gameManager,
                            const platform::UserEnvironment& env);
-// "<data home>/applications/<safe title>.desktop" (the folder is created when missing), with the game's
-// cached icon image when there is one.
+// "<data home>/applications/<GameShortcutFileName>" (the folder is created when missing), with the game's
+// cached icon image when there is one; the same rules.
 bool CreateStartMenuShortcut(int appid, const std::string& title, GameManager* gameManager);
 bool CreateStartMenuShortcut(int appid, const std::string& title, GameManager* gameManager,
                              const platform::UserEnvironment& env);

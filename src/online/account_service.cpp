@@ -22,6 +22,7 @@
 
 #include "core/config_manager.h"
 #include "core/logger.h"
+#include "online/back_end_outage.h"
 #include "online/network_client.h"
 #include "online/secret_masking.h"
 
@@ -235,25 +236,43 @@ void AccountService::RunProfileLoad(const std::string& token, const std::functio
             LogMessage(LogLevel::Error, "Profile request failed: %s", e.what());
         }
     }
-    if (outcome == online::WaitOutcome::TimedOut || !reply.Received())
+    // What no back end answered is no verdict on the login: the user stays signed in, "user.json" stays as
+    // it is, and the load is tried again later. That is no reply, a gateway's or an overloaded server's
+    // status, and a body that is not JSON at all (a proxy's or a captive portal's page).
+    // Only the back end itself refuses a login.
+    const bool refused = reply.Received() && (reply.httpStatus == 401 || reply.httpStatus == 403);
+    std::string outage;
+    json doc;
+    if (outcome == online::WaitOutcome::TimedOut)
+        outage = "no reply in time";
+    else if (!reply.Received())
+        outage = "the server did not answer";
+    else if (IsBackEndOutage(reply))
+        outage = "HTTP " + std::to_string(reply.httpStatus);
+    else if (!refused)
     {
-        // No answer is no verdict on the login: the user stays signed in and "user.json" stays as it is.
-        LogMessage(LogLevel::Warn, "Profile not loaded: %s; still signed in",
-                   outcome == online::WaitOutcome::TimedOut ? "no reply in time" : "the server did not answer");
+        LogMessage(LogLevel::Debug, "Profile response (raw): %s", online::MaskSecretValues(reply.body).c_str());
+        doc = json::parse(reply.body, nullptr, /*allow_exceptions=*/false);
+        if (doc.is_discarded())
+            outage = "the reply is not JSON (HTTP " + std::to_string(reply.httpStatus) + ")";
+    }
+    if (!outage.empty())
+    {
+        LogMessage(LogLevel::Warn, "Profile not loaded: %s; still signed in", outage.c_str());
         m_profileError.store(true);
         NoteFailedLoad();
         return finish();  // (a late request is waited for where `pending` goes away)
     }
-    if (reply.body.empty())
+    if (refused)
     {
-        LogMessage(LogLevel::Warn, "Profile reply is empty (HTTP %ld): signing out", reply.httpStatus);
+        LogMessage(LogLevel::Warn, "Profile request refused (HTTP %ld): signing out", reply.httpStatus);
         m_profileError.store(true);
         Logout();
         return finish();
     }
 
-    LogMessage(LogLevel::Debug, "Profile response (raw): %s", online::MaskSecretValues(reply.body).c_str());
-    if (ApplyProfile(reply.body))
+    // The back end answered with JSON: a profile, or a refusal of the login.
+    if (ApplyProfile(doc))
         FinishSuccessfulLoad();
     else
     {
@@ -296,7 +315,7 @@ void AccountService::NoteFailedLoad()
 // [SECTION] Reading a profile reply
 //-----------------------------------------------------------------------------------------------------------
 
-bool AccountService::ApplyProfile(const std::string& reply)
+bool AccountService::ApplyProfile(const json& doc)
 {
     GameLibraryLink gameLibrary;
     {
@@ -305,7 +324,6 @@ bool AccountService::ApplyProfile(const std::string& reply)
     }
     try
     {
-        const json doc = json::parse(reply);
         const std::string username = doc.at("username").get<std::string>();
         {
             std::lock_guard lock(m_identityMutex);

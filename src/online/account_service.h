@@ -8,10 +8,11 @@
 // - The server answered with a profile: the user name (written to "user.json"), the avatar address and
 //   the owned games are stored, the games' last-played times go to the game library and the statistics
 //   file is rewritten, then the profile-loaded callback and the follow-up loads run.
-// - The server answered with something else (empty body, not JSON, no "username", a value of the wrong
-//   type): the user is signed out ("user.json" emptied).
-// - No answer (server down, refused, timed out, 10 s passed): the user stays signed in and "user.json"
-//   is not touched; a new load is refused for 10 s after such a failure.
+// - The back end refused the login (401 or 403) or answered with JSON that is not a profile (no
+//   "username", a value of the wrong type): the user is signed out ("user.json" emptied).
+// - No back end answered (server down, refused, timed out, 10 s passed, a status of 500 and above, 408
+//   or 429, a body that is not JSON): the user stays signed in and "user.json" is not touched; a new
+//   load is refused for 10 s after such a failure.
 //
 // Neighbours join through seams set during start-up, each optional:
 // - the game library (GameLibraryLink): receives last-played times and lends its statistics for the file;
@@ -31,6 +32,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "online/worker_group.h"
 
@@ -159,7 +162,7 @@ private:
     // The profile worker: request, wait, outcome.
     void RunProfileLoad(const std::string& token, const std::function<void()>& onDone);
     // Stores what a profile reply holds; false when it is not a profile (the caller signs out).
-    bool ApplyProfile(const std::string& reply);
+    bool ApplyProfile(const nlohmann::json& doc);
     // The rest of a successful load: flags, profile-loaded callback, avatar request, settings download.
     void FinishSuccessfulLoad();
     void LoadDefaultAvatar();

@@ -1,7 +1,11 @@
 #include "online/connection_check.h"
 
+#include <algorithm>
 #include <exception>
 #include <future>
+
+#include "core/logger.h"
+#include "online/back_end_outage.h"
 
 #include "online/account_service.h"
 #include "online/network_client.h"
@@ -46,10 +50,10 @@ void ConnectionCheck::SetStartupOutcomeLocked(const char* status, bool failed)
 
 void ConnectionCheck::RunStartupCheck()
 {
-    std::future<std::string> reply;
+    std::future<HttpReply> reply;
     try
     {
-        reply = m_client->GetAsync("/api/launcher/version", "");
+        reply = m_client->GetReplyAsync("/api/launcher/version", "");
     }
     catch (const std::exception&)
     {
@@ -61,32 +65,30 @@ void ConnectionCheck::RunStartupCheck()
     if (outcome == online::WaitOutcome::Stopped)
         return;  // (shutting down; `reply` waits for its request where it goes away)
 
-    std::lock_guard lock(m_statusMutex);
-    if (outcome == online::WaitOutcome::TimedOut)
     {
-        SetStartupOutcomeLocked(kConnectionStatusNoReply, true);
-        return;  // (a late reply is dropped)
+        std::lock_guard lock(m_statusMutex);
+        if (outcome == online::WaitOutcome::TimedOut)
+            SetStartupOutcomeLocked(kConnectionStatusNoReply, true);
+        else
+        {
+            HttpReply answer;
+            try
+            {
+                answer = reply.get();
+            }
+            catch (const std::exception&)
+            {
+                answer.curlCode = -1;
+            }
+            // (a gateway's error page in place of the back end is no connection either)
+            if (answer.body.empty() || IsBackEndOutage(answer))
+                SetStartupOutcomeLocked(kConnectionStatusNetworkError, true);
+            else
+                SetStartupOutcomeLocked(kConnectionStatusConnected, false);
+        }
     }
-    std::string body;
-    try
-    {
-        body = reply.get();
-    }
-    catch (const std::exception&)
-    {
-        body.clear();
-    }
-    if (body.empty())
-    {
-        SetStartupOutcomeLocked(kConnectionStatusNetworkError, true);
-        return;
-    }
-    SetStartupOutcomeLocked(kConnectionStatusConnected, false);
-    // (both only start work of their own and return)
-    if (m_store)
-        m_store->FetchGames();
-    if (m_account && m_account->HasToken())
-        m_account->LoadProfile(nullptr);
+    // (a late reply is dropped where `reply` goes away)
+    NoteReachable(!m_connectionFailed.load());
 }
 
 //-----------------------------------------------------------------------------------------------------------
@@ -100,16 +102,20 @@ void ConnectionCheck::StartPeriodicConnectionCheck()
 
 void ConnectionCheck::RunChecker()
 {
-    std::chrono::milliseconds interval = m_timings.interval;
-    std::future<void> ping;
+    using Clock = std::chrono::steady_clock;
     // The first ping comes one interval after the start, each later one the interval after the previous
-    // one began; a slow server only delays the next one.
-    while (!m_workers.WaitForStop(interval))
+    // one began. The interval follows the ping that just ended, so the checker waits for its result; a
+    // slow server only delays the next ping.
+    Clock::time_point next = Clock::now() + m_timings.interval;
+    std::future<void> ping;
+    while (!m_workers.WaitForStop(std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::max(next - Clock::now(), Clock::duration::zero()))))
     {
-        if (ping.valid())
-            ping.wait();
+        const Clock::time_point began = Clock::now();
         ping = std::async(std::launch::async, [this] { PingServer(); });
-        interval = m_offline.load() ? m_timings.offlineInterval : m_timings.interval;
+        if (m_workers.WaitFor(ping, std::chrono::hours(1)) == online::WaitOutcome::Stopped)
+            break;
+        next = began + (m_offline.load() ? m_timings.offlineInterval : m_timings.interval);
     }
     if (ping.valid())
         ping.wait();
@@ -121,24 +127,46 @@ void ConnectionCheck::PingServer()
         return;
     if (m_pingInFlight.exchange(true))
         return;
-    const std::string reply = m_client->Get("/api/ping", "");
+    const HttpReply reply = m_client->GetReply("/api/ping", "");
+    const bool answered = !reply.body.empty() && !IsBackEndOutage(reply);
     if (!m_workers.IsStopping())
     {
-        std::lock_guard lock(m_statusMutex);
-        if (!reply.empty())
         {
-            m_status = kPingStatusConnected;
-            m_connectionFailed.store(false);
-            m_offline.store(false);
+            std::lock_guard lock(m_statusMutex);
+            m_status = answered ? kPingStatusConnected : kPingStatusNoConnection;
+            m_connectionFailed.store(!answered);
+            m_offline.store(!answered);
         }
-        else
-        {
-            m_status = kPingStatusNoConnection;
-            m_connectionFailed.store(true);
-            m_offline.store(true);
-        }
+        NoteReachable(answered);
     }
     m_pingInFlight.store(false);
+}
+
+void ConnectionCheck::NoteReachable(bool reachable)
+{
+    // (the start-up check and a ping may both report: one of them logs a change)
+    const Reachability now = reachable ? Reachability::Reachable : Reachability::Lost;
+    const Reachability before = m_reachability.exchange(now);
+    if (before != now)
+    {
+        if (reachable && before == Reachability::Lost)
+            LogMessage(LogLevel::Info, "Connection to the server restored");
+        else if (!reachable)
+            LogMessage(LogLevel::Info, "Connection to the server lost");
+    }
+    if (reachable)
+        RunUnfinishedLoads();
+}
+
+void ConnectionCheck::RunUnfinishedLoads()
+{
+    // What start-up could not load is loaded once the back end answers. Each only starts work of its own
+    // and returns; each does nothing when its data is loaded or a load runs, and the account waits out its
+    // back-off after a failed load.
+    if (m_store && !m_store->IsLoaded())
+        m_store->FetchGames();
+    if (m_account && m_account->HasToken() && !m_account->IsProfileLoaded())
+        m_account->LoadProfile(nullptr);
 }
 
 void ConnectionCheck::StopPeriodicConnectionCheck()

@@ -4,7 +4,13 @@
 // The start-up check asks GET "/api/launcher/version" (no token) on a thread of its own and waits at most
 // 5 s. A non-empty reply in time counts as connected and starts the store's catalogue fetch and, when a
 // login token is stored, a profile load. After that a checker pings GET "/api/ping" every 30 s, or every
-// 60 s while offline, each ping on its own task and never two at a time.
+// 60 s while offline (as the ping that just ended found it), each ping on its own task and never two at a
+// time. A gateway's error page in place of the back end (back_end_outage.h) counts as no reply.
+//
+// Whenever the back end answers, the loads that have not succeeded yet (the catalogue; the profile with
+// its follow-ups while a token is stored) are started again, so a launcher started during an outage fills
+// its library once the back end returns. The log gets one line when the back end is lost and one when it
+// is back.
 //
 // `AppCore` owns one and forwards its connection members here (StartServerConnection,
 // StartPeriodicConnectionCheck, StopPeriodicConnectionCheck, PingServer, IsConnectionFailed, IsOffline);
@@ -84,6 +90,16 @@ private:
     // Sets the status text, then connection failed, then connecting, so that a reader who sees
     // connecting cleared also sees the outcome.
     void SetStartupOutcomeLocked(const char* status, bool failed);
+    // Records what the last check found, logs a change, and after an answer runs the unfinished loads.
+    void NoteReachable(bool reachable);
+    void RunUnfinishedLoads();
+
+    enum class Reachability
+    {
+        Unknown,    // no check has ended yet
+        Reachable,
+        Lost,
+    };
 
     NetworkClient* m_client;
     RuzodService* m_store;
@@ -94,6 +110,7 @@ private:
     std::atomic<bool> m_connectionFailed{false};
     std::atomic<bool> m_offline{false};
     std::atomic<bool> m_pingInFlight{false};
+    std::atomic<Reachability> m_reachability{Reachability::Unknown};
     mutable std::mutex m_statusMutex;
     std::string m_status;
 

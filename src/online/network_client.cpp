@@ -468,7 +468,6 @@ bool NetworkClient::DownloadFile(const std::string& url, const std::string& dest
             curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, stall.lowSpeedBytesPerSecond);
             curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stall.lowSpeedSeconds);
         }
-        curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
         curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(0));
         curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kDownloadBufferSize);
         // An error page is no part of the file: a status of 400 or above ends the transfer before its body.

@@ -98,4 +98,18 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_former;
 };
 
+// `count` frames of the application in this process, each after handing it the waiting events (the quit
+// event aside: the test decides when the application ends).
+inline void RunFrames(AppCore& app, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            if (event.type != SDL_EVENT_QUIT)
+                app.HandleEvent(event);
+        app.RunFrame();
+    }
+}
+
 } // namespace app_testing

@@ -20,7 +20,7 @@
 
 namespace app_testing {
 
-inline const std::filesystem::path kStubFolder = std::filesystem::path(__FILE__).parent_path() / "stubs";
+inline const std::filesystem::path kStubFolder = std::filesystem::path(HALVANE_SOURCE_DIR) / "tests/app/stubs";
 
 // Copies the launcher into the sandbox (a copy, not a link: the program finds its folder through
 // /proc/self/exe, which resolves links).

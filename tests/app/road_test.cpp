@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace app_testing;
@@ -19,9 +23,9 @@ namespace {
 
 const std::string kUpdater = platform::ProgramFileName(platform::kUpdaterProgram);
 const std::string kWebHelper = platform::ProgramFileName(platform::kWebHelperProgram);
-// SDL's main callbacks end the process with 1 after a start-up callback that reports failure, which
-// every short road does.
-constexpr int kShortRoadExit = 1;
+// A road that did its job ends the process with success; SDL ends it with 1 after a failure.
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
 
 class RoadTest : public ::testing::Test
 {
@@ -41,7 +45,7 @@ TEST_F(RoadTest, APlainStartStartsTheUpdateProgram)
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"--loginsuccessfull", "--username=x"}})
     {
         fs::remove(Beside(kUpdater + ".started"));
-        EXPECT_EQ(RunLauncher(sandbox, arguments), kShortRoadExit);
+        EXPECT_EQ(RunLauncher(sandbox, arguments), kDone);
         EXPECT_EQ(WaitForStubStart(Beside(kUpdater), 5s), std::vector<std::string>{CwdLine()});
     }
     EXPECT_FALSE(fs::exists(Beside(kWebHelper + ".started")));
@@ -50,14 +54,14 @@ TEST_F(RoadTest, APlainStartStartsTheUpdateProgram)
 
 TEST_F(RoadTest, APlainStartWithoutTheUpdateProgramDoesNothing)
 {
-    EXPECT_EQ(RunLauncher(sandbox, {}), kShortRoadExit);
+    EXPECT_EQ(RunLauncher(sandbox, {}), kFailed);  // (nothing to start)
     EXPECT_EQ(testing_support::ListTree(sandbox.Launcher()), std::vector<std::string>{"HalvaneLauncher"});
 }
 
 TEST_F(RoadTest, ALaunchLinkWithNoLauncherRunningStartsTheWebHelper)
 {
     InstallStub(Beside(kWebHelper));
-    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update", "kzl://launch/123/", "rvo://launch/5"}), kShortRoadExit);
+    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update", "kzl://launch/123/", "rvo://launch/5"}), kDone);
     EXPECT_EQ(ReadFile(HandOver()), "123");
     EXPECT_EQ(WaitForStubStart(Beside(kWebHelper), 5s), (std::vector<std::string>{CwdLine(), "arg=--force"}));
 }
@@ -65,7 +69,7 @@ TEST_F(RoadTest, ALaunchLinkWithNoLauncherRunningStartsTheWebHelper)
 TEST_F(RoadTest, ALaunchLinkOnlyHandsOverWhateverElseIsGiven)
 {
     InstallStub(Beside(kUpdater));
-    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update", "--loginsuccessfull", "--username=u", "rvo://launch/77"}), kShortRoadExit);
+    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update", "--loginsuccessfull", "--username=u", "rvo://launch/77"}), kDone);
     EXPECT_EQ(ReadFile(HandOver()), "77");
     EXPECT_FALSE(fs::exists(sandbox.Launcher() / "kzlsystem")); // no window, no log
     EXPECT_FALSE(WaitForStubStart(Beside(kUpdater), 300ms));
@@ -76,7 +80,7 @@ TEST_F(RoadTest, ALaunchLinkToALauncherThatDoesNotAnswerStartsNothing)
     InstallStub(Beside(kWebHelper));
     platform::InstanceLock running;
     ASSERT_EQ(running.Acquire(sandbox.Runtime(), kInstanceLockName), platform::InstanceLock::AcquireResult::Acquired);
-    EXPECT_EQ(RunLauncher(sandbox, {"kzl://launch/42"}), kShortRoadExit);
+    EXPECT_EQ(RunLauncher(sandbox, {"kzl://launch/42"}), kDone);  // (it reads the file at its next frame)
     EXPECT_EQ(ReadFile(HandOver()), "42");
     EXPECT_FALSE(WaitForStubStart(Beside(kWebHelper), 300ms));
 }
@@ -87,7 +91,7 @@ TEST_F(RoadTest, ALaunchLinkWithoutANumberWritesAndStartsNothing)
     InstallStub(Beside(kUpdater));
     for (const char* link : {"kzl://launch/abc", "rvo://launch/99999999999", "kzl://launch/"})
     {
-        EXPECT_EQ(RunLauncher(sandbox, {"--skip-update", link}), kShortRoadExit) << link;
+        EXPECT_EQ(RunLauncher(sandbox, {"--skip-update", link}), kFailed) << link;
         EXPECT_FALSE(fs::exists(sandbox.Launcher() / "appcache")) << link;
     }
     EXPECT_FALSE(WaitForStubStart(Beside(kWebHelper), 300ms));
@@ -97,9 +101,67 @@ TEST_F(RoadTest, ALaunchLinkWithoutANumberWritesAndStartsNothing)
 TEST_F(RoadTest, ALinkNumberedMinusOneCountsAsNoLink)
 {
     InstallStub(Beside(kUpdater));
-    EXPECT_EQ(RunLauncher(sandbox, {"kzl://launch/-1"}), kShortRoadExit);
+    EXPECT_EQ(RunLauncher(sandbox, {"kzl://launch/-1"}), kDone);
     EXPECT_FALSE(fs::exists(HandOver()));
     EXPECT_TRUE(WaitForStubStart(Beside(kUpdater), 5s)); // a plain start
+}
+
+// Roads that meet a running launcher: the test holds the instance lock and records what it is asked, as
+// the running launcher's frames would.
+TEST_F(RoadTest, HandOversToARunningLauncherEndWithSuccess)
+{
+    InstallStub(Beside(kWebHelper));
+    platform::InstanceLock running;
+    ASSERT_EQ(running.Acquire(sandbox.Runtime(), kInstanceLockName), platform::InstanceLock::AcquireResult::Acquired);
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::vector<platform::InstanceRequest> requests;
+    std::thread frames([&] {
+        while (!stop)
+        {
+            running.ServeRequests([&](platform::InstanceRequest request) {
+                std::lock_guard lock(mutex);
+                requests.push_back(request);
+                return true;
+            });
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::vector<platform::InstanceRequest> asked;
+        std::string handedOver;  // the hand-over file afterwards ("" = none)
+    };
+    const Case cases[] = {
+        {{"kzl://launch/570/"}, kDone, {platform::InstanceRequest::Show}, "570"},
+        {{"--skip-update", "rvo://launch/8"}, kDone, {platform::InstanceRequest::Show}, "8"},
+        {{"--skip-update", "--loginsuccessfull", "--username=u"}, kDone, {platform::InstanceRequest::Activate}, ""},
+        {{"kzl://launch/x"}, kFailed, {}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.arguments.back());
+        fs::remove(HandOver());
+        {
+            std::lock_guard lock(mutex);
+            requests.clear();
+        }
+        EXPECT_EQ(RunLauncher(sandbox, c.arguments), c.exitCode);
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(requests, c.asked);
+        EXPECT_EQ(fs::exists(HandOver()) ? ReadFile(HandOver()) : "", c.handedOver);
+    }
+    stop = true;
+    frames.join();
+    EXPECT_FALSE(fs::exists(Beside(kWebHelper + ".started")));
+}
+
+TEST_F(RoadTest, ALinkThatCannotBeHandedOverFails)
+{
+    WriteFile(sandbox.Launcher() / "appcache", "a file where the folder belongs");
+    EXPECT_EQ(RunLauncher(sandbox, {"kzl://launch/5"}), kFailed);
 }
 
 class UpdateCheckRoadTest : public RoadTest
@@ -122,7 +184,7 @@ TEST_F(UpdateCheckRoadTest, NothingToReplaceStartsTheWebHelper)
 {
     backend.SetRoute("GET", "/api/updater/version",
                      testing_support::JsonReply(R"({"url":"/u.zip","version":")" HALVANE_UPDATER_VERSION R"("})"));
-    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update"}), kShortRoadExit);
+    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update"}), kDone);
     EXPECT_EQ(WaitForStubStart(Beside(kWebHelper), 5s), std::vector<std::string>{CwdLine()});
     ASSERT_EQ(backend.RequestCount(), 1u);
     EXPECT_EQ(backend.Requests()[0].path, "/api/updater/version");
@@ -132,7 +194,7 @@ TEST_F(UpdateCheckRoadTest, NothingToReplaceStartsTheWebHelper)
 TEST_F(UpdateCheckRoadTest, AServerThatIsDownStartsTheWebHelper)
 {
     backend.Stop();
-    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update"}), kShortRoadExit);
+    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update"}), kDone);
     EXPECT_TRUE(WaitForStubStart(Beside(kWebHelper), 5s));
 }
 
@@ -143,7 +205,7 @@ TEST_F(UpdateCheckRoadTest, WithoutHostJsonPort8090IsAsked)
     if (!on8090.Start(8090))
         GTEST_SKIP() << "port 8090 is taken on this machine";
     on8090.SetRoute("GET", "/api/updater/version", testing_support::JsonReply("{}"));
-    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update"}), kShortRoadExit);
+    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update"}), kDone);
     EXPECT_EQ(on8090.RequestCount(), 1u);
 }
 
@@ -154,7 +216,7 @@ TEST_F(UpdateCheckRoadTest, ANewUpdateProgramIsStartedFromItsTemporaryCopy)
     testing_support::BuildZip(zip, {{"pkg/" + kUpdater, ReadFile(kStubFolder / "record_start.sh"), 0100644}});
     backend.SetRoute("GET", "/u.zip", testing_support::FileReply(ReadFile(zip)));
 
-    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update"}), kShortRoadExit);
+    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update"}), kDone);
     const auto copy = WaitForStubStart(TempCopy(), 5s);
     ASSERT_TRUE(copy);
     EXPECT_EQ(*copy, (std::vector<std::string>{CwdLine(), "arg=--replace-me", "arg=" + Beside(kUpdater).string(),
@@ -167,7 +229,7 @@ TEST_F(UpdateCheckRoadTest, ANewUpdateProgramIsStartedFromItsTemporaryCopy)
 
     // The next start does not install the same offer again; the web helper starts instead.
     fs::remove(TempCopy().string() + ".started");
-    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update"}), kShortRoadExit);
+    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update"}), kDone);
     EXPECT_TRUE(WaitForStubStart(Beside(kWebHelper), 5s));
     EXPECT_FALSE(fs::exists(TempCopy().string() + ".started"));
 }

@@ -10,16 +10,21 @@
 #include "core/logger.h"
 #include "imgui_internal.h"
 #include "online/connection_check.h"
+#include "online/ruzod_service.h"
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <future>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -143,7 +148,7 @@ TEST_F(SignedInLauncherTest, ASecondStartRaisesTheFirstAndEnds)
     ASSERT_TRUE(x11.Unmap(window, 5s)); // hidden, as in the tray
     const std::string logBefore = ReadFile(sandbox.Log());
 
-    EXPECT_EQ(RunLauncher(sandbox, kSignedIn, 10s), 1);
+    EXPECT_EQ(RunLauncher(sandbox, kSignedIn, 10s), 0); // (handed over: a success)
     EXPECT_NE(x11.WaitForViewableWindow(kLauncherWindowTitle, static_cast<long>(pid), 3s), 0u);
     // The second launcher neither truncated the log nor wrote into it (the first one's background work,
     // such as its connection check, may still add lines).
@@ -157,7 +162,7 @@ TEST_F(SignedInLauncherTest, ASecondStartRaisesTheFirstAndEnds)
 TEST_F(SignedInLauncherTest, ALaunchLinkReachesTheRunningLauncherWithinAFrame)
 {
     ASSERT_NE(Start(), 0u);
-    EXPECT_EQ(RunLauncher(sandbox, {"kzl://launch/999"}, 10s), 1);
+    EXPECT_EQ(RunLauncher(sandbox, {"kzl://launch/999"}, 10s), 0);
     EXPECT_TRUE(WaitForLogLine(sandbox.Log(), "[WARN]  DEBUG: appid 999 not installed", 1s));
     const std::string log = ReadFile(sandbox.Log());
     EXPECT_NE(log.find("[INFO]  DEBUG: read appid=999 from pending file"), std::string::npos);
@@ -200,6 +205,88 @@ TEST_F(SignedInLauncherTest, TalksToTheBackEndAndKeepsTheTokenToItself)
     EXPECT_EQ(ReadFile(sandbox.Log()).find("demo-token"), std::string::npos);
 }
 
+// ---- The demo, as `make run` starts it in a terminal
+
+// Runs scripts/run-demo on a throw-away build folder (the real one's programs linked in) in a throw-away
+// HOME, without XDG folders, runtime folder or Wayland display of its own, as its own process group as a
+// terminal would; ends it with Ctrl+C (SIGINT to the group) once the launcher is up.
+TEST(DemoScriptTest, LeavesTheHomeAsItWasAndEndsNormallyOnCtrlC)
+{
+    X11Connection x11;
+    if (!x11.IsOpen())
+        GTEST_SKIP() << "no X display (the test suite runs window tests under Xvfb)";
+    testing_support::TempDir root;
+    const fs::path build = root / "build", home = root / "home", tmp = root / "tmp";
+    const fs::path realBuild = fs::path(HALVANE_LAUNCHER_PROGRAM).parent_path().parent_path();
+    fs::create_directories(build / "tests/support");
+    fs::create_directories(home);
+    fs::create_directories(tmp);
+    fs::permissions(tmp, fs::perms::owner_all);
+    fs::create_directory_symlink(realBuild / "stage", build / "stage");
+    fs::create_symlink(realBuild / "tests/support/halvane-fake-backend", build / "tests/support/halvane-fake-backend");
+
+    std::vector<std::string> environment = {"HOME=" + home.string(), "TMPDIR=" + tmp.string(), "ASAN_OPTIONS=detect_leaks=0"};
+    for (char** variable = environ; *variable; ++variable)
+    {
+        const std::string entry = *variable;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name != "HOME" && name != "TMPDIR" && name != "ASAN_OPTIONS" && name != "SDL_VIDEO_DRIVER" &&
+            name != "WAYLAND_DISPLAY" && name.rfind("XDG_", 0) != 0)
+            environment.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string script = (fs::path(HALVANE_SOURCE_DIR) / "scripts/run-demo").string(), folder = build.string();
+    char bash[] = "/bin/bash";
+    char* argv[] = {bash, script.data(), folder.data(), nullptr};
+    const std::string terminalFile = (root / "terminal.txt").string();
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        setpgid(0, 0);
+        const int terminal = open(terminalFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(terminal, STDOUT_FILENO);
+        dup2(terminal, STDERR_FILENO);
+        execve(bash, argv, envp.data());
+        _exit(127);
+    }
+    setpgid(pid, pid);  // (whichever runs first)
+    const bool started = WaitForLogLine(build / "demo/kzlsystem/halvane_debug.cstlog", "Initialization complete", 60s);
+    std::this_thread::sleep_for(500ms);  // (a few frames and the first requests)
+    kill(-pid, SIGINT);
+    int status = -1;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    const bool groupLeft = kill(-pid, 0) == 0;
+    if (groupLeft)
+    {
+        kill(-pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    const std::string terminal = ReadFile(terminalFile);
+    ASSERT_TRUE(started) << terminal;
+
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << terminal;
+    EXPECT_FALSE(groupLeft) << "a process of the demo outlived it";
+    EXPECT_EQ(testing_support::ListTree(home), std::vector<std::string>{}) << "the demo wrote into HOME";
+    // The demo's own desktop holds what the launcher registered.
+    EXPECT_TRUE(fs::exists(build / "demo-desktop/data/applications/halvane-launcher-links.desktop"));
+    // The terminal tells where things are and how to end, and nothing else of ours or of libraries.
+    EXPECT_NE(terminal.find("press Ctrl+C to end the demo"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("run-demo: fake back end on http://127.0.0.1:"), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("XDG_RUNTIME_DIR"), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("GET /"), std::string::npos) << terminal;
+    std::istringstream lines(terminal);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            EXPECT_NE(line.find_first_not_of("0123456789"), std::string::npos) << "a bare number: " << line;
+}
+
 // ---- The application object in this process
 
 class AppCoreWindowTest : public ::testing::Test
@@ -212,11 +299,13 @@ protected:
         // A back end that is down: a port that was free a moment ago.
         testing_support::FakeBackend closed;
         ASSERT_TRUE(closed.Start());
-        const int port = closed.Port();
+        port = closed.Port();
         closed.Stop();
         WriteFile(sandbox.Data("host.json"), R"({"address":"127.0.0.1","port":)" + std::to_string(port) + "}");
         WriteFile(sandbox.Launcher() / "userdata" / user / "user.json", kUserFile);
-        app = std::make_unique<AppCore>(sandbox.Environment());
+        AppCoreEnvironment environment = sandbox.Environment();
+        Adjust(environment);
+        app = std::make_unique<AppCore>(environment);
         ASSERT_TRUE(app->Init(0, nullptr, user, -1));
     }
     void TearDown() override
@@ -225,22 +314,15 @@ protected:
             app->Shutdown();
         LogClose();
     }
-    void Frames(int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            SDL_Event event;
-            while (SDL_PollEvent(&event))
-                if (event.type != SDL_EVENT_QUIT)
-                    app->HandleEvent(event);
-            app->RunFrame();
-        }
-    }
+    // Changes the application object's surroundings before it starts.
+    virtual void Adjust(AppCoreEnvironment&) {}
+    void Frames(int count) { RunFrames(*app, count); }
 
     static constexpr const char* kUserFile = R"({"isLoggedIn":true,"token":"t0k","username":"tester"})";
     Sandbox sandbox;
     X11Connection x11;
     std::string user = "tester";
+    int port = 0;  // the back end's, down at the start
     std::unique_ptr<AppCore> app;
 };
 
@@ -269,6 +351,50 @@ TEST_F(AppCoreWindowTest, TheConnectionDialogWhenTheBackEndIsDown)
     // A back end that does not answer signs nobody out.
     EXPECT_EQ(app->GetConfig()->GetToken(), "t0k");
     EXPECT_EQ(ReadFile(sandbox.Launcher() / "userdata" / user / "user.json"), kUserFile);
+}
+
+// A launcher started during an outage, with the connection check's and the profile load's waits shortened.
+class AppCoreOutageTest : public AppCoreWindowTest
+{
+protected:
+    void Adjust(AppCoreEnvironment& environment) override
+    {
+        environment.connectionTimings.interval = 100ms;
+        environment.connectionTimings.offlineInterval = 100ms;
+        environment.accountTimings.retryGap = 100ms;
+    }
+    testing_support::FakeBackend backend;  // (outlives the application object: TearDown shuts it down first)
+};
+
+TEST_F(AppCoreOutageTest, TheBackEndsReturnLoadsTheProfileAndTheStoreWithoutARestart)
+{
+    const auto waitFrames = [this](const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        while (!condition() && std::chrono::steady_clock::now() < deadline)
+            Frames(1);
+        return condition();
+    };
+    ASSERT_TRUE(waitFrames([&] { return app->IsConnectionFailed(); }));
+    EXPECT_FALSE(app->GetAccountService()->IsProfileLoaded());
+    EXPECT_FALSE(app->GetRuzodService()->IsLoaded());
+
+    testing_support::AddDemoRoutes(backend, testing_support::BuildDemoCatalogue(sandbox.root / "backend"));
+    if (!backend.Start(port))
+        GTEST_SKIP() << "the back end's port was taken meanwhile";
+    ASSERT_TRUE(waitFrames([&] {
+        return app->GetAccountService()->IsProfileLoaded() && app->GetRuzodService()->IsLoaded() &&
+               !app->IsConnectionFailed();
+    }));
+    EXPECT_EQ(app->GetRuzodService()->GetGames().size(), 3u);
+    EXPECT_FALSE(app->GetAccountService()->GetLibraryGames().empty());
+    EXPECT_EQ(app->GetAccountService()->GetUsername(), "demo");
+    EXPECT_EQ(app->GetConfig()->GetToken(), "t0k");
+
+    // One line when the back end was lost, one when it came back.
+    const std::string log = ReadFile(sandbox.Log());
+    EXPECT_EQ(Occurrences(log, "[INFO]  Connection to the server lost\n"), 1u);
+    EXPECT_EQ(Occurrences(log, "[INFO]  Connection to the server restored\n"), 1u);
+    EXPECT_LT(log.find("Connection to the server lost"), log.find("Connection to the server restored"));
 }
 
 TEST_F(AppCoreWindowTest, WheelEventsAreSmoothedIntoTheFrames)

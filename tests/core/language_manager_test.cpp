@@ -165,7 +165,7 @@ TEST_F(LanguageManagerTest, LanguageByIdAndColourNames)
 
 fs::path SourceData()
 {
-    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "data";
+    return fs::path(HALVANE_SOURCE_DIR) / "data";
 }
 
 std::map<std::string, std::string> ReadPack(const fs::path& path)

@@ -217,7 +217,7 @@ TEST_F(DownloadManagerTest, InstallsPackageManifestVersionAndShortcut)
         EXPECT_EQ(games->ReadInstalledVersion(kNorthern), c.version);
         EXPECT_FALSE(fs::exists(fs::path(lib) / "downloading"));
         EXPECT_TRUE(games->IsRescanRequested());
-        EXPECT_TRUE(fs::exists(temp / "home/Desktop/Северный рубеж.desktop"));
+        EXPECT_TRUE(fs::exists(temp / "home/Desktop/halvane-launcher-game-1001.desktop"));
         EXPECT_TRUE(Logged(c.logLine));
         EXPECT_TRUE(Logged("Game Северный рубеж installed successfully with version " + c.version));
         EXPECT_EQ(Logged("Failed to parse version response"), c.parseWarning);

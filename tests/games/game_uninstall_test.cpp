@@ -10,6 +10,7 @@
 #include "core/config_manager.h"
 #include "games/game_manager.h"
 #include "games/library_manager.h"
+#include "games/shortcuts.h"
 #include "games_fixtures.h"
 
 namespace {
@@ -89,10 +90,17 @@ TEST_F(GameUninstallTest, RemovesManifestFolderShortcutsAndRecordAndKeepsTheFavo
     MakeGameFiles(library, "Ten", {"ten.exe", "data/level.bin"});
     WriteManifest(library, "appmanifest_20.acf", "appid=20\ntitle=Other\napppath=Twenty");
     MakeGameFiles(library, "Twenty", {"twenty.exe"});
-    const fs::path desktopShortcut = temp / "home/Desktop/ABD.desktop";
-    const fs::path menuShortcut = temp / "home/.local/share/applications/ABD.desktop";
-    WriteFile(desktopShortcut, "[Desktop Entry]");
-    WriteFile(menuShortcut, "[Desktop Entry]");
+    // The game's own shortcuts, and files of others that bear its safe title's name.
+    fs::create_directories(temp / "home/Desktop");
+    ASSERT_TRUE(CreateDesktopShortcut(10, "A:B?D", games.get()));
+    ASSERT_TRUE(CreateStartMenuShortcut(10, "A:B?D", games.get()));
+    const fs::path desktopShortcut = temp / "home/Desktop/halvane-launcher-game-10.desktop";
+    const fs::path menuShortcut = temp / "home/.local/share/applications/halvane-launcher-game-10.desktop";
+    const fs::path othersDesktopFile = temp / "home/Desktop/ABD.desktop";
+    const fs::path othersMenuFile = temp / "home/.local/share/applications/ABD.desktop";
+    const std::string othersEntry = "[Desktop Entry]\nType=Application\nName=ABD\nExec=abd\n";
+    WriteFile(othersDesktopFile, othersEntry);
+    WriteFile(othersMenuFile, othersEntry);
     ASSERT_TRUE(games->SaveVersion(10, "1.2.0"));
     games->ScanGames();
     games->FindGame(10)->favorite = true;
@@ -104,6 +112,8 @@ TEST_F(GameUninstallTest, RemovesManifestFolderShortcutsAndRecordAndKeepsTheFavo
     EXPECT_TRUE(fs::exists(Common()));
     EXPECT_FALSE(fs::exists(desktopShortcut));
     EXPECT_FALSE(fs::exists(menuShortcut));
+    EXPECT_EQ(testing_support::ReadFile(othersDesktopFile), othersEntry);
+    EXPECT_EQ(testing_support::ReadFile(othersMenuFile), othersEntry);
     EXPECT_FALSE(fs::exists(games->GetVersionFilePath(10)));
     EXPECT_EQ(keptFavorites, std::vector<int>{10});
     EXPECT_EQ(games->GetDeleteProgress(), 100);

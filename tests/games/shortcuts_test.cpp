@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <map>
 #include <sstream>
 
 #include "core/config_manager.h"
@@ -16,6 +19,7 @@
 #include "games/shortcuts.h"
 #include "games_fixtures.h"
 #include "platform/process.h"
+#include "platform/url_scheme.h"
 #include "support/demo_catalogue.h"
 
 namespace {
@@ -104,7 +108,7 @@ TEST_F(ShortcutsTest, DesktopShortcutOpensTheLaunchLinkWithAConvertedIcon)
     WriteFile(GameCache(1001) / "icon.png", testing_support::MakeDemoPng(64, 64, 0x3A6EA5));
 
     ASSERT_TRUE(CreateDesktopShortcut(1001, "Северный рубеж", games.get(), env));
-    const fs::path shortcut = temp / "home/Desktop/Северный рубеж.desktop";
+    const fs::path shortcut = temp / "home/Desktop/halvane-launcher-game-1001.desktop";
     const auto keys = EntryKeys(ReadFile(shortcut));
     EXPECT_EQ(keys.find("Exec")->second, "xdg-open kzl://launch/1001");
     EXPECT_EQ(keys.find("Name")->second, "Северный рубеж");
@@ -120,12 +124,15 @@ TEST_F(ShortcutsTest, DesktopShortcutOpensTheLaunchLinkWithAConvertedIcon)
     ASSERT_TRUE(CreateDesktopShortcut(1001, "Северный рубеж", games.get(), env));
     EXPECT_EQ(ReadFile(ico), std::string("\0\0\1\0kept", 8));
 
-    // Titles made only of removed characters share one file.
+    // Titles made only of characters that file names cannot hold still get a file each.
     ASSERT_TRUE(CreateDesktopShortcut(5, "???", games.get(), env));
     ASSERT_TRUE(CreateDesktopShortcut(6, "**", games.get(), env));
-    const auto shared = EntryKeys(ReadFile(temp / "home/Desktop/Game.desktop"));
-    EXPECT_EQ(shared.find("Exec")->second, "xdg-open kzl://launch/6");
-    EXPECT_EQ(shared.count("Icon"), 0u);
+    const auto five = EntryKeys(ReadFile(temp / "home/Desktop/halvane-launcher-game-5.desktop"));
+    EXPECT_EQ(five.find("Exec")->second, "xdg-open kzl://launch/5");
+    EXPECT_EQ(five.find("Name")->second, "???");
+    EXPECT_EQ(five.count("Icon"), 0u);
+    EXPECT_EQ(EntryKeys(ReadFile(temp / "home/Desktop/halvane-launcher-game-6.desktop")).find("Exec")->second,
+              "xdg-open kzl://launch/6");
 
     EXPECT_FALSE(CreateDesktopShortcut(5, "x", nullptr, env));
     platform::UserEnvironment noDesktop;
@@ -137,7 +144,7 @@ TEST_F(ShortcutsTest, DesktopShortcutOpensTheLaunchLinkWithAConvertedIcon)
 TEST_F(ShortcutsTest, StartMenuEntryGoesToTheApplicationsFolder)
 {
     ASSERT_TRUE(CreateStartMenuShortcut(7, "Pixel Harbor", games.get(), env));
-    const fs::path entry = temp / "home/.local/share/applications/Pixel Harbor.desktop";
+    const fs::path entry = temp / "home/.local/share/applications/halvane-launcher-game-7.desktop";
     const auto keys = EntryKeys(ReadFile(entry));
     EXPECT_EQ(keys.find("Exec")->second, "xdg-open kzl://launch/7");
     EXPECT_EQ(keys.count("Icon"), 0u);
@@ -156,6 +163,113 @@ TEST_F(ShortcutsTest, StartMenuEntryGoesToTheApplicationsFolder)
 
     EXPECT_FALSE(CreateStartMenuShortcut(7, "x", nullptr, env));
     EXPECT_TRUE(Logged("CreateStartMenuShortcut: gameManager is null"));
+}
+
+TEST_F(ShortcutsTest, GameEntriesNeverCollideWithOtherEntriesOrEachOther)
+{
+    const fs::path desktop = temp / "home/Desktop";
+    const fs::path menu = temp / "home/.local/share/applications";
+    // Entries of others: the launch-link handler, another program, the user's own desktop file, and a
+    // file that happens to carry the name of game 8's entry.
+    const std::map<fs::path, std::string> foreign = {
+        {menu / "halvane-launcher-links.desktop", "[Desktop Entry]\nType=Application\nName=links\nExec=/opt/h %u\n"},
+        {menu / "firefox-esr.desktop", "[Desktop Entry]\nType=Application\nName=Firefox\nExec=firefox-esr %u\n"},
+        {desktop / "Notes.desktop", "[Desktop Entry]\nType=Application\nName=Notes\nExec=xdg-open kzl://launch/70\n"},
+        {menu / "halvane-launcher-game-8.desktop", "[Desktop Entry]\nType=Application\nName=Eight\nExec=eight\n"},
+    };
+    for (const auto& [path, text] : foreign)
+        WriteFile(path, text);
+
+    const struct
+    {
+        int appid;
+        std::string title;
+        std::string name;  // the Name key as the file holds it
+    } cases[] = {
+        {1, "halvane-launcher-links", "halvane-launcher-links"},
+        {2, "firefox-esr", "firefox-esr"},
+        {3, "Twin", "Twin"},
+        {4, "Twin", "Twin"},
+        {5, "a/b\\c:d", "a/b\\\\c:d"},
+        {6, "", "Game"},
+        {7, "Notes", "Notes"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.appid);
+        ASSERT_TRUE(CreateDesktopShortcut(c.appid, c.title, games.get(), env));
+        ASSERT_TRUE(CreateStartMenuShortcut(c.appid, c.title, games.get(), env));
+        for (const fs::path& folder : {desktop, menu})
+        {
+            const fs::path file = folder / ("halvane-launcher-game-" + std::to_string(c.appid) + ".desktop");
+            const auto keys = EntryKeys(ReadFile(file));
+            EXPECT_EQ(keys.find("Name")->second, c.name);
+            EXPECT_EQ(keys.find("Exec")->second, "xdg-open kzl://launch/" + std::to_string(c.appid));
+            EXPECT_TRUE(IsGameShortcutFile(file.string(), c.appid));
+            EXPECT_FALSE(IsGameShortcutFile(file.string(), c.appid + 10));
+        }
+    }
+    // A file of game 8's name that is not ours is not replaced.
+    EXPECT_FALSE(CreateStartMenuShortcut(8, "Eight", games.get(), env));
+    EXPECT_TRUE(Logged("Not replacing a desktop file that is not ours: " + (menu / "halvane-launcher-game-8.desktop").string()));
+
+    // Removing a game's shortcuts takes its own files, and one an earlier version named after its title,
+    // and nothing else: not the other game of the same title, not another program's or the user's file.
+    WriteFile(desktop / "Twin.desktop", "[Desktop Entry]\nType=Application\nName=Twin\nExec=xdg-open kzl://launch/3\n");
+    RemoveGameShortcuts(3, "Twin", env);
+    RemoveGameShortcuts(7, "Notes", env);
+    RemoveGameShortcuts(8, "Eight", env);
+    for (const int appid : {3, 7})
+        for (const fs::path& folder : {desktop, menu})
+            EXPECT_FALSE(fs::exists(folder / ("halvane-launcher-game-" + std::to_string(appid) + ".desktop"))) << appid;
+    EXPECT_FALSE(fs::exists(desktop / "Twin.desktop"));
+    EXPECT_TRUE(IsGameShortcutFile((desktop / "halvane-launcher-game-4.desktop").string(), 4));
+    EXPECT_TRUE(IsGameShortcutFile((menu / "halvane-launcher-game-4.desktop").string(), 4));
+    for (const auto& [path, text] : foreign)
+        EXPECT_EQ(ReadFile(path), text) << path;
+}
+
+// Every desktop file the launcher writes passes the desktop's own checker, whatever the titles hold.
+TEST_F(ShortcutsTest, EveryFileWePassesDesktopFileValidate)
+{
+    if (std::system("command -v desktop-file-validate >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "desktop-file-validate is not installed (scripts/setup installs desktop-file-utils)";
+    fs::create_directories(GameCache(1001));
+    WriteFile(GameCache(1001) / "icon.png", testing_support::MakeDemoPng(64, 64, 0x3A6EA5));
+    std::vector<fs::path> files;
+    const std::string titles[] = {"Северный рубеж", "\"Quotes\" & $HOME `ls` ; rm -rf ~", " lead\tand\nbreak\\", ""};
+    int appid = 1001;
+    for (const std::string& title : titles)
+    {
+        ASSERT_TRUE(CreateDesktopShortcut(appid, title, games.get(), env));
+        ASSERT_TRUE(CreateStartMenuShortcut(appid, title, games.get(), env));
+        files.push_back(temp / "home/Desktop" / GameShortcutFileName(appid));
+        files.push_back(temp / "home/.local/share/applications" / GameShortcutFileName(appid));
+        ++appid;
+    }
+    SetAutoStart(true, env, (temp / "My Games/Halvane \"x\" $1/HalvaneLauncher").string());
+    files.push_back(temp / "home/.config/autostart/HalvaneLauncher.desktop");
+    platform::UrlSchemeRegistration links;
+    links.desktopFileName = "halvane-launcher-links.desktop";
+    links.displayName = "Halvane Launcher";
+    links.executable = temp / "My Games/Halvane \"x\" %u/HalvaneLauncher";
+    links.arguments = {"--skip-update"};
+    links.schemes = {"kzl", "rvo"};
+    ASSERT_TRUE(platform::RegisterUrlSchemes(links, env).entryWritten);
+    files.push_back(temp / "home/.local/share/applications/halvane-launcher-links.desktop");
+
+    for (const fs::path& file : files)
+    {
+        const std::string command = "desktop-file-validate '" + file.string() + "' 2>&1";
+        std::string output;
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[512];
+        while (size_t read = fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, read);
+        EXPECT_EQ(pclose(pipe), 0) << file << "\n" << ReadFile(file) << output;
+        EXPECT_EQ(output.find("error:"), std::string::npos) << file << "\n" << output;
+    }
 }
 
 TEST_F(ShortcutsTest, IconFilesComeFromAnyPictureOrNotAtAll)

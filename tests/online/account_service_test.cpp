@@ -62,55 +62,77 @@ std::vector<int> Appids(const std::vector<ProfileLibraryGame>& games)
 
 TEST_F(AccountServiceTest, ProfileReplyTable)
 {
+    // Loaded: the profile is stored. Outage: no back end answered; still signed in, "user.json" untouched.
+    // SignedOut: the back end refused the login or answered with JSON that is not a profile.
+    enum Outcome
+    {
+        Loaded,
+        Outage,
+        SignedOut,
+    };
     struct Case
     {
         const char* name;
         std::string reply;
         int status;
-        bool signedOut;
+        Outcome outcome;
         std::vector<int> games;  // the library games afterwards
     };
     const Case cases[] = {
         {"full profile", R"({"username":"Алиса","avatar_url":"/a.png","library":[{"appid":1001,"title":"Рубеж",
             "image_url":"/i.png","playtime":5400,"last":"2024-03-05 10:20:30","contextdlc":0},{"appid":2001,"contextdlc":1001}]})",
-         200, false, {1001, 2001}},
-        {"empty library", R"({"username":"u","library":[]})", 200, false, {}},
-        {"duplicates stay", R"({"username":"u","library":[{"appid":7},{"appid":7}]})", 200, false, {7, 7}},
-        {"entry without appid is skipped", R"({"username":"u","library":[{"title":"x"},{"appid":8}]})", 200, false, {8}},
-        {"status is not looked at", R"({"username":"u","library":[{"appid":9}]})", 500, false, {9}},
+         200, Loaded, {1001, 2001}},
+        {"empty library", R"({"username":"u","library":[]})", 200, Loaded, {}},
+        {"duplicates stay", R"({"username":"u","library":[{"appid":7},{"appid":7}]})", 200, Loaded, {7, 7}},
+        {"entry without appid is skipped", R"({"username":"u","library":[{"title":"x"},{"appid":8}]})", 200, Loaded, {8}},
         {"wrong type mid-list keeps the entries before it", R"({"username":"u","library":[{"appid":1},{"appid":"x"},{"appid":3}]})",
-         200, true, {1}},
-        {"title of the wrong type", R"({"username":"u","library":[{"appid":1,"title":null}]})", 200, true, {}},
-        {"not JSON", "<html>Bad gateway</html>", 502, true, {}},
-        {"no username", R"({"library":[{"appid":1}]})", 200, true, {}},
-        {"username not a string", R"({"username":5})", 200, true, {}},
-        {"avatar_url not a string", R"({"username":"u","avatar_url":1})", 200, true, {}},
-        {"empty body", "", 200, true, {}},
-        {"empty body with an error status", "", 401, true, {}},
+         200, SignedOut, {1}},
+        {"title of the wrong type", R"({"username":"u","library":[{"appid":1,"title":null}]})", 200, SignedOut, {}},
+        {"no username", R"({"library":[{"appid":1}]})", 200, SignedOut, {}},
+        {"username not a string", R"({"username":5})", 200, SignedOut, {}},
+        {"avatar_url not a string", R"({"username":"u","avatar_url":1})", 200, SignedOut, {}},
+        {"JSON that is not a profile", R"({"error":"invalid token"})", 200, SignedOut, {}},
+        {"401", R"({"error":"Unauthorized"})", 401, SignedOut, {}},
+        {"401 empty", "", 401, SignedOut, {}},
+        {"403 with a page", "<html>Forbidden</html>", 403, SignedOut, {}},
+        {"502 with a gateway's page", "<html>Bad gateway</html>", 502, Outage, {}},
+        {"503 empty", "", 503, Outage, {}},
+        {"500 with a JSON error", R"({"error":"internal"})", 500, Outage, {}},
+        {"500 even with a profile", R"({"username":"u","library":[{"appid":9}]})", 500, Outage, {}},
+        {"429", R"({"error":"slow down"})", 429, Outage, {}},
+        {"408", "", 408, Outage, {}},
+        {"200 with a portal's page", "<html>Sign in to the Wi-Fi</html>", 200, Outage, {}},
+        {"200 empty", "", 200, Outage, {}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         config = MakeConfig("T-123");
+        const std::string userFileBefore = testing_support::ReadFile(UserFilePath());
         ServeProfile(c.reply, c.status);
         AccountService account(client.get(), config.get());
         LoadAndWait(account);
 
         EXPECT_FALSE(account.IsProfileLoading());
-        EXPECT_FALSE(account.HasProfileError());  // (a sign-out clears it too)
-        EXPECT_EQ(account.IsProfileLoaded(), !c.signedOut);
-        EXPECT_EQ(account.HasToken(), !c.signedOut);
+        EXPECT_EQ(account.HasProfileError(), c.outcome == Outage);  // (a sign-out clears it)
+        EXPECT_EQ(account.IsProfileLoaded(), c.outcome == Loaded);
+        EXPECT_EQ(account.HasToken(), c.outcome != SignedOut);
         EXPECT_EQ(Appids(account.GetLibraryGames()), c.games);
         for (const int appid : c.games)
             EXPECT_TRUE(account.OwnsGame(appid));
         const json user = UserFile();
-        if (c.signedOut)
+        if (c.outcome == SignedOut)
         {
             EXPECT_EQ(user["token"], "");
             EXPECT_EQ(user["username"], "");
             EXPECT_EQ(user["isLoggedIn"], false);
             EXPECT_EQ(config->GetToken(), "");
             EXPECT_TRUE(std::filesystem::exists(temp / "kzlsystem" / "config.json"));
+        }
+        else if (c.outcome == Outage)
+        {
+            EXPECT_EQ(testing_support::ReadFile(UserFilePath()), userFileBefore);
+            EXPECT_EQ(config->GetToken(), "T-123");
         }
         else
         {

@@ -48,9 +48,9 @@ protected:
         config.reset();
     }
 
-    void ServeVersion(const std::string& body, std::chrono::milliseconds delay = 0ms)
+    void ServeVersion(const std::string& body, std::chrono::milliseconds delay = 0ms, int status = 200)
     {
-        ServeJson("/api/launcher/version", body, 200, delay);
+        ServeJson("/api/launcher/version", body, status, delay);
     }
 
     ConnectionTimings timings;
@@ -69,10 +69,14 @@ TEST_F(ConnectionCheckTest, StartupOutcomeTable)
         std::chrono::milliseconds delay;
         const char* status;
         bool failed;
+        int httpStatus = 200;
     };
     const Case cases[] = {
         {"answer", R"({"url":"/pkg/l.zip","version":"1.9.0"})", 0ms, kConnectionStatusConnected, false},
-        {"error page still counts as an answer", "<html>500</html>", 0ms, kConnectionStatusConnected, false},
+        {"a page of the back end still counts as an answer", "<html>not found</html>", 0ms, kConnectionStatusConnected,
+         false, 404},
+        {"a gateway's error page is no answer", "<html>502 Bad Gateway</html>", 0ms, kConnectionStatusNetworkError, true, 502},
+        {"an overloaded server's reply is no answer", R"({"error":"busy"})", 0ms, kConnectionStatusNetworkError, true, 503},
         {"empty answer", "", 0ms, kConnectionStatusNetworkError, true},
         {"server down", "-", 0ms, kConnectionStatusNetworkError, true},
         {"answer after the wait", R"({"version":"1.9.0"})", 20s, kConnectionStatusNoReply, true},
@@ -81,7 +85,7 @@ TEST_F(ConnectionCheckTest, StartupOutcomeTable)
     {
         SCOPED_TRACE(c.name);
         backend.ClearRequests();
-        ServeVersion(c.versionReply, c.delay);
+        ServeVersion(c.versionReply, c.delay, c.httpStatus);
         NetworkClient down("127.0.0.1", ClosedPort());
         Build(c.versionReply == "-" ? &down : client.get(), "");
 
@@ -139,17 +143,20 @@ TEST_F(ConnectionCheckTest, PingTable)
         std::string body;
         const char* status;
         bool online;
+        int httpStatus = 200;
     };
     const Case cases[] = {
         {"answer", true, R"({"status":"ok"})", kPingStatusConnected, true},
         {"empty answer", true, "", kPingStatusNoConnection, false},
         {"404 page is an answer", false, "", kPingStatusConnected, true},
+        {"a gateway's error page is no answer", true, "<html>504 Gateway Time-out</html>", kPingStatusNoConnection,
+         false, 504},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         if (c.route)
-            backend.SetRoute("GET", "/api/ping", testing_support::JsonReply(c.body));
+            backend.SetRoute("GET", "/api/ping", testing_support::JsonReply(c.body, c.httpStatus));
         else
             backend.RemoveRoute("GET", "/api/ping");
         check->PingServer();
@@ -181,6 +188,52 @@ TEST_F(ConnectionCheckTest, CheckerPingsAtItsIntervalAndSlowsDownOffline)
     EXPECT_LE(backend.RequestsTo("GET", "/api/ping").size(), pings + 1);
     check->StopPeriodicConnectionCheck();  // (returns from the ten-minute wait at once)
     EXPECT_TRUE(check->IsOffline());
+}
+
+TEST_F(ConnectionCheckTest, TheNextIntervalFollowsThePingThatJustEnded)
+{
+    // Pings answer until `down` is set; each ping's answer is counted by kind.
+    std::atomic<bool> down{false};
+    std::atomic<int> answered{0}, refused{0};
+    testing_support::FakeRoute ping;
+    ping.path = "/api/ping";
+    ping.handler = [&](const testing_support::RecordedRequest&) {
+        if (down.load())
+        {
+            ++refused;
+            return testing_support::JsonReply("");
+        }
+        ++answered;
+        return testing_support::JsonReply(R"({"status":"ok"})");
+    };
+    backend.SetRoute(ping);
+
+    // Going offline: the ping that found the server gone is the last one for the offline interval.
+    timings.interval = 30ms;
+    timings.offlineInterval = 600s;
+    Build(client.get(), "");
+    check->StartPeriodicConnectionCheck();
+    ASSERT_TRUE(WaitUntil([&] { return answered.load() >= 2; }));
+    down = true;
+    ASSERT_TRUE(WaitUntil([&] { return check->IsOffline(); }));
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(refused.load(), 1);
+    check->StopPeriodicConnectionCheck();
+
+    // Coming back: the first ping that finds the server again is followed at the online interval.
+    timings.interval = 300ms;
+    timings.offlineInterval = 30ms;
+    answered = 0;
+    refused = 0;
+    Build(client.get(), "");
+    check->StartPeriodicConnectionCheck();
+    ASSERT_TRUE(WaitUntil([&] { return refused.load() >= 2; }));
+    down = false;
+    ASSERT_TRUE(WaitUntil([&] { return answered.load() >= 1; }));
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(answered.load(), 1);
+    EXPECT_FALSE(check->IsOffline());
+    check->StopPeriodicConnectionCheck();
 }
 
 TEST_F(ConnectionCheckTest, StopDuringTheStartupWaitLeavesTheStateAlone)

@@ -481,4 +481,16 @@ TEST_F(NetworkClientTest, DownloadWithoutLengthNeverReportsProgress)
     EXPECT_EQ(std::filesystem::file_size(Destination()), 100000u);
 }
 
+// libcurl's trace of a transfer holds its request headers: it never reaches the terminal (or a file the
+// terminal is sent to), where a token could land.
+TEST_F(NetworkClientTest, DownloadsLeaveNoTraceOnTheTerminal)
+{
+    backend.SetRoute("GET", "/pkg", testing_support::FileReply(RandomBytes(1000)));
+    testing::internal::CaptureStderr();
+    const bool downloaded = client->DownloadFile(Url("/pkg"), Destination(), {});
+    const std::string terminal = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(downloaded);
+    EXPECT_EQ(terminal, "");
+}
+
 } // namespace

@@ -19,7 +19,7 @@ using testing_support::TempDir;
 
 namespace {
 
-const fs::path kStubs = fs::path(__FILE__).parent_path() / "stubs";
+const fs::path kStubs = fs::path(HALVANE_SOURCE_DIR) / "tests/platform/stubs";
 
 // Copies a stub into `folder` as `name`, executable, so the tests do not depend on the checkout's file modes.
 fs::path InstallStub(const fs::path& folder, const std::string& stub, const std::string& name)

@@ -2,8 +2,8 @@
 //
 //   halvane-fake-backend --port N --root DIR [--port-file FILE]
 //
-// N = 0 picks a free port. The port goes to stdout as a line of its own (and into FILE, which is
-// removed again at exit); requests are echoed to stderr.
+// N = 0 picks a free port. The port goes into FILE (removed again at exit), or, without one, to stdout as a
+// line of its own; requests are echoed to stderr.
 
 #include <csignal>
 #include <cstdio>
@@ -136,7 +136,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::cout << backend.Port() << std::endl;
+    if (options->portFile.empty())
+        std::cout << backend.Port() << std::endl;
     std::cerr << "halvane-fake-backend: serving " << catalogue.root.string() << " at " << backend.BaseUrl()
               << " (user \"" << catalogue.userName << "\")\n";
     if (!options->portFile.empty() && !WritePortFile(options->portFile, backend.Port()))

@@ -815,7 +815,7 @@ TEST(FakeBackendProgram, ServesTheDemoCatalogueUntilSigterm)
         std::this_thread::sleep_for(20ms);
     ASSERT_TRUE(std::filesystem::exists(portFile)) << ReadFile(dir / "stderr");
     const std::string port = ReadFile(portFile);
-    EXPECT_EQ(ReadFile(dir / "stdout"), port);
+    EXPECT_EQ(ReadFile(dir / "stdout"), "");  // (the port file tells the port: nothing on the terminal)
 
     const std::string base = "http://127.0.0.1:" + port.substr(0, port.find('\n'));
     EXPECT_EQ(Fetch(base + "/api/ping").body, R"({"status":"ok"})");

@@ -1,0 +1,125 @@
+// The application's side of the user interface: what the screens reach of it (UIApp), their place in the
+// frame, the tray icon, and what the game library's rescans and changes tell them.
+#include "app/app_core.h"
+
+#include "core/config_manager.h"
+#include "games/game_manager.h"
+#include "online/account_service.h"
+#include "ui/tray_icon.h"
+#include "ui/ui_controller.h"
+
+namespace {
+constexpr std::uint64_t kTrayRefreshIntervalMs = 1000;
+} // namespace
+
+void AppCore::ConnectUserInterface()
+{
+    m_uiApp.window = m_window;
+    m_uiApp.config = m_configManager.get();
+    m_uiApp.language = m_languageManager.get();
+    m_uiApp.network = m_networkClient.get();
+    m_uiApp.games = m_gameManager.get();
+    m_uiApp.downloads = m_downloadManager.get();
+    m_uiApp.libraries = m_libraryManager.get();
+    m_uiApp.account = m_accountService.get();
+    m_uiApp.avatar = m_avatarService.get();
+    m_uiApp.favorites = m_favoritesService.get();
+    m_uiApp.ruzod = m_ruzodService.get();
+    m_uiApp.imageCache = m_imageCache.get();
+    m_uiApp.isConnectionFailed = [this] { return IsConnectionFailed(); };
+    m_uiApp.isOffline = [this] { return IsOffline(); };
+    m_uiApp.setLowPowerMode = [this](bool lowPower) { SetLowPowerMode(lowPower); };
+    m_uiApp.applyTheme = [this](int theme) { ApplyTheme(theme); };
+    m_uiApp.libraryPath = m_libraryPath;
+    m_uiApp.executablePath = m_environment.executablePath;
+    m_uiApp.handOver = DefaultHandOverActions();
+
+    m_uiController->SetFonts(m_fonts.regular, m_fonts.bold, m_fonts.monospace, kRegularFontSize, kBoldFontSize,
+                             kMonospaceFontSize);
+    m_uiController->SetActiveSection(m_configManager->GetUISettings().default_section);
+}
+
+void AppCore::DrawUserInterface()
+{
+    if (!m_uiController)
+        return;
+    m_uiController->Draw(m_uiApp);
+    m_uiController->DrawChangelogWindow(m_uiApp);
+
+    // The tray menu follows the games and their last-played times; a look once a second is enough (the
+    // menu's entries are rebuilt only when what it lists changed).
+    const std::uint64_t now = SDL_GetTicks();
+    if (m_trayIcon && now - m_trayRefreshedAt >= kTrayRefreshIntervalMs)
+    {
+        m_trayRefreshedAt = now;
+        m_trayIcon->Refresh();
+    }
+}
+
+void AppCore::CreateTrayIcon()
+{
+    m_trayIcon = std::make_unique<TrayIcon>();
+    m_trayEventType = m_trayIcon->GetUserEventType();
+    SDL_Surface* icon = CreateTrayIconSurface();
+    m_trayIcon->Create(icon, kLauncherWindowTitle);
+    SDL_DestroySurface(icon);
+    m_trayIcon->SetWindow(m_window);
+    TraySources sources;
+    // (copies: the game library's workers may change both while the menu is built)
+    sources.lastPlayed = [this] { return m_lastPlayed; };
+    sources.installedTitle = [games = m_gameManager.get()](int appid) -> std::optional<std::string> {
+        const std::optional<GameInfo> game = games->FindGameCopy(appid);
+        return game ? std::optional<std::string>(game->title) : std::nullopt;
+    };
+    m_trayIcon->SetSources(std::move(sources));
+}
+
+void AppCore::ShutdownUserInterface()
+{
+    if (m_uiController)
+        m_uiController->Shutdown();
+}
+
+void AppCore::OnLibraryRescanned(int selectAppid)
+{
+    if (m_trayIcon)
+        m_trayIcon->Refresh();
+    if (!m_uiController)
+        return;
+    m_uiController->InvalidateInstalledGames();
+    if (selectAppid == -1)
+    {
+        m_uiController->RefreshSelection(m_uiApp);
+        return;
+    }
+    bool owned = false;
+    if (m_accountService)
+    {
+        for (const ProfileLibraryGame& game : m_accountService->GetLibraryGames())
+            owned = owned || game.appid == selectAppid;
+    }
+    if (owned)
+    {
+        // (an owned game that is not installed any more: its store page stays selected)
+        m_uiController->SetSelectedRuzodAppid(selectAppid);
+        m_uiController->SetSelectedIndex(-1);
+        m_uiController->SetSelectionInvalid(LibraryView_Game);
+        m_uiController->SetSelectedAppid(selectAppid);
+    }
+    else
+    {
+        m_uiController->ClearSelection();
+        m_uiController->SetSelectionInvalid(LibraryView_AllGames);
+        m_uiController->SetSelectedAppid(-1);
+    }
+}
+
+void AppCore::OnLibraryChanged()
+{
+    if (m_trayIcon)
+        m_trayIcon->Refresh();
+    if (!m_uiController)
+        return;
+    m_uiController->MarkDirty();
+    m_uiController->RefreshSelection(m_uiApp);
+}

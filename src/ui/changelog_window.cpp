@@ -1,0 +1,167 @@
+// The changelog window "Менеджер изменений": a modal with the title "Список изменений" between two cog
+// icons, the release notes of the user's language in a scrolled child (each version in bold, then its
+// lines drawn from their markup with word wrap), and "Закрыть". Closing it either way deletes
+// "changelog.txt", so the notes show once.
+#include "core/config_manager.h"
+#include "core/logger.h"
+#include "ui/changelog.h"
+#include "ui/icons.h"
+#include "ui/ui_controller.h"
+
+#include <cfloat>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kChangelogPopup = "Менеджер изменений";
+// (used as is when a child has no width to offer)
+constexpr float kFallbackWrapWidth = 400.0f;
+
+} // namespace
+
+void UIController::DrawChangelogWindow(UIApp& app)
+{
+    if (!changelogAvailable)
+        return;
+    if (!ImGui::IsPopupOpen(kChangelogPopup))
+        ImGui::OpenPopup(kChangelogPopup);
+    ImGui::SetNextWindowSize(ImVec2(420.0f, 700.0f), ImGuiCond_Once);
+    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Once, ImVec2(0.5f, 0.5f));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.15f, 0.15f, 0.15f, 0.7f));
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0.1f, 0.1f, 0.1f, 0.7f));
+
+    const fs::path file = app.config ? fs::path(app.config->GetRootDir()) / kChangelogFileName : fs::path();
+    bool open = true;
+    constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
+    if (ImGui::BeginPopupModal(kChangelogPopup, &open, kFlags))
+    {
+        const ImVec2 size = ImGui::GetWindowSize();
+        ImGui::PushFont(nullptr, 26.0f);
+        const char* title = "Список изменений";
+        ImGui::SetCursorPosX((size.x - ImGui::CalcTextSize(title).x) * 0.35f);
+        ImGui::Text("%s %s %s", kIconCog, title, kIconCog);
+        ImGui::PopFont();
+        ImGui::Separator();
+        ImGui::Dummy(ImVec2(0.0f, 4.0f));
+
+        ImGui::BeginChild("ChangelogScroll", ImVec2(0.0f, -40.0f), ImGuiChildFlags_Borders);
+        const std::vector<ChangelogEntry> entries =
+            app.config ? ReadChangelog(app.config->GetRootDir(), app.config->GetLanguageCode()) : std::vector<ChangelogEntry>();
+        if (entries.empty())
+            ImGui::TextWrapped("Нет информации об изменениях.");
+        for (const ChangelogEntry& entry : entries)
+        {
+            RenderMarkupLine("[size=26][b][Версия: " + entry.version + "[/b][/size]" + "]");
+            ImGui::NewLine();
+            for (const std::string& line : entry.lines)
+            {
+                RenderMarkupLine(line);
+                ImGui::NewLine();
+            }
+        }
+        ImGui::EndChild();
+
+        ImGui::SetCursorPosX(size.x - 120.0f);
+        ImGui::SetCursorPosY(size.y - 40.0f);
+        if (ImGui::Button("Закрыть", ImVec2(100.0f, 30.0f)))
+        {
+            std::error_code ec;
+            if (!fs::remove(file, ec))
+                LogMessage(LogLevel::Warn, "Failed to delete changelog: %s",
+                           ec ? ec.message().c_str() : "no such file");
+            ImGui::CloseCurrentPopup();
+            changelogAvailable = false;
+        }
+        ImGui::EndPopup();
+    }
+    if (!open && changelogAvailable)
+    {
+        changelogAvailable = false;
+        std::error_code ec;
+        fs::remove(file, ec);
+    }
+    ImGui::PopStyleColor(2);
+}
+
+void UIController::RenderMarkupLine(const std::string& text)
+{
+    const std::vector<MarkupSegment> segments = ParseMarkup(text);
+    if (segments.empty())
+        return;
+    float avail = ImGui::GetContentRegionAvail().x;
+    if (avail <= 0.0f)
+        avail = kFallbackWrapWidth;
+    float lineWidth = 0.0f;
+    bool atLineStart = true;
+    for (const MarkupSegment& segment : segments)
+    {
+        if (segment.gap)
+        {
+            ImGui::Dummy(ImVec2(0.0f, segment.gapHeight));
+            lineWidth = 0.0f;
+            atLineStart = true;
+            continue;
+        }
+        if (segment.text == "\n")
+        {
+            ImGui::NewLine();
+            lineWidth = 0.0f;
+            atLineStart = true;
+            continue;
+        }
+        ImFont* font = regularFont;
+        float fontSize = regularFontSize;
+        if (segment.bold && boldFont)
+        {
+            font = boldFont;
+            fontSize = boldFontSize;
+        }
+        else if (segment.code && monoFont)
+        {
+            font = monoFont;
+            fontSize = monoFontSize;
+        }
+        if (!font)
+        {
+            // (no launcher fonts, as in a bare context: the current font at its size)
+            font = ImGui::GetFont();
+            fontSize = ImGui::GetFontSize();
+        }
+        const float drawSize = font->LegacySize > 0.0f ? font->LegacySize : fontSize;
+        if (segment.color != 0)
+            ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(segment.color));
+        for (const std::string& word : SplitWords(segment.text))
+        {
+            bool needSpace = !atLineStart;
+            const float wordWidth = font->CalcTextSizeA(fontSize, FLT_MAX, 0.0f, word.c_str()).x;
+            float spaceWidth = needSpace ? font->CalcTextSizeA(fontSize, FLT_MAX, 0.0f, " ").x : 0.0f;
+            if (!atLineStart && lineWidth + spaceWidth + wordWidth > avail)
+            {
+                ImGui::NewLine();
+                lineWidth = 0.0f;
+                atLineStart = true;
+                needSpace = false;
+                spaceWidth = 0.0f;
+            }
+            if (needSpace)
+            {
+                ImGui::PushFont(font, drawSize);
+                ImGui::TextUnformatted(" ");
+                ImGui::PopFont();
+                ImGui::SameLine(0.0f, 0.0f);
+                lineWidth += spaceWidth;
+            }
+            ImGui::PushFont(font, drawSize);
+            ImGui::TextUnformatted(word.c_str());
+            ImGui::PopFont();
+            ImGui::SameLine(0.0f, 0.0f);
+            lineWidth += wordWidth;
+            atLineStart = false;
+        }
+        if (segment.color != 0)
+            ImGui::PopStyleColor();
+    }
+}

@@ -1,0 +1,53 @@
+// The dialog router: after the launcher window, every frame, it opens the popups whose flags are set and
+// lets each dialog draw itself, in this order: settings, install dialog, game properties, then the update
+// and account dialogs. A popup stays open as long as its flag stays set; the dialog's own buttons or
+// timers clear it.
+#include "ui/ui_controller.h"
+
+std::string PopupTitle(std::string_view text, std::string_view id)
+{
+    std::string title(text);
+    title += "###";
+    title += id;
+    return title;
+}
+
+std::string KeyLabel(std::string_view text, std::string_view key)
+{
+    std::string label(text);
+    label += "##";
+    label += key;
+    return label;
+}
+
+void UIController::RunDialogRouter(UIApp& app)
+{
+    // 1. Settings: opened on the frame after the menu item was chosen.
+    if (settingsRequested)
+    {
+        ImGui::OpenPopup(PopupTitle(app.Text("settings"), kSettingsPopupId).c_str());
+        settingsRequested = false;
+    }
+    DrawSettingsWindow(app);
+
+    // 2. Install dialog.
+    if (installDialogRequested)
+    {
+        ImGui::OpenPopup(kInstallDialogId);
+        installDialogRequested = false;
+    }
+    DrawInstallDialog(app);
+
+    // 3. Game properties: reopened on every frame while a game is chosen.
+    if (propertiesGameIndex != -1)
+    {
+        ImGui::OpenPopup(PopupTitle(app.Text("game_properties"), kGamePropertiesPopupId).c_str());
+        DrawGameProperties(app);
+    }
+
+    // 4. Update dialogs ("UpdateCheckDialog", "NoUpdateDialog", "UpdateDialog"), then the account dialogs
+    //    ("SwitchAccountDialog", "LogoutDialog", "SwitchAccountSpinner", "LogoutSpinner",
+    //    "GamesRunningDialog").
+    DrawUpdateDialogs(app);
+    DrawAccountDialogs(app);
+}

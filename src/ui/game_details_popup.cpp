@@ -1,0 +1,6 @@
+// The store's game details popup. It joins here.
+#include "ui/ui_controller.h"
+
+void UIController::DrawGameDetailsPopup(UIApp& /*app*/)
+{
+}

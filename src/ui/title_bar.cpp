@@ -1,0 +1,278 @@
+// The title bar, from left to right: the product label with its menu "KZLMenu" (check for updates,
+// settings, quit), the application name in the middle (a cycling rainbow while online), the profile
+// button with avatar, name, status line and arrow and its menu "ProfileMenu" (my profile, switch account,
+// log out), and the minimise, maximise and close-to-tray buttons.
+#include "ui/title_bar.h"
+
+#include "core/config_manager.h"
+#include "games/game_manager.h"
+#include "online/account_service.h"
+#include "ui/icons.h"
+#include "ui/ui_controller.h"
+#include "ui/ui_shell.h"
+
+#include <algorithm>
+#include <cmath>
+
+//-----------------------------------------------------------------------------
+// Decisions
+//-----------------------------------------------------------------------------
+
+std::string ShownProfileName(bool profileLoaded, const std::string& profileName, const std::string& storedName)
+{
+    if (profileLoaded)
+        return profileName;
+    return storedName.empty() ? std::string(kNotLoggedInName) : storedName;
+}
+
+float ProfileNameRoom(bool withAvatar)
+{
+    return std::max(30.0f, kProfileButtonWidth - (withAvatar ? 30.0f : 5.0f) - 20.0f - 8.0f);
+}
+
+ProfileState ProfileStateOf(bool gameRunning, bool connectionFailedOrOffline)
+{
+    if (gameRunning)
+        return ProfileState::GameRunning;
+    return connectionFailedOrOffline ? ProfileState::Disconnected : ProfileState::Online;
+}
+
+ImVec4 ProfileNameColor(ProfileState state)
+{
+    switch (state)
+    {
+    case ProfileState::GameRunning:
+        return ImVec4(0.0f, 1.0f, 0.0f, 1.0f);
+    case ProfileState::Disconnected:
+        return ImVec4(0.7f, 0.7f, 0.7f, 1.0f);
+    case ProfileState::Online:
+        break;
+    }
+    return ImVec4(0.259f, 0.667f, 1.0f, 1.0f);
+}
+
+ImU32 ProfileStatusLineColor(ProfileState state)
+{
+    switch (state)
+    {
+    case ProfileState::GameRunning:
+        return IM_COL32(0, 255, 0, 200);
+    case ProfileState::Disconnected:
+        return IM_COL32(180, 180, 180, 200);
+    case ProfileState::Online:
+        break;
+    }
+    return IM_COL32(80, 200, 255, 200);
+}
+
+//-----------------------------------------------------------------------------
+// Drawing
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// Sizes of the title bar's pieces.
+constexpr float kProductLabelWidth = 47.0f;
+constexpr float kMenuFontSize = 20.0f;
+constexpr float kWindowButtonsWidth = 100.0f;
+constexpr ImVec2 kWindowButtonSize(30.0f, 25.0f);
+constexpr ImVec2 kAvatarSize(24.0f, 24.0f);
+
+bool AnyGameRunning(const UIApp& app)
+{
+    return app.games && app.games->IsAnyGameRunning();
+}
+
+bool NoGameRunning(const UIApp& app)
+{
+    return !app.games || app.games->GetRunningGameTitles().empty();
+}
+
+} // namespace
+
+void UIController::DrawTitleBar(UIApp& app)
+{
+    const float h = app.config ? app.config->GetUISettings().title_bar_height : 40.0f;
+    ImGui::BeginChild("TitleBar", ImVec2(0.0f, h - 10.0f), ImGuiChildFlags_None, ImGuiWindowFlags_NoScrollbar);
+    ImGui::Dummy(ImVec2(0.0f, 0.5f));
+
+    // Product label over an invisible button, and its menu.
+    ImGui::SetCursorPosX(5.0f);
+    const ImVec2 labelPos = ImGui::GetCursorPos();
+    ImGui::InvisibleButton("kzl_button", ImVec2(kProductLabelWidth, std::max(1.0f, h - 30.0f)));
+    if (ImGui::IsItemClicked(ImGuiMouseButton_Left))
+        ImGui::OpenPopup("KZLMenu");
+    const bool productHovered = ImGui::IsItemHovered();
+    ImGui::SetCursorPos(labelPos);
+    // (the theme's text colour, dimmed until hovered: a fixed light grey vanished on the light themes)
+    ImVec4 labelColor = ImGui::GetStyleColorVec4(ImGuiCol_Text);
+    if (!productHovered)
+        labelColor.w *= 0.8f;
+    ImGui::PushStyleColor(ImGuiCol_Text, labelColor);
+    ImGui::PushFont(nullptr, kMenuFontSize);
+    ImGui::Text("%sKZL", kIconHome);
+    ImGui::PopFont();
+    ImGui::PopStyleColor();
+
+    ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y + 2.0f), ImGuiCond_Appearing);
+    ImGui::PushFont(nullptr, kMenuFontSize);
+    if (ImGui::BeginPopup("KZLMenu"))
+    {
+        if (ImGui::MenuItem(KeyLabel(app.Text("check_updates"), "check_updates").c_str()))
+            StartUpdateCheck(app);
+        ImGui::Separator();
+        if (ImGui::MenuItem(KeyLabel(app.Text("settings"), "settings").c_str()))
+            settingsRequested = true;
+        ImGui::Separator();
+        // (this item ends the launcher; the profile menu's item of the same text signs out)
+        if (ImGui::MenuItem(KeyLabel(app.Text("logout"), "quit").c_str()) && app.handOver.requestQuit)
+            app.handOver.requestQuit();
+        ImGui::EndPopup();
+    }
+    ImGui::PopFont();
+
+    // Application name in the middle.
+    ImGui::SameLine();
+    const bool disconnected = app.ConnectionFailed() || app.Offline();
+    const std::string& name = app.Text("app_name");
+    const float nameWidth = ImGui::CalcTextSize(name.c_str(), nullptr, false, -1.0f).x;
+    ImGui::SetCursorPosX((ImGui::GetWindowWidth() - nameWidth) / 2.0f);
+    if (!disconnected)
+    {
+        const float hue = std::fmod(static_cast<float>(ImGui::GetTime()) * 0.1f, 1.0f);
+        ImGui::PushStyleColor(ImGuiCol_Text, static_cast<ImVec4>(ImColor::HSV(hue, 1.0f, 1.0f, 1.0f)));
+        ImGui::Text("%s", name.c_str());
+        ImGui::PopStyleColor();
+    }
+    else
+    {
+        ImGui::TextColored(ImVec4(0.7f, 0.7f, 0.7f, 1.0f), "%s", name.c_str());
+    }
+
+    // Profile button.
+    const float x = ImGui::GetWindowWidth() - kProfileButtonWidth - kWindowButtonsWidth - 20.0f;
+    ImGui::SameLine();
+    ImGui::SetCursorPosX(x);
+    const bool loaded = app.account && app.account->IsProfileLoaded();
+    const std::uint32_t avatar = app.account ? app.account->GetAvatarTexture() : 0;
+    const bool withAvatar = loaded && avatar != 0;
+    const bool gameRunning = AnyGameRunning(app);
+    if (gameRunning)
+    {
+        ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.0f, 0.6f, 0.0f, 0.3f));
+        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.0f, 0.8f, 0.0f, 0.5f));
+        ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.0f, 1.0f, 0.0f, 0.7f));
+    }
+    else
+    {
+        ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.5f, 0.5f, 0.5f, 0.25f));
+        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.6f, 0.6f, 0.6f, 0.4f));
+        ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.8f, 0.8f, 0.8f, 0.6f));
+    }
+    // (no taller than what is left of the bar, so the bar's edge does not cut the button off)
+    const float rowY = ImGui::GetCursorPosY();
+    const float buttonHeight = std::min(ImGui::GetFrameHeight(), ImGui::GetWindowHeight() - rowY);
+    if (ImGui::Button("##profile_btn", ImVec2(kProfileButtonWidth, buttonHeight)))
+        ImGui::OpenPopup("ProfileMenu");
+    ImGui::PopStyleColor(3);
+
+    ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y + 2.0f), ImGuiCond_Appearing);
+    ImGui::PushFont(nullptr, kMenuFontSize);
+    if (ImGui::BeginPopup("ProfileMenu"))
+    {
+        if (ImGui::MenuItem(KeyLabel(app.Text("login_my_profile"), "login_my_profile").c_str()))
+            activeSection = NavSection_Profile;
+        ImGui::Separator();
+        if (ImGui::MenuItem(KeyLabel(app.Text("login_another_account"), "login_another_account").c_str()))
+        {
+            if (NoGameRunning(app))
+            {
+                showSwitchAccountSpinner = true;
+                switchSpinnerTimer = 0.0f;
+            }
+            else
+            {
+                showGamesRunningDialog = true;
+            }
+        }
+        ImGui::Separator();
+        if (ImGui::MenuItem(KeyLabel(app.Text("logout"), "logout").c_str()))
+        {
+            if (NoGameRunning(app))
+                showLogoutDialog = true;
+            else
+                showGamesRunningDialog = true;
+        }
+        ImGui::EndPopup();
+    }
+    ImGui::PopFont();
+
+    if (withAvatar)
+    {
+        ImGui::SameLine();
+        ImGui::SetCursorPosX(x + 5.0f);
+        ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 2.5f);
+        ImGui::Image(static_cast<ImTextureID>(avatar), kAvatarSize, ImVec2(0.0f, 0.0f), ImVec2(1.0f, 1.0f));
+    }
+
+    // Name, cut to the room left beside the avatar.
+    const std::string fullName = ShownProfileName(loaded, app.account ? app.account->GetUsername() : std::string(),
+                                                  app.config ? app.config->GetUsername() : std::string());
+    const std::string shownName = FitWithEllipsis(fullName, ProfileNameRoom(withAvatar), kProfileNameMinBytes,
+                                                  [](const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x; });
+    const ProfileState state = ProfileStateOf(gameRunning, disconnected);
+    ImGui::PushStyleColor(ImGuiCol_Text, ProfileNameColor(state));
+    ImGui::SameLine();
+    ImGui::SetCursorPosX(x + (withAvatar ? 35.0f : 5.0f));
+    const float ty = ImGui::GetCursorPosY();
+    ImGui::Text("%s", shownName.c_str());
+
+    if (withAvatar)
+    {
+        // (the launcher window fills the screen from its origin, so x + 40 falls between avatar and name)
+        const float y = ImGui::GetWindowPos().y + ty + 2.0f;
+        ImGui::GetWindowDrawList()->AddLine(ImVec2(x + 40.0f, y), ImVec2(x + 40.0f, y + 24.0f),
+                                            ProfileStatusLineColor(state), 1.5f);
+    }
+
+    ImGui::SetCursorPosX(x + kProfileButtonWidth - 20.0f - 8.0f);
+    ImGui::SetCursorPosY(ty + 6.0f);
+    ImGui::PushFont(nullptr, 14.0f);
+    ImGui::Text("%s", kIconCaretBottom);
+    ImGui::PopFont();
+    ImGui::PopStyleColor();
+
+    // Window buttons, on the bar's row (after the arrow, the line would start below the bar's edge).
+    ImGui::SameLine();
+    ImGui::SetCursorPosX(ImGui::GetWindowWidth() - kWindowButtonsWidth - 15.0f);
+    ImGui::SetCursorPosY(rowY);
+    ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(1.0f, 1.0f, 1.0f, 0.2f));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(1.0f, 1.0f, 1.0f, 0.3f));
+    if (ImGui::Button(KeyLabel(app.Text("minimize_button"), "minimize").c_str(), kWindowButtonSize) && app.window)
+        SDL_MinimizeWindow(app.window);
+    ImGui::SameLine(0.0f, 5.0f);
+    if (ImGui::Button(kIconResize, kWindowButtonSize) && app.window)
+    {
+        if (SDL_GetWindowFlags(app.window) & SDL_WINDOW_MAXIMIZED)
+            SDL_RestoreWindow(app.window);
+        else
+            SDL_MaximizeWindow(app.window);
+    }
+    ImGui::SameLine(0.0f, 5.0f);
+    if (ImGui::Button(kIconClose, kWindowButtonSize))
+    {
+        // (to the tray: the tray's "Открыть лаунчер" brings the window back)
+        if (app.window)
+            SDL_HideWindow(app.window);
+        if (app.setLowPowerMode)
+            app.setLowPowerMode(true);
+    }
+    ImGui::PopStyleColor(3);
+    ImGui::EndChild();
+}
+
+void UIController::StartUpdateCheck(UIApp& app)
+{
+    updateCheck.Start(app.network);
+}

@@ -1,0 +1,89 @@
+// What the launcher's screens reach of the application: the window, the services the application owns,
+// its connection flags and the few things only the application can do (low-power mode, themes, starting
+// another program, quitting). The application fills one UIApp at start-up and hands it to every call of
+// UIController; the screens never see the application object itself, so nothing here depends on it.
+//
+// Every pointer may be null (tests give only what a screen needs); the screens skip what is missing.
+#pragma once
+
+#include <SDL3/SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/process.h"
+
+class AccountService;
+class AvatarService;
+class ConfigManager;
+class DownloadManager;
+class FavoritesService;
+class GameManager;
+class ImageCache;
+class LanguageManager;
+class LibraryManager;
+class NetworkClient;
+class RuzodService;
+
+// What the dialogs that end the launcher do on their way out. Tests replace them to see what would happen.
+struct HandOverActions
+{
+    // Starts another program and forgets it (normally platform::StartDetachedProcess).
+    std::function<platform::ProcessStartResult(const platform::ProcessStartOptions&)> startProcess;
+    // Waits (normally SDL_Delay).
+    std::function<void(std::uint32_t milliseconds)> delay;
+    // Ends the launcher (normally pushes SDL_EVENT_QUIT).
+    std::function<void()> requestQuit;
+};
+
+// Detached process start, SDL_Delay and SDL_EVENT_QUIT.
+HandOverActions DefaultHandOverActions();
+
+// The account's sign-in and registration requests, as the sign-in popup uses them. Until the account
+// service offers them the application leaves these empty and the popup's buttons do nothing.
+struct LoginRequests
+{
+    std::function<bool()> isLoginInProgress;
+    std::function<bool()> isLoginSucceeded;
+    std::function<std::string()> getLoginMessage; // the status text of the last attempt
+    std::function<void()> resetLoginState;
+    std::function<void(const std::string& user, const std::string& password)> login;
+    std::function<void(const std::string& user, const std::string& password)> registerAccount;
+};
+
+struct UIApp
+{
+    SDL_Window* window = nullptr;
+    ConfigManager* config = nullptr;
+    LanguageManager* language = nullptr;
+    NetworkClient* network = nullptr;
+    GameManager* games = nullptr;
+    DownloadManager* downloads = nullptr;
+    LibraryManager* libraries = nullptr;
+    AccountService* account = nullptr;
+    AvatarService* avatar = nullptr;
+    FavoritesService* favorites = nullptr;
+    RuzodService* ruzod = nullptr;
+    ImageCache* imageCache = nullptr;
+
+    // The connection check's flags (false when not given).
+    std::function<bool()> isConnectionFailed;
+    std::function<bool()> isOffline;
+    // Frames at most every 150 ms while set (the window went to the tray).
+    std::function<void(bool)> setLowPowerMode;
+    // Applies theme 0..20 to the style at once.
+    std::function<void(int)> applyTheme;
+
+    std::string libraryPath;               // the default library folder
+    std::filesystem::path executablePath;  // the launcher's own executable: its folder holds our programs
+    HandOverActions handOver;
+    LoginRequests login;
+
+    // The text of a language key; "" when there is no language manager or no such key.
+    const std::string& Text(std::string_view key) const;
+    bool ConnectionFailed() const { return isConnectionFailed && isConnectionFailed(); }
+    bool Offline() const { return isOffline && isOffline(); }
+};

@@ -1,0 +1,234 @@
+// The launcher window's shell: one full-screen window "Launcher" holding the title bar, the navigation
+// bar and the active section, drawn over a gradient for the gradient themes; then the dialog router.
+// Also the controller's setters, the size and speed texts and whether the window needs frames.
+//
+// [SECTION] Shell helpers
+// [SECTION] Construction and setters
+// [SECTION] One frame
+// [SECTION] Size and speed texts
+// [SECTION] Frames the window needs
+#include "ui/ui_controller.h"
+
+#include "core/config_manager.h"
+#include "core/language_manager.h"
+#include "games/download_manager.h"
+#include "games/game_manager.h"
+#include "online/ruzod_service.h"
+#include "ui/ui_shell.h"
+
+#include <cmath>
+#include <cstdio>
+
+//-----------------------------------------------------------------------------
+// [SECTION] Shell helpers
+//-----------------------------------------------------------------------------
+
+const std::string& UIApp::Text(std::string_view key) const
+{
+    static const std::string kEmpty;
+    return language ? language->Get(key) : kEmpty;
+}
+
+HandOverActions DefaultHandOverActions()
+{
+    HandOverActions actions;
+    actions.startProcess = platform::StartDetachedProcess;
+    actions.delay = [](std::uint32_t milliseconds) { SDL_Delay(milliseconds); };
+    actions.requestQuit = [] {
+        SDL_Event quit{};
+        quit.type = SDL_EVENT_QUIT;
+        SDL_PushEvent(&quit);
+    };
+    return actions;
+}
+
+std::array<ImU32, 4> CyclingGradientColors(float time)
+{
+    const float t = time * 0.1f;
+    std::array<ImU32, 4> colors{};
+    for (int i = 0; i < 4; ++i)
+    {
+        const float hue = std::fmod(t + 0.25f * static_cast<float>(i), 1.0f);
+        const ImColor color = ImColor::HSV(hue, 0.8f, 0.6f, 1.0f);
+        const auto channel = [](float value) { return static_cast<ImU32>(value * 255.0f); };
+        colors[static_cast<size_t>(i)] =
+            channel(color.Value.x) | (channel(color.Value.y) << 8) | (channel(color.Value.z) << 16) | (255u << 24);
+    }
+    return colors;
+}
+
+std::size_t Utf8PrefixLength(std::string_view text, std::size_t maxBytes)
+{
+    if (maxBytes >= text.size())
+        return text.size();
+    std::size_t length = maxBytes;
+    // (a continuation byte at the cut means the cut lies inside a character: step back to its lead byte)
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    return length;
+}
+
+namespace {
+// ImGui time until which a screen asked for full-rate frames.
+double g_animateUntil = 0.0;
+} // namespace
+
+void RequestAnimationFrames(float seconds)
+{
+    g_animateUntil = std::max(g_animateUntil, ImGui::GetTime() + static_cast<double>(seconds));
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Construction and setters
+//-----------------------------------------------------------------------------
+
+UIController::UIController() = default;
+
+UIController::~UIController()
+{
+    Shutdown();
+}
+
+void UIController::Shutdown()
+{
+    updateCheck.Join();
+}
+
+void UIController::SetFonts(ImFont* regular, ImFont* bold, ImFont* mono, float regularSize, float boldSize, float monoSize)
+{
+    regularFont = regular;
+    boldFont = bold;
+    monoFont = mono;
+    regularFontSize = regularSize;
+    boldFontSize = boldSize;
+    monoFontSize = monoSize;
+}
+
+void UIController::RefreshRuzod(UIApp& app)
+{
+    if (app.ruzod)
+        app.ruzod->FetchGames();
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] One frame
+//-----------------------------------------------------------------------------
+
+void UIController::Draw(UIApp& app)
+{
+    const int theme = app.config ? app.config->GetTheme() : 0;
+    const bool gradient = IsGradientTheme(theme);
+    if (gradient)
+        ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
+
+    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_None, ImVec2(0.0f, 0.0f));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize, ImGuiCond_None);
+    constexpr ImGuiWindowFlags kLauncherFlags =
+        ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse;
+    ImGui::Begin("Launcher", nullptr, kLauncherFlags);
+
+    if (gradient)
+    {
+        const std::array<ImU32, 4> corners = theme == kCyclingGradientTheme
+                                                 ? CyclingGradientColors(static_cast<float>(ImGui::GetTime()))
+                                                 : ConfigManager::GetGradientColors(theme);
+        const ImVec2 position = ImGui::GetWindowPos();
+        const ImVec2 size = ImGui::GetWindowSize();
+        ImGui::GetWindowDrawList()->AddRectFilledMultiColor(
+            position, ImVec2(position.x + size.x, position.y + size.y), corners[0], corners[1], corners[2], corners[3]);
+    }
+
+    DrawTitleBar(app);
+    DrawNavBar(app);
+
+    DrawCommunityWindow(app);
+    DrawDiscussionWindow(app);
+    DrawGameDetailsPopup(app);
+    // (the social window stays closed in this launcher; it joins here with the friends service)
+
+    switch (activeSection)
+    {
+    case NavSection_Ruzod:
+        DrawRuzodList(app);
+        break;
+    case NavSection_Library:
+        DrawLibrarySection(app);
+        break;
+    case NavSection_Community:
+        DrawCommunitySection(app);
+        break;
+    case NavSection_Profile:
+        DrawProfileContent(app);
+        break;
+    default:
+        break;
+    }
+
+    ImGui::End();
+    if (gradient)
+        ImGui::PopStyleColor();
+
+    RunDialogRouter(app);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Size and speed texts
+//-----------------------------------------------------------------------------
+
+std::string UIController::FormatSize(std::uint64_t bytes)
+{
+    char text[32];
+    constexpr double kKiB = 1024.0;
+    constexpr double kMiB = 1024.0 * 1024.0;
+    constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
+    const double value = static_cast<double>(bytes);
+    if (value >= kGiB)
+        std::snprintf(text, sizeof(text), "%.1f GB", value / kGiB);
+    else if (value >= kMiB)
+        std::snprintf(text, sizeof(text), "%.1f MB", value / kMiB);
+    else if (value >= kKiB)
+        std::snprintf(text, sizeof(text), "%.1f KB", value / kKiB);
+    else
+        std::snprintf(text, sizeof(text), "%llu B", static_cast<unsigned long long>(bytes));
+    return text;
+}
+
+std::string UIController::FormatSpeed(float bytesPerSecond)
+{
+    char text[32];
+    if (bytesPerSecond >= 1048576.0f)
+        std::snprintf(text, sizeof(text), "%.2f MB/s", bytesPerSecond / 1048576.0f);
+    else if (bytesPerSecond >= 1024.0f)
+        std::snprintf(text, sizeof(text), "%.2f KB/s", bytesPerSecond / 1024.0f);
+    else
+        std::snprintf(text, sizeof(text), "%.0f B/s", bytesPerSecond);
+    return text;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Frames the window needs
+//-----------------------------------------------------------------------------
+
+bool UIController::NeedsContinuousFrames(const UIApp& app) const
+{
+    // Spinners and the timers of the hand-over dialogs.
+    const UpdateDialogFlags update = updateCheck.Flags();
+    if (update.showUpdateCheckDialog || update.showUpdateDialog || showSwitchAccountSpinner || showLogoutSpinner)
+        return true;
+    if (app.config && app.config->GetTheme() == kCyclingGradientTheme)
+        return true;
+    if (ImGui::GetCurrentContext())
+    {
+        if (ImGui::GetTime() < g_animateUntil)
+            return true;
+        // (a text cursor blinks; a held button may be dragging something)
+        const ImGuiIO& io = ImGui::GetIO();
+        if (io.WantTextInput || ImGui::IsAnyMouseDown())
+            return true;
+    }
+    if (app.downloads && app.downloads->IsBusy())
+        return true;
+    if (app.games && (app.games->IsUpdating() || app.games->IsDeleting()))
+        return true;
+    return false;
+}

@@ -1,0 +1,201 @@
+// UIController: the one object that draws the whole launcher window and keeps every piece of user-interface
+// state between frames. The application owns it, hands it its fonts and calls it on the UI thread, between
+// Dear ImGui's new frame and its render: Draw, then DrawChangelogWindow, every frame.
+//
+// Each screen or dialog group lives in a file of its own (see the index below); this header holds the
+// state they share, grouped by the screen that owns it. A screen reads services through UIApp and copies
+// what a worker may change once per frame; it never keeps a reference into another thread's data.
+//
+// Files:
+//   ui_controller.cpp      the "Launcher" window, gradient backgrounds, setters, size and speed texts,
+//                          whether the window needs frames
+//   dialog_router.cpp      which popup opens after the window
+//   title_bar.cpp          title bar (product menu, name, profile button and menu, window buttons)
+//   nav_bar.cpp            navigation bar and AnimatedButton
+//   update_dialogs.cpp     update-check, update, log-out, account-switch and running-games dialogs
+//   update_check.cpp       the update-check worker and the hand-overs to other programs
+//   changelog.cpp          changelog file and markup; changelog_window.cpp draws them
+//   login_popup.cpp        sign-in and registration popup
+//   library_section.cpp, store_section.cpp, profile_section.cpp, community_section.cpp: the sections
+//   settings_window.cpp, install_dialog.cpp, game_properties.cpp, game_details_popup.cpp,
+//   community_windows.cpp: the other screens' entry points
+//   tray_icon.cpp, tray_menu.cpp: the tray icon and its menu
+#pragma once
+
+#include "imgui.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ui/ui_app.h"
+#include "ui/update_check.h"
+
+class ImageCache;
+
+// The launcher window's sections, in the order of the navigation bar and of "default_section".
+enum NavSection : int
+{
+    NavSection_Ruzod = 0,
+    NavSection_Library = 1,
+    NavSection_Community = 2,
+    NavSection_Profile = 3,
+};
+
+// What the library shows on its right: one game's page, or the grid of all games or of favourites.
+enum LibraryView : int
+{
+    LibraryView_Game = 0,
+    LibraryView_AllGames = 1,
+    LibraryView_Favorites = 2,
+};
+
+// Popup identifiers of the dialog router. Popups titled by a language text carry a fixed "###" identifier
+// (PopupTitle), so a missing or changed text can neither make them unreachable nor give them an empty name.
+inline constexpr const char* kInstallDialogId = "InstallDialog";
+inline constexpr const char* kSettingsPopupId = "SettingsWindow";
+inline constexpr const char* kGamePropertiesPopupId = "GameProperties";
+inline constexpr const char* kLoginPopupId = "LoginPopup";
+
+// `text` + "###" + `id`: shows the text, identified by the id alone.
+std::string PopupTitle(std::string_view text, std::string_view id);
+// `text` + "##" + `key`: a button or menu item labelled by a language text keeps an identifier of its own
+// whatever the text is (even empty, or the same as another item's).
+std::string KeyLabel(std::string_view text, std::string_view key);
+
+class UIController
+{
+public:
+    UIController();
+    ~UIController();
+    UIController(const UIController&) = delete;
+    UIController& operator=(const UIController&) = delete;
+
+    // ---- Called by the application (UI thread)
+
+    // One frame of the launcher window, then the dialog router.
+    void Draw(UIApp& app);
+    // The changelog window while a changelog is waiting to be read.
+    void DrawChangelogWindow(UIApp& app);
+    // Stops what the screens started on other threads (the update check); called at shut-down while the
+    // services still exist. Safe to call more than once.
+    void Shutdown();
+
+    void SetFonts(ImFont* regular, ImFont* bold, ImFont* mono, float regularSize, float boldSize, float monoSize);
+    void SetChangelogAvailable(bool available) { changelogAvailable = available; }
+    // May be called from any thread; no screen reads it.
+    void MarkDirty() { libraryDirty.store(true); }
+    // The storage manager rebuilds its installed-games table on its next frame.
+    void InvalidateInstalledGames() { installedGamesDirty = true; }
+    // Re-resolves the library selection after the library changed.
+    void RefreshSelection(UIApp& app);
+    void SetActiveSection(int section) { activeSection = section; }
+    void SetImageCache(ImageCache* cache) { imageCache = cache; }
+    void SetSelectedAppid(int appid) { selectedAppid = appid; }
+    void SetSelectedIndex(int index) { selectedIndex = index; }
+    void SetSelectedRuzodAppid(int appid) { selectedRuzodAppid = appid; }
+    void SetSelectionInvalid(int view) { libraryView = view; }
+    void ClearSelection()
+    {
+        selectedIndex = -1;
+        selectedRuzodAppid = -1;
+    }
+    // Asks the store for its catalogue.
+    void RefreshRuzod(UIApp& app);
+
+    // Whether the window must keep redrawing at full rate: something on it moves (a spinner, a timed
+    // dialog, the cycling gradient, an animation a screen asked for, a transfer in progress, a text cursor,
+    // a held mouse button). When false the application may wait for input.
+    bool NeedsContinuousFrames(const UIApp& app) const;
+
+    // ---- Size and speed texts (at most 31 characters)
+    static std::string FormatSize(std::uint64_t bytes);
+    static std::string FormatSpeed(float bytesPerSecond);
+
+    // ---- Window shell and router
+    int activeSection = NavSection_Library;
+    bool settingsRequested = false;
+    std::atomic<bool> libraryDirty{false};
+    ImFont* regularFont = nullptr;
+    ImFont* boldFont = nullptr;
+    ImFont* monoFont = nullptr;
+    float regularFontSize = 22.0f;
+    float boldFontSize = 22.0f;
+    float monoFontSize = 20.0f;
+
+    // ---- Update and account dialogs. The three update flags and the update dialog's timer are shared
+    //      with the update-check worker (updateCheck.State()).
+    UpdateCheck updateCheck;
+    bool showLogoutDialog = false;
+    bool showSwitchAccountDialog = false;
+    bool showSwitchAccountSpinner = false;
+    float switchSpinnerTimer = 0.0f;
+    bool showLogoutSpinner = false;
+    float logoutSpinnerTimer = 0.0f;
+    bool alwaysAskSwitchAccount = false;
+    bool showGamesRunningDialog = false;
+    float updateCheckSpinnerAngle = 0.0f;
+    float updateSpinnerAngle = 0.0f;
+    float switchSpinnerAngle = 0.0f;
+    float logoutSpinnerAngle = 0.0f;
+
+    // ---- Changelog window
+    bool changelogAvailable = false;
+
+    // ---- Sign-in popup: its two fields live for the whole program
+    char loginUsername[128] = {};
+    char loginPassword[128] = {};
+
+    // ---- Shared library state (library list, grid, game page, properties, store, storage manager)
+    int libraryView = LibraryView_AllGames;
+    int selectedIndex = -1;
+    int selectedRuzodAppid = -1;
+    int selectedAppid = -1;
+    ImageCache* imageCache = nullptr;
+
+    // ---- Library list, grid and game page (their members join here)
+
+    // ---- Install dialog, game properties, details popup (their members join here)
+    bool installDialogRequested = false;
+    int propertiesGameIndex = -1;
+
+    // ---- Store, profile, community windows, settings (their members join here)
+
+    // ---- Storage manager
+    bool installedGamesDirty = true;
+
+    // ---- Drawing steps, one per file (see the index above)
+    void DrawTitleBar(UIApp& app);
+    void DrawNavBar(UIApp& app);
+    void RunDialogRouter(UIApp& app);
+    void DrawUpdateDialogs(UIApp& app);
+    void DrawAccountDialogs(UIApp& app);
+    void DrawLoginPopup(UIApp& app);
+    void RenderMarkupLine(const std::string& text);
+
+    // Sections
+    void DrawRuzodList(UIApp& app);
+    void DrawLibrarySection(UIApp& app);
+    void DrawCommunitySection(UIApp& app);
+    void DrawProfileContent(UIApp& app);
+    // Windows and dialogs of the other screens
+    void DrawCommunityWindow(UIApp& app);
+    void DrawDiscussionWindow(UIApp& app);
+    void DrawGameDetailsPopup(UIApp& app);
+    void DrawSettingsWindow(UIApp& app);
+    void DrawInstallDialog(UIApp& app);
+    void DrawGameProperties(UIApp& app);
+
+    // Starts the launcher-update check (the product menu's "check_updates"); nothing while one runs.
+    void StartUpdateCheck(UIApp& app);
+};
+
+// A screen that animates asks for full-rate frames for this many more seconds of user-interface time
+// (Dear ImGui's clock of the current context).
+void RequestAnimationFrames(float seconds);
+
+// A button that grows to `hoverScale` while hovered, over `duration` seconds with an overshooting ease.
+// True when pressed.
+bool AnimatedButton(const char* label, const ImVec2& size, float duration, float hoverScale);

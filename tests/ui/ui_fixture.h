@@ -1,0 +1,86 @@
+// A UIController drawn in a headless Dear ImGui context, with a configuration store in a temporary data
+// folder, the project's language packs and hand-overs that record what they would start instead of
+// starting it.
+#pragma once
+
+#include "core/config_manager.h"
+#include "core/language_manager.h"
+#include "support/imgui_harness.h"
+#include "support/temp_dir.h"
+#include "ui/ui_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui_testing {
+
+class UITest : public ::testing::Test
+{
+protected:
+    UITest()
+    {
+        std::filesystem::create_directories(temp / "kzlsystem");
+        config = std::make_unique<ConfigManager>((temp / "kzlsystem").string(), "tester");
+        config->SetUserDataPath("tester");
+        language = std::make_unique<LanguageManager>(HALVANE_DATA_DIR, "en");
+        app.config = config.get();
+        app.language = language.get();
+        app.executablePath = temp / "launcher" / "HalvaneLauncher";
+        app.handOver.startProcess = [this](const platform::ProcessStartOptions& options) {
+            started.push_back(options);
+            return platform::ProcessStartResult{true, 1, {}};
+        };
+        app.handOver.delay = [this](std::uint32_t milliseconds) { delays.push_back(milliseconds); };
+        app.handOver.requestQuit = [this] { ++quits; };
+    }
+
+    // One launcher frame: the window and its dialogs, then the changelog window.
+    void Frame()
+    {
+        harness.Frame([this] {
+            ui.Draw(app);
+            ui.DrawChangelogWindow(app);
+        });
+    }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Frame();
+    }
+    // Clicks the item with this label (visible part or full label) in the launcher's frame.
+    bool Click(const std::string& label)
+    {
+        return harness.ClickItem(label, [this] {
+            ui.Draw(app);
+            ui.DrawChangelogWindow(app);
+        });
+    }
+    bool Shown(const std::string& label) const { return harness.FindItem(label).has_value(); }
+    // The window of that name as drawn in the last frame (a modal popup's window carries its identifier),
+    // or null when it was not drawn.
+    ImGuiWindow* DrawnWindow(const char* name) const
+    {
+        ImGuiContext* previous = ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(harness.Context());
+        ImGuiWindow* window = ImGui::FindWindowByName(name);
+        ImGui::SetCurrentContext(previous);
+        return window && window->Active ? window : nullptr;
+    }
+    bool DialogShown(const char* name) const { return DrawnWindow(name) != nullptr; }
+
+    testing_support::TempDir temp;
+    std::unique_ptr<ConfigManager> config;
+    std::unique_ptr<LanguageManager> language;
+    testing_support::ImGuiHarness harness;
+    UIController ui;
+    UIApp app;
+    std::vector<platform::ProcessStartOptions> started;
+    std::vector<std::uint32_t> delays;
+    int quits = 0;
+};
+
+} // namespace ui_testing

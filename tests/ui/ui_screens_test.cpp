@@ -1,0 +1,142 @@
+// The window shell, the router and the bars, driven the way a user would in a headless context.
+#include "ui_fixture.h"
+
+#include "ui/ui_shell.h"
+
+namespace {
+
+using ui_testing::UITest;
+
+using ShellTest = UITest;
+
+TEST_F(ShellTest, GradientThemesDrawTheirCornersBehindATransparentWindow)
+{
+    config->SetTheme(12);
+    Frame();
+    ImGuiWindow* launcher = DrawnWindow("Launcher");
+    ASSERT_NE(launcher, nullptr);
+    const auto corners = ConfigManager::GetGradientColors(12);
+    bool found = false;
+    for (const ImDrawVert& vertex : launcher->DrawList->VtxBuffer)
+        found = found || vertex.col == corners[0];
+    EXPECT_TRUE(found);
+}
+
+} // namespace
+
+namespace {
+
+using ui_testing::UITest;
+
+// The popups open in this frame, by their identifiers' hash.
+std::vector<ImGuiID> OpenPopupIds(ImGuiContext* context)
+{
+    std::vector<ImGuiID> ids;
+    for (const ImGuiPopupData& popup : context->OpenPopupStack)
+        ids.push_back(popup.PopupId);
+    return ids;
+}
+
+using RouterTest = UITest;
+
+TEST_F(RouterTest, SettingsOpenOnceOnTheFrameAfterTheMenuItemAndPropertiesWhileAGameIsChosen)
+{
+    Frame();
+    ASSERT_TRUE(Click("kzl_button"));
+    ASSERT_TRUE(Click("Settings##settings"));
+    // The menu item only asked; the router opened the popup in the same frame's end and cleared the flag.
+    EXPECT_FALSE(ui.settingsRequested);
+    EXPECT_EQ(OpenPopupIds(harness.Context()).size(), 1u);
+
+    const ImGuiID settings = OpenPopupIds(harness.Context()).front();
+    Frame();
+    EXPECT_EQ(OpenPopupIds(harness.Context()), std::vector<ImGuiID>{settings});
+
+    // The properties popup is opened on every frame while a game is chosen (in the settings' place).
+    ui.propertiesGameIndex = 0;
+    Frame();
+    const std::vector<ImGuiID> withProperties = OpenPopupIds(harness.Context());
+    ASSERT_EQ(withProperties.size(), 1u);
+    EXPECT_NE(withProperties.front(), settings);
+    Frames(3);
+    EXPECT_EQ(OpenPopupIds(harness.Context()), withProperties);
+}
+
+TEST_F(RouterTest, PopupTitlesKeepTheirIdentifierWhateverTheText)
+{
+    // (a title from a missing key is "" and still names a popup that can be opened)
+    EXPECT_EQ(PopupTitle("", kSettingsPopupId), "###SettingsWindow");
+    EXPECT_EQ(PopupTitle("Настройки", kSettingsPopupId), "Настройки###SettingsWindow");
+    EXPECT_EQ(ImHashStr(PopupTitle("Settings", kSettingsPopupId).c_str()),
+              ImHashStr(PopupTitle("Настройки", kSettingsPopupId).c_str()));
+}
+
+using NavigationTest = UITest;
+
+TEST_F(NavigationTest, TheButtonsSwitchSectionsAndTheProfileMenuOpensTheProfile)
+{
+    Frame();
+    const std::pair<const char*, int> clicks[] = {
+        {"Store", NavSection_Ruzod},     {"Community", NavSection_Community}, {"Community", NavSection_Community},
+        {"Profile", NavSection_Profile}, {"Library", NavSection_Library},
+    };
+    for (const auto& [label, section] : clicks)
+    {
+        ASSERT_TRUE(Click(label)) << label;
+        EXPECT_EQ(ui.activeSection, section) << label;
+    }
+    ASSERT_TRUE(Click("##profile_btn"));
+    ASSERT_TRUE(Click("My profile"));
+    EXPECT_EQ(ui.activeSection, NavSection_Profile);
+    // A section number outside the four still draws the bars.
+    ui.activeSection = 7;
+    Frame();
+    EXPECT_TRUE(Shown("Store##ruzod"));
+    EXPECT_TRUE(Shown("##profile_btn"));
+}
+
+TEST_F(NavigationTest, TheCloseButtonGoesToTheTrayInLowPowerMode)
+{
+    bool lowPower = false;
+    app.setLowPowerMode = [&](bool on) { lowPower = on; };
+    Frame();
+    ASSERT_TRUE(Click("\xEE\x83\x9B")); // the close glyph
+    EXPECT_TRUE(lowPower);
+    EXPECT_EQ(quits, 0);
+}
+
+TEST_F(NavigationTest, TheProductMenusLogOutQuitsTheLauncher)
+{
+    Frame();
+    ASSERT_TRUE(Click("kzl_button"));
+    ASSERT_TRUE(Click("Log out##quit"));
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(ui.showLogoutDialog);
+}
+
+using FramesTest = UITest;
+
+TEST_F(FramesTest, OnlyWhatMovesAsksForFullRateFrames)
+{
+    // (the application asks between frames, with its context current)
+    ImGui::SetCurrentContext(harness.Context());
+    Frame();
+    EXPECT_FALSE(ui.NeedsContinuousFrames(app));
+    ui.showLogoutDialog = true; // a question: nothing moves
+    Frame();
+    EXPECT_FALSE(ui.NeedsContinuousFrames(app));
+    ui.showLogoutDialog = false;
+    ui.showLogoutSpinner = true; // a spinner
+    EXPECT_TRUE(ui.NeedsContinuousFrames(app));
+    ui.showLogoutSpinner = false;
+    config->SetTheme(19); // the cycling gradient
+    EXPECT_TRUE(ui.NeedsContinuousFrames(app));
+    config->SetTheme(12); // a still gradient
+    EXPECT_FALSE(ui.NeedsContinuousFrames(app));
+    harness.Frame([] { RequestAnimationFrames(0.5f); });
+    EXPECT_TRUE(ui.NeedsContinuousFrames(app));
+    Frames(40);
+    EXPECT_FALSE(ui.NeedsContinuousFrames(app));
+}
+
+} // namespace

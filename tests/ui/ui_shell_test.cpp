@@ -1,0 +1,92 @@
+// The window shell's arithmetic: size and speed texts, the cycling gradient, cutting text to fit.
+#include "ui/ui_controller.h"
+#include "ui/ui_shell.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FormatSize, PicksTheLargestUnitReached)
+{
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0 B"},
+        {1023, "1023 B"},
+        {1024, "1.0 KB"},
+        {1536, "1.5 KB"},
+        {1048575, "1024.0 KB"},
+        {1048576, "1.0 MB"},
+        {1073741824ull, "1.0 GB"},
+        {5ull * 1073741824ull + 536870912ull, "5.5 GB"},
+        {18446744073709551615ull, "17179869184.0 GB"},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(UIController::FormatSize(bytes), text) << bytes;
+}
+
+TEST(FormatSpeed, PicksTheLargestUnitReached)
+{
+    const std::pair<float, const char*> cases[] = {
+        {0.0f, "0 B/s"},
+        {512.0f, "512 B/s"},
+        {1023.4f, "1023 B/s"},
+        {2048.0f, "2.00 KB/s"},
+        {1048576.0f, "1.00 MB/s"},
+        {3.5f * 1048576.0f, "3.50 MB/s"},
+    };
+    for (const auto& [speed, text] : cases)
+        EXPECT_EQ(UIController::FormatSpeed(speed), text) << speed;
+}
+
+TEST(GradientThemes, OnlyEightToNineteenDrawAGradient)
+{
+    for (int theme = -1; theme <= 21; ++theme)
+        EXPECT_EQ(IsGradientTheme(theme), theme >= 8 && theme <= 19) << theme;
+}
+
+TEST(GradientThemes, TheCyclingThemeTurnsOnceEveryTenSeconds)
+{
+    const auto at0 = CyclingGradientColors(0.0f);
+    // Hue 0 at saturation 0.8, value 0.6: red 153, green and blue 30 (0.12 * 255 truncated), opaque.
+    EXPECT_EQ(at0[0], IM_COL32(153, 30, 30, 255));
+    EXPECT_EQ(CyclingGradientColors(10.0f), at0);
+    EXPECT_NE(CyclingGradientColors(5.0f), at0);
+    // The corners are a quarter turn apart: 2.5 s later each corner shows its neighbour's colour.
+    const auto later = CyclingGradientColors(2.5f);
+    EXPECT_EQ(later[0], at0[1]);
+    EXPECT_EQ(later[3], at0[0]);
+}
+
+TEST(FitWithEllipsis, CutsWholeCharactersUntilTheTextFits)
+{
+    // One pixel per byte, so the room is a byte budget.
+    const auto bytes = [](const std::string& text) { return static_cast<float>(text.size()); };
+    struct Case
+    {
+        std::string text;
+        float room;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"short", 10.0f, "short"},                 // fits: unchanged
+        {"abcdefghij", 8.0f, "abcde..."},          // cut until text + "..." fits
+        {"abcd", 2.0f, "abc..."},                  // never below three bytes
+        {"ab", 1.0f, "ab..."},                     // a short name still gets "..."
+        {"ПриветМир", 10.0f, "При..."},            // two-byte letters are never split
+        {"Игрок", 4.0f, "Иг..."},                  // stops where one more letter would go below 3 bytes
+    };
+    for (const Case& c : cases)
+    {
+        const std::string fitted = FitWithEllipsis(c.text, c.room, 3, bytes);
+        EXPECT_EQ(fitted, c.expected) << c.text;
+    }
+}
+
+TEST(Utf8PrefixLength, NeverEndsInsideACharacter)
+{
+    const std::string text = "aЖ€😀"; // 1 + 2 + 3 + 4 bytes
+    const size_t expected[] = {0, 1, 1, 3, 3, 3, 6, 6, 6, 6, 10, 10};
+    for (size_t max = 0; max < std::size(expected); ++max)
+        EXPECT_EQ(Utf8PrefixLength(text, max), expected[max]) << max;
+}
+
+} // namespace
