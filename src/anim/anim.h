@@ -515,7 +515,7 @@ struct iam_noise_opts
     int octaves = 4;
     float persistence = 0.5f;
     float lacunarity = 2.0f;
-    ImU32 seed = 0;
+    ImU32 seed = 0; // shifts the field; every value gives a live one (large seeds are folded, see noise.cpp)
 };
 
 // Builder handle of one motion path (it holds only the path id). There is one builder for the whole engine:
@@ -584,6 +584,13 @@ struct iam_text_stagger_opts
 };
 
 // A 2-D transform; the default is the identity.
+//
+// compose is exact while the parent's scale is uniform (the same on both axes) or neither transform rotates;
+// inverse while the transform's own scale is uniform or it does not rotate (a rotation by a multiple of pi counts
+// as none). Otherwise the exact result involves a shear, which a position, scale and rotation cannot hold: both keep
+// their formulas and give an approximation, so parent.compose(child).apply(p) can differ from
+// parent.apply(child.apply(p)), and inverse().apply(apply(p)) from p. For exact results in those cases, multiply
+// the 3x2 matrices of iam_transform_to_matrix instead.
 struct iam_transform
 {
     ImVec2 position = ImVec2(0.0f, 0.0f);
@@ -936,10 +943,10 @@ ImVec4 iam_get_blended_color(ImVec4 a, ImVec4 b, float t, int color_space);
 //-----------------------------------------------------------------------------
 // [SECTION] Motion paths and morphing
 //-----------------------------------------------------------------------------
-// A path's parameter t in [0, 1] is spread over its segments in proportion to their lengths (linear inside a
-// segment, so not arc length there). Distances are measured along the path through its arc-length table when it
-// has one, else as a fraction of its length. Queries on an unknown path give 0, (0, 0), false, or the
-// tangent (1, 0); a path without segments evaluates to its start with tangent (1, 0).
+// A path's parameter t in [0, 1] is spread over its segments in proportion to their 16-step lengths (linear inside
+// a segment, so not arc length there), whatever arc-length table is built later. Distances are measured along the
+// path through its arc-length table when it has one, else as a fraction of its length. Queries on an unknown path
+// give 0, (0, 0), false, or the tangent (1, 0); a path without segments evaluates to its start with tangent (1, 0).
 
 bool iam_path_exists(ImGuiID path_id);
 // Total length: the sum of the 16-step segment lengths, or the polyline length of the arc-length table once
@@ -947,7 +954,8 @@ bool iam_path_exists(ImGuiID path_id);
 float iam_path_length(ImGuiID path_id);
 bool iam_path_has_arc_lut(ImGuiID path_id);
 // Builds the arc-length table from subdivisions + 1 samples at equal t (fewer than 1 counts as 1, more than
-// 65536 as 65536) and makes its polyline length the path length. No table for a path without segments or
+// 65536 as 65536) and makes its polyline length (through the samples and the segment ends) the path length, so
+// a finer table gives a truer length and any earlier table has no say. No table for a path without segments or
 // length.
 void iam_path_build_arc_lut(ImGuiID path_id, int subdivisions = 64);
 ImVec2 iam_path_evaluate(ImGuiID path_id, float t);
@@ -1074,7 +1082,9 @@ iam_transform iam_tween_transform(ImGuiID id, ImGuiID channel_id, const iam_tran
 
 // Starts a drag of id at pos (the id's state is created on first use and kept).
 iam_drag_feedback iam_drag_begin(ImGuiID id, ImVec2 pos);
-// Moves the drag to pos; velocity is measured over dt when dt > 0. Unknown ids give pos and zeros.
+// Moves the drag to pos. When dt > 0 the velocity becomes the pointer's speed in pixels per second: the way from
+// the position of the last update with dt > 0 (or of the begin) to pos, over dt; otherwise it is kept. Unknown
+// ids give pos and zeros.
 iam_drag_feedback iam_drag_update(ImGuiID id, ImVec2 pos, float dt);
 // Ends the drag at pos and eases the point onto the nearest grid cell corner or snap point (snap points win)
 // over opts.snap_duration. Call it every frame after the release with the position it returned: each call eases

@@ -607,6 +607,9 @@ struct iam_path_data
     ImVector<iam_path_segment> segments;
     ImVec2 start;
     float length = 0.0f;
+    // The sum of the segment lengths, which spreads t over the segments. Unlike length it is never replaced by
+    // an arc-length table's total, so t means the same before and after any table is built.
+    float segment_length_sum = 0.0f;
     bool closed = false;
     ImVector<iam_arc_entry> arc_lut;
     bool has_arc_lut = false;

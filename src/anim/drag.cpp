@@ -9,7 +9,9 @@ namespace {
 
 struct DragState
 {
-    ImVec2 start, current, previous, velocity;
+    // timed: the position at the last update that took time (or at the begin). Updates with dt 0 move the
+    // pointer in no time, so their movement counts towards the next timed update's interval.
+    ImVec2 start, timed, velocity;
     bool is_dragging = false;
     bool is_snapping = false;
     float snap_progress = 0.0f;
@@ -29,20 +31,30 @@ iam_drag_feedback Feedback(ImVec2 position, float snap_progress)
     return f;
 }
 
-// The nearest snap point (squared distance; the first of equals wins), or null when no distance is below the
-// largest float.
+// The nearest snap point (the first of equals wins), or null when every point has a NaN or infinite coordinate.
+// Squared distances are compared in float as long as they fit; those that overflow it (points more than about
+// 1.8e19 px away) are compared in double, where the square of any float difference fits.
 const ImVec2* NearestSnapPoint(ImVec2 pos, const iam_drag_opts& opts)
 {
     const ImVec2* best = nullptr;
-    float best_d2 = FLT_MAX;
+    float best_d2 = 0.0f;
+    double best_wide_d2 = 0.0;
     for (int i = 0; i < opts.snap_points_count; i++)
     {
-        const ImVec2 d = opts.snap_points[i] - pos;
+        const ImVec2& point = opts.snap_points[i];
+        const double wide_dx = (double)point.x - (double)pos.x;
+        const double wide_dy = (double)point.y - (double)pos.y;
+        const double wide_d2 = wide_dx * wide_dx + wide_dy * wide_dy;
+        if (!std::isfinite(wide_d2))
+            continue;
+        const ImVec2 d = point - pos;
         const float d2 = d.x * d.x + d.y * d.y;
-        if (d2 < best_d2)
+        const bool both_overflow = std::isinf(d2) && std::isinf(best_d2);
+        if (best == nullptr || d2 < best_d2 || (both_overflow && wide_d2 < best_wide_d2))
         {
+            best = &point;
             best_d2 = d2;
-            best = &opts.snap_points[i];
+            best_wide_d2 = wide_d2;
         }
     }
     return best;
@@ -58,7 +70,7 @@ void iam_reset_drag_state()
 iam_drag_feedback iam_drag_begin(ImGuiID id, ImVec2 pos)
 {
     DragState* st = g_drags.GetOrAddByKey(id);
-    st->start = st->current = st->previous = pos;
+    st->start = st->timed = pos;
     st->velocity = ImVec2(0.0f, 0.0f);
     st->is_dragging = true;
     st->is_snapping = false;
@@ -74,9 +86,10 @@ iam_drag_feedback iam_drag_update(ImGuiID id, ImVec2 pos, float dt)
     if (st == nullptr)
         return Feedback(pos, 0.0f);
     if (dt > 0.0f)
-        st->velocity = (pos - st->previous) / dt;
-    st->previous = st->current;
-    st->current = pos;
+    {
+        st->velocity = (pos - st->timed) / dt;
+        st->timed = pos;
+    }
     iam_drag_feedback f = Feedback(pos, st->snap_progress);
     f.offset = pos - st->start;
     f.velocity = st->velocity;

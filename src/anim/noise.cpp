@@ -77,9 +77,39 @@ inline float Lerp(float a, float b, float t)
     return a + t * (b - a);
 }
 
+// The seed's shift of the coordinates on one axis (factor 12.9898 for x, 78.233 for y, 37.719 for z). Once the
+// largest of them (y) reaches 2^23, a float added to it keeps no fraction and the field goes flat (seeds from
+// 107,226 on); such seeds shift by their product modulo 256 instead, the lattice's period, which moves Perlin
+// and Worley noise exactly as the whole product would and keeps the coordinates' precision. Smaller seeds keep
+// their plain product, so their fields stay as they were.
 inline float SeedOffset(ImU32 seed, float factor)
 {
-    return (float)seed * factor;
+    constexpr float kLargestFactor = 78.233f;
+    if ((float)seed * kLargestFactor < 8388608.0f)
+        return (float)seed * factor;
+    return (float)std::fmod((double)seed * (double)factor, 256.0);
+}
+
+// Value noise hashes (x + seed) & 255 into the permutation, so seeds above 255 would repeat the field of their
+// low byte. Their higher bits therefore also pick one of 255 row shifts of the hash (and remix the low byte):
+// seeds 0 to 255 keep their fields, and no higher seed repeats one of them.
+struct ValueSeed
+{
+    unsigned column = 0; // added to the lattice x before the first permutation
+    unsigned row = 0;    // added to the lattice y before the second
+};
+
+inline ValueSeed SplitValueSeed(ImU32 seed)
+{
+    if (seed <= 255u)
+        return ValueSeed{seed, 0u};
+    ImU32 h = seed >> 8; // (a 32-bit finaliser: every bit of the high part reaches both outputs)
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return ValueSeed{(seed ^ h) & 255u, 1u + (h >> 8) % 255u};
 }
 
 float Grad2(int h, float x, float y)
@@ -194,8 +224,9 @@ float iam_noise_value_2d(float x, float y, ImU32 seed)
     const float fy = y - std::floor(y);
     const float u = Fade(fx);
     const float v = Fade(fy);
-    auto corner = [seed](unsigned a, unsigned b) {
-        const int h = Perm((int)((b + (unsigned)Perm((int)((a + seed) & 255u))) & 255u));
+    const ValueSeed vs = SplitValueSeed(seed);
+    auto corner = [vs](unsigned a, unsigned b) {
+        const int h = Perm((int)((b + vs.row + (unsigned)Perm((int)((a + vs.column) & 255u))) & 255u));
         return (float)h / 255.0f * 2.0f - 1.0f;
     };
     return Lerp(Lerp(corner(X, Y), corner(X + 1, Y), u), Lerp(corner(X, Y + 1), corner(X + 1, Y + 1), u), v);

@@ -202,7 +202,7 @@ int LocateSegment(const iam_path_data& path, float t, float* u)
         *u = 1.0f;
         return count - 1;
     }
-    const float target = t * path.length;
+    const float target = t * path.segment_length_sum;
     float before = 0.0f;
     for (int i = 0; i < count; i++)
     {
@@ -271,6 +271,7 @@ void iam_path::end()
         seg.length = MeasureSegment(seg);
         path->length += seg.length;
     }
+    path->segment_length_sum = path->length;
     path->registered = true;
     g_builder.building = false;
     g_builder.path_id = 0;
@@ -318,7 +319,9 @@ void BuildArcTable(iam_path_data& path, int subdivisions)
 {
     const int n = ImClamp(subdivisions, 1, kMaxSamples);
     path.arc_lut.clear();
-    if (path.segments.Size == 0 || !(path.length > 0.0f))
+    // (the segment sum, not length: a table whose total came out 0, a closed path's chord, must not block the
+    // next build)
+    if (path.segments.Size == 0 || !(path.segment_length_sum > 0.0f))
     {
         path.has_arc_lut = false;
         return;
@@ -327,9 +330,21 @@ void BuildArcTable(iam_path_data& path, int subdivisions)
     path.arc_lut.push_back(iam_arc_entry{0.0f, 0.0f});
     ImVec2 prev = PointAt(path, 0.0f);
     float cumulative = 0.0f;
+    // The polyline also passes through every segment end between two entries: a chord across a corner would cut
+    // it short by an amount that shrinks only linearly with the table's size.
+    const ImVector<iam_path_segment>& segs = path.segments;
+    int next_end = 0;                    // the first segment whose end lies ahead
+    float through_end = segs[0].length; // the segment lengths up to that end
     for (int i = 1; i <= n; i++)
     {
         const float t = (float)i / (float)n;
+        while (next_end < segs.Size - 1 && through_end / path.segment_length_sum < t)
+        {
+            const ImVec2 corner = SegmentPoint(segs[next_end], 1.0f);
+            cumulative += Length(corner - prev);
+            prev = corner;
+            through_end += segs[++next_end].length;
+        }
         const ImVec2 p = PointAt(path, t);
         cumulative += Length(p - prev);
         path.arc_lut.push_back(iam_arc_entry{cumulative, t});

@@ -161,10 +161,24 @@ void AppCore::ProcessHandOverFile()
     LogMessage(LogLevel::Info, "DEBUG: read appid=%d from pending file", appid);
     std::error_code ec;
     fs::remove(m_handOverPath, ec);
-    // The game library joins here: an installed appid (GameManager::IsGameInstalled) is found in
-    // GameManager::GetGamesCopy, logged as "DEBUG: launching game index %zu" and started with
-    // GameManager::LaunchGame. Until then no game is installed.
-    LogMessage(LogLevel::Warn, "DEBUG: appid %d not installed", appid);
+    if (appid < 1 || !LaunchInstalledGame(appid))
+        LogMessage(LogLevel::Warn, "DEBUG: appid %d not installed", appid);
+}
+
+bool AppCore::LaunchInstalledGame(int appid)
+{
+    if (!m_gameManager || !m_gameManager->IsGameInstalled(appid))
+        return false;
+    const std::vector<GameInfo> games = m_gameManager->GetGamesCopy();
+    for (size_t index = 0; index < games.size(); ++index)
+    {
+        if (games[index].appid != appid)
+            continue;
+        LogMessage(LogLevel::Info, "DEBUG: launching game index %zu", index);
+        m_gameManager->LaunchGame(static_cast<int>(index));
+        return true;
+    }
+    return false;
 }
 
 void AppCore::ServeInstanceRequests()
@@ -364,6 +378,7 @@ void AppCore::HandleTrayEvent(const TrayEvent& request)
         m_lowPowerMode = false;
         return;
     }
-    // TrayEvent_LaunchGame: the appid chosen in the tray menu. When games can be started, an installed
-    // appid above 0 is found in GameManager::GetGamesCopy and started with GameManager::LaunchGame.
+    // TrayEvent_LaunchGame: the appid chosen in the tray menu.
+    if (request.kind == TrayEvent_LaunchGame && request.appid > 0)
+        LaunchInstalledGame(request.appid);
 }

@@ -66,7 +66,7 @@ void AppCore::CreateTrayIcon()
     m_trayIcon->SetWindow(m_window);
     TraySources sources;
     // (copies: the game library's workers may change both while the menu is built)
-    sources.lastPlayed = [this] { return m_lastPlayed; };
+    sources.lastPlayed = [games = m_gameManager.get()] { return games->GetLastPlayedMap(); };
     sources.installedTitle = [games = m_gameManager.get()](int appid) -> std::optional<std::string> {
         const std::optional<GameInfo> game = games->FindGameCopy(appid);
         return game ? std::optional<std::string>(game->title) : std::nullopt;

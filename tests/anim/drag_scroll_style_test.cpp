@@ -93,6 +93,54 @@ TEST_F(Drag, UpdateMeasuresVelocityOnlyOverPositiveTime)
     EXPECT_FALSE(iam_drag_update(1, ImVec2(30, 0), 0.1f).is_dragging);
 }
 
+TEST_F(Drag, VelocityIsThePointersSpeed)
+{
+    // A pointer moving at 100 px/s along (0.6, 0.8), sampled at uneven frame times.
+    const ImVec2 speed(60.0f, 80.0f);
+    iam_drag_begin(1, ImVec2(10, 20));
+    float time = 0.0f;
+    iam_drag_feedback f;
+    for (float dt : {1.0f / 60, 1.0f / 60, 1.0f / 30, 1.0f / 120, 1.0f / 60, 0.05f})
+    {
+        time += dt;
+        f = iam_drag_update(1, ImVec2(10, 20) + speed * time, dt);
+        SCOPED_TRACE(time);
+        ExpectVec2Near(f.velocity, speed, 0.05f); // (was twice this from the second update on)
+    }
+    const iam_drag_feedback released = iam_drag_release(1, f.position, iam_drag_opts(), 1.0f / 60);
+    ExpectVec2Near(released.velocity, speed, 0.05f);
+}
+
+TEST_F(Drag, FarSnapPointsStillCompareByDistance)
+{
+    // Squared distances past the float range; the nearest point must still win.
+    struct Case
+    {
+        const char* name;
+        ImVec2 release;
+        ImVec2 points[3];
+        ImVec2 position;
+    };
+    const Case cases[] = {
+        {"all far, the nearest last", ImVec2(0, 0), {ImVec2(-3e19f, 0), ImVec2(0, 4e19f), ImVec2(2e19f, 1e19f)},
+         ImVec2(2e19f, 1e19f)},
+        {"differences past the float range", ImVec2(1e38f, 0),
+         {ImVec2(-3e38f, 0), ImVec2(3e38f, 0), ImVec2(-1e38f, 1e38f)}, ImVec2(3e38f, 0)},
+        {"a near point beats far ones", ImVec2(5, 5), {ImVec2(3e20f, 0), ImVec2(6, 5), ImVec2(-3e20f, 0)}, ImVec2(6, 5)},
+        {"far ties keep the first", ImVec2(0, 0), {ImVec2(1e20f, 0), ImVec2(-1e20f, 0), ImVec2(0, 1e20f)},
+         ImVec2(1e20f, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        iam_drag_opts opts = Grid(ImVec2(0, 0), 0.0f);
+        opts.snap_points = const_cast<ImVec2*>(c.points);
+        opts.snap_points_count = 3;
+        iam_drag_begin(1, ImVec2(0, 0));
+        ExpectVec2Near(iam_drag_release(1, c.release, opts, 0.016f).position, c.position, 0.0f);
+    }
+}
+
 // A child window with content taller than itself; `action` runs inside it.
 float ScrollingChild(const std::function<void()>& action)
 {

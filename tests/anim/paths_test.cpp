@@ -2,7 +2,9 @@
 
 #include "anim_test_env.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -146,6 +148,114 @@ TEST_F(Paths, ArcTablesMapDistanceToT)
     iam_path::begin(1, ImVec2(0, 0)).line_to(ImVec2(50, 0)).end();
     EXPECT_FALSE(iam_path_has_arc_lut(1));
     EXPECT_FLOAT_EQ(iam_path_length(1), 50.0f);
+}
+
+// The path's curve measured in double precision with 100,000 chords per segment: the reference for lengths and
+// for points at a distance.
+struct ReferenceCurve
+{
+    std::vector<double> x, y, distance;
+
+    explicit ReferenceCurve(const iam_path_data& path)
+    {
+        x.push_back(path.start.x);
+        y.push_back(path.start.y);
+        distance.push_back(0.0);
+        for (const iam_path_segment& s : path.segments)
+            for (int i = 1; i <= 100000; i++)
+            {
+                const double u = i / 100000.0;
+                const double v = 1.0 - u;
+                double px = 0.0, py = 0.0;
+                if (s.type == iam_seg_line)
+                {
+                    px = s.p0.x + (s.p1.x - s.p0.x) * u;
+                    py = s.p0.y + (s.p1.y - s.p0.y) * u;
+                }
+                else // (cubic)
+                {
+                    px = v * v * v * s.p0.x + 3 * v * v * u * s.p1.x + 3 * v * u * u * s.p2.x + u * u * u * s.p3.x;
+                    py = v * v * v * s.p0.y + 3 * v * v * u * s.p1.y + 3 * v * u * u * s.p2.y + u * u * u * s.p3.y;
+                }
+                distance.push_back(distance.back() + std::hypot(px - x.back(), py - y.back()));
+                x.push_back(px);
+                y.push_back(py);
+            }
+    }
+
+    double Length() const { return distance.back(); }
+
+    ImVec2 PointAt(double d) const
+    {
+        const size_t i = std::lower_bound(distance.begin(), distance.end(), d) - distance.begin();
+        if (i == 0)
+            return ImVec2((float)x[0], (float)y[0]);
+        if (i >= distance.size())
+            return ImVec2((float)x.back(), (float)y.back());
+        const double f = (d - distance[i - 1]) / (distance[i] - distance[i - 1]);
+        return ImVec2((float)(x[i - 1] + (x[i] - x[i - 1]) * f), (float)(y[i - 1] + (y[i] - y[i - 1]) * f));
+    }
+};
+
+// The largest distance, as a fraction of the length, between the path's points at distances 0, L/200, ... L
+// and 0.998 L and the reference points there.
+double WorstPointError(ImGuiID id, const ReferenceCurve& reference)
+{
+    const double length = reference.Length();
+    double worst = 0.0;
+    for (int k = 0; k <= 201; k++)
+    {
+        const double d = k == 201 ? 0.998 * length : length * k / 200.0;
+        const ImVec2 p = iam_path_evaluate_at_distance(id, (float)d) - reference.PointAt(d);
+        worst = std::max(worst, std::hypot((double)p.x, (double)p.y) / length);
+    }
+    return worst;
+}
+
+TEST_F(Paths, DistancesFollowTheArcLengthWhateverTablesCameBefore)
+{
+    struct Case
+    {
+        const char* name;
+        void (*build)(ImGuiID id);
+    };
+    const Case cases[] = {
+        {"one cubic", [](ImGuiID id) {
+             iam_path::begin(id, ImVec2(0, 0)).cubic_to(ImVec2(100, 200), ImVec2(300, -100), ImVec2(400, 100)).end();
+         }},
+        {"a cubic, then a line (a corner)", [](ImGuiID id) {
+             iam_path::begin(id, ImVec2(0, 0))
+                 .cubic_to(ImVec2(50, 200), ImVec2(150, -200), ImVec2(200, 0))
+                 .line_to(ImVec2(300, 50))
+                 .end();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.build(1);
+        const ReferenceCurve reference(*iam_find_path(1));
+        const double true_length = reference.Length(); // 467.429 for the cubic, 432.739 with the corner
+        // A table of n entries built over the chord's table gives a fresh build's length, and the error falls
+        // with n.
+        double error = 1.0;
+        for (int n : {64, 256, 1024})
+        {
+            SCOPED_TRACE(n);
+            iam_path_build_arc_lut(1, 1);
+            iam_path_build_arc_lut(1, n);
+            c.build(2);
+            iam_path_build_arc_lut(2, n);
+            EXPECT_EQ(iam_path_length(1), iam_path_length(2));
+            const double finer = WorstPointError(1, reference);
+            EXPECT_LT(finer, error);
+            error = finer;
+        }
+        // 1024 entries over the chord's table once left the cubic 0.5 px short, with points up to 64 px (14 %) off.
+        EXPECT_NEAR(iam_path_length(1), true_length, 1e-5 * true_length);
+        EXPECT_LT(error, 1e-5) << "worst point error, as a fraction of the length";
+        ExpectVec2Near(iam_path_evaluate_at_distance(1, iam_path_length(1)), reference.PointAt(true_length), 1e-3f);
+    }
 }
 
 TEST_F(Paths, ArcTablesOfFewerThanOneSubdivisionAreClampedToOne)

@@ -65,6 +65,83 @@ TEST(Noise, EveryTypeStaysInItsRangeAndSeedsMoveTheField)
     }
 }
 
+TEST(Noise, EverySeedGivesALiveField)
+{
+    // Large seeds once left every sample of a type 0 (Perlin from about 700,000, simplex and Worley from about
+    // 1e8; Worley also far outside its range), and value noise read only the seed's low byte.
+    struct Basis
+    {
+        const char* name;
+        float (*noise)(float x, float y, ImU32 seed);
+    };
+    const Basis bases[] = {
+        {"perlin", iam_noise_perlin_2d},
+        {"perlin 3d", [](float x, float y, ImU32 seed) { return iam_noise_perlin_3d(x, y, 0.4f * x - 0.3f * y, seed); }},
+        {"simplex", iam_noise_simplex_2d},
+        {"value", iam_noise_value_2d},
+        {"worley", iam_noise_worley_2d},
+    };
+    for (const Basis& basis : bases)
+        for (ImU32 seed : {1u, 257u, 700000u, 100000000u, 2147483647u, 4294967295u})
+        {
+            SCOPED_TRACE(testing::Message() << basis.name << ", seed " << seed);
+            int non_zero = 0;
+            float lo = 1.0f;
+            float hi = -1.0f;
+            bool differs_from_low_byte = false;
+            for (int i = 0; i < 16; i++)
+                for (int j = 0; j < 16; j++)
+                {
+                    const float x = (float)i * 0.37f - 3.0f;
+                    const float y = (float)j * 0.29f - 2.0f;
+                    const float v = basis.noise(x, y, seed);
+                    non_zero += v != 0.0f;
+                    lo = ImMin(lo, v);
+                    hi = ImMax(hi, v);
+                    differs_from_low_byte |= v != basis.noise(x, y, seed & 255u);
+                }
+            EXPECT_GE(non_zero, 240) << "of 256 samples";
+            EXPECT_GT(hi - lo, 0.4f);
+            EXPECT_GE(lo, -1.0f);
+            EXPECT_LE(hi, 1.0f);
+            if (seed > 255u)
+            {
+                EXPECT_TRUE(differs_from_low_byte);
+            }
+        }
+}
+
+TEST(Noise, SeedsBelowTheFoldKeepTheirValues)
+{
+    // Values of seeds whose y offset (seed * 78.233) stays below 2^23, where a float still carries part of the
+    // coordinate: recorded before large seeds were folded, and to stay bit for bit.
+    struct Case
+    {
+        ImU32 seed;
+        float perlin, perlin_3d, simplex, worley;
+    };
+    const Case cases[] = {
+        {1u, -0.386471242f, 0.0855154544f, 0.159541965f, -0.583320856f},
+        {7u, -0.383310974f, 0.0307792854f, 0.244649306f, -0.0592322946f},
+        {6789u, 0.305546105f, 0.121279366f, 0.0827513263f, -0.0654995441f},
+        {12345u, -0.254720747f, 0.100219727f, 0.111918882f, -0.275478363f},
+        {37035u, 0.242751718f, 0.0418220609f, -0.330931634f, -0.387499988f},
+        {107225u, 0.0997924805f, 0.0957331657f, -0.362621069f, -0.300000012f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.seed);
+        EXPECT_EQ(iam_noise_perlin_2d(0.3f, 0.7f, c.seed), c.perlin);
+        EXPECT_EQ(iam_noise_perlin_3d(-5.6f, 3.1f, 0.2f, c.seed), c.perlin_3d);
+        EXPECT_EQ(iam_noise_simplex_2d(-5.6f, 3.1f, c.seed), c.simplex);
+        EXPECT_EQ(iam_noise_worley_2d(0.3f, 0.7f, c.seed), c.worley);
+    }
+    // Value noise keeps seeds 0 to 255.
+    EXPECT_EQ(iam_noise_value_2d(-5.6f, 3.1f, 1u), -0.215097219f);
+    EXPECT_EQ(iam_noise_value_2d(-5.6f, 3.1f, 200u), -0.871008933f);
+    EXPECT_EQ(iam_noise_value_2d(-5.6f, 3.1f, 255u), 0.816949964f);
+}
+
 TEST(Noise, FractalSumNormalisesByTheAmplitudes)
 {
     const float x = 3.7f;
