@@ -3,7 +3,7 @@
 // empty window of the gallery's size, so the difference is the gallery's own work: layout, tweens and
 // draw-list building.
 #include "anim/anim.h"
-#include "anim_demo/gallery/gallery.h"
+#include "anim_demo/anim_demo.h"
 #include "support/imgui_harness.h"
 
 #include <benchmark/benchmark.h>

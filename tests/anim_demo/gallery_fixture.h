@@ -2,7 +2,7 @@
 // gives it, and reads back what was drawn and what Dear ImGui reported.
 #pragma once
 
-#include "anim_demo/gallery/gallery.h"
+#include "anim_demo/anim_demo.h"
 #include "anim_demo/gallery/gallery_internal.h"
 #include "support/imgui_harness.h"
 

@@ -4,7 +4,7 @@
 // Index
 //   [SECTION] Shared helpers
 //   [SECTION] Window
-#include "anim_demo/gallery/gallery.h"
+#include "anim_demo/anim_demo.h"
 #include "anim_demo/gallery/gallery_internal.h"
 
 #include <algorithm>
