@@ -1,6 +1,6 @@
 // Downloading, unpacking and installing packages, ending the launcher, and the deletion list.
 #include "updater/package_install.h"
-#include "updater/sha256.h"
+#include "platform/sha256.h"
 #include "updater/transfer.h"
 
 #include "platform/process.h"
@@ -29,7 +29,7 @@ namespace {
 
 std::string Sha256Of(const std::string& bytes)
 {
-    updater::Sha256 digest;
+    platform::Sha256 digest;
     digest.Update(bytes.data(), bytes.size());
     return digest.FinishHex();
 }
@@ -240,6 +240,28 @@ TEST(CopyPackageFilesTest, RunningProgramIsSkippedAndCounted)
     platform::WaitProcess(busy.pid, platform::kWaitForever);
 }
 
+TEST(CopyPackageFilesTest, NeverWritesThroughASymlinkInTheInstallation)
+{
+    // A Wine prefix beside the launcher links "dosdevices/z:" to a folder outside the installation.
+    TempDir dir;
+    const fs::path unpack = dir / "_update";
+    const fs::path install = dir / "install";
+    const fs::path outside = dir / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(install / "prefix/dosdevices");
+    fs::create_symlink(outside, install / "prefix/dosdevices/z:");
+    WriteFile(unpack / "prefix/dosdevices/z:/escape.txt", "x");
+    WriteFile(unpack / "readme.txt", "text");
+
+    updater::ProgressView view;
+    updater::CopyCounters counters;
+    EXPECT_TRUE(updater::CopyPackageFiles(unpack, install, view, &counters));
+    EXPECT_EQ(counters.copied, 1u);
+    EXPECT_EQ(counters.skipped, 1u);
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_EQ(ReadFile(install / "readme.txt"), "text");
+}
+
 TEST(CopyPackageFilesTest, FileThatCannotBeWrittenFailsTheCopy)
 {
     TempDir dir;
@@ -261,6 +283,9 @@ TEST(DeleteListTest, RemovesFilesAndEmptyFoldersInsideOnly)
     WriteFile(install / "sub" / "old.dll", "old");
     fs::create_directories(install / "emptydir");
     WriteFile(install / "full" / "keep.txt", "keep");
+    WriteFile(install / "kept1.txt", "kept");
+    WriteFile(install / "kept2.txt", "kept");
+    WriteFile(install / "a..b.txt", "dots in a name are no climb");
     WriteFile(dir / "outside.txt", "outside");
     WriteFile(dir / "elsewhere" / "victim.txt", "victim");
     fs::create_symlink(dir / "elsewhere", install / "link");
@@ -275,6 +300,9 @@ TEST(DeleteListTest, RemovesFilesAndEmptyFoldersInsideOnly)
                   (dir / "outside.txt").string() +
                   "\n"
                   "link/victim.txt\n"
+                  "sub/../kept1.txt\n"    // (".." anywhere is ignored, even when it stays inside)
+                  "sub\\..\\kept2.txt\n"
+                  "a..b.txt\n"
                   "missing.txt");
 
     updater::ProcessDeleteList(install);
@@ -282,6 +310,9 @@ TEST(DeleteListTest, RemovesFilesAndEmptyFoldersInsideOnly)
     EXPECT_FALSE(fs::exists(install / "sub" / "old.dll"));
     EXPECT_FALSE(fs::exists(install / "emptydir"));
     EXPECT_TRUE(fs::exists(install / "full" / "keep.txt"));
+    EXPECT_TRUE(fs::exists(install / "kept1.txt"));
+    EXPECT_TRUE(fs::exists(install / "kept2.txt"));
+    EXPECT_FALSE(fs::exists(install / "a..b.txt"));
     EXPECT_TRUE(fs::exists(dir / "outside.txt"));
     EXPECT_TRUE(fs::exists(dir / "elsewhere" / "victim.txt"));
     EXPECT_FALSE(fs::exists(install / updater::kDeleteListName));
