@@ -110,9 +110,9 @@ struct ListTarget
     std::mutex& errorMutex;
 };
 
-// The end of a list load: the whole list replaced, or the error text set and the list kept.
+// The end of a list load: the whole list replaced (true), or the error text set and the list kept.
 template <class Record, class Reader>
-void ApplyListReply(const std::string& reply, Reader read, const ListTarget<Record>& target)
+bool ApplyListReply(const std::string& reply, Reader read, const ListTarget<Record>& target)
 {
     std::vector<Record> records;
     std::string error = kNoResponse;
@@ -120,10 +120,11 @@ void ApplyListReply(const std::string& reply, Reader read, const ListTarget<Reco
     {
         std::lock_guard lock(target.listMutex);
         target.list = std::move(records);
-        return;
+        return true;
     }
     std::lock_guard lock(target.errorMutex);
     target.error = error;
+    return false;
 }
 
 } // namespace
@@ -231,10 +232,10 @@ bool FriendsManager::FetchFriendList(const std::string& token, bool friends)
     if (!AwaitReply(request, reply))
         return false;
     const auto read = [friends](const json& element) { return ReadFriend(element, friends); };
-    if (friends)
-        ApplyListReply(reply, read, ListTarget<FriendInfo>{m_friends, m_friendsMutex, m_friendsError, m_friendsMutex});
-    else
-        ApplyListReply(reply, read, ListTarget<FriendInfo>{m_requests, m_requestsMutex, m_friendsError, m_friendsMutex});
+    if (friends && ApplyListReply(reply, read, ListTarget<FriendInfo>{m_friends, m_friendsMutex, m_friendsError, m_friendsMutex}))
+        m_friendsLoaded.store(true);
+    if (!friends && ApplyListReply(reply, read, ListTarget<FriendInfo>{m_requests, m_requestsMutex, m_friendsError, m_friendsMutex}))
+        m_requestsLoaded.store(true);
     return true;
 }
 
@@ -349,7 +350,7 @@ void FriendsManager::OpenChat(int userId, const std::string& name)
 {
     m_chatPartnerId = userId;
     m_chatPartnerName = name;
-    m_chatMessagesDrawn = 0;
+    m_chatScroll = {};
     m_chatOpen = true;
     LoadConversation();
 }

@@ -214,6 +214,9 @@ private:
     std::vector<FriendInfo> m_requests;
     std::atomic<bool> m_friendsLoading{false};  // shared by both lists
     std::string m_friendsError;                 // shared by both lists
+    // A load of the list succeeded once: an empty list is then the user's, not one still to be loaded.
+    std::atomic<bool> m_friendsLoaded{false};
+    std::atomic<bool> m_requestsLoaded{false};
     mutable std::mutex m_friendsMutex;          // friends list and the shared error text
     mutable std::mutex m_requestsMutex;         // requests list
 
@@ -231,7 +234,15 @@ private:
     std::atomic<bool> m_conversationLoading{false};
     std::string m_chatError;
     mutable std::mutex m_chatMutex;
-    std::size_t m_chatMessagesDrawn = 0;  // messages in the chat region last frame (autoscroll)
+    // Where the chat region stands, from the last frame that drew the messages.
+    struct ChatScroll
+    {
+        std::size_t messagesDrawn = 0;
+        bool atBottom = true;
+        float y = 0.0f;
+        bool listShown = false;  // the last frame drew the messages (not "Загрузка..." or an error)
+    };
+    ChatScroll m_chatScroll;
 
     bool m_profileOpen = false;
     int m_profileUserId = 0;

@@ -39,7 +39,6 @@ constexpr float kFriendButtonsWidth = 220.0f;
 constexpr float kRequestButtonsWidth = 170.0f;
 constexpr float kSearchButtonsWidth = 120.0f;
 constexpr float kInputHeight = 60.0f;
-constexpr float kBelowMessages = 70.0f;  // the chat input and its buttons, under the message region
 
 // Centred each time it becomes visible; sized only the first time it is ever shown.
 void PlaceWindow(ImVec2 size)
@@ -95,22 +94,23 @@ void FriendsManager::DrawSocialTabs()
     PlaceWindow(kSocialWindowSize);
     if (ImGui::Begin("Друзья", &m_socialShown) && ImGui::BeginTabBar("SocialTabs"))
     {
-        // A tab shown with an empty list starts its load, unless one runs or the last one failed.
-        const auto loadWhenEmpty = [this](bool empty, void (FriendsManager::*load)()) {
-            if (empty && !m_friendsLoading.load() && GetFriendsError().empty())
+        // A tab shown with an empty list starts its load, unless one runs or the last one failed. A list
+        // that a load found empty stays so: the tab does not ask again every frame.
+        const auto loadWhenEmpty = [this](bool empty, const std::atomic<bool>& loaded, void (FriendsManager::*load)()) {
+            if (empty && !loaded.load() && !m_friendsLoading.load() && GetFriendsError().empty())
                 (this->*load)();
         };
         if (ImGui::BeginTabItem("Друзья"))
         {
             m_activeTab = 0;
-            loadWhenEmpty(GetFriends().empty(), &FriendsManager::LoadFriends);
+            loadWhenEmpty(GetFriends().empty(), m_friendsLoaded, &FriendsManager::LoadFriends);
             DrawFriendsList();
             ImGui::EndTabItem();
         }
         if (ImGui::BeginTabItem("Заявки"))
         {
             m_activeTab = 1;
-            loadWhenEmpty(GetFriendRequests().empty(), &FriendsManager::LoadFriendRequests);
+            loadWhenEmpty(GetFriendRequests().empty(), m_requestsLoaded, &FriendsManager::LoadFriendRequests);
             DrawFriendRequests();
             ImGui::EndTabItem();
         }
@@ -256,7 +256,9 @@ void FriendsManager::DrawChatWindow()
 
     const std::vector<ChatMessage> conversation = GetConversation();
     const std::string error = GetChatError();
-    ImGui::BeginChild("Messages", ImVec2(0.0f, ImGui::GetContentRegionAvail().y - kBelowMessages),
+    // (the region leaves room for the input and the buttons below it, so they stay inside the window)
+    const float belowMessages = kInputHeight + kChatButtonSize.y + 2.0f * ImGui::GetStyle().ItemSpacing.y;
+    ImGui::BeginChild("Messages", ImVec2(0.0f, ImGui::GetContentRegionAvail().y - belowMessages),
                       ImGuiChildFlags_Borders);
     if (m_conversationLoading.load())
         ImGui::TextUnformatted("Загрузка...");
@@ -271,13 +273,26 @@ void FriendsManager::DrawChatWindow()
             ImGui::Separator();
         }
         // Follow the newest message only while the reader is at the bottom, or when a new one came:
-        // scrolling back to older messages stays where the reader put it.
-        const bool atBottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY();
-        const bool newMessage = conversation.size() > m_chatMessagesDrawn;
-        if (atBottom || newMessage)
+        // a reader scrolled back to older messages stays there, also over a reload (while "Загрузка..."
+        // stands in the region its scroll position is lost, so it is put back).
+        ChatScroll& scroll = m_chatScroll;
+        const bool newMessage = conversation.size() > scroll.messagesDrawn;
+        const bool atBottom = scroll.listShown ? ImGui::GetScrollY() >= ImGui::GetScrollMaxY() : scroll.atBottom;
+        const bool restore = !newMessage && !atBottom && !scroll.listShown;
+        if (newMessage || atBottom)
             ImGui::SetScrollHereY(1.0f);
-        m_chatMessagesDrawn = conversation.size();
+        else if (restore)
+            ImGui::SetScrollY(scroll.y);
+        if (!restore)
+        {
+            scroll.atBottom = atBottom;
+            scroll.y = ImGui::GetScrollY();
+        }
+        scroll.messagesDrawn = conversation.size();
+        scroll.listShown = true;
     }
+    if (m_conversationLoading.load() || !error.empty())
+        m_chatScroll.listShown = false;
     ImGui::EndChild();
 
     ImGui::InputTextMultiline("##chatInput", m_chatInput, sizeof(m_chatInput),

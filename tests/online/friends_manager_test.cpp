@@ -116,14 +116,7 @@ TEST_F(SocialTest, ActionsReloadWhatTheyChangedForReal)
               (std::vector<std::string>{"POST /api/friends/accept", "GET /api/friends", "GET /api/friends/requests"}));
 
     // A reload after an action that meets a running load waits for it instead of being refused.
-    testing_support::FakeRoute slow;
-    slow.path = "/api/friends";
-    slow.delay = 300ms;
-    slow.handler = [this](const testing_support::RecordedRequest&) {
-        std::lock_guard lock(stateMutex);
-        return testing_support::JsonReply(json(state.friends).dump());
-    };
-    backend.SetRoute(slow);
+    ServeSocialState(300ms);
     friends->LoadFriends();
     friends->RemoveFriend(3);
     friends->RejectFriend(6);
@@ -185,7 +178,9 @@ TEST_F(SocialTest, FriendListReplyTable)
             EXPECT_NE(manager.GetFriendsError().find(c.error), std::string::npos) << manager.GetFriendsError();
         }
         if (c.serverDown)
+        {
             ASSERT_TRUE(backend.Start(port));
+        }
     }
 }
 

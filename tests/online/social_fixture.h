@@ -45,7 +45,8 @@ protected:
         return {{"user_id", id}, {"username", name}, {"avatar_url", ""}, {"status", "accepted"}};
     }
 
-    void ServeSocialState()
+    // The routes; `friendsDelay` holds back the friends list's replies.
+    void ServeSocialState(std::chrono::milliseconds friendsDelay = 0ms)
     {
         using testing_support::FakeRoute;
         using testing_support::JsonReply;
@@ -75,7 +76,9 @@ protected:
         FakeRoute route;
         route.path = "/api/friends";
         route.handler = list(&SocialState::friends);
+        route.delay = friendsDelay;
         backend.SetRoute(route);
+        route.delay = 0ms;
         route.path = "/api/friends/requests";
         route.handler = list(&SocialState::requests);
         backend.SetRoute(route);
