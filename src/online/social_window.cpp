@@ -5,7 +5,8 @@
 //   "Чат"                  the conversation with the chat partner, its input and "Отправить"/"Обновить"
 //   "Профиль пользователя" a user's profile, its comments and the comment input
 // Each window opens at the centre of the screen and closes through its close box. Every list is copied
-// under its mutex before it is drawn; texts from the server are drawn as text, never as a format.
+// under its mutex before it is drawn; texts from the server are drawn as text, never as a format. Buttons
+// are at least their nominal size and wide enough for their label; a row's buttons end at its right edge.
 //
 // Index
 // [SECTION] Frame entry and avatars
@@ -15,6 +16,8 @@
 
 #include "online/friends_manager.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "imgui.h"
@@ -32,12 +35,7 @@ constexpr ImVec2 kRowButtonSize(70.0f, 25.0f);
 constexpr ImVec2 kChatButtonSize(80.0f, 30.0f);
 constexpr ImVec2 kRowAvatarSize(32.0f, 32.0f);
 constexpr ImVec2 kProfileAvatarSize(128.0f, 128.0f);
-constexpr float kRowButtonGap = 5.0f;
-// Where a row's buttons start, back from the window's right edge: three buttons of 70 and two gaps of 5 in
-// a friend row; two buttons in a request row and in a search result.
-constexpr float kFriendButtonsWidth = 220.0f;
-constexpr float kRequestButtonsWidth = 170.0f;
-constexpr float kSearchButtonsWidth = 120.0f;
+constexpr float kRowButtonGap = 5.0f;  // between a friend row's buttons (the other rows use the style's spacing)
 constexpr float kInputHeight = 60.0f;
 
 // Centred each time it becomes visible; sized only the first time it is ever shown.
@@ -50,6 +48,43 @@ void PlaceWindow(ImVec2 size)
 void ErrorText(const std::string& text)
 {
     ImGui::TextColored(kErrorColour, "%s", text.c_str());
+}
+
+// A button of at least `size`, widened to hold its label in the font in use (the launcher's 22-pixel font
+// does not fit "Написать" into 70 pixels).
+ImVec2 FitButton(const char* label, ImVec2 size)
+{
+    const float needed = ImGui::CalcTextSize(label).x + 2.0f * ImGui::GetStyle().FramePadding.x;
+    return ImVec2(std::max(size.x, needed), size.y);
+}
+
+// A row's buttons, right-aligned so that the last one ends at the content's right edge; true for the one
+// pressed. Call at the start of the row's last line, after what stands left of the buttons.
+int RightAlignedButtons(float rightEdge, std::initializer_list<const char*> labels, ImVec2 size, float gap)
+{
+    float total = 0.0f;
+    for (const char* label : labels)
+        total += FitButton(label, size).x;
+    total += gap * static_cast<float>(labels.size() - 1);
+    int pressed = -1;
+    int index = 0;
+    for (const char* label : labels)
+    {
+        if (index == 0)
+            ImGui::SameLine(std::max(rightEdge - total, ImGui::GetCursorPosX()));
+        else
+            ImGui::SameLine(0.0f, gap);
+        if (ImGui::Button(label, FitButton(label, size)))
+            pressed = index;
+        ++index;
+    }
+    return pressed;
+}
+
+// The window-local x of the content's right edge, read at the start of a line.
+float ContentRightEdge()
+{
+    return ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
 }
 
 } // namespace
@@ -138,20 +173,24 @@ void FriendsManager::DrawFriendsList()
     for (const FriendInfo& friendInfo : friends)
     {
         ImGui::PushID(friendInfo.user_id);
+        const float rightEdge = ContentRightEdge();
         ImGui::Dummy(kRowAvatarSize);  // (no avatar is looked up for friends)
         ImGui::SameLine();
         ImGui::TextUnformatted(friendInfo.username.c_str());
         ImGui::SameLine();
         ImGui::TextColored(kOnlineColour, "%s", "● Онлайн");  // (whatever the status says)
-        ImGui::SameLine(ImGui::GetWindowWidth() - kFriendButtonsWidth);
-        if (ImGui::Button("Написать", kRowButtonSize))
+        switch (RightAlignedButtons(rightEdge, {"Написать", "Профиль", "Удалить"}, kRowButtonSize, kRowButtonGap))
+        {
+        case 0:
             OpenChat(friendInfo.user_id, friendInfo.username);
-        ImGui::SameLine(0.0f, kRowButtonGap);
-        if (ImGui::Button("Профиль", kRowButtonSize))
+            break;
+        case 1:
             OpenProfile(friendInfo.user_id);
-        ImGui::SameLine(0.0f, kRowButtonGap);
-        if (ImGui::Button("Удалить", kRowButtonSize))
+            break;
+        case 2:
             ImGui::OpenPopup(("RemoveFriend_" + std::to_string(friendInfo.user_id)).c_str());
+            break;
+        }
         DrawRemoveFriendPopup(friendInfo);
         ImGui::PopID();
         ImGui::Separator();
@@ -188,6 +227,7 @@ void FriendsManager::DrawFriendRequests()
     for (const FriendInfo& request : requests)
     {
         ImGui::PushID(request.user_id);
+        const float rightEdge = ContentRightEdge();
         std::uint32_t texture = 0;
         if (m_loadTexture && !request.avatar_url.empty())
             texture = m_loadTexture(ResolveAvatarUrl(request.avatar_url));
@@ -197,11 +237,11 @@ void FriendsManager::DrawFriendRequests()
             ImGui::Dummy(kRowAvatarSize);
         ImGui::SameLine();
         ImGui::TextUnformatted(request.username.c_str());
-        ImGui::SameLine(ImGui::GetWindowWidth() - kRequestButtonsWidth);
-        if (ImGui::Button("Принять", kRowButtonSize))
+        const int pressed = RightAlignedButtons(rightEdge, {"Принять", "Отклонить"}, kRowButtonSize,
+                                                ImGui::GetStyle().ItemSpacing.x);
+        if (pressed == 0)
             AcceptFriend(request.user_id);
-        ImGui::SameLine();
-        if (ImGui::Button("Отклонить", kRowButtonSize))
+        else if (pressed == 1)
             RejectFriend(request.user_id);
         ImGui::PopID();
         ImGui::Separator();
@@ -223,12 +263,13 @@ void FriendsManager::DrawUserSearch()
     for (const UserProfile& user : results)
     {
         ImGui::PushID(user.id);
+        const float rightEdge = ContentRightEdge();
         ImGui::TextUnformatted(user.username.c_str());
-        ImGui::SameLine(ImGui::GetWindowWidth() - kSearchButtonsWidth);
-        if (ImGui::Button("Профиль", kRowButtonSize))
+        const int pressed = RightAlignedButtons(rightEdge, {"Профиль", "Добавить"}, kRowButtonSize,
+                                                ImGui::GetStyle().ItemSpacing.x);
+        if (pressed == 0)
             OpenProfile(user.id);
-        ImGui::SameLine();
-        if (ImGui::Button("Добавить", kRowButtonSize))
+        else if (pressed == 1)
             SendFriendRequest(user.id);
         ImGui::PopID();
         ImGui::Separator();
@@ -297,10 +338,10 @@ void FriendsManager::DrawChatWindow()
 
     ImGui::InputTextMultiline("##chatInput", m_chatInput, sizeof(m_chatInput),
                               ImVec2(ImGui::GetContentRegionAvail().x - 1.0f, kInputHeight));
-    if (ImGui::Button("Отправить", kChatButtonSize))
+    if (ImGui::Button("Отправить", FitButton("Отправить", kChatButtonSize)))
         SendChatMessage();
     ImGui::SameLine();
-    if (ImGui::Button("Обновить", kChatButtonSize))
+    if (ImGui::Button("Обновить", FitButton("Обновить", kChatButtonSize)))
         LoadConversation();
     ImGui::End();
 }
@@ -350,8 +391,10 @@ void FriendsManager::DrawUserProfile()
         ImGui::TextWrapped("%s", comment.content.c_str());
         ImGui::Separator();
     }
+    // (the field leaves room for its label beside it)
+    const float labelWidth = ImGui::CalcTextSize("Новый комментарий").x + ImGui::GetStyle().ItemInnerSpacing.x;
     ImGui::InputTextMultiline("Новый комментарий", m_commentInput, sizeof(m_commentInput),
-                              ImVec2(ImGui::GetContentRegionAvail().x - 1.0f, kInputHeight));
+                              ImVec2(ImGui::GetContentRegionAvail().x - 1.0f - labelWidth, kInputHeight));
     if (ImGui::Button("Оставить комментарий"))
         PostProfileComment();
     ImGui::End();

@@ -1,0 +1,152 @@
+// Draws the social window against the demo back end in a real OpenGL window with the launcher's fonts and
+// default theme, and saves what it shows as PNGs: the friends tab, the chat, the profile. For looking at by
+// eye, not a test:
+//   xvfb-run -a -s "-screen 0 1280x800x24" <build>/tests/online/social_window_shot <out folder> <data folder>
+#include <SDL3/SDL.h>
+#include <SDL3/SDL_opengl.h>
+#include <SDL3_image/SDL_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app_fonts.h"
+#include "core/config_manager.h"
+#include "core/language_manager.h"
+#include "core/themes.h"
+#include "imgui.h"
+#include "imgui_impl_opengl3.h"
+#include "imgui_impl_sdl3.h"
+#include "online/friends_manager.h"
+#include "online/network_client.h"
+#include "support/demo_catalogue.h"
+#include "support/fake_backend.h"
+#include "support/fake_routes_online.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 800;
+
+// Reads the finished back buffer (before the swap) and writes it as PNG; GL rows run bottom-up.
+bool SavePng(const std::string& path)
+{
+    const size_t pitch = static_cast<size_t>(kWidth) * 3;
+    std::vector<unsigned char> pixels(pitch * kHeight);
+    std::vector<unsigned char> rows(pixels.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    for (int y = 0; y < kHeight; ++y)
+        std::copy_n(&pixels[static_cast<size_t>(kHeight - 1 - y) * pitch], pitch, &rows[static_cast<size_t>(y) * pitch]);
+    SDL_Surface* surface = SDL_CreateSurfaceFrom(kWidth, kHeight, SDL_PIXELFORMAT_RGB24, rows.data(), static_cast<int>(pitch));
+    const bool saved = surface != nullptr && IMG_SavePNG(surface, path.c_str());
+    SDL_DestroySurface(surface);
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: social_window_shot <out folder> <data folder>\n");
+        return 2;
+    }
+    const fs::path out = argv[1];
+    const fs::path work = fs::temp_directory_path() / ("social_window_shot_" + std::to_string(getpid()));
+    fs::create_directories(out);
+    fs::create_directories(work / "kzlsystem");
+
+    testing_support::FakeBackend backend;
+    const testing_support::DemoCatalogue catalogue = testing_support::BuildDemoCatalogue(work / "catalogue");
+    testing_support::AddOnlineRoutes(backend, catalogue);
+    if (!backend.Start())
+        return 1;
+    ConfigManager config((work / "kzlsystem").string(), "demo");
+    config.SetUserDataPath("demo");
+    config.SetToken("demo-token");
+    NetworkClient client("127.0.0.1", backend.Port());
+    LanguageManager language((fs::path(argv[2]) / "locales").string(), "ru");
+
+    if (!SDL_Init(SDL_INIT_VIDEO))
+        return 1;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* window = SDL_CreateWindow("social_window_shot", kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
+    SDL_GLContext gl = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!gl)
+    {
+        std::fprintf(stderr, "social_window_shot: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_GL_MakeCurrent(window, gl);
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    LoadLauncherFonts(DefaultFontFolders(), fs::path(argv[2]) / "OpenFontIcons.ttf");
+    ApplyTheme(config.GetTheme(), config);
+    ImGui_ImplSDL3_InitForOpenGL(window, gl);
+    ImGui_ImplOpenGL3_Init("#version 330");
+
+    int result = 0;
+    {
+        FriendsManager friends(&client, &config, nullptr);
+        int wired = 0;
+        friends.SetAppCore(reinterpret_cast<AppCore*>(&wired), &language);
+        friends.SetSocialWindowShown(true);
+
+        // Frames for a second or until `ready`, then the last one is saved.
+        const auto shoot = [&](const std::string& name, const std::function<bool()>& ready) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            for (int frame = 0;; ++frame)
+            {
+                SDL_Event event;
+                while (SDL_PollEvent(&event))
+                    ImGui_ImplSDL3_ProcessEvent(&event);
+                ImGui_ImplOpenGL3_NewFrame();
+                ImGui_ImplSDL3_NewFrame();
+                ImGui::NewFrame();
+                friends.Draw();
+                ImGui::Render();
+                glViewport(0, 0, kWidth, kHeight);
+                glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+                ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+                const bool last = frame >= 20 && (ready() || std::chrono::steady_clock::now() > deadline);
+                if (last && !SavePng((out / name).string()))
+                    result = 1;
+                SDL_GL_SwapWindow(window);
+                if (last)
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            }
+        };
+        shoot("social_friends.png", [&] { return !friends.GetFriends().empty(); });
+        friends.OpenChat(2, "aleksei");
+        shoot("social_chat.png", [&] { return !friends.GetConversation().empty(); });
+        friends.OpenProfile(4);
+        shoot("social_profile.png", [&] { return !friends.IsProfileLoading(); });
+        friends.Shutdown();
+    }
+
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL3_Shutdown();
+    ImGui::DestroyContext();
+    SDL_GL_DestroyContext(gl);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    backend.Stop();
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+    return result;
+}
