@@ -29,6 +29,7 @@
 #include "core/config_manager.h"
 #include "core/language_manager.h"
 #include "core/themes.h"
+#include "support/gl_screenshot.h"
 
 namespace {
 
@@ -189,24 +190,13 @@ void DrawScreen(int theme, const Labels& text)
 // [SECTION] Screenshot
 //-----------------------------------------------------------------------------
 
-// Reads the finished back buffer (before the swap) and writes it as PNG; GL rows run bottom-up.
+// The finished back buffer (before the swap) as a PNG.
 bool SavePng(SDL_Window* window, const std::string& path)
 {
     int width = 0;
     int height = 0;
     SDL_GetWindowSizeInPixels(window, &width, &height);
-    const size_t pitch = static_cast<size_t>(width) * 3;
-    std::vector<unsigned char> pixels(pitch * static_cast<size_t>(height));
-    std::vector<unsigned char> rows(pixels.size());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    for (int y = 0; y < height; ++y)
-        std::copy_n(&pixels[static_cast<size_t>(height - 1 - y) * pitch], pitch, &rows[static_cast<size_t>(y) * pitch]);
-    SDL_Surface* surface = SDL_CreateSurfaceFrom(width, height, SDL_PIXELFORMAT_RGB24, rows.data(), static_cast<int>(pitch));
-    const bool saved = surface != nullptr && IMG_SavePNG(surface, path.c_str());
-    SDL_DestroySurface(surface);
-    return saved;
+    return testing_support::SaveBackBufferPng(width, height, path);
 }
 
 std::string FileName(int theme)

@@ -4,16 +4,13 @@
 //   xvfb-run -a -s "-screen 0 1280x800x24" <build>/tests/online/social_window_shot <out folder> <data folder>
 #include <SDL3/SDL.h>
 #include <SDL3/SDL_opengl.h>
-#include <SDL3_image/SDL_image.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "app/app_fonts.h"
 #include "core/config_manager.h"
@@ -27,6 +24,7 @@
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
 #include "support/fake_routes_online.h"
+#include "support/gl_screenshot.h"
 
 namespace fs = std::filesystem;
 
@@ -34,23 +32,6 @@ namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
-
-// Reads the finished back buffer (before the swap) and writes it as PNG; GL rows run bottom-up.
-bool SavePng(const std::string& path)
-{
-    const size_t pitch = static_cast<size_t>(kWidth) * 3;
-    std::vector<unsigned char> pixels(pitch * kHeight);
-    std::vector<unsigned char> rows(pixels.size());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    for (int y = 0; y < kHeight; ++y)
-        std::copy_n(&pixels[static_cast<size_t>(kHeight - 1 - y) * pitch], pitch, &rows[static_cast<size_t>(y) * pitch]);
-    SDL_Surface* surface = SDL_CreateSurfaceFrom(kWidth, kHeight, SDL_PIXELFORMAT_RGB24, rows.data(), static_cast<int>(pitch));
-    const bool saved = surface != nullptr && IMG_SavePNG(surface, path.c_str());
-    SDL_DestroySurface(surface);
-    return saved;
-}
 
 } // namespace
 
@@ -123,7 +104,7 @@ int main(int argc, char** argv)
                 glClear(GL_COLOR_BUFFER_BIT);
                 ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
                 const bool last = frame >= 20 && (ready() || std::chrono::steady_clock::now() > deadline);
-                if (last && !SavePng((out / name).string()))
+                if (last && !testing_support::SaveBackBufferPng(kWidth, kHeight, (out / name).string()))
                     result = 1;
                 SDL_GL_SwapWindow(window);
                 if (last)
