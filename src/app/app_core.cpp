@@ -232,7 +232,8 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     // 20. Cloud saves, brought in before a launch and sent after the game's end.
     m_cloudSaveService = std::make_unique<CloudSaveService>(m_networkClient.get(), m_configManager.get(), m_libraryPath);
     m_gameManager->SetCloudSaveService(m_cloudSaveService.get());
-    // 21. The tray icon (the launcher runs on without one when the desktop offers no tray).
+    // 21. The tray icon (the launcher runs on without one when the desktop offers no tray); it shows
+    //     a few frames after the first.
     CreateTrayIcon();
     // 22. Games that load the game API library may now report themselves.
     m_pipeServer->Start();

@@ -8,28 +8,25 @@
 // custom colours switched on and set to Dear ImGui's light set with a red accent.
 //
 // [SECTION] Screen
-// [SECTION] Screenshot
 // [SECTION] Program
 
 #include <SDL3/SDL.h>
 #include <SDL3/SDL_opengl.h>
-#include <SDL3_image/SDL_image.h>
 
+#include "gl_window.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl3.h"
 
-#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "core/config_manager.h"
 #include "core/language_manager.h"
 #include "core/themes.h"
-#include "support/gl_screenshot.h"
 
 namespace {
 
@@ -186,19 +183,6 @@ void DrawScreen(int theme, const Labels& text)
     ImGui::EndTooltip();
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] Screenshot
-//-----------------------------------------------------------------------------
-
-// The finished back buffer (before the swap) as a PNG.
-bool SavePng(SDL_Window* window, const std::string& path)
-{
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSizeInPixels(window, &width, &height);
-    return testing_support::SaveBackBufferPng(width, height, path);
-}
-
 std::string FileName(int theme)
 {
     std::string name = kThemeKeys[theme] + 6; // (without "theme_")
@@ -284,10 +268,14 @@ int main(int argc, char** argv)
             if (frame == 3)
             {
                 const std::string path = (output / FileName(theme)).string();
-                if (SavePng(window, path))
+                std::string error;
+                if (SaveGlScreenshot(window, path, error))
                     std::printf("%s\n", path.c_str());
                 else
+                {
+                    std::fprintf(stderr, "theme_shots: %s\n", error.c_str());
                     ++failures;
+                }
             }
             SDL_GL_SwapWindow(window);
         }

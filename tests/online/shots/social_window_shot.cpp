@@ -3,7 +3,6 @@
 // eye, not a test:
 //   xvfb-run -a -s "-screen 0 1280x800x24" <build>/tests/online/social_window_shot <out folder> <data folder>
 #include <SDL3/SDL.h>
-#include <SDL3/SDL_opengl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "app/app_fonts.h"
 #include "core/config_manager.h"
 #include "core/language_manager.h"
@@ -19,12 +20,12 @@
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl3.h"
+#include "gl_window.h"
 #include "online/friends_manager.h"
 #include "online/network_client.h"
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
 #include "support/fake_routes_online.h"
-#include "support/gl_screenshot.h"
 
 namespace fs = std::filesystem;
 
@@ -32,6 +33,7 @@ namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
+const ImVec4 kBackground(0.08f, 0.08f, 0.1f, 1.0f);
 
 } // namespace
 
@@ -43,6 +45,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const fs::path out = argv[1];
+    const fs::path data = argv[2];
     const fs::path work = fs::temp_directory_path() / ("social_window_shot_" + std::to_string(getpid()));
     fs::create_directories(out);
     fs::create_directories(work / "kzlsystem");
@@ -56,28 +59,18 @@ int main(int argc, char** argv)
     config.SetUserDataPath("demo");
     config.SetToken("demo-token");
     NetworkClient client("127.0.0.1", backend.Port());
-    LanguageManager language((fs::path(argv[2]) / "locales").string(), "ru");
+    LanguageManager language((data / "locales").string(), "ru");
 
-    if (!SDL_Init(SDL_INIT_VIDEO))
-        return 1;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("social_window_shot", kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
-    SDL_GLContext gl = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!gl)
+    GlImGuiWindow window;
+    std::string error;
+    if (!OpenGlImGuiWindow(window, "social_window_shot", kWidth, kHeight, SDL_WINDOW_BORDERLESS, error))
     {
-        std::fprintf(stderr, "social_window_shot: %s\n", SDL_GetError());
+        std::fprintf(stderr, "social_window_shot: %s\n", error.c_str());
+        CloseGlImGuiWindow(window);
         return 1;
     }
-    SDL_GL_MakeCurrent(window, gl);
-    ImGui::CreateContext();
-    ImGui::GetIO().IniFilename = nullptr;
-    LoadLauncherFonts(DefaultFontFolders(), fs::path(argv[2]) / "OpenFontIcons.ttf");
+    LoadLauncherFonts(DefaultFontFolders(), data / "OpenFontIcons.ttf");
     ApplyTheme(config.GetTheme(), config);
-    ImGui_ImplSDL3_InitForOpenGL(window, gl);
-    ImGui_ImplOpenGL3_Init("#version 330");
 
     int result = 0;
     {
@@ -86,7 +79,7 @@ int main(int argc, char** argv)
         friends.SetAppCore(reinterpret_cast<AppCore*>(&wired), &language);
         friends.SetSocialWindowShown(true);
 
-        // Frames for a second or until `ready`, then the last one is saved.
+        // Frames until `ready` (at least 20, at most 3 s), then the last one is saved.
         const auto shoot = [&](const std::string& name, const std::function<bool()>& ready) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
             for (int frame = 0;; ++frame)
@@ -99,14 +92,12 @@ int main(int argc, char** argv)
                 ImGui::NewFrame();
                 friends.Draw();
                 ImGui::Render();
-                glViewport(0, 0, kWidth, kHeight);
-                glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
-                glClear(GL_COLOR_BUFFER_BIT);
-                ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
                 const bool last = frame >= 20 && (ready() || std::chrono::steady_clock::now() > deadline);
-                if (last && !testing_support::SaveBackBufferPng(kWidth, kHeight, (out / name).string()))
+                if (!PresentGlImGuiFrame(window, kBackground, last ? (out / name).string() : std::string(), error))
+                {
+                    std::fprintf(stderr, "social_window_shot: %s\n", error.c_str());
                     result = 1;
-                SDL_GL_SwapWindow(window);
+                }
                 if (last)
                     return;
                 std::this_thread::sleep_for(std::chrono::milliseconds(16));
@@ -120,11 +111,7 @@ int main(int argc, char** argv)
         friends.Shutdown();
     }
 
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplSDL3_Shutdown();
-    ImGui::DestroyContext();
-    SDL_GL_DestroyContext(gl);
-    SDL_DestroyWindow(window);
+    CloseGlImGuiWindow(window);
     SDL_Quit();
     backend.Stop();
     std::error_code ignored;
