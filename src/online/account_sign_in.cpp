@@ -162,6 +162,9 @@ void AccountService::RunSignIn(const std::string& body, const std::string& usern
                     m_username = username;
                 }
                 m_loginSucceeded.store(true);
+                // (a profile loaded or refused for an earlier login says nothing about this one)
+                m_profileLoaded.store(false);
+                m_retryNotBefore.store(0);
                 LoadProfile(nullptr);
             }
             else

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <nlohmann/json.hpp>
 
 #include "online/account_service.h"
@@ -182,6 +184,21 @@ TEST_F(SignInTest, RegistrationReplyTable)
         if (c.signInFollows)
             ExpectCredentialsPost(signIns[0], R"({"password":"pw-2","username":"Алиса"})");
     }
+}
+
+TEST_F(SignInTest, SigningInAgainLoadsTheNewUsersProfile)
+{
+    config = MakeConfig("T-old");
+    auto account = MakeAccount();
+    std::promise<void> loaded;
+    account->LoadProfile([&loaded] { loaded.set_value(); });
+    ASSERT_EQ(loaded.get_future().wait_for(10s), std::future_status::ready);
+    ASSERT_TRUE(account->IsProfileLoaded());
+
+    Serve("/api/auth/login", R"({"token":"T-new"})", 200);
+    account->Login("bob", "pw");
+    ASSERT_TRUE(WaitUntil([&] { return backend.RequestsTo("GET", "/api/profile").size() == 2; }));
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/profile")[1].Header("Authorization"), "Bearer T-new");
 }
 
 TEST_F(SignInTest, SignInWhileOneRunsChangesNothing)
