@@ -1,7 +1,8 @@
 // The signed-in user as the launcher sees it: the login token read from "user.json", the profile loaded
 // from the back end (user name, avatar address, owned games), the hand-over of the owned games'
 // last-played times to the game library, and the sign-out when the server answers with something that
-// is not a profile.
+// is not a profile. It also signs a user in with a name and password or registers one (the sign-in
+// popup), and fetches and posts a game's reviews and discussions (the community windows).
 //
 // Signed in means the token is not empty. A profile load runs on a worker thread of the service: GET
 // "/api/profile" with the token, waiting at most 10 s.
