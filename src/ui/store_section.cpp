@@ -21,6 +21,7 @@ constexpr float kCardRounding = 6.0f;
 constexpr float kStripeWidth = 6.0f;
 constexpr float kHoverRise = 5.0f; // 0.2 s to full size
 constexpr float kHoverFall = 8.0f; // 0.125 s back
+const ImVec4 kCardTitleColor(0.95f, 0.95f, 0.95f, 1.0f);
 
 } // namespace
 
@@ -153,7 +154,10 @@ void UIController::DrawRuzodList(UIApp& app)
         }
         ImGui::SetCursorScreenPos(ImVec2(p.x + 6.0f, p.y + grid.imageHeight * s + 2.0f));
         ImGui::PushTextWrapPos(p.x + grid.cardWidth * s - 6.0f - 4.0f - ImGui::GetWindowPos().x + ImGui::GetScrollX());
+        // (the card's background is dark in every theme, so its title is light in every theme)
+        ImGui::PushStyleColor(ImGuiCol_Text, kCardTitleColor);
         ImGui::TextUnformatted(game.title.c_str());
+        ImGui::PopStyleColor();
         ImGui::PopTextWrapPos();
         // (the title sits on the button; the group ends at the button's bottom so rows keep their pitch)
         ImGui::SetCursorScreenPos(ImVec2(p.x, p.y + cardHeight));

@@ -338,17 +338,16 @@ TEST_F(StoreScreenTest, CardsSearchAndAClickOpensTheDetailsThenAPurchaseMakesThe
     EXPECT_TRUE(StripeDrawn(OwnershipStripe(false, false, 1.0f)));
 
     // The stripe under the mouse: blue while not owned; orange once bought (profile reloaded), not installed.
-    account->LoadProfile({});
-    ASSERT_TRUE(WaitUntil([&] { return account->IsProfileLoaded(); }));
     const int appid = games.front().appid;
-    const bool ownedBefore = account->OwnsGame(appid);
+    ASSERT_FALSE(account->OwnsGame(appid));
     ruzod->PurchaseGame(games.front().id);
     ASSERT_TRUE(WaitUntil([&] { return !backend.RequestsTo("POST", "/api/games/" + std::to_string(appid) + "/purchase").empty(); }));
+    // (the purchase reloads the profile, which now lists the game)
     ASSERT_TRUE(WaitUntil([&] { return account->IsProfileLoaded() && account->OwnsGame(appid); }));
+    EXPECT_FALSE(backend.RequestsTo("GET", "/api/profile").empty());
     Frames(20);
     EXPECT_FLOAT_EQ(ui.accountScreens.ruzodHover[games.front().id], 1.0f);
     EXPECT_TRUE(StripeDrawn(OwnershipStripe(true, false, 1.0f)));
-    EXPECT_FALSE(ownedBefore && StripeDrawn(OwnershipStripe(false, false, 1.0f)));
 }
 
 using ProfileScreenTest = AccountScreensTest;
