@@ -8,12 +8,13 @@
 
 #include "anim/anim_internal.h"
 
+#include "time_keeping_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -381,63 +382,37 @@ BENCHMARK(BM_TextPath1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AtlasFixedFontScale)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AtlasAnimatedFontScale)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Prints the table as usual and keeps each run's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
+// The ratios printed after the table.
+void PrintRatios(const TimeKeepingReporter& times)
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+    std::printf("\nRatio to the plain-array reference of the same size:\n");
+    for (const char* family : {"BM_TweenFloatRunning", "BM_TweenFloatRunningSpring", "BM_TweenFloatFinished"})
     {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime() * NanosecondsPer(run.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatios() const
-    {
-        std::printf("\nRatio to the plain-array reference of the same size:\n");
-        for (const char* family : {"BM_TweenFloatRunning", "BM_TweenFloatRunningSpring", "BM_TweenFloatFinished"})
+        for (const char* size : {"100", "1000", "10000"})
         {
-            for (const char* size : {"100", "1000", "10000"})
-            {
-                const auto tween = m_nanoseconds.find(std::string(family) + "/" + size);
-                const auto reference = m_nanoseconds.find(std::string("BM_ReferenceArrayLerp/") + size);
-                if (tween != m_nanoseconds.end() && reference != m_nanoseconds.end() && reference->second > 0.0)
-                    std::printf("  %-28s n=%-6s %6.1fx\n", family, size, tween->second / reference->second);
-            }
-        }
-        const char* const pairs[][2] = {
-            {"BM_PathMorph64", "BM_PathEvaluate"},
-            {"BM_PathEvaluateAtDistance", "BM_PathEvaluate"},
-            {"BM_Noise2d4Octaves", "BM_NoisePerlinBasis"},
-            {"BM_TextStagger1000/1", "BM_TextAddText1000"},
-            {"BM_TextStagger1000/7", "BM_TextAddText1000"},
-            {"BM_TextPath1000", "BM_TextAddText1000"},
-        };
-        std::printf("\nRatio to the reference of the same work:\n");
-        for (const auto& pair : pairs)
-        {
-            const auto measured = m_nanoseconds.find(pair[0]);
-            const auto reference = m_nanoseconds.find(pair[1]);
-            if (measured != m_nanoseconds.end() && reference != m_nanoseconds.end() && reference->second > 0.0)
-                std::printf("  %-28s vs %-22s %6.1fx\n", pair[0], pair[1], measured->second / reference->second);
+            const double tween = times.Nanoseconds(std::string(family) + "/" + size);
+            const double reference = times.Nanoseconds(std::string("BM_ReferenceArrayLerp/") + size);
+            if (tween > 0.0 && reference > 0.0)
+                std::printf("  %-28s n=%-6s %6.1fx\n", family, size, tween / reference);
         }
     }
-
-private:
-    static double NanosecondsPer(benchmark::TimeUnit unit)
+    const char* const pairs[][2] = {
+        {"BM_PathMorph64", "BM_PathEvaluate"},
+        {"BM_PathEvaluateAtDistance", "BM_PathEvaluate"},
+        {"BM_Noise2d4Octaves", "BM_NoisePerlinBasis"},
+        {"BM_TextStagger1000/1", "BM_TextAddText1000"},
+        {"BM_TextStagger1000/7", "BM_TextAddText1000"},
+        {"BM_TextPath1000", "BM_TextAddText1000"},
+    };
+    std::printf("\nRatio to the reference of the same work:\n");
+    for (const auto& pair : pairs)
     {
-        switch (unit)
-        {
-        case benchmark::kSecond: return 1e9;
-        case benchmark::kMillisecond: return 1e6;
-        case benchmark::kMicrosecond: return 1e3;
-        default: return 1.0;
-        }
+        const double measured = times.Nanoseconds(pair[0]);
+        const double reference = times.Nanoseconds(pair[1]);
+        if (measured > 0.0 && reference > 0.0)
+            std::printf("  %-28s vs %-22s %6.1fx\n", pair[0], pair[1], measured / reference);
     }
-
-    std::map<std::string, double> m_nanoseconds;
-};
+}
 
 } // namespace
 
@@ -446,9 +421,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    TimeKeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    PrintRatios(reporter);
     benchmark::Shutdown();
     if (ImGui::GetCurrentContext())
         ImGui::DestroyContext();

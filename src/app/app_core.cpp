@@ -23,6 +23,7 @@
 #include "games/pipe_server.h"
 #include "online/account_service.h"
 #include "online/avatar_service.h"
+#include "online/cloud_save_service.h"
 #include "online/favorites_service.h"
 #include "online/user_settings_service.h"
 #include "online/connection_check.h"
@@ -186,6 +187,18 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
                                                      m_accountService.get(), m_environment.connectionTimings);
     m_uiController = std::make_unique<UIController>();
     m_uiController->SetImageCache(m_imageCache.get());
+    // The account hands owned games' last-played times to the game library; a loaded profile marks the
+    // screens dirty and starts the play-time fetch.
+    m_accountService->SetGameLibrary(
+        {[games = m_gameManager.get()](int appid, std::uint64_t time) { games->SetLastPlayed(appid, time); },
+         [games = m_gameManager.get()](std::map<int, std::uint64_t>& playTime, std::map<int, std::uint64_t>& lastPlayed) {
+             playTime = games->GetPlayTimeMap();
+             lastPlayed = games->GetLastPlayedMap();
+         }});
+    m_accountService->SetProfileLoadedCallback([ui = m_uiController.get(), games = m_gameManager.get()] {
+        ui->MarkDirty();
+        games->FetchUserStatsAsync();
+    });
 
     // 15. The interface language.
     m_languageManager->SetLanguageById(m_configManager->GetLanguageSetting());
@@ -197,8 +210,12 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     m_gameManager->ScanGames();
     m_gameManager->MergeFavorites();
     m_uiController->InvalidateInstalledGames();
-    // 18. Then the pending appid is started when it is installed (GameManager::IsGameInstalled,
-    //     GetGamesCopy, LaunchGame) and set to -1.
+    // 18. Then the pending appid is started when it is installed, and set to -1.
+    if (m_pendingAppid != -1)
+    {
+        LaunchInstalledGame(m_pendingAppid);
+        m_pendingAppid = -1;
+    }
     // 19. The download queue takes the game library's installs; the library-changed callback (the screens'
     //     refresh joins it; workers raise the flag only while one is set).
     m_downloadManager = std::make_unique<DownloadManager>(m_networkClient.get(), m_gameManager.get());
@@ -207,8 +224,11 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
                            request.targetFolder, request.desktopShortcut, request.startMenuShortcut, request.isDlc);
     });
     m_gameManager->SetOnLibraryChanged([this] { OnLibraryChanged(); });
-    // 20. CloudSaveService joins here.
-    // 21. The tray icon (the launcher runs on without one when the desktop offers no tray).
+    // 20. Cloud saves, brought in before a launch and sent after the game's end.
+    m_cloudSaveService = std::make_unique<CloudSaveService>(m_networkClient.get(), m_configManager.get(), m_libraryPath);
+    m_gameManager->SetCloudSaveService(m_cloudSaveService.get());
+    // 21. The tray icon (the launcher runs on without one when the desktop offers no tray); it shows
+    //     a few frames after the first.
     CreateTrayIcon();
     // 22. Games that load the game API library may now report themselves.
     m_pipeServer->Start();
@@ -246,16 +266,15 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
         return false;
     }
 
-    // 30. Per-user statistics (and, when the game library joins, GameManager::SetSyncedStats).
-    LoadStatistics();
+    // 30. Per-user statistics, whose play times count as acknowledged by the back end until a fetch.
+    m_gameManager->LoadStats();
 
     // 31. The image cache's folder and client.
     m_imageCache->SetCacheDir(m_configManager->GetAppCacheDir());
     m_imageCache->SetNetworkClient(m_networkClient.get());
-    // 32. A stored login token starts the profile load. (The play-time fetch follows it when the game
-    //     library joins.)
+    // 32. A stored login token starts the profile load, and the play-time fetch after it.
     if (!m_configManager->GetToken().empty())
-        m_accountService->LoadProfile(nullptr);
+        m_accountService->LoadProfile([games = m_gameManager.get()] { games->FetchUserStatsAsync(); });
 
     // 33. The server connection check, then the periodic check.
     m_connection->StartServerConnection();
@@ -343,15 +362,6 @@ bool AppCore::CreateCursors()
     return all;
 }
 
-void AppCore::LoadStatistics()
-{
-    // A statistics file that exists but cannot be read is not overwritten with empty maps at shut-down.
-    const fs::path file = fs::path(m_configManager->GetUserDataPath()) / "data.cst";
-    std::error_code ec;
-    const bool existed = fs::exists(file, ec);
-    m_statisticsLoaded = m_configManager->LoadAllData(m_playTime, m_lastPlayed) || !existed;
-}
-
 bool AppCore::CheckChangelog()
 {
     if (!m_configManager)
@@ -387,6 +397,8 @@ void AppCore::Shutdown()
         m_downloadManager->Shutdown();
     if (m_gameManager)
         m_gameManager->Shutdown();
+    if (m_cloudSaveService)
+        m_cloudSaveService->Stop();
     if (m_ruzodService)
         m_ruzodService->Stop();
     if (m_accountService)
@@ -402,8 +414,8 @@ void AppCore::Shutdown()
         m_trayIcon->Shutdown();
 
     // 5. Per-user statistics.
-    if (m_configManager && m_statisticsLoaded)
-        m_configManager->SaveAllData(m_playTime, m_lastPlayed);
+    if (m_gameManager)
+        m_gameManager->SaveStats();
     // 6. Per-game settings, then the main configuration.
     if (m_gameManager)
         m_gameManager->SaveGameConfigs();

@@ -36,6 +36,7 @@
 #include "ui/ui_app.h"
 
 class AvatarService;
+class CloudSaveService;
 class DownloadManager;
 class FavoritesService;
 class GameManager;
@@ -165,7 +166,6 @@ private:
     bool AcquireInstanceLock();
     void PrepareLibraryFolder();
     bool CreateCursors();
-    void LoadStatistics();
     // Frame steps (app_frame.cpp)
     void ProcessHandOverFile();
     void ServeInstanceRequests();
@@ -181,8 +181,14 @@ private:
     void OnLibraryRescanned(int selectAppid);
     void OnLibraryChanged();
     void CreateTrayIcon();
+    void ShowTrayIconOnce();
+    void PresentFrame();
+    bool IsWindowStillNow() const;
     // Event steps (app_frame.cpp)
     void HandleTrayEvent(const TrayEvent& request);
+    // Starts the installed game `appid` through the game library (launch links, the tray menu); false when
+    // it is not installed.
+    bool LaunchInstalledGame(int appid);
     void HandleLeftButtonDown(float x, float y);
 
     AppCoreEnvironment m_environment;
@@ -205,7 +211,8 @@ private:
     std::unique_ptr<PipeServer> m_pipeServer;
     std::unique_ptr<UIController> m_uiController;
     std::unique_ptr<ImageCache> m_imageCache;
-    // FriendsManager and CloudSaveService join here.
+    // FriendsManager joins here.
+    std::unique_ptr<CloudSaveService> m_cloudSaveService;
     std::unique_ptr<LibraryManager> m_libraryManager;
 
     std::string m_libraryPath;    // the default library folder, "<launcher folder>/norvolibary"
@@ -243,13 +250,15 @@ private:
     bool m_handedOver = false;    // Init found another launcher, which showed its window
 
     FramePacer m_framePacer;
+    // Idle frames (app_ui.cpp): the last event's tick count, the fingerprint of the picture on screen and
+    // whether an event asks for the next picture to be presented whatever it shows.
+    std::uint64_t m_lastEventTicks = 0;
+    std::uint64_t m_presentedFingerprint = 0;
+    bool m_presentWanted = true;
     std::optional<FileStamp> m_unreadableHandOver; // the hand-over file last reported as unreadable
     // The tray's registered SDL event type; 0 (no event has it) until the tray icon is made at Init step 21.
     Uint32 m_trayEventType = 0;
     std::uint64_t m_trayRefreshedAt = 0; // tick count of the tray menu's last look at the games
-    // Per-user statistics (play time and last-played time by appid). They move into the game library when
-    // it joins; until then they are kept here so that start and shut-down carry them over unchanged.
-    std::map<int, std::uint64_t> m_playTime;
-    std::map<int, std::uint64_t> m_lastPlayed;
-    bool m_statisticsLoaded = false; // true when data.cst was read or did not exist: only then is it written
+    bool m_trayIconShown = false;        // the icon is put in the tray a few frames after the first
+    int m_framesBeforeTray = 0;
 };

@@ -147,6 +147,7 @@ void GameManager::SetUpdateTempFolder(std::string folder)
 
 void GameManager::Shutdown()
 {
+    EndWatcher();
     m_workers.Stop();
 }
 

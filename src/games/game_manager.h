@@ -18,11 +18,16 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+#include <thread>
+
 #include "core/config_manager.h"
 #include "games/manifest.h"
 #include "online/account_service.h"
 #include "online/worker_group.h"
+#include "platform/process_watch.h"
 
+class CloudSaveService;
 class ImageCache;
 class LibraryManager;
 class NetworkClient;
@@ -135,20 +140,95 @@ public:
     void SetSelectedAppid(int appid) { m_selectedAppid.store(appid); }
     void ClearSelectedAppid() { m_selectedAppid.store(-1); }
 
-    // ---- Running games (running_games.cpp; any thread)
+    // ---- Launch and running games (game_launch.cpp, running_games.cpp)
     //
-    // Games report themselves over the game API's pipe, whether the launcher started them or not. (Games
-    // the launcher starts itself are tracked here too once launching joins; until then none runs.)
+    // The launcher starts one game at a time itself and watches it on a thread of this object until it
+    // ends; games that load the game API library also report themselves over the pipe, whether the
+    // launcher started them or not.
 
-    // The pipe server's report: a game said "init" (true), or "shutdown" or went away (false).
+    // The cloud saves that are brought in before a start and sent after the end; null: none.
+    void SetCloudSaveService(CloudSaveService* cloudSaves) { m_cloudSaves = cloudSaves; }
+    // The program that asks for administrator rights for a game set to run as administrator ("pkexec"
+    // unless a test gives another): started as `elevator /usr/bin/env --chdir=<folder> <program> <args>`.
+    void SetElevator(std::string elevator) { m_elevator = std::move(elevator); }
+    // UI thread. Starts the game at `index` of the list: the cloud save is brought in first (on this
+    // thread), then the program runs from its folder with the manifest's and the user's arguments. False
+    // (nothing logged) for a bad index, a program that is missing or not a file inside the game's folder,
+    // a launched game that still runs, a declined elevation or a start that failed.
+    bool LaunchGame(int index);
+    // The pipe server's report: a game said "init" (true), or "shutdown" or went away (false). Any thread.
     void SetGameRunning(int appid, bool running);
-    // The game with this appid runs (reported over the pipe).
+    // The launched game with this appid runs, or the pipe reports it running. Any thread.
     bool IsGameRunning(int appid) const;
-    // Any game runs.
+    // A launched game runs or any game is reported over the pipe. Any thread.
     bool IsAnyGameRunning() const;
-    // Titles of the running games that are installed, in ascending appid order.
+    // The launched game's title first, then the installed games reported over the pipe in ascending appid
+    // order. Any thread.
     std::vector<std::string> GetRunningGameTitles() const;
+    // UI thread. Ends the launched game with this appid (its watcher then books the seconds), or else the
+    // process of this user that runs the reported game's program. Nothing for a game that does not run.
+    void StopGame(int appid);
 
+    // ---- Play time (play_time_sync.cpp; any thread unless stated)
+
+    // Seconds played, 0 for an appid never played.
+    std::uint64_t GetPlayTime(int appid) const;
+    // Copies of the maps.
+    std::map<int, std::uint64_t> GetPlayTimeMap() const;
+    std::map<int, std::uint64_t> GetLastPlayedMap() const;
+    void SetLastPlayed(int appid, std::uint64_t time);
+    // The seconds the back end is taken to hold: the base of the upload's deltas.
+    void SetSyncedStats(const std::map<int, std::uint64_t>& stats);
+    // Reads the statistics file into the maps (AppCore::Init) and takes its play times as acknowledged.
+    // When the file exists but cannot be read, no later write replaces it.
+    void LoadStats();
+    // Writes both maps to the statistics file (one writer at a time; the file is replaced atomically), once
+    // LoadStats has run.
+    void SaveStats();
+    // Start a fetch or an upload on a worker unless one runs (then the request is dropped).
+    void FetchUserStatsAsync();
+    void UploadUserStatsAsync();
+    // The same work on the calling thread.
+    void FetchUserStats();
+    void UploadUserStats();
+    // Posts one game's seconds to "/api/games/stats" on a client of its own (nothing calls it).
+    bool PostGameStats(int appid, std::uint64_t seconds);
+    bool IsStatsSyncing() const { return m_statsSyncing.load(); }
+    bool IsStatsSynced() const { return m_statsSynced.load(); }
+    std::string GetStatsError() const;
+
+private:
+    // The watcher's work after the launched game's end (or at shut-down, with the game left running).
+    void WatchLaunchedGame();
+    // Wakes the watcher (the game keeps running) and joins it; no game starts afterwards.
+    void EndWatcher();
+    void BookPlayTime(int appid, std::uint64_t seconds);
+    // Starts `work` (a fetch or an upload) on a worker unless a sync runs.
+    void StartStatsSync(void (GameManager::*work)());
+    void SetStatsError(const std::string& text);
+
+    // ---- Launched game
+    CloudSaveService* m_cloudSaves = nullptr;
+    std::string m_elevator = "/usr/bin/pkexec";
+    std::atomic<bool> m_gameRunning{false};
+    std::atomic<int> m_runningAppid{0};
+    std::atomic<std::int64_t> m_launchTick{0};      // steady clock, milliseconds
+    std::mutex m_launchMutex;                       // guards m_watch and m_watcher
+    std::unique_ptr<platform::ProcessWatch> m_watch;
+    std::thread m_watcher;
+    std::atomic<bool> m_shuttingDown{false};
+
+    // ---- Play time
+    std::map<int, std::uint64_t> m_playTime;
+    std::map<int, std::uint64_t> m_lastPlayed;
+    std::map<int, std::uint64_t> m_syncedStats;
+    std::string m_statsError;
+    mutable std::mutex m_statsMutex;
+    bool m_statsWritable = false;  // LoadStats read the file or found none
+    std::atomic<bool> m_statsSyncing{false};
+    std::atomic<bool> m_statsSynced{false};
+
+public:
     // ---- Uninstall (game_uninstall.cpp)
 
     // UI thread. Removes an installed game: its favourite mark goes back to the account, its shortcuts and

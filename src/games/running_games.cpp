@@ -1,8 +1,12 @@
-// Running games: those reported over the game API's pipe.
+// Running games: the one the launcher started (game_launch.cpp) and those reported over the game API's
+// pipe. A launched game that also reports itself is in both.
+#include "core/logger.h"
 #include "games/game_manager.h"
 
 void GameManager::SetGameRunning(int appid, bool running)
 {
+    // (the pipe logs presence and statistics; the start and the end of a reported game are logged here)
+    LogMessage(LogLevel::Info, running ? "Game %d reports itself running" : "Game %d reports its end", appid);
     std::lock_guard lock(m_runningMutex);
     if (running)
         m_externalRunning[appid] = true;
@@ -12,6 +16,9 @@ void GameManager::SetGameRunning(int appid, bool running)
 
 bool GameManager::IsGameRunning(int appid) const
 {
+    // (the appid is written before the flag is raised)
+    if (m_gameRunning.load() && m_runningAppid.load() == appid)
+        return true;
     std::lock_guard lock(m_runningMutex);
     const auto it = m_externalRunning.find(appid);
     return it != m_externalRunning.end() && it->second;
@@ -19,6 +26,8 @@ bool GameManager::IsGameRunning(int appid) const
 
 bool GameManager::IsAnyGameRunning() const
 {
+    if (m_gameRunning.load())
+        return true;
     std::lock_guard lock(m_runningMutex);
     for (const auto& [appid, running] : m_externalRunning)
         if (running)
@@ -28,17 +37,15 @@ bool GameManager::IsAnyGameRunning() const
 
 std::vector<std::string> GameManager::GetRunningGameTitles() const
 {
-    std::vector<int> appids;
-    {
-        std::lock_guard lock(m_runningMutex);
-        for (const auto& [appid, running] : m_externalRunning)
-            if (running)
-                appids.push_back(appid);
-    }
-    // Reported appids that are not installed are left out.
     std::vector<std::string> titles;
-    for (int appid : appids)
-        if (const std::optional<GameInfo> game = FindGameCopy(appid))
+    if (m_gameRunning.load())
+        if (const std::optional<GameInfo> game = FindGameCopy(m_runningAppid.load()))
             titles.push_back(game->title);
+    // Reported appids that are not installed are left out. (runningMutex before the games' lock)
+    std::lock_guard lock(m_runningMutex);
+    for (const auto& [appid, running] : m_externalRunning)
+        if (running)
+            if (const std::optional<GameInfo> game = FindGameCopy(appid))
+                titles.push_back(game->title);
     return titles;
 }

@@ -206,6 +206,7 @@ struct RequestSettings
     const std::string* postBody = nullptr;  // POST when set
     std::string contentType;                // "Content-Type: ..." line when not empty
     bool userAgent = true;
+    const StallLimits* stall = nullptr;     // in place of the overall time limit when set
 };
 
 // Ends a transfer when the client is cancelled (libcurl calls this at least once a second).
@@ -232,7 +233,17 @@ CURLcode PerformRequest(CURL* handle, const RequestSettings& settings, curl_writ
                         long& status)
 {
     SetBaseOptions(handle, *settings.url, settings.userAgent);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, kRequestTimeoutSeconds);
+    if (settings.stall)
+    {
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT, 0L);
+        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, settings.stall->connectTimeoutSeconds);
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, settings.stall->lowSpeedBytesPerSecond);
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, settings.stall->lowSpeedSeconds);
+    }
+    else
+    {
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT, kRequestTimeoutSeconds);
+    }
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, write);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, sink);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, CancelCheckCallback);
@@ -289,13 +300,14 @@ HttpReply HttpGetText(const std::string& url, const std::string& token, const st
 }
 
 bool HttpGetBytes(const std::string& url, std::vector<std::uint8_t>& out, const std::string& token,
-                  const std::atomic<bool>& cancelled, curl_write_callback write)
+                  const std::atomic<bool>& cancelled, curl_write_callback write, const StallLimits* stall = nullptr)
 {
     out.clear();
     CurlHandle handle(curl_easy_init());
     if (!handle)
         return false;
-    const RequestSettings settings(url, token, cancelled);
+    RequestSettings settings(url, token, cancelled);
+    settings.stall = stall;
     long status = 0;
     const CURLcode result = PerformRequest(handle.get(), settings, write, &out, status);
     if (result != CURLE_OK || out.empty())
@@ -338,6 +350,12 @@ HttpReply NetworkClient::GetReply(const std::string& path, const std::string& to
 bool NetworkClient::GetBytes(const std::string& url, std::vector<std::uint8_t>& out, const std::string& token) const
 {
     return HttpGetBytes(url, out, TokenFor(url, token), *m_cancelled, WriteBytesCallback);
+}
+
+bool NetworkClient::GetBytes(const std::string& url, std::vector<std::uint8_t>& out, const std::string& token,
+                             const StallLimits& stall) const
+{
+    return HttpGetBytes(url, out, TokenFor(url, token), *m_cancelled, WriteBytesCallback, &stall);
 }
 
 std::string NetworkClient::PostJson(const std::string& path, const std::string& body, const std::string& token) const

@@ -87,6 +87,9 @@ public:
     // GET of bytes from `url` as given. True when the transfer completed with a non-empty body, which
     // then is in `out`; false with `out` empty otherwise. Writes no log line.
     bool GetBytes(const std::string& url, std::vector<std::uint8_t>& out, const std::string& token) const;
+    // The same with no overall time limit: `stall` ends a transfer whose connection or data flow stalls.
+    bool GetBytes(const std::string& url, std::vector<std::uint8_t>& out, const std::string& token,
+                  const StallLimits& stall) const;
     // POST of a JSON text (Content-Type application/json, no User-Agent); the reply body, "" on failure.
     // Logs the URL and the masked body before and the status and reply size after the transfer.
     std::string PostJson(const std::string& path, const std::string& body, const std::string& token) const;
@@ -129,6 +132,8 @@ public:
     std::future<bool> DownloadGameImageAsync(int appid, const std::string& name, const std::string& destination) const;
     // The cloud save archive of "/api/user/saves/<appid>"; empty when there is none or the transfer failed.
     std::vector<std::uint8_t> DownloadGameSave(int appid, const std::string& token) const;
+    // The same, ended by `stall` instead of the 30 s limit (a large save on a slow line still arrives).
+    std::vector<std::uint8_t> DownloadGameSave(int appid, const std::string& token, const StallLimits& stall) const;
     std::future<std::vector<std::uint8_t>> DownloadGameSaveAsync(int appid, const std::string& token) const;
     // Posts the archive file as the multipart field "save" ("save.zip", application/zip). False without a
     // request when the file cannot be read; true when the reply is a JSON object whose "status" is "ok".

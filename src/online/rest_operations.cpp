@@ -182,6 +182,14 @@ std::vector<std::uint8_t> NetworkClient::DownloadGameSave(int appid, const std::
     return archive;
 }
 
+std::vector<std::uint8_t> NetworkClient::DownloadGameSave(int appid, const std::string& token,
+                                                         const StallLimits& stall) const
+{
+    std::vector<std::uint8_t> archive;
+    GetBytes(BuildUrl(m_host, m_port, SavePath(appid)), archive, token, stall);
+    return archive;
+}
+
 std::future<std::vector<std::uint8_t>> NetworkClient::DownloadGameSaveAsync(int appid, const std::string& token) const
 {
     return std::async(std::launch::async, [this, appid, token] { return DownloadGameSave(appid, token); });

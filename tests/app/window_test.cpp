@@ -385,7 +385,7 @@ TEST_F(AppCoreOutageTest, TheBackEndsReturnLoadsTheProfileAndTheStoreWithoutARes
         return app->GetAccountService()->IsProfileLoaded() && app->GetRuzodService()->IsLoaded() &&
                !app->IsConnectionFailed();
     }));
-    EXPECT_EQ(app->GetRuzodService()->GetGames().size(), 3u);
+    EXPECT_EQ(app->GetRuzodService()->GetGames().size(), 4u);
     EXPECT_FALSE(app->GetAccountService()->GetLibraryGames().empty());
     EXPECT_EQ(app->GetAccountService()->GetUsername(), "demo");
     EXPECT_EQ(app->GetConfig()->GetToken(), "t0k");

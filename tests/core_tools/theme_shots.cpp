@@ -8,23 +8,21 @@
 // custom colours switched on and set to Dear ImGui's light set with a red accent.
 //
 // [SECTION] Screen
-// [SECTION] Screenshot
 // [SECTION] Program
 
 #include <SDL3/SDL.h>
 #include <SDL3/SDL_opengl.h>
-#include <SDL3_image/SDL_image.h>
 
+#include "gl_window.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl3.h"
 
-#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "core/config_manager.h"
 #include "core/language_manager.h"
@@ -185,30 +183,6 @@ void DrawScreen(int theme, const Labels& text)
     ImGui::EndTooltip();
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] Screenshot
-//-----------------------------------------------------------------------------
-
-// Reads the finished back buffer (before the swap) and writes it as PNG; GL rows run bottom-up.
-bool SavePng(SDL_Window* window, const std::string& path)
-{
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSizeInPixels(window, &width, &height);
-    const size_t pitch = static_cast<size_t>(width) * 3;
-    std::vector<unsigned char> pixels(pitch * static_cast<size_t>(height));
-    std::vector<unsigned char> rows(pixels.size());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    for (int y = 0; y < height; ++y)
-        std::copy_n(&pixels[static_cast<size_t>(height - 1 - y) * pitch], pitch, &rows[static_cast<size_t>(y) * pitch]);
-    SDL_Surface* surface = SDL_CreateSurfaceFrom(width, height, SDL_PIXELFORMAT_RGB24, rows.data(), static_cast<int>(pitch));
-    const bool saved = surface != nullptr && IMG_SavePNG(surface, path.c_str());
-    SDL_DestroySurface(surface);
-    return saved;
-}
-
 std::string FileName(int theme)
 {
     std::string name = kThemeKeys[theme] + 6; // (without "theme_")
@@ -294,10 +268,14 @@ int main(int argc, char** argv)
             if (frame == 3)
             {
                 const std::string path = (output / FileName(theme)).string();
-                if (SavePng(window, path))
+                std::string error;
+                if (SaveGlScreenshot(window, path, error))
                     std::printf("%s\n", path.c_str());
                 else
+                {
+                    std::fprintf(stderr, "theme_shots: %s\n", error.c_str());
                     ++failures;
+                }
             }
             SDL_GL_SwapWindow(window);
         }

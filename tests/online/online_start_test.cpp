@@ -92,7 +92,7 @@ TEST_F(OnlineStartTest, SignedInStartSendsTheTokenOnlyWhereItBelongs)
         EXPECT_EQ(online.connection.GetStatus(), kConnectionStatusConnected);
         EXPECT_EQ(online.profileLoadedCalls.load(), 1);
         EXPECT_TRUE(online.account.OwnsGame(1001));
-        EXPECT_EQ(online.store.GetGames().size(), 3u);
+        EXPECT_EQ(online.store.GetGames().size(), 4u);
         online.Shutdown();
     }
 

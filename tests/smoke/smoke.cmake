@@ -3,7 +3,7 @@
 
 # The bare SDL3 + OpenGL + Dear ImGui program; also the reference the start-up benchmarks compare against.
 add_executable(window_smoke ${CMAKE_CURRENT_LIST_DIR}/window_smoke.cpp)
-target_link_libraries(window_smoke PRIVATE imgui_backends SDL3::SDL3 SDL3_image::SDL3_image OpenGL::GL)
+target_link_libraries(window_smoke PRIVATE halvane_gl_window)
 halvane_warnings(window_smoke)
 
 add_test(NAME window_smoke
@@ -21,3 +21,12 @@ set_tests_properties(window_smoke PROPERTIES
   TIMEOUT 60
   # (windows of tests running side by side would overlap each other's screenshots)
   RESOURCE_LOCK x11_display)
+
+# The viewer of the animation engine's windows opens the demo window in a real window and saves a frame.
+if(TARGET anim_viewer)
+  add_test(NAME anim_viewer_demo
+    COMMAND anim_viewer --window demo --frames 30 --click 99,153@5
+            --screenshot ${CMAKE_BINARY_DIR}/screenshots/anim_viewer_demo.png)
+  set_tests_properties(anim_viewer_demo PROPERTIES
+    LABELS "window;smoke" ENVIRONMENT "${HALVANE_WINDOW_TEST_ENV}" TIMEOUT 60 RESOURCE_LOCK x11_display)
+endif()

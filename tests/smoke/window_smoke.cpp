@@ -9,26 +9,22 @@
 //
 // [SECTION] Options and state
 // [SECTION] Checks and fonts
-// [SECTION] Screenshot
 // [SECTION] SDL application callbacks
 
 #define SDL_MAIN_USE_CALLBACKS
 #include <SDL3/SDL.h>
 #include <SDL3/SDL_main.h>
 #include <SDL3/SDL_opengl.h>
-#include <SDL3_image/SDL_image.h>
 
+#include "gl_window.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl3.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <system_error>
-#include <vector>
 
 namespace {
 
@@ -59,22 +55,13 @@ struct SmokeApp
     std::string TextFontPath;
     std::string GlVersion;
 
-    SDL_Window* Window = nullptr;
-    SDL_GLContext GlContext = nullptr;
-    ImGuiContext* Imgui = nullptr;
-    bool PlatformBackend = false;
-    bool RendererBackend = false;
+    GlImGuiWindow Gl;
 };
 
 SDL_AppResult Fail(const std::string& message)
 {
     std::fprintf(stderr, "window_smoke: %s\n", message.c_str());
     return SDL_APP_FAILURE;
-}
-
-SDL_AppResult FailSdl(const std::string& what)
-{
-    return Fail(what + ": " + SDL_GetError());
 }
 
 bool ParseOptions(SmokeApp& app, int argc, char** argv, std::string& error)
@@ -217,66 +204,6 @@ void DrawFrame(const SmokeApp& app)
     ImGui::End();
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] Screenshot
-//-----------------------------------------------------------------------------
-
-// Reads the back buffer (call before swapping, while it holds the finished frame) and writes it as PNG.
-// GL's rows run bottom-up, PNG's top-down. Written beside the target and renamed, so a failed write
-// never leaves a truncated picture under the final name.
-bool SaveScreenshot(const SmokeApp& app, std::string& error)
-{
-    int width = 0;
-    int height = 0;
-    if (!SDL_GetWindowSizeInPixels(app.Window, &width, &height) || width <= 0 || height <= 0)
-    {
-        error = std::string("cannot read the window size: ") + SDL_GetError();
-        return false;
-    }
-    const size_t pitch = static_cast<size_t>(width) * 3;
-    std::vector<unsigned char> pixels(pitch * static_cast<size_t>(height));
-    std::vector<unsigned char> flipped(pixels.size());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    if (const GLenum gl_error = glGetError(); gl_error != GL_NO_ERROR)
-    {
-        error = "glReadPixels failed with GL error " + std::to_string(gl_error);
-        return false;
-    }
-    for (int y = 0; y < height; y++)
-        std::copy_n(pixels.data() + static_cast<size_t>(height - 1 - y) * pitch, pitch, flipped.data() + static_cast<size_t>(y) * pitch);
-
-    const std::filesystem::path target(app.ScreenshotPath);
-    std::error_code ec;
-    if (target.has_parent_path())
-        std::filesystem::create_directories(target.parent_path(), ec);
-    const std::filesystem::path partial = target.string() + ".partial";
-
-    SDL_Surface* surface = SDL_CreateSurfaceFrom(width, height, SDL_PIXELFORMAT_RGB24, flipped.data(), static_cast<int>(pitch));
-    if (surface == nullptr)
-    {
-        error = std::string("cannot wrap the pixels in a surface: ") + SDL_GetError();
-        return false;
-    }
-    const bool saved = IMG_SavePNG(surface, partial.c_str());
-    SDL_DestroySurface(surface);
-    if (!saved)
-    {
-        error = "cannot write " + partial.string() + ": " + SDL_GetError();
-        std::filesystem::remove(partial, ec);
-        return false;
-    }
-    std::filesystem::rename(partial, target, ec);
-    if (ec)
-    {
-        error = "cannot rename " + partial.string() + " to " + target.string() + ": " + ec.message();
-        std::filesystem::remove(partial, ec);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 //-----------------------------------------------------------------------------
@@ -291,44 +218,19 @@ SDL_AppResult SDL_AppInit(void** appstate, int argc, char* argv[])
     if (!ParseOptions(*app, argc, argv, error))
         return Fail(error);
 
-    // GL attributes only take effect once the video subsystem is up.
-    if (!SDL_Init(SDL_INIT_VIDEO))
-        return FailSdl("SDL_Init(VIDEO) failed");
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-
-    app->Window = SDL_CreateWindow("window_smoke", kWindowWidth, kWindowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
-    if (app->Window == nullptr)
-        return FailSdl("cannot create the window");
-    app->GlContext = SDL_GL_CreateContext(app->Window);
-    if (app->GlContext == nullptr)
-        return FailSdl("cannot create an OpenGL 3.3 core context");
-    SDL_GL_MakeCurrent(app->Window, app->GlContext);
-    SDL_GL_SetSwapInterval(1);
+    if (!OpenGlImGuiWindow(app->Gl, "window_smoke", kWindowWidth, kWindowHeight, SDL_WINDOW_BORDERLESS, error))
+        return Fail(error);
     if (!CheckGlContext(*app, error))
         return Fail(error);
-
-    IMGUI_CHECKVERSION();
-    app->Imgui = ImGui::CreateContext();
-    ImGui::GetIO().IniFilename = nullptr;
-    ImGui::StyleColorsDark();
     if (!LoadFonts(*app, error))
         return Fail(error);
-    app->PlatformBackend = ImGui_ImplSDL3_InitForOpenGL(app->Window, app->GlContext);
-    if (!app->PlatformBackend)
-        return Fail("the Dear ImGui SDL3 backend failed to start");
-    app->RendererBackend = ImGui_ImplOpenGL3_Init("#version 330");
-    if (!app->RendererBackend)
-        return Fail("the Dear ImGui OpenGL3 backend failed to start");
     return SDL_APP_CONTINUE;
 }
 
 SDL_AppResult SDL_AppEvent(void* appstate, SDL_Event* event)
 {
     const SmokeApp* app = static_cast<const SmokeApp*>(appstate);
-    if (app->PlatformBackend)
+    if (app->Gl.PlatformBackend)
         ImGui_ImplSDL3_ProcessEvent(event);
     if (event->type == SDL_EVENT_QUIT || event->type == SDL_EVENT_WINDOW_CLOSE_REQUESTED)
         return Fail("the window was closed before frame " + std::to_string(app->Frames));
@@ -343,19 +245,10 @@ SDL_AppResult SDL_AppIterate(void* appstate)
     ImGui::NewFrame();
     DrawFrame(*app);
     ImGui::Render();
-
-    const ImGuiIO& io = ImGui::GetIO();
-    glViewport(0, 0, static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x),
-               static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y));
-    glClearColor(0.08f, 0.09f, 0.11f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-
     const bool last = ++app->Frame >= app->Frames;
     std::string error;
-    if (last && !app->ScreenshotPath.empty() && !SaveScreenshot(*app, error))
+    if (!PresentGlImGuiFrame(app->Gl, ImVec4(0.08f, 0.09f, 0.11f, 1.0f), last ? app->ScreenshotPath : std::string(), error))
         return Fail(error);
-    SDL_GL_SwapWindow(app->Window);
     return last ? SDL_APP_SUCCESS : SDL_APP_CONTINUE;
 }
 
@@ -364,16 +257,7 @@ void SDL_AppQuit(void* appstate, SDL_AppResult)
     SmokeApp* app = static_cast<SmokeApp*>(appstate);
     if (app == nullptr)
         return;
-    if (app->RendererBackend)
-        ImGui_ImplOpenGL3_Shutdown();
-    if (app->PlatformBackend)
-        ImGui_ImplSDL3_Shutdown();
-    if (app->Imgui != nullptr)
-        ImGui::DestroyContext(app->Imgui);
-    if (app->GlContext != nullptr)
-        SDL_GL_DestroyContext(app->GlContext);
-    if (app->Window != nullptr)
-        SDL_DestroyWindow(app->Window);
+    CloseGlImGuiWindow(app->Gl);
     delete app;
     // (SDL_Quit() follows from SDL itself)
 }

@@ -44,6 +44,9 @@
 #ifndef HALVANE_DEMO_LAUNCHER_VERSION
 #error "HALVANE_DEMO_LAUNCHER_VERSION must come from the build"
 #endif
+#if !defined(HALVANE_DEMO_GAME_PROGRAM) || !defined(HALVANE_DEMO_GAME_API_LIBRARY)
+#error "the demo game's program and game API library paths must come from the build"
+#endif
 #ifndef HALVANE_DEMO_UPDATER_VERSION
 #error "HALVANE_DEMO_UPDATER_VERSION must come from the build"
 #endif
@@ -67,6 +70,8 @@ std::vector<DemoGame> DemoGames()
          "Halvane Demo Studio", "2023-09-01", "1.2.0", 720, "2024-10-28 12:05:30", 0xD9822B},
         {1003, 3, "Тайна старого маяка", "LighthouseMystery", "Детективное приключение на затерянном острове.",
          349.0, "Halvane Demo Studio", "2025-01-20", "0.9.1", 0, "", 0x4C9A6A},
+        {1004, 4, "Ночной экспресс", "NightExpress", "A short native demo that reports itself to the launcher.",
+         0.0, "Halvane Demo Studio", "2025-06-01", "1.0.0", 0, "", 0x6B4FA0, true},
     };
 }
 
@@ -157,7 +162,7 @@ std::string DemoManifestText(const DemoGame& game)
            "company=" + game.company + "\n"
            "created=" + game.created + "\n"
            "version=" + game.version + "\n"
-           "executelaunch=game.sh\n";
+           "executelaunch=" + (game.native ? "demo_game" : "game.sh") + "\n";
 }
 
 namespace {
@@ -179,6 +184,21 @@ std::string NoiseBytes(std::size_t size, std::uint32_t seed)
 
 std::vector<ZipFixtureEntry> DemoPackageEntries(const DemoGame& game)
 {
+    if (game.native)
+    {
+        // The built program and the game API library it loads from its own folder.
+        const auto read = [](const char* path) {
+            std::ifstream in(path, std::ios::binary);
+            if (!in)
+                throw std::runtime_error(std::string("demo catalogue: cannot read ") + path);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        return {
+            {.name = "demo_game", .data = read(HALVANE_DEMO_GAME_PROGRAM), .unixMode = 0100755},
+            {.name = "libOskelAPI.so", .data = read(HALVANE_DEMO_GAME_API_LIBRARY), .unixMode = 0100755},
+            {.name = "readme.txt", .data = game.title + "\n\n" + game.description + "\n", .unixMode = 0100644},
+        };
+    }
     // The package's root is the game's folder: the installer unpacks it into "common/<apppath>".
     const std::string script = "#!/bin/sh\n"
                                "# " + game.title + " (demo): runs a few seconds and leaves a save file.\n"
@@ -271,6 +291,10 @@ DemoCatalogue BuildDemoCatalogue(const fs::path& root)
 
     for (const DemoGame& game : catalogue.games)
     {
+        // (the native game's package follows a rebuilt program)
+        std::error_code ec;
+        if (game.native && fs::last_write_time(HALVANE_DEMO_GAME_PROGRAM, ec) > fs::last_write_time(DemoPackagePath(catalogue, game.appid), ec))
+            fs::remove(DemoPackagePath(catalogue, game.appid), ec);
         CreateIfMissing(DemoPackagePath(catalogue, game.appid),
                         [&](const fs::path& temporary) { BuildZip(temporary, DemoPackageEntries(game)); });
         CreateFileIfMissing(DemoManifestPath(catalogue, game.appid), DemoManifestText(game));

@@ -35,6 +35,7 @@ struct DemoGame
     std::uint64_t playtime = 0;   // seconds, as the profile reports them
     std::string lastPlayed;       // "YYYY-MM-DD hh:mm:ss", empty for never
     std::uint32_t colour = 0;     // 0xRRGGBB, the main colour of its images
+    bool native = false;          // the built demo game (demo_game with libOskelAPI.so) instead of a script
 };
 
 struct DemoCatalogue
@@ -61,7 +62,8 @@ inline constexpr std::array<DemoImageSize, 5> kDemoImages = {{
     {"library_600x900", 300, 450},
 }};
 
-// The built-in demo games (appids 1001, 1002, 1003; Russian and English titles).
+// The built-in demo games (appids 1001, 1002, 1003 run a script; 1004 is the native demo game that talks to
+// the launcher through the game API library; Russian and English titles).
 std::vector<DemoGame> DemoGames();
 
 // Writes every missing file of the demo catalogue below `root` (each through a temporary file renamed

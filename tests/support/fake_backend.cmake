@@ -11,7 +11,10 @@ target_link_libraries(halvane_fake_backend
 # The demo back end offers exactly the built-in versions, so nothing updates.
 target_compile_definitions(halvane_fake_backend PRIVATE
   HALVANE_DEMO_LAUNCHER_VERSION="${HALVANE_LAUNCHER_VERSION}"
-  HALVANE_DEMO_UPDATER_VERSION="${HALVANE_UPDATER_VERSION}")
+  HALVANE_DEMO_UPDATER_VERSION="${HALVANE_UPDATER_VERSION}"
+  HALVANE_DEMO_GAME_PROGRAM="$<TARGET_FILE:halvane_demo_game>"
+  HALVANE_DEMO_GAME_API_LIBRARY="$<TARGET_FILE:OskelAPI>")
+add_dependencies(halvane_fake_backend halvane_demo_game OskelAPI)
 halvane_warnings(halvane_fake_backend)
 
 add_executable(halvane-fake-backend ${CMAKE_CURRENT_LIST_DIR}/fake_backend_main.cpp)

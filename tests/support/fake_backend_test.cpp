@@ -637,13 +637,23 @@ TEST(DemoCatalogue, BuildsPackagesManifestsAndImages)
 {
     TempDir dir;
     const DemoCatalogue catalogue = BuildDemoCatalogue(dir.Path());
-    ASSERT_EQ(catalogue.games.size(), 3u);
+    ASSERT_EQ(catalogue.games.size(), 4u);
     EXPECT_EQ(catalogue.launcherVersion, "1.9.0");
     EXPECT_EQ(catalogue.updaterVersion, "1.3.9");
     for (const DemoGame& game : catalogue.games)
     {
         SCOPED_TRACE(game.appid);
         const auto entries = ReadZip(DemoPackagePath(catalogue, game.appid));
+        if (game.native)
+        {
+            // The built demo game with the game API library beside it.
+            EXPECT_EQ(entries.at("demo_game").mode, 0100755u);
+            EXPECT_TRUE(entries.at("demo_game").data.starts_with("\x7f" "ELF"));
+            EXPECT_TRUE(entries.at("libOskelAPI.so").data.starts_with("\x7f" "ELF"));
+            EXPECT_NE(ReadFile(DemoManifestPath(catalogue, game.appid)).find("\nexecutelaunch=demo_game\n"),
+                      std::string::npos);
+            continue;
+        }
         ASSERT_EQ(entries.count("game.sh"), 1u);
         EXPECT_EQ(entries.at("game.sh").mode, 0100755u);
         EXPECT_TRUE(entries.at("game.sh").data.starts_with("#!/bin/sh\n"));
@@ -714,7 +724,7 @@ TEST_F(DemoRoutesTest, StoreProfileAndSettings)
 {
     const json store = GetJson("/api/games");
     ASSERT_TRUE(store.is_array());
-    ASSERT_EQ(store.size(), 3u);
+    ASSERT_EQ(store.size(), 4u);
     for (const json& entry : store)
     {
         EXPECT_TRUE(entry.at("id").is_number_integer());
@@ -735,7 +745,7 @@ TEST_F(DemoRoutesTest, StoreProfileAndSettings)
     std::vector<int> owned;
     for (const json& game : profile.at("library"))
         owned.push_back(game.at("appid").get<int>());
-    EXPECT_EQ(owned, (std::vector<int>{1001, 1002, 1003}));
+    EXPECT_EQ(owned, (std::vector<int>{1001, 1002, 1003, 1004}));
     EXPECT_EQ(profile.at("library")[0].at("last"), "2024-11-02 19:45:00");
     const FetchResult avatar = Fetch(Url(profile.at("avatar_url").get<std::string>()));
     EXPECT_EQ(avatar.headers.at("content-type"), "image/png");

@@ -1,0 +1,329 @@
+// Starting a game and watching it until it ends.
+//
+// [SECTION] Command lines
+// [SECTION] Launch
+// [SECTION] Watcher
+// [SECTION] Stopping a game
+
+#include "games/game_launch.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "core/logger.h"
+#include "games/game_manager.h"
+#include "online/cloud_save_service.h"
+#include "platform/process.h"
+
+namespace fs = std::filesystem;
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Command lines
+//-----------------------------------------------------------------------------------------------------------
+
+std::string JoinLaunchArguments(std::string_view manifestArguments, std::string_view userArguments)
+{
+    std::string arguments(manifestArguments);
+    if (!userArguments.empty())
+    {
+        if (!arguments.empty())
+            arguments += ' ';
+        arguments += userArguments;
+    }
+    return arguments;
+}
+
+std::vector<std::string> SplitCommandLine(std::string_view text)
+{
+    std::vector<std::string> arguments;
+    std::string current;
+    bool inArgument = false;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size();)
+    {
+        const char c = text[i];
+        if (c == '\\')
+        {
+            size_t count = 0;
+            while (i < text.size() && text[i] == '\\')
+            {
+                ++count;
+                ++i;
+            }
+            inArgument = true;
+            if (i < text.size() && text[i] == '"')
+            {
+                current.append(count / 2, '\\');
+                if (count % 2 == 1)
+                {
+                    current += '"';
+                    ++i;
+                }
+                // (an even run leaves the quote to be read as a quote)
+            }
+            else
+            {
+                current.append(count, '\\');
+            }
+            continue;
+        }
+        if (c == '"')
+        {
+            inArgument = true;
+            if (quoted && i + 1 < text.size() && text[i + 1] == '"')
+            {
+                current += '"';
+                i += 2;
+                continue;
+            }
+            quoted = !quoted;
+            ++i;
+            continue;
+        }
+        if ((c == ' ' || c == '\t') && !quoted)
+        {
+            if (inArgument)
+                arguments.push_back(std::move(current));
+            current.clear();
+            inArgument = false;
+            ++i;
+            continue;
+        }
+        current += c;
+        inArgument = true;
+        ++i;
+    }
+    if (inArgument)
+        arguments.push_back(std::move(current));
+    return arguments;
+}
+
+namespace {
+
+std::string QuoteForReading(const std::string& argument)
+{
+    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos)
+        return argument;
+    std::string quoted = "\"";
+    size_t backslashes = 0;
+    for (char c : argument)
+    {
+        if (c == '\\')
+        {
+            ++backslashes;
+            continue;
+        }
+        if (c == '"')
+            quoted.append(backslashes * 2 + 1, '\\');
+        else
+            quoted.append(backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, '\\');
+    quoted += '"';
+    return quoted;
+}
+
+} // namespace
+
+std::string FormatCommandLine(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::string line = "\"" + program + "\"";
+    for (const std::string& argument : arguments)
+        line += " " + QuoteForReading(argument);
+    return line;
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Launch
+//-----------------------------------------------------------------------------------------------------------
+
+namespace {
+
+std::int64_t SteadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Whether `path` is a regular file (its final link resolved) whose real path lies inside `folder`.
+bool IsProgramInsideFolder(const std::string& path, const std::string& folder)
+{
+    std::error_code ec;
+    const fs::path program = fs::canonical(path, ec);
+    if (ec || !fs::is_regular_file(program, ec))
+        return false;
+    const fs::path root = fs::canonical(folder, ec);
+    if (ec)
+        return false;
+    const fs::path relative = program.lexically_relative(root);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+// Exit statuses of the elevator for "the user dismissed the request" and "not allowed".
+constexpr int kElevationDismissed = 126;
+constexpr int kElevationRefused = 127;
+
+// Waits while the elevator asks the user: true once it has handed over to the program (its process runs
+// another file, or one we may no longer look at), false when it ended with a refusal.
+bool WaitForElevation(platform::ProcessId pid, const fs::path& elevatorFile)
+{
+    for (;;)
+    {
+        const platform::ProcessWaitResult state = platform::WaitProcess(pid, std::chrono::milliseconds(50));
+        if (state.state == platform::ProcessWaitState::Exited)
+            return state.exitCode != kElevationDismissed && state.exitCode != kElevationRefused;
+        if (state.state == platform::ProcessWaitState::Failed)
+            return false;
+        if (platform::ProcessExecutable(pid) != elevatorFile)
+            return true;
+    }
+}
+
+} // namespace
+
+bool GameManager::LaunchGame(int index)
+{
+    GameInfo game;
+    {
+        std::lock_guard lock(m_gamesMutex);
+        if (index < 0 || static_cast<size_t>(index) >= m_games.size())
+            return false;
+        game = m_games[static_cast<size_t>(index)];
+    }
+    std::error_code ec;
+    if (game.exePath.empty() || !fs::is_regular_file(game.exePath, ec) || m_gameRunning.load() || m_shuttingDown.load())
+        return false;
+    // Only a program inside the game's own folder is started, whatever the records say.
+    const std::string gameRoot = GetInstallPathForAppid(game.appid);
+    if (gameRoot.empty() || !IsProgramInsideFolder(game.exePath, gameRoot))
+        return false;
+    const std::string exeDir = fs::path(game.exePath).parent_path().string();
+
+    if (m_cloudSaves)
+        m_cloudSaves->DownloadAndExtractSave(game.appid, gameRoot);
+
+    const std::vector<std::string> arguments = SplitCommandLine(JoinLaunchArguments(game.cmdline, game.commandLine));
+    LogMessage(LogLevel::Info, "Final command line: %s", FormatCommandLine(game.exePath, arguments).c_str());
+
+    platform::ProcessStartOptions options;
+    if (game.runAsAdmin)
+    {
+        // The elevator starts the program in a folder of its own choosing, so env enters the game's.
+        options.program = m_elevator;
+        options.arguments = {"/usr/bin/env", "--chdir=" + exeDir, game.exePath};
+        options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+    }
+    else
+    {
+        options.program = game.exePath;
+        options.arguments = arguments;
+        options.workingDirectory = exeDir;
+    }
+    const platform::ProcessStartResult started = platform::StartProcess(options);
+    if (!started.ok)
+        return false;
+    auto watch = std::make_unique<platform::ProcessWatch>(started.pid);
+    if (game.runAsAdmin && !WaitForElevation(started.pid, platform::ProcessExecutable(started.pid)))
+        return false;
+
+    {
+        std::lock_guard lock(m_launchMutex);
+        if (m_watcher.joinable())
+            m_watcher.join();  // (the last game's watcher has finished: m_gameRunning was clear)
+        m_watch = std::move(watch);
+        m_launchTick.store(SteadyMilliseconds());
+        m_runningAppid.store(game.appid);
+        m_gameRunning.store(true);
+        m_watcher = std::thread(&GameManager::WatchLaunchedGame, this);
+    }
+    SetLastPlayed(game.appid, static_cast<std::uint64_t>(std::time(nullptr)));
+    SaveStats();
+    return true;
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Watcher
+//-----------------------------------------------------------------------------------------------------------
+
+void GameManager::WatchLaunchedGame()
+{
+    platform::ProcessWatch* watch = nullptr;
+    {
+        std::lock_guard lock(m_launchMutex);
+        watch = m_watch.get();
+    }
+    // At shut-down the wait is woken: the game is the user's program and keeps running, and the seconds
+    // until now are booked.
+    const bool ended = watch->WaitForEnd();
+    const std::int64_t seconds = (SteadyMilliseconds() - m_launchTick.load()) / 1000;
+    const int appid = m_runningAppid.load();
+
+    if (ended && m_cloudSaves && FindGameCopy(appid))
+    {
+        const std::string gameRoot = GetInstallPathForAppid(appid);
+        if (gameRoot.empty())
+            LogMessage(LogLevel::Error, "Failed to get install path for game %d on sync", appid);
+        else
+            m_cloudSaves->UploadCloudSave(appid, gameRoot);
+    }
+    if (seconds > 0)
+    {
+        BookPlayTime(appid, static_cast<std::uint64_t>(seconds));
+        if (ended)
+            UploadUserStatsAsync();
+    }
+    {
+        std::lock_guard lock(m_launchMutex);
+        if (ended)
+            m_watch->Reap();
+        m_watch.reset();
+    }
+    m_gameRunning.store(false);
+}
+
+void GameManager::EndWatcher()
+{
+    m_shuttingDown.store(true);
+    std::thread watcher;
+    {
+        std::lock_guard lock(m_launchMutex);
+        if (m_watch)
+            m_watch->Wake();
+        watcher = std::move(m_watcher);
+    }
+    if (watcher.joinable())
+        watcher.join();
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Stopping a game
+//-----------------------------------------------------------------------------------------------------------
+
+void GameManager::StopGame(int appid)
+{
+    {
+        std::lock_guard lock(m_launchMutex);
+        if (m_gameRunning.load() && m_runningAppid.load() == appid && m_watch)
+        {
+            m_watch->Kill();
+            return;
+        }
+    }
+    std::string program;
+    {
+        std::lock_guard lock(m_runningMutex);
+        const auto it = m_externalRunning.find(appid);
+        if (it == m_externalRunning.end() || !it->second)
+            return;
+        if (const std::optional<GameInfo> game = FindGameCopy(appid))
+            program = game->exePath;
+    }
+    // (the pipe reports the game's end; its entry stays until then)
+    if (!program.empty())
+        platform::KillProcessRunning(program);
+}

@@ -1,0 +1,24 @@
+// How a game's command line becomes the argument vector it is started with.
+//
+// Games were made for a system that hands a program one command-line text, which the program splits
+// itself. Here a program gets its arguments one by one and no shell ever sees them, so the manifest's
+// "cmdline" and the user's "commandLine" are joined as that text would have been and split with the same
+// rules the games' runtime applies.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The manifest's arguments, then (after a blank, when both are there) the user's.
+std::string JoinLaunchArguments(std::string_view manifestArguments, std::string_view userArguments);
+
+// Splits a command-line text into arguments: blanks and tabs separate them outside double quotes; a
+// double quote starts or ends a quoted part (two in a row inside one stand for one quote); 2n backslashes
+// before a quote give n backslashes and the quote keeps its meaning, 2n+1 give n backslashes and a plain
+// quote; other backslashes are plain characters.
+std::vector<std::string> SplitCommandLine(std::string_view text);
+
+// The program and its arguments as one line for the log: each quoted when it is empty or holds a blank,
+// a tab or a quote (with the quote rules above, so the line splits back into the same arguments).
+std::string FormatCommandLine(const std::string& program, const std::vector<std::string>& arguments);

@@ -1,0 +1,117 @@
+// Cloud saves: each game's save files kept on the back end.
+//
+// For every game the back end names its save files and save folders with sync rules, relative to the
+// game's folder. Before a game starts, the stored archive is downloaded and unpacked over the game's
+// folder; after the game has ended, what the rules name is packed and uploaded. Both need the login token.
+//
+// What the rules and the archives may touch: nothing outside the game's folder. A rule that is absolute,
+// climbs out with "..", or passes through a symlink is skipped with a warning, and packing follows no
+// symlink; archive entries that would land outside are skipped (the unpacking then reports failure).
+// A save file that cannot be read is left out of the archive instead of being stored empty, so the next
+// download cannot blank it. Unpacked files replace the old ones atomically, and every file a download
+// actually changes is first kept in "<cache>/cloudsave_backup/<appid>" (one generation: the folder is
+// replaced by the next download that changes something), so a stale cloud copy cannot silently destroy
+// newer local play.
+//
+// The service also keeps a cache of the statistics file's play times and last-played times, with
+// operations that would synchronise it with the back end; the launcher's play time is the game library's,
+// and nothing calls them.
+//
+// Threads: the cloud-save operations run on their caller's thread (the UI thread before a launch, the
+// game's watcher after it) and take no lock; the callers never run both for one game at once. The
+// statistics cache is guarded by its own mutex; its pushes and pulls run on workers that Stop joins.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "online/network_client.h"
+#include "online/worker_group.h"
+
+class ConfigManager;
+
+struct SyncRule
+{
+    std::string type;  // "file" or "folder"; any other value is kept and packs nothing
+    std::string path;  // relative to the game's folder, "\" or "/" separated
+};
+
+// Limits of the save download before a launch, which the window waits on.
+inline constexpr StallLimits kSaveDownloadStall{10, 1024, 15};
+
+class CloudSaveService
+{
+public:
+    // Reads the statistics cache from the user's "data.cst" (the user's data folder must be set).
+    CloudSaveService(NetworkClient* network, ConfigManager* config, std::string defaultLibraryPath);
+    ~CloudSaveService();
+    CloudSaveService(const CloudSaveService&) = delete;
+    CloudSaveService& operator=(const CloudSaveService&) = delete;
+
+    // Ends the statistics workers and joins them (AppCore::Shutdown).
+    void Stop();
+
+    // Test seams: the folder of the temporary archive (the private temporary folder unless set), and the
+    // download's stall limits.
+    void SetTempFolder(std::string folder) { m_tempFolder = std::move(folder); }
+    void SetStallLimits(StallLimits limits) { m_stall = limits; }
+
+    // ---- Cloud saves (caller's thread)
+
+    // The game's rules from the back end into `rules`; false when there is no token or reply, or the
+    // reply is not an array of objects with text values.
+    bool FetchSyncRules(int appid, std::vector<SyncRule>& rules);
+    // Before a launch: rules, download, unpacking over `installFolder`. True only when everything unpacked.
+    bool DownloadAndExtractSave(int appid, const std::string& installFolder);
+    // Unpacks `zipPath` over `targetFolder` as described above, keeping replaced files in the backup
+    // folder of `appid`. True when every entry was written.
+    bool ExtractZip(const std::string& zipPath, const std::string& targetFolder, int appid = 0);
+    // Writes the archive of what the rules name below `installFolder`; false when it cannot be written.
+    bool PackSaveFiles(const std::vector<SyncRule>& rules, const std::string& installFolder, const std::string& zipPath);
+    // After play: rules, packing, upload. True when the back end answered {"status":"ok"}.
+    bool UploadCloudSave(int appid, const std::string& installFolder);
+    // "<cache>/cloudsave_backup/<appid>".
+    std::string GetBackupFolder(int appid) const;
+    // The temporary archive of `appid` ("cloudsave_<appid>.zip"); empty when no temporary folder is usable.
+    std::string GetTempArchivePath(int appid) const;
+
+    // ---- Statistics cache (nothing in the launcher calls these)
+
+    // Reads "data.cst" into the cache; false when it cannot be read (the cache is then empty).
+    bool LoadStatsCache();
+    // Writes the cache to "data.cst".
+    void SaveStatsCache();
+    // Adds seconds and sets the last-played time to now, saves, and pushes.
+    void AddPlaytime(int appid, std::uint64_t seconds);
+    // Replaces the cache by the back end's "stats" and "last_played", on a worker; failures are silent.
+    void PullStats();
+    // Posts the whole cache on a worker unless a push runs (`done` then gets false at once).
+    void PushStats(std::function<void(bool)> done = {});
+    // Pushes again when the last push failed.
+    void RetryFailedPush();
+    // 0 idle, 1 a push runs, 2 the last push succeeded, 3 it failed.
+    int GetPushState() const { return m_pushState.load(); }
+    std::map<int, std::uint64_t> GetPlayTimeCache() const;
+    std::map<int, std::uint64_t> GetLastPlayedCache() const;
+
+private:
+    std::string Token() const;
+    // Moves the unpacked files from `staging` over `target`; false when one could not be placed.
+    bool PlaceFiles(const std::string& staging, const std::string& target, int appid, int& count);
+
+    NetworkClient* m_network;
+    ConfigManager* m_config;
+    std::string m_defaultLibraryPath;
+    std::map<int, std::uint64_t> m_playTimeCache;
+    std::map<int, std::uint64_t> m_lastPlayedCache;
+    std::atomic<int> m_pushState{0};
+    mutable std::mutex m_cacheMutex;
+    std::string m_tempFolder;
+    StallLimits m_stall = kSaveDownloadStall;
+    online::WorkerGroup m_workers;  // last: joined before the members above go away
+};

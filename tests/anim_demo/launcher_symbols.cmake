@@ -1,0 +1,22 @@
+# Checks that every window entry point the animation windows' library defines (iam_show_*_window) is also
+# defined in the launcher program, where nothing calls them.
+#   cmake -DNM=<nm> -DLIBRARY=<libhalvane_anim_demo.a> -DPROGRAM=<HalvaneLauncher> -P launcher_symbols.cmake
+execute_process(COMMAND ${NM} --defined-only ${LIBRARY} OUTPUT_VARIABLE library_symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+execute_process(COMMAND ${NM} --defined-only ${PROGRAM} OUTPUT_VARIABLE program_symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${PROGRAM}")
+endif()
+string(REGEX MATCHALL " T (_Z[0-9]+)?iam_show_[a-z]+_window[A-Za-z0-9_]*" entries "${library_symbols}")
+if(NOT entries)
+  message(FATAL_ERROR "no window entry point found in ${LIBRARY}")
+endif()
+foreach(entry IN LISTS entries)
+  string(FIND "${program_symbols}" "${entry}\n" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "${PROGRAM} lacks${entry}")
+  endif()
+  message(STATUS "launcher has${entry}")
+endforeach()

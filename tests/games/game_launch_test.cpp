@@ -1,0 +1,264 @@
+// Starting games and watching them: the argument vector, the one-game-at-a-time rule, stopping a game
+// (launched or reported over the pipe), elevation, and shut-down with a game still running.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/config_manager.h"
+#include "games/game_launch.h"
+#include "games/game_manager.h"
+#include "games/library_manager.h"
+#include "games_fixtures.h"
+#include "platform/process.h"
+#include "platform/process_watch.h"
+
+namespace {
+
+using games_test::GamesTest;
+using games_test::WaitUntil;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+struct ArgumentCase
+{
+    const char* manifest;
+    const char* user;
+    std::vector<std::string> expected;
+};
+
+TEST(LaunchArguments, JoinAndSplitAsTheGamesRuntimeWould)
+{
+    const ArgumentCase cases[] = {
+        {"-windowed", "-nosound", {"-windowed", "-nosound"}},
+        {"-windowed", "", {"-windowed"}},
+        {"", "-nosound", {"-nosound"}},
+        {"", "", {}},
+        {"-name \"Big Map\" -x", "", {"-name", "Big Map", "-x"}},
+        {"", "-path \"C:\\Program Files\\Game\" -v", {"-path", "C:\\Program Files\\Game", "-v"}},
+        {"a\\\\\"b c\"", "", {"a\\b c"}},       // 2n backslashes: n, and the quote opens
+        {"a\\\"b", "", {"a\"b"}},               // 2n+1: n and a plain quote
+        {"a\\\\b", "", {"a\\\\b"}},             // not before a quote: plain
+        {"\"say \"\"hi\"\"\"", "", {"say \"hi\""}},
+        {"\"\"", "-x", {"", "-x"}},             // an empty quoted argument stays
+        {"  -a\t -b ", "", {"-a", "-b"}},
+        {"-a; rm -rf ~", "$(id)", {"-a;", "rm", "-rf", "~", "$(id)"}},  // no shell ever sees them
+    };
+    for (const ArgumentCase& c : cases)
+        EXPECT_EQ(SplitCommandLine(JoinLaunchArguments(c.manifest, c.user)), c.expected)
+            << "manifest [" << c.manifest << "] user [" << c.user << "]";
+    EXPECT_EQ(JoinLaunchArguments("", "-nosound"), "-nosound");
+    EXPECT_EQ(JoinLaunchArguments("-windowed", "-nosound"), "-windowed -nosound");
+}
+
+TEST(LaunchArguments, TheLoggedLineSplitsBackIntoTheSameArguments)
+{
+    const std::vector<std::string> arguments = {"-x", "two words", "quote\"d", "trail\\", "", "back\\\"slash"};
+    const std::string line = FormatCommandLine("/g/my game/game.exe", arguments);
+    EXPECT_EQ(line.rfind("\"/g/my game/game.exe\" -x \"two words\"", 0), 0u) << line;
+    std::vector<std::string> split = SplitCommandLine(line);
+    ASSERT_FALSE(split.empty());
+    EXPECT_EQ(split.front(), "/g/my game/game.exe");
+    split.erase(split.begin());
+    EXPECT_EQ(split, arguments);
+}
+
+class GameLaunchTest : public GamesTest
+{
+protected:
+    void SetUp() override
+    {
+        GamesTest::SetUp();
+        config = std::make_unique<ConfigManager>((temp / "kzlsystem").string(), "u");
+        config->SetUserDataPath("u");
+        library = MakeLibrary("lib with space");
+        libraries = std::make_unique<LibraryManager>(library);
+        libraries->SetFolders({{library, true, 0, 0}});
+        games = std::make_unique<GameManager>(config.get(), nullptr);
+        games->SetLibraryManager(libraries.get());
+        games->LoadStats();
+    }
+
+    void TearDown() override
+    {
+        games->Shutdown();
+        for (const fs::path& program : started)
+            while (platform::KillProcessRunning(program))
+            {
+            }
+        GamesTest::TearDown();
+    }
+
+    fs::path GameFolder(int appid) const { return fs::path(library) / "common" / ("Game " + std::to_string(appid)); }
+
+    // Game `appid` whose program is a copy of sleep(1) named "game.exe", run with `cmdline`.
+    fs::path AddSleepingGame(int appid, const std::string& cmdline)
+    {
+        const fs::path folder = GameFolder(appid);
+        fs::create_directories(folder);
+        fs::copy_file("/bin/sleep", folder / "game.exe", fs::copy_options::overwrite_existing);
+        WriteManifest(library, "appmanifest_" + std::to_string(appid) + ".acf",
+                      "appid=" + std::to_string(appid) + "\ntitle=Game " + std::to_string(appid) + "\napppath=Game " +
+                          std::to_string(appid) + "\nexecutelaunch=game.exe\ncmdline=" + cmdline);
+        started.push_back(folder / "game.exe");
+        return folder / "game.exe";
+    }
+
+    // Game `appid` whose program is a script that writes its working folder and arguments to "args.txt".
+    void AddRecordingGame(int appid, const std::string& cmdline)
+    {
+        const fs::path folder = GameFolder(appid) / "bin";
+        fs::create_directories(folder);
+        WriteFile(folder / "game.exe", "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > args.tmp && mv args.tmp args.txt\n");
+        fs::permissions(folder / "game.exe", fs::perms::owner_all);
+        WriteManifest(library, "appmanifest_" + std::to_string(appid) + ".acf",
+                      "appid=" + std::to_string(appid) + "\napppath=Game " + std::to_string(appid) +
+                          "\nexecutelaunch=bin/game.exe\ncmdline=" + cmdline);
+    }
+
+    int IndexOf(int appid) const
+    {
+        const std::vector<GameInfo> list = games->GetGamesCopy();
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].appid == appid)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    std::map<int, std::uint64_t> StatsFilePlayTime() const
+    {
+        std::map<int, std::uint64_t> playTime;
+        std::map<int, std::uint64_t> lastPlayed;
+        ConfigManager reader((temp / "kzlsystem").string(), "u");
+        reader.SetUserDataPath("u");
+        reader.LoadAllData(playTime, lastPlayed);
+        return playTime;
+    }
+
+    std::unique_ptr<ConfigManager> config;
+    std::string library;
+    std::unique_ptr<LibraryManager> libraries;
+    std::unique_ptr<GameManager> games;
+    std::vector<fs::path> started;
+};
+
+TEST_F(GameLaunchTest, TheProgramGetsItsArgumentsOneByOneInItsOwnFolder)
+{
+    AddRecordingGame(5, "-windowed \"two words\"");
+    games->ScanGames();
+    games->GetGames()[static_cast<size_t>(IndexOf(5))].commandLine = "-nosound $(touch x)";
+    ASSERT_TRUE(games->LaunchGame(IndexOf(5)));
+    const fs::path out = GameFolder(5) / "bin" / "args.txt";
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(out); }));
+    EXPECT_EQ(ReadFile(out), (GameFolder(5) / "bin").string() + "\n-windowed\ntwo words\n-nosound\n$(touch\nx)\n");
+    EXPECT_TRUE(Logged("Final command line: \"" + (GameFolder(5) / "bin" / "game.exe").string() +
+                       "\" -windowed \"two words\" -nosound $(touch x)"));
+    // The last start is written at once; a run under a second books nothing.
+    EXPECT_EQ(games->GetLastPlayedMap().count(5), 1u);
+    ASSERT_TRUE(WaitUntil([&] { return !games->IsAnyGameRunning(); }));
+    EXPECT_EQ(games->GetPlayTime(5), 0u);
+    EXPECT_EQ(StatsFilePlayTime().count(5), 0u);
+}
+
+TEST_F(GameLaunchTest, RefusedStarts)
+{
+    AddSleepingGame(1, "30");
+    AddSleepingGame(2, "30");
+    // A program that is a symlink out of the game's folder, and one that is missing.
+    fs::create_directories(GameFolder(3));
+    fs::create_symlink("/bin/sleep", GameFolder(3) / "game.exe");
+    WriteManifest(library, "appmanifest_3.acf", "appid=3\napppath=Game 3\nexecutelaunch=game.exe\ncmdline=30");
+    games->ScanGames();
+    ASSERT_GE(IndexOf(3), 0);
+    EXPECT_FALSE(games->LaunchGame(IndexOf(3)));
+    EXPECT_FALSE(games->LaunchGame(-1));
+    EXPECT_FALSE(games->LaunchGame(99));
+
+    // A game reported over the pipe does not block a start; a launched one does.
+    games->SetGameRunning(2, true);
+    ASSERT_TRUE(games->LaunchGame(IndexOf(1)));
+    EXPECT_FALSE(games->LaunchGame(IndexOf(2)));
+    EXPECT_TRUE(games->IsGameRunning(1));
+    EXPECT_TRUE(games->IsGameRunning(2));
+    EXPECT_EQ(games->GetRunningGameTitles(), (std::vector<std::string>{"Game 1", "Game 2"}));
+    games->SetGameRunning(2, false);
+    games->SetGameRunning(77, true);  // not installed: running, but no title
+    EXPECT_EQ(games->GetRunningGameTitles(), (std::vector<std::string>{"Game 1"}));
+}
+
+TEST_F(GameLaunchTest, StopGameEndsTheLaunchedGameAndItsSecondsAreBooked)
+{
+    AddSleepingGame(1, "30");
+    games->ScanGames();
+    ASSERT_TRUE(games->LaunchGame(IndexOf(1)));
+    std::this_thread::sleep_for(1100ms);
+    games->StopGame(1);
+    ASSERT_TRUE(WaitUntil([&] { return !games->IsAnyGameRunning(); }));
+    EXPECT_EQ(games->GetPlayTime(1), 1u);
+    EXPECT_EQ(StatsFilePlayTime()[1], 1u);
+    // A new start is allowed once the watcher is done.
+    EXPECT_TRUE(games->LaunchGame(IndexOf(1)));
+}
+
+TEST_F(GameLaunchTest, ShutDownWithAGameRunningReturnsAndLeavesItRunning)
+{
+    const fs::path program = AddSleepingGame(1, "30");
+    games->ScanGames();
+    ASSERT_TRUE(games->LaunchGame(IndexOf(1)));
+    std::this_thread::sleep_for(1100ms);
+    const auto before = std::chrono::steady_clock::now();
+    games->Shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    EXPECT_EQ(games->GetPlayTime(1), 1u);
+    EXPECT_EQ(StatsFilePlayTime()[1], 1u);
+    EXPECT_FALSE(games->LaunchGame(IndexOf(1)));
+    // Still running: the stop by program finds it.
+    EXPECT_TRUE(platform::KillProcessRunning(program));
+}
+
+TEST_F(GameLaunchTest, StopGameOfAReportedGameEndsOnlyTheProcessRunningItsProgram)
+{
+    const fs::path program = AddSleepingGame(4, "30");
+    games->ScanGames();
+    // Another program of the same file name, started first (so it has the lower id).
+    fs::create_directories(temp / "other");
+    fs::copy_file("/bin/sleep", temp / "other" / "game.exe");
+    started.push_back(temp / "other" / "game.exe");
+    const platform::ProcessStartResult other = platform::StartDetachedProcess({temp / "other" / "game.exe", {"30"}, {}});
+    const platform::ProcessStartResult game = platform::StartDetachedProcess({program, {"30"}, {}});
+    ASSERT_TRUE(other.ok && game.ok);
+
+    games->StopGame(4);  // not reported: nothing
+    EXPECT_TRUE(platform::IsProcessRunning(game.pid));
+    games->SetGameRunning(4, true);
+    games->StopGame(4);
+    EXPECT_TRUE(WaitUntil([&] { return !platform::IsProcessRunning(game.pid); }));
+    EXPECT_TRUE(platform::IsProcessRunning(other.pid));
+    EXPECT_TRUE(games->IsGameRunning(4));  // until the pipe reports the end
+}
+
+TEST_F(GameLaunchTest, ElevatedStartGoesThroughTheElevatorAndADeclineIsFalse)
+{
+    AddRecordingGame(6, "-a");
+    games->ScanGames();
+    games->GetGames()[static_cast<size_t>(IndexOf(6))].runAsAdmin = true;
+
+    WriteFile(temp / "decline", "#!/bin/sh\nexit 126\n");
+    fs::permissions(temp / "decline", fs::perms::owner_all);
+    games->SetElevator((temp / "decline").string());
+    EXPECT_FALSE(games->LaunchGame(IndexOf(6)));
+    EXPECT_FALSE(games->IsAnyGameRunning());
+
+    WriteFile(temp / "accept", "#!/bin/sh\nexec \"$@\"\n");
+    fs::permissions(temp / "accept", fs::perms::owner_all);
+    games->SetElevator((temp / "accept").string());
+    ASSERT_TRUE(games->LaunchGame(IndexOf(6)));
+    const fs::path out = GameFolder(6) / "bin" / "args.txt";
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(out); }));
+    EXPECT_EQ(ReadFile(out), (GameFolder(6) / "bin").string() + "\n-a\n");
+}
+
+} // namespace

@@ -1,0 +1,307 @@
+// Cloud saves: sync rules, packing and upload after play, download and unpacking before a launch, with
+// hostile rules and hostile archives that must not reach outside the game's folder, unreadable save
+// files, the backup of replaced files, and the statistics cache.
+
+#include <gtest/gtest.h>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "online/cloud_save_service.h"
+#include "online/online_fixtures.h"
+#include "platform/zip.h"
+#include "support/demo_catalogue.h"
+#include "support/fake_routes_online.h"
+#include "support/zip_fixture.h"
+
+namespace {
+
+using online_test::OnlineTest;
+using online_test::WaitUntil;
+using testing_support::JsonReply;
+using testing_support::ReadFile;
+using testing_support::RecordedRequest;
+using testing_support::WriteFile;
+namespace fs = std::filesystem;
+
+constexpr int kAppid = 7;
+
+// While it lives, this thread cannot read files its permissions deny, even as root (the capabilities that
+// override file permissions leave its effective set).
+class PermissionsBind
+{
+public:
+    PermissionsBind()
+    {
+        syscall(SYS_capget, &m_header, m_saved);
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        syscall(SYS_capset, &m_header, reduced);
+    }
+    ~PermissionsBind() { syscall(SYS_capset, &m_header, m_saved); }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+};
+
+class CloudSaveTest : public OnlineTest
+{
+protected:
+    void SetUp() override
+    {
+        OnlineTest::SetUp();
+        config = MakeConfig("tok");
+        cloud = std::make_unique<CloudSaveService>(client.get(), config.get(), (temp / "lib").string());
+        cloud->SetTempFolder((temp / "tmp").string());
+        fs::create_directories(temp / "tmp");
+        game = temp / "game";
+        fs::create_directories(game);
+        // The demo back end keeps the last upload and hands it out again.
+        testing_support::AddOnlineRoutes(backend, testing_support::DemoCatalogue{});
+    }
+
+    void Rules(const std::string& json) { backend.SetRoute("GET", "/api/games/7/sync_rules", JsonReply(json)); }
+
+    void StoreArchive(const std::vector<testing_support::ZipFixtureEntry>& entries)
+    {
+        testing_support::BuildZip(temp / "fixture.zip", entries);
+        ASSERT_TRUE(client->UploadGameSave(kAppid, (temp / "fixture.zip").string(), "tok"));
+    }
+
+    // name -> contents of every file of the stored archive.
+    std::map<std::string, std::string> StoredEntries()
+    {
+        const std::vector<std::uint8_t> stored = client->DownloadGameSave(kAppid, "tok");
+        WriteFile(temp / "stored.zip", std::string(stored.begin(), stored.end()));
+        fs::remove_all(temp / "unpacked");
+        platform::ExtractZip(temp / "stored.zip", temp / "unpacked");
+        return FilesBelow(temp / "unpacked");
+    }
+
+    static std::map<std::string, std::string> FilesBelow(const fs::path& folder)
+    {
+        std::map<std::string, std::string> files;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(folder, ec); !ec && it != fs::recursive_directory_iterator(); ++it)
+            if (it->is_regular_file())
+                files[it->path().lexically_relative(folder).generic_string()] = ReadFile(it->path());
+        return files;
+    }
+
+    void Put(const std::string& relative, const std::string& contents)
+    {
+        fs::create_directories((game / relative).parent_path());
+        WriteFile(game / relative, contents);
+    }
+
+    std::vector<std::string> RequestLine()
+    {
+        std::vector<std::string> lines;
+        for (const RecordedRequest& request : backend.Requests())
+            lines.push_back(request.method + " " + request.path);
+        return lines;
+    }
+
+    std::unique_ptr<ConfigManager> config;
+    std::unique_ptr<CloudSaveService> cloud;
+    fs::path game;
+};
+
+TEST_F(CloudSaveTest, PackUploadDownloadAndUnpackRoundTrip)
+{
+    Rules(R"([{"path":"saves","type":"folder"},{"path":"cfg\\options.ini","type":"file"},)"
+          R"({"path":"other","type":"Folder"},{"path":"missing.dat","type":"file"}])");
+    Put("saves/s1.dat", "one");
+    Put("saves/sub/s2.dat", "two");
+    fs::create_directories(game / "saves" / "empty");
+    Put("cfg/options.ini", "volume=3");
+    Put("other/o.dat", "not named by a known rule type");
+    Put("game.exe", "program");
+
+    ASSERT_TRUE(cloud->UploadCloudSave(kAppid, game.string()));
+    EXPECT_EQ(RequestLine(), (std::vector<std::string>{"GET /api/games/7/sync_rules", "POST /api/user/saves/7"}));
+    const auto upload = backend.RequestsTo("POST", "/api/user/saves/7").front();
+    EXPECT_EQ(upload.Header("Authorization"), "Bearer tok");
+    EXPECT_EQ(StoredEntries(), (std::map<std::string, std::string>{
+                                   {"cfg/options.ini", "volume=3"}, {"saves/s1.dat", "one"}, {"saves/sub/s2.dat", "two"}}));
+
+    // Unpacked over another copy of the game: missing folders made, files there replaced.
+    fs::remove_all(game);
+    Put("saves/s1.dat", "stale");
+    ASSERT_TRUE(cloud->DownloadAndExtractSave(kAppid, game.string()));
+    EXPECT_EQ(FilesBelow(game), (std::map<std::string, std::string>{
+                                    {"cfg/options.ini", "volume=3"}, {"saves/s1.dat", "one"}, {"saves/sub/s2.dat", "two"}}));
+    EXPECT_TRUE(LogText().find("Extracted 3 files from") != std::string::npos);
+    // The temporary archive is gone after both roads, and nothing is left staged.
+    EXPECT_TRUE(fs::is_empty(temp / "tmp"));
+    EXPECT_FALSE(fs::exists(fs::path(config->GetAppCacheDir()) / "cloudsave_staging" / "7"));
+}
+
+TEST_F(CloudSaveTest, HostileRulesPackNothingFromOutsideTheGamesFolder)
+{
+    fs::create_directories(temp / "outside");
+    WriteFile(temp / "outside" / "secret.txt", "secret");
+    WriteFile(temp / "outside.txt", "secret");
+    fs::create_directory_symlink(temp / "outside", game / "linkdir");
+    Put("saves/ok.dat", "ok");
+    fs::create_symlink(temp / "outside" / "secret.txt", game / "saves" / "leak.dat");
+    fs::create_symlink(temp / "outside" / "secret.txt", game / "leak.txt");
+    Rules(R"([{"path":"/etc/hostname","type":"file"},{"path":"../outside.txt","type":"file"},)"
+          R"({"path":"saves/../../outside.txt","type":"file"},{"path":"C:\\outside.txt","type":"file"},)"
+          R"({"path":"linkdir","type":"folder"},{"path":"linkdir/secret.txt","type":"file"},)"
+          R"({"path":"leak.txt","type":"file"},{"path":".","type":"folder"},{"path":"saves","type":"folder"}])");
+    ASSERT_TRUE(cloud->UploadCloudSave(kAppid, game.string()));
+    EXPECT_EQ(StoredEntries(), (std::map<std::string, std::string>{{"saves/ok.dat", "ok"}}));
+    EXPECT_TRUE(LogText().find("Rule outside install folder skipped: ../outside.txt") != std::string::npos);
+    EXPECT_TRUE(LogText().find("Rule outside install folder skipped: linkdir/secret.txt") != std::string::npos);
+}
+
+TEST_F(CloudSaveTest, HostileArchivesWriteNothingOutsideTheGamesFolder)
+{
+    Rules(R"([{"path":"saves","type":"folder"}])");
+    fs::create_directories(temp / "outside");
+    fs::create_directory_symlink(temp / "outside", game / "sub");
+    StoreArchive({{"../evil.txt", "x"},
+                  {"/abs-evil.txt", "x"},
+                  {"saves\\..\\..\\evil2.txt", "x"},
+                  {"C:\\evil3.txt", "x"},
+                  {"link", "/etc", 0120777},
+                  {"sub/through-link.txt", "x"},
+                  {"saves\\good.dat", "good"}});
+    EXPECT_FALSE(cloud->DownloadAndExtractSave(kAppid, game.string()));
+    EXPECT_EQ(ReadFile(game / "saves" / "good.dat"), "good");
+    EXPECT_TRUE(fs::is_empty(temp / "outside"));
+    EXPECT_FALSE(fs::exists(temp / "evil.txt"));
+    EXPECT_FALSE(fs::exists(temp / "evil2.txt"));
+    EXPECT_FALSE(fs::exists("/abs-evil.txt"));
+    EXPECT_FALSE(fs::exists(game / "link"));
+    EXPECT_TRUE(fs::is_symlink(game / "sub"));
+}
+
+TEST_F(CloudSaveTest, AnUnreadableSaveFileIsLeftOutNotStoredEmpty)
+{
+    Rules(R"([{"path":"saves","type":"folder"},{"path":"locked.cfg","type":"file"}])");
+    Put("saves/a.dat", "a");
+    Put("saves/b.dat", "b");
+    Put("locked.cfg", "c");
+    fs::permissions(game / "saves" / "b.dat", fs::perms::none);
+    fs::permissions(game / "locked.cfg", fs::perms::none);
+    {
+        const PermissionsBind bind;
+        ASSERT_TRUE(cloud->UploadCloudSave(kAppid, game.string()));
+    }
+    EXPECT_EQ(StoredEntries(), (std::map<std::string, std::string>{{"saves/a.dat", "a"}}));
+    EXPECT_TRUE(LogText().find("not packed") != std::string::npos);
+}
+
+TEST_F(CloudSaveTest, ReplacedFilesAreKeptAsOneBackupGeneration)
+{
+    Rules(R"([{"path":"saves","type":"folder"}])");
+    Put("saves/s1.dat", "newer local play");
+    Put("saves/s2.dat", "same");
+    StoreArchive({{"saves/s1.dat", "stale cloud"}, {"saves/s2.dat", "same"}, {"saves/s3.dat", "fresh"}});
+    ASSERT_TRUE(cloud->DownloadAndExtractSave(kAppid, game.string()));
+    const fs::path backup = cloud->GetBackupFolder(kAppid);
+    EXPECT_EQ(FilesBelow(game / "saves"),
+              (std::map<std::string, std::string>{{"s1.dat", "stale cloud"}, {"s2.dat", "same"}, {"s3.dat", "fresh"}}));
+    EXPECT_EQ(FilesBelow(backup), (std::map<std::string, std::string>{{"saves/s1.dat", "newer local play"}}));
+
+    // A download that changes nothing keeps the backup; the next one that changes something replaces it.
+    ASSERT_TRUE(cloud->DownloadAndExtractSave(kAppid, game.string()));
+    EXPECT_EQ(FilesBelow(backup), (std::map<std::string, std::string>{{"saves/s1.dat", "newer local play"}}));
+    StoreArchive({{"saves/s3.dat", "other"}});
+    ASSERT_TRUE(cloud->DownloadAndExtractSave(kAppid, game.string()));
+    EXPECT_EQ(FilesBelow(backup), (std::map<std::string, std::string>{{"saves/s3.dat", "fresh"}}));
+}
+
+TEST_F(CloudSaveTest, RuleRepliesAndTheirLogLines)
+{
+    struct Case
+    {
+        std::string reply;
+        bool ok;
+        size_t rules;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {R"({"path":"saves"})", false, 0, "Sync rules response is not an array for game 7"},
+        {R"([{"path":"a","type":"file"},3])", false, 0, "JSON parse error in FetchSyncRules for game 7: "},
+        {R"([{"path":"a","type":1}])", false, 0, "JSON parse error in FetchSyncRules for game 7: "},
+        {R"([{"type":"file"},{"path":"a","type":"file"}])", true, 1, R"(Invalid rule entry: {"type":"file"})"},
+        {R"([{"path":"a","type":"FOLDER"}])", true, 1, "Parsed 1 rules for game 7"},
+        {"", false, 0, "Empty response for game 7"},
+    };
+    for (const Case& c : cases)
+    {
+        Rules(c.reply);
+        std::vector<SyncRule> rules;
+        EXPECT_EQ(cloud->FetchSyncRules(kAppid, rules), c.ok) << c.reply;
+        if (c.ok)
+        {
+            EXPECT_EQ(rules.size(), c.rules) << c.reply;
+        }
+        EXPECT_TRUE(LogText().find(c.logged) != std::string::npos) << c.logged;
+    }
+
+    // No rules: no download before a launch and no upload after it.
+    Rules("[]");
+    backend.ClearRequests();
+    EXPECT_FALSE(cloud->DownloadAndExtractSave(kAppid, game.string()));
+    EXPECT_FALSE(cloud->UploadCloudSave(kAppid, game.string()));
+    EXPECT_TRUE(LogText().find("DownloadAndExtractSave: no sync rules, skipping download for appid=7") != std::string::npos);
+    EXPECT_TRUE(LogText().find("No sync rules for game 7, skip upload") != std::string::npos);
+    EXPECT_EQ(RequestLine().size(), 2u);
+
+    // Without a token nothing is asked.
+    config->SetToken("");
+    backend.ClearRequests();
+    EXPECT_FALSE(cloud->DownloadAndExtractSave(kAppid, game.string()));
+    EXPECT_TRUE(LogText().find("FetchSyncRules: no token for game 7") != std::string::npos);
+    EXPECT_EQ(backend.RequestCount(), 0u);
+}
+
+TEST_F(CloudSaveTest, AnUploadCountsOnlyWhenTheBackEndSaysOk)
+{
+    Rules(R"([{"path":"saves","type":"folder"}])");
+    Put("saves/a.dat", "a");
+    backend.SetRoute("POST", "/api/user/saves/7", JsonReply(R"({"error":"bad token"})"));
+    EXPECT_FALSE(cloud->UploadCloudSave(kAppid, game.string()));
+    EXPECT_TRUE(fs::is_empty(temp / "tmp"));
+
+    // No target exists: an archive without entries still goes up, and unpacking it changes nothing.
+    backend.SetRoute("POST", "/api/user/saves/7", JsonReply(R"({"status":"ok"})"));
+    fs::remove_all(game / "saves");
+    EXPECT_TRUE(cloud->UploadCloudSave(kAppid, game.string()));
+    const auto upload = backend.RequestsTo("POST", "/api/user/saves/7").back();
+    const size_t start = upload.body.find("\r\n\r\n");
+    WriteFile(temp / "empty.zip", upload.body.substr(start + 4, upload.body.rfind("\r\n--") - start - 4));
+    Put("keep.txt", "kept");
+    EXPECT_FALSE(cloud->ExtractZip((temp / "empty.zip").string(), game.string(), kAppid));
+    EXPECT_EQ(FilesBelow(game), (std::map<std::string, std::string>{{"keep.txt", "kept"}}));
+}
+
+TEST_F(CloudSaveTest, StatisticsCacheReadsTheStatsFileAndPushesItsTotals)
+{
+    config->SaveAllData({{3, 40}}, {{3, 1000}});
+    CloudSaveService service(client.get(), config.get(), "");
+    EXPECT_EQ(service.GetPlayTimeCache(), (std::map<int, std::uint64_t>{{3, 40}}));
+
+    backend.SetRoute("POST", "/api/user/stats", JsonReply(R"({"status":"fail"})"));
+    service.AddPlaytime(3, 20);
+    ASSERT_TRUE(WaitUntil([&] { return service.GetPushState() == 3; }));
+    std::map<int, std::uint64_t> playTime;
+    std::map<int, std::uint64_t> lastPlayed;
+    config->LoadAllData(playTime, lastPlayed);
+    EXPECT_EQ(playTime, (std::map<int, std::uint64_t>{{3, 60}}));
+    EXPECT_GT(lastPlayed[3], 1000u);
+
+    backend.SetRoute("POST", "/api/user/stats", JsonReply(R"({"status":"ok"})"));
+    service.RetryFailedPush();
+    ASSERT_TRUE(WaitUntil([&] { return service.GetPushState() == 2; }));
+    const std::string body = backend.RequestsTo("POST", "/api/user/stats").back().body;
+    EXPECT_EQ(body, R"({"last_played":{"3":)" + std::to_string(lastPlayed[3]) + R"(},"stats":{"3":60}})");
+}
+
+} // namespace
