@@ -43,7 +43,6 @@ void AppCore::ConnectUserInterface()
     m_uiController->SetFonts(m_fonts.regular, m_fonts.bold, m_fonts.monospace, kRegularFontSize, kBoldFontSize,
                              kMonospaceFontSize);
     m_uiController->SetActiveSection(m_configManager->GetUISettings().default_section);
-    m_uiController->accountScreens.lastPlayed = [this] { return m_lastPlayed; };
 }
 
 void AppCore::DrawUserInterface()

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -150,8 +149,6 @@ struct AccountScreensState
     std::function<void(bool enable)> setAutoStart;
 
     // ---- Storage manager
-    // The games' last-played times (appid -> seconds since 1970), a copy; empty when not given.
-    std::function<std::map<int, std::uint64_t>()> lastPlayed;
     int storageLibraryIndex = 0;
     std::unordered_map<int, bool> storageMarked;
     std::unordered_map<int, float> storageHover;

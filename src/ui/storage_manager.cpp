@@ -260,7 +260,7 @@ void UIController::RebuildInstalledGames(UIApp& app, const std::string& libraryP
     state.sizeJob.reset();
     if (!app.games)
         return;
-    const std::map<int, std::uint64_t> lastPlayedMap = state.lastPlayed ? state.lastPlayed() : std::map<int, std::uint64_t>{};
+    const std::map<int, std::uint64_t> lastPlayedMap = app.games->GetLastPlayedMap();
     for (const GameInfo& game : app.games->GetGamesCopy())
     {
         const std::string install = app.games->GetInstallPathForAppid(game.appid);

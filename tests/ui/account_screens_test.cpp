@@ -4,6 +4,7 @@
 
 #include "core/style_slots.h"
 #include "core/themes.h"
+#include "games/game_helpers.h"
 #include "games/game_manager.h"
 #include "games/library_manager.h"
 #include "online/account_service.h"
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 
 namespace {
@@ -606,6 +608,8 @@ TEST_F(StorageManagerTest, CardsOfTheLibraryWithSizesCountedOffTheUIThread)
     ASSERT_TRUE(libraries->AddFolder(lookalike, false));
     InstallGame(lookalike, 30, "Thirty", 100);
     games->ScanGames();
+    const std::uint64_t played = static_cast<std::uint64_t>(std::time(nullptr)) - 3 * 86400;
+    games->SetLastPlayed(20, played);
 
     OpenSettings(2);
     ASSERT_TRUE(FramesUntil([&] { return Row(10) && Row(10)->sizeKnown && Row(20) && Row(20)->sizeKnown; }));
@@ -613,6 +617,7 @@ TEST_F(StorageManagerTest, CardsOfTheLibraryWithSizesCountedOffTheUIThread)
     EXPECT_EQ(Row(10)->size, 3000u);
     EXPECT_EQ(Row(20)->size, 5000u);
     EXPECT_EQ(Row(10)->lastPlayed, app.Text("never"));
+    EXPECT_EQ(Row(20)->lastPlayed, FormatRelativeDate(played));
     EXPECT_FALSE(Shown("##delete_selected"));
 }
 
