@@ -16,30 +16,42 @@ constexpr float kBannerAspect = 2.139535f; // banner width / height
 
 void UIController::DrawGameDetailsPopup(UIApp& app)
 {
-    LibraryScreensState& state = library;
-    if (!state.showGameDetails || state.detailsRuzodGameId == -1)
+    constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse;
+    // Closing it properly: a modal that is merely no longer drawn would stay on the popup stack.
+    const auto closeIfOpen = [] {
+        if (ImGui::IsPopupOpen(kDetailsPopupId) && ImGui::BeginPopupModal(kDetailsPopupId, nullptr, kFlags))
+        {
+            ImGui::CloseCurrentPopup();
+            ImGui::EndPopup();
+        }
+    };
+    if (!showGameDetails || detailsRuzodGameId == -1)
+    {
+        closeIfOpen();
         return;
+    }
     std::optional<RuzodGame> entry;
     if (app.ruzod)
         for (const RuzodGame& game : app.ruzod->GetGames())
-            if (game.id == state.detailsRuzodGameId)
+            if (game.id == detailsRuzodGameId)
             {
                 entry = game;
                 break;
             }
     if (!entry)
     {
-        state.showGameDetails = false;
+        showGameDetails = false;
+        closeIfOpen();
         return;
     }
 
     ImGui::SetNextWindowSize(ImVec2(800, 600), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     ImGui::OpenPopup(kDetailsPopupId);
-    bool open = state.showGameDetails;
-    if (!ImGui::BeginPopupModal(kDetailsPopupId, &open, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse))
+    bool open = showGameDetails;
+    if (!ImGui::BeginPopupModal(kDetailsPopupId, &open, kFlags))
     {
-        state.showGameDetails = false;
+        showGameDetails = false;
         return;
     }
     bool close = false;
@@ -121,7 +133,7 @@ void UIController::DrawGameDetailsPopup(UIApp& app)
 
     if (close || !open)
     {
-        state.showGameDetails = false;
+        showGameDetails = false;
         ImGui::CloseCurrentPopup();
     }
     ImGui::EndPopup();

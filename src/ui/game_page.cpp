@@ -383,7 +383,8 @@ void PlayDetails(UIApp& app, const LibraryFrame& frame, int appid, bool withColo
     ImGui::PushFont(nullptr, 16.0f);
     ImGui::Text(labelFormat, app.Text("you_played").c_str());
     const PlayTimeParts played = SplitPlayTime(frame.PlayTime(appid));
-    ImGui::Text("%llu %s %llu %s", played.hours, app.Text("hours_short").c_str(), played.minutes,
+    ImGui::Text("%llu %s %llu %s", static_cast<unsigned long long>(played.hours), app.Text("hours_short").c_str(),
+                static_cast<unsigned long long>(played.minutes),
                 app.Text("minutes_short").c_str());
     ImGui::PopFont();
     ImGui::EndGroup();

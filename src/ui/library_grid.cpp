@@ -96,8 +96,9 @@ void DrawCard(UIController& ui, UIApp& app, const LibraryFrame& frame, const Lib
         ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.8f, 0.8f, 0.8f, card.infoFade));
         ImGui::PushFont(nullptr, 14.0f);
         const PlayTimeParts played = SplitPlayTime(frame.PlayTime(entry.appid));
-        ImGui::Text("%s: %llu %s %llu %s", app.Text("you_played").c_str(), played.hours, app.Text("hours_short").c_str(),
-                    played.minutes, app.Text("minutes_short").c_str());
+        ImGui::Text("%s: %llu %s %llu %s", app.Text("you_played").c_str(), static_cast<unsigned long long>(played.hours),
+                    app.Text("hours_short").c_str(),
+                    static_cast<unsigned long long>(played.minutes), app.Text("minutes_short").c_str());
         ImGui::Text("%s: %s", app.Text("last_played").c_str(), FormatRelativeDate(frame.LastPlayed(entry.appid)).c_str());
         ImGui::PopFont();
         ImGui::PopStyleColor();

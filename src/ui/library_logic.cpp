@@ -443,11 +443,6 @@ std::string GroupHeaderLabel(std::string_view text, std::size_t count)
     return label;
 }
 
-PlayTimeParts SplitPlayTime(std::uint64_t seconds)
-{
-    return PlayTimeParts{seconds / 3600, (seconds % 3600) / 60};
-}
-
 std::string FolderOfPath(const std::string& path)
 {
     const std::size_t cut = path.find_last_of("/\\");

@@ -218,12 +218,6 @@ std::vector<std::string> BuildInstallFolderList(const std::string& defaultFolder
 
 // "<text> (<count>)", cut to 63 bytes without splitting a character.
 std::string GroupHeaderLabel(std::string_view text, std::size_t count);
-// Hours and minutes of a play time in seconds.
-struct PlayTimeParts
-{
-    unsigned long long hours = 0, minutes = 0;
-};
-PlayTimeParts SplitPlayTime(std::uint64_t seconds);
 // The folder of a file path: up to its last '/' or '\', or the whole path when it has neither.
 std::string FolderOfPath(const std::string& path);
 // The item of the properties window's language combo: the first of `items` equal to `value`, else 0.

@@ -10,6 +10,7 @@
 
 #include "games/game_manager.h"
 #include "online/account_service.h"
+#include "ui/account_screens_logic.h"
 #include "ui/library_logic.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_shell.h"

@@ -110,10 +110,6 @@ struct LibraryScreensState
     // ---- Game properties: the window follows this appid (-1 closed)
     int propertiesAppid = -1;
 
-    // ---- Store details popup
-    bool showGameDetails = false;
-    int detailsRuzodGameId = -1;
-
     // ---- Folder sizes for the properties window
     FolderSizeJobs folderSizes;
 };

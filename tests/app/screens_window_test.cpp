@@ -9,10 +9,11 @@
 #include "app_sandbox.h"
 #include "core/language_manager.h"
 #include "core/logger.h"
+#include "games/download_manager.h"
 #include "games/game_manager.h"
+#include "online/ruzod_service.h"
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
-#include "games/download_manager.h"
 #include "ui/ui_controller.h"
 
 #include "imgui_internal.h"
@@ -184,6 +185,43 @@ TEST_F(LauncherScreensTest, LibraryGridPagePropertiesInstallAndDownload)
             Frames(1);
         EXPECT_EQ(app->GetDownloadManager()->GetState(1001), 1);
         Shoot(look, "library_downloading");
+        StopLauncher();
+    }
+}
+
+// The store, the profile, every settings tab and the storage manager, and the library with one game's
+// page (the README's pictures come from here: scripts/make-screenshots).
+TEST_F(LauncherScreensTest, StoreProfileSettingsAndStorage)
+{
+    const Look looks[] = {{"dark", 0, "en"}, {"dark", 0, "ru"}, {"light", 1, "en"}, {"light", 1, "ru"}};
+    for (const Look& look : looks)
+    {
+        SCOPED_TRACE(std::string(look.name) + " " + look.language);
+        StartLauncher(look);
+        UIController& ui = *app->GetUIController();
+
+        ui.SetActiveSection(NavSection_Library);
+        Shoot(look, "library");
+        ui.SetSelectedAppid(77);
+        ui.SetSelectedIndex(0);
+        ui.SetSelectionInvalid(LibraryView_Game);
+        Shoot(look, "game_page");
+
+        ui.SetActiveSection(NavSection_Ruzod);
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < deadline && !app->GetRuzodService()->IsLoaded())
+            Frames(1);
+        Shoot(look, "store");
+        ui.SetActiveSection(NavSection_Profile);
+        Shoot(look, "profile");
+
+        const char* const tabs[] = {"settings_general", "settings_colors", "settings_storage"};
+        for (int tab = 0; tab < 3; ++tab)
+        {
+            ui.accountScreens.settingsTab = tab;
+            ui.settingsRequested = true;
+            Shoot(look, tabs[tab]);
+        }
         StopLauncher();
     }
 }

@@ -393,8 +393,6 @@ TEST(InstallDialogDecisions, ModeAndFolderList)
     EXPECT_EQ(FolderOfPath("/a/b/game.sh"), "/a/b");
     EXPECT_EQ(FolderOfPath("C:\\g\\x.exe"), "C:\\g");
     EXPECT_EQ(FolderOfPath("game"), "game");
-    EXPECT_EQ(SplitPlayTime(7325).hours, 2u);
-    EXPECT_EQ(SplitPlayTime(7325).minutes, 2u);
 }
 
 //-----------------------------------------------------------------------------
@@ -742,7 +740,7 @@ TEST_F(LibraryScreensTest, StoreDetailsOfferWhatFitsOwnershipAndCloseWhenTheirEn
     Frames(2);
     EXPECT_TRUE(DialogShown("game_details_popup"));
     ASSERT_TRUE(Click("Go to library##go_to_library"));
-    EXPECT_FALSE(ui.library.showGameDetails);
+    EXPECT_FALSE(ui.showGameDetails);
     EXPECT_EQ(ui.activeSection, NavSection_Library);
     EXPECT_EQ(ui.selectedIndex, 0);
 
@@ -750,7 +748,7 @@ TEST_F(LibraryScreensTest, StoreDetailsOfferWhatFitsOwnershipAndCloseWhenTheirEn
     ui.OpenGameDetails(2);
     Frames(2);
     ASSERT_TRUE(Click("Install##install"));
-    EXPECT_FALSE(ui.library.showGameDetails);
+    EXPECT_FALSE(ui.showGameDetails);
     EXPECT_EQ(ui.library.installDialog.appid, 30);
     Frames(2);
     EXPECT_TRUE(DialogShown(kInstallDialogId));
@@ -761,12 +759,12 @@ TEST_F(LibraryScreensTest, StoreDetailsOfferWhatFitsOwnershipAndCloseWhenTheirEn
     Frames(2);
     EXPECT_TRUE(Shown("Buy##buy"));
     ASSERT_TRUE(Click("Close##close"));
-    EXPECT_FALSE(ui.library.showGameDetails);
+    EXPECT_FALSE(ui.showGameDetails);
 
     // An entry that left the catalogue closes its popup.
     ui.OpenGameDetails(99);
     Frame();
-    EXPECT_FALSE(ui.library.showGameDetails);
+    EXPECT_FALSE(ui.showGameDetails);
     ruzod.Stop();
 }
 
