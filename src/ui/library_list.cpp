@@ -67,7 +67,7 @@ void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
     const bool update = entry.installed && games && games->HasUpdate(entry.appid);
     const ImVec4 color = running ? ImVec4(0, 1, 0, 1)
                          : update ? ImVec4(0.3f, 0.6f, 1, 1)
-                         : entry.installed ? ImVec4(1, 1, 1, 1)
+                         : entry.installed ? ImGui::GetStyleColorVec4(ImGuiCol_Text) // (white in dark themes; readable in light ones)
                                            : ImVec4(0.6f, 0.6f, 0.6f, 1);
     ImGui::PushStyleColor(ImGuiCol_Text, color);
     std::string label = entry.title;
