@@ -116,6 +116,8 @@ struct DocPage
 const DocPage kPages[] = {
     { "1. Tween API - Value Types", doc_page_tween_value_types },
     { "2. Tween API - Policies", doc_page_tween_policies },
+    { "3. Easing Functions", doc_page_easing_functions },
+    { "4. Color Spaces", doc_page_color_spaces },
 };
 
 } // namespace
