@@ -118,6 +118,7 @@ const DocPage kPages[] = {
     { "2. Tween API - Policies", doc_page_tween_policies },
     { "3. Easing Functions", doc_page_easing_functions },
     { "4. Color Spaces", doc_page_color_spaces },
+    { "5. Clip System (Timeline Animation)", doc_page_clip_system },
 };
 
 } // namespace
