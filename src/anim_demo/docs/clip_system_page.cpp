@@ -148,7 +148,7 @@ void value_bar(ImGuiID instance, const char* overlay)
 // [SECTION] Sub-sections
 //-----------------------------------------------------------------------------
 
-void creating_example()
+void creating_example(float)
 {
     static bool built = false;
     build_once(built, build_create);
@@ -163,7 +163,7 @@ void creating_example()
     iam_show_debug_timeline(ids().create_inst);
 }
 
-void playing_example()
+void playing_example(float)
 {
     static bool built = false;
     static bool playing = false;
@@ -184,7 +184,7 @@ void playing_example()
     iam_show_debug_timeline(ids().basic_inst);
 }
 
-void looping_example()
+void looping_example(float)
 {
     static bool built = false;
     static bool playing = false;
@@ -193,7 +193,7 @@ void looping_example()
     value_bar(ids().loop_inst, "Looping (alternate)");
 }
 
-void delay_example()
+void delay_example(float)
 {
     static bool built = false;
     build_once(built, build_delay);
@@ -203,7 +203,7 @@ void delay_example()
     value_bar(ids().delay_inst, "");
 }
 
-void timing_example()
+void timing_example(float)
 {
     static bool built = false;
     build_once(built, build_timing);
@@ -213,7 +213,7 @@ void timing_example()
     value_bar(ids().timing_inst, "");
 }
 
-void multi_example()
+void multi_example(float)
 {
     static bool built = false;
     static bool playing = false;
@@ -237,7 +237,7 @@ void multi_example()
     iam_show_debug_timeline(ids().multi_inst);
 }
 
-void stagger_example()
+void stagger_example(float)
 {
     static bool built = false;
     static ImGuiID instances[6] = {};
@@ -268,7 +268,7 @@ void stagger_example()
     iam_show_debug_timeline(instances[0]);
 }
 
-void chaining_example()
+void chaining_example(float)
 {
     static bool built = false;
     build_once(built, build_chain);
@@ -294,7 +294,7 @@ void chaining_example()
     iam_show_debug_timeline(ids().chain_inst_b);
 }
 
-void markers_example()
+void markers_example(float)
 {
     static bool built = false;
     build_once(built, build_marker);
@@ -309,7 +309,7 @@ void markers_example()
     value_bar(ids().marker_inst, "");
 }
 
-void variation_example()
+void variation_example(float)
 {
     static bool built = false;
     build_once(built, build_var);
@@ -347,7 +347,7 @@ void variation_example()
     iam_show_debug_timeline(ids().var_inst);
 }
 
-void groups_example()
+void groups_example(float)
 {
     static bool built = false;
     build_once(built, build_seq);
@@ -376,13 +376,8 @@ void groups_example()
 void doc_page_clip_system()
 {
     doc_section_header("CLIP SYSTEM", prose::p05_intro);
-    const struct
-    {
-        const char* Label;
-        const char* Description;
-        const char* Listing;
-        void (*Example)();
-    } nodes[] = {
+    const float dt = clamped_delta_time();
+    const DocNode nodes[] = {
         { "Creating Clips", prose::p05_creating, listing::p05_creating, creating_example },
         { "Playing Clips", prose::p05_playing, listing::p05_playing, playing_example },
         { "Looping", prose::p05_looping, listing::p05_looping, looping_example },
@@ -395,14 +390,7 @@ void doc_page_clip_system()
         { "Repeat Variation", prose::p05_variation, listing::p05_variation, variation_example },
         { "Sequential & Parallel Groups", prose::p05_groups, listing::p05_groups, groups_example },
     };
-    for (const auto& node : nodes)
-        if (doc_tree_node(node.Label, node.Description))
-        {
-            iam_doc_code_block(node.Listing);
-            ImGui::Separator();
-            node.Example();
-            ImGui::TreePop();
-        }
+    doc_draw_nodes(nodes, dt);
 }
 
 } // namespace iam_docs

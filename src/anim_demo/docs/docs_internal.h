@@ -37,6 +37,24 @@ bool doc_tree_node(const char* label, const char* description);
 // Separator and a caption line before a live example.
 void doc_example_caption(const char* caption);
 
+// One sub-section of a page: its node label, description, listing and live example (each but the label may be
+// null). Drawn as: the node; when open, the description, the listing, then (when there is a listing and an
+// example) a separator, the caption line and the example.
+struct DocNode
+{
+    const char* Label;
+    const char* Description;
+    const char* Listing;
+    void (*Example)(float dt);
+    const char* Caption = nullptr;
+};
+void doc_draw_nodes(const DocNode* nodes, int count, float dt);
+template <int N>
+void doc_draw_nodes(const DocNode (&nodes)[N], float dt)
+{
+    doc_draw_nodes(nodes, N, dt);
+}
+
 // A canvas at the cursor filled with the pages' dark background; returns its top-left corner. The caller
 // draws on the window draw list and then reserves the space with doc_canvas_end (or an invisible button).
 ImVec2 doc_canvas_begin(ImVec2 size, float rounding = 4.0f);

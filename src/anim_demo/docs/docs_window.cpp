@@ -94,6 +94,27 @@ void doc_example_caption(const char* caption)
     ImGui::Text("%s", caption);
 }
 
+void doc_draw_nodes(const DocNode* nodes, int count, float dt)
+{
+    for (int i = 0; i < count; i++)
+    {
+        const DocNode& node = nodes[i];
+        if (!doc_tree_node(node.Label, node.Description))
+            continue;
+        if (node.Listing != nullptr)
+            iam_doc_code_block(node.Listing);
+        if (node.Example != nullptr)
+        {
+            if (node.Listing != nullptr)
+                ImGui::Separator();
+            if (node.Caption != nullptr)
+                ImGui::Text("%s", node.Caption);
+            node.Example(dt);
+        }
+        ImGui::TreePop();
+    }
+}
+
 ImVec2 doc_canvas_begin(ImVec2 size, float rounding)
 {
     const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -119,6 +140,7 @@ const DocPage kPages[] = {
     { "3. Easing Functions", doc_page_easing_functions },
     { "4. Color Spaces", doc_page_color_spaces },
     { "5. Clip System (Timeline Animation)", doc_page_clip_system },
+    { "6. Motion Paths", doc_page_motion_paths },
 };
 
 } // namespace

@@ -140,27 +140,14 @@ void doc_page_easing_functions()
 {
     const float dt = clamped_delta_time();
     doc_section_header("EASING FUNCTIONS", prose::p03_intro);
-    const struct
-    {
-        const char* Label;
-        const char* Description;
-        const char* Listing;
-        void (*Example)(float dt);
-    } nodes[] = {
+    const DocNode nodes[] = {
         { "Preset Easings (31 types)", prose::p03_presets, listing::p03_presets, preset_example },
         { "Cubic Bezier", prose::p03_bezier, listing::p03_bezier, bezier_example },
         { "Spring Physics", prose::p03_spring, listing::p03_spring, spring_example },
         { "Step Function", prose::p03_steps, listing::p03_steps, steps_example },
         { "Custom Easing Functions", prose::p03_custom, listing::p03_custom, custom_example },
     };
-    for (const auto& node : nodes)
-        if (doc_tree_node(node.Label, node.Description))
-        {
-            iam_doc_code_block(node.Listing);
-            ImGui::Separator();
-            node.Example(dt);
-            ImGui::TreePop();
-        }
+    doc_draw_nodes(nodes, dt);
 }
 
 //-----------------------------------------------------------------------------
@@ -272,25 +259,15 @@ void doc_page_color_spaces()
 {
     const float dt = clamped_delta_time();
     doc_section_header("COLOR SPACES", prose::p04_intro);
-    const struct
-    {
-        const char* Label;
-        const char* Description;
-        void (*Draw)(float dt);
-    } nodes[] = {
-        { "Color Space Comparison", prose::p04_comparison, comparison_node },
-        { "iam_col_srgb", prose::p04_srgb, srgb_node },
-        { "iam_col_srgb_linear", prose::p04_linear, linear_node },
-        { "iam_col_hsv", prose::p04_hsv, hsv_node },
-        { "iam_col_oklab", prose::p04_oklab, oklab_node },
-        { "iam_col_oklch", prose::p04_oklch, oklch_node },
+    const DocNode nodes[] = {
+        { "Color Space Comparison", prose::p04_comparison, nullptr, comparison_node },
+        { "iam_col_srgb", prose::p04_srgb, nullptr, srgb_node },
+        { "iam_col_srgb_linear", prose::p04_linear, nullptr, linear_node },
+        { "iam_col_hsv", prose::p04_hsv, nullptr, hsv_node },
+        { "iam_col_oklab", prose::p04_oklab, nullptr, oklab_node },
+        { "iam_col_oklch", prose::p04_oklch, nullptr, oklch_node },
     };
-    for (const auto& node : nodes)
-        if (doc_tree_node(node.Label, node.Description))
-        {
-            node.Draw(dt);
-            ImGui::TreePop();
-        }
+    doc_draw_nodes(nodes, dt);
 }
 
 } // namespace iam_docs

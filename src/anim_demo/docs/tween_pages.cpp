@@ -16,16 +16,6 @@ namespace iam_docs {
 
 namespace {
 
-// A value-type sub-section: its description and listing, then the example's caption.
-bool value_type_node(const char* label, const char* description, const char* listing)
-{
-    if (!doc_tree_node(label, description))
-        return false;
-    iam_doc_code_block(listing);
-    doc_example_caption("Interactive Example:");
-    return true;
-}
-
 void float_example(float dt)
 {
     static bool toggled = false;
@@ -132,25 +122,15 @@ void doc_page_tween_value_types()
 {
     const float dt = clamped_delta_time();
     doc_section_header("TWEEN API - Value Types", prose::p01_intro);
-    const struct
-    {
-        const char* Label;
-        const char* Description;
-        const char* Listing;
-        void (*Example)(float dt);
-    } nodes[] = {
-        { "iam_tween_float", prose::p01_float, listing::p01_float, float_example },
-        { "iam_tween_vec2", prose::p01_vec2, listing::p01_vec2, vec2_example },
-        { "iam_tween_vec4", prose::p01_vec4, listing::p01_vec4, vec4_example },
-        { "iam_tween_int", prose::p01_int, listing::p01_int, int_example },
-        { "iam_tween_color", prose::p01_color, listing::p01_color, color_example },
+    const char* const caption = "Interactive Example:";
+    const DocNode nodes[] = {
+        { "iam_tween_float", prose::p01_float, listing::p01_float, float_example, caption },
+        { "iam_tween_vec2", prose::p01_vec2, listing::p01_vec2, vec2_example, caption },
+        { "iam_tween_vec4", prose::p01_vec4, listing::p01_vec4, vec4_example, caption },
+        { "iam_tween_int", prose::p01_int, listing::p01_int, int_example, caption },
+        { "iam_tween_color", prose::p01_color, listing::p01_color, color_example, caption },
     };
-    for (const auto& node : nodes)
-        if (value_type_node(node.Label, node.Description, node.Listing))
-        {
-            node.Example(dt);
-            ImGui::TreePop();
-        }
+    doc_draw_nodes(nodes, dt);
 }
 
 //-----------------------------------------------------------------------------
