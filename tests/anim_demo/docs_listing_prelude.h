@@ -15,7 +15,7 @@ namespace docs_listings_compiled {
 [[maybe_unused]] inline ImGuiID STYLE_DARK = 50, STYLE_LIGHT = 51, STYLE_OLD = 52, STYLE_CUSTOM = 53;
 [[maybe_unused]] inline ImGuiID MARKER_ID = 60;
 [[maybe_unused]] inline void* user_data = nullptr;
-[[maybe_unused]] inline float dt = 1.0f / 60.0f, target = 1.0f, duration = 0.5f, t = 0.5f;
+[[maybe_unused]] inline float dt = 1.0f / 60.0f, target = 1.0f, duration = 0.5f, t = 0.5f, progress = 0.5f;
 [[maybe_unused]] inline int policy = iam_policy_crossfade;
 [[maybe_unused]] inline iam_ease_desc ease = iam_ease_preset(iam_ease_out_cubic);
 

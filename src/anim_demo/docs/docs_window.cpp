@@ -141,6 +141,8 @@ const DocPage kPages[] = {
     { "4. Color Spaces", doc_page_color_spaces },
     { "5. Clip System (Timeline Animation)", doc_page_clip_system },
     { "6. Motion Paths", doc_page_motion_paths },
+    { "7. Procedural Animation", doc_page_procedural },
+    { "8. Text Animation", doc_page_text_animation },
 };
 
 } // namespace
