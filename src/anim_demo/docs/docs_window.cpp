@@ -143,6 +143,9 @@ const DocPage kPages[] = {
     { "6. Motion Paths", doc_page_motion_paths },
     { "7. Procedural Animation", doc_page_procedural },
     { "8. Text Animation", doc_page_text_animation },
+    { "9. Advanced Features", doc_page_advanced_features },
+    { "10. Frame Management & Optimization", doc_page_frame_management },
+    { "11. Scroll Animation", doc_page_scroll_animation },
 };
 
 } // namespace
