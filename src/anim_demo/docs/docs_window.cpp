@@ -146,6 +146,9 @@ const DocPage kPages[] = {
     { "9. Advanced Features", doc_page_advanced_features },
     { "10. Frame Management & Optimization", doc_page_frame_management },
     { "11. Scroll Animation", doc_page_scroll_animation },
+    { "12. Per-Axis Easing", doc_page_per_axis_easing },
+    { "13. Arc-Length Parameterization", doc_page_arc_length },
+    { "14. Animation Layering", doc_page_layering },
 };
 
 } // namespace
