@@ -149,6 +149,10 @@ const DocPage kPages[] = {
     { "12. Per-Axis Easing", doc_page_per_axis_easing },
     { "13. Arc-Length Parameterization", doc_page_arc_length },
     { "14. Animation Layering", doc_page_layering },
+    { "15. Clip Callbacks", doc_page_clip_callbacks },
+    { "16. Anchor-Relative Keyframes", doc_page_anchor_keyframes },
+    { "17. Spring Keyframes", doc_page_spring_keyframes },
+    { "18. Clip Persistence", doc_page_clip_persistence },
 };
 
 } // namespace
