@@ -153,6 +153,12 @@ const DocPage kPages[] = {
     { "16. Anchor-Relative Keyframes", doc_page_anchor_keyframes },
     { "17. Spring Keyframes", doc_page_spring_keyframes },
     { "18. Clip Persistence", doc_page_clip_persistence },
+    { "19. Utility Functions", doc_page_utility_functions },
+    { "20. Smooth Noise", doc_page_smooth_noise },
+    { "21. Path Morphing Tween", doc_page_path_morph_tween },
+    { "22. Curve Functions", doc_page_curve_functions },
+    { "23. Quad Transforms", doc_page_quad_transforms },
+    { "24. Text Sizing Helpers", doc_page_text_sizing },
 };
 
 } // namespace
