@@ -159,6 +159,10 @@ const DocPage kPages[] = {
     { "22. Curve Functions", doc_page_curve_functions },
     { "23. Quad Transforms", doc_page_quad_transforms },
     { "24. Text Sizing Helpers", doc_page_text_sizing },
+    { "25. Gradient Helpers", doc_page_gradient_helpers },
+    { "26. Style Helpers", doc_page_style_helpers },
+    { "27. Transform Matrix Functions", doc_page_transform_matrix },
+    { "28. Debug Tools", doc_page_debug_tools },
 };
 
 } // namespace
