@@ -10,7 +10,13 @@ namespace {
 using namespace iam_docs;
 
 const char* const kPageHeaders[] = {
-    "1. Tween API - Value Types", "2. Tween API - Policies",
+    "1. Tween API - Value Types", "2. Tween API - Policies", "3. Easing Functions", "4. Color Spaces",
+    "5. Clip System (Timeline Animation)", "6. Motion Paths", "7. Procedural Animation", "8. Text Animation",
+    "9. Advanced Features", "10. Frame Management & Optimization", "11. Scroll Animation", "12. Per-Axis Easing",
+    "13. Arc-Length Parameterization", "14. Animation Layering", "15. Clip Callbacks", "16. Anchor-Relative Keyframes",
+    "17. Spring Keyframes", "18. Clip Persistence", "19. Utility Functions", "20. Smooth Noise", "21. Path Morphing Tween",
+    "22. Curve Functions", "23. Quad Transforms", "24. Text Sizing Helpers", "25. Gradient Helpers", "26. Style Helpers",
+    "27. Transform Matrix Functions", "28. Debug Tools",
 };
 
 // A one-second clip of its own, so the test reads the engine's clip clock without any page.
@@ -60,7 +66,8 @@ TEST_F(DocsTest, OpenAllOpensEveryPageAndSubSectionForOneFrameThenCloseAllCloses
     DocFrame();
     for (const char* header : kPageHeaders)
         EXPECT_TRUE(IsOpen(header)) << header;
-    for (const char* node : { "iam_tween_float", "iam_tween_color", "iam_policy_queue" })
+    for (const char* node : { "iam_tween_float", "iam_policy_queue", "Custom Easing Functions", "Sequential & Parallel Groups",
+                              "Path Morphing", "Drag Feedback", "Interactive Save/Load Demo", "Unified Inspector" })
         EXPECT_TRUE(IsOpen(node)) << node;
 
     // The request lasted one frame: one header closes alone.
