@@ -5,7 +5,7 @@
 SANITIZE ?=
 BUILD_DIR ?= build$(if $(SANITIZE),-$(SANITIZE))
 
-.PHONY: run test build bench
+.PHONY: run test build bench install-kill zip64-check
 
 build:
 	@prefix=$$(scripts/setup) && \
@@ -23,3 +23,13 @@ bench:
 	@prefix=$$(scripts/setup) && \
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$$prefix" -DHALVANE_BUILD_BENCH=ON >/dev/null && \
 	cmake --build build-bench
+
+# Checks outside the default test run: an installation killed 20 times at random moments, and zip64
+# packages over 4 GiB (about 10 GB free under /tmp for a few minutes).
+install-kill: build
+	cmake --build $(BUILD_DIR) --target install_probe
+	bench/install_kill.sh $(BUILD_DIR)
+
+zip64-check: build
+	cmake --build $(BUILD_DIR) --target zip64_probe
+	bench/zip64_check.sh $(BUILD_DIR)

@@ -2,12 +2,14 @@
 // both measured in the same run on the same X display:
 //   - time from starting the process to its first presented frame (its window shows drawn pixels);
 //   - resident memory 5 s after the start;
-// and the launcher's CPU use over 10 s while idle in low-power mode (window in the tray).
+// and the launcher's CPU use over 10 s while idle: in low-power mode (window in the tray), and with the
+// window shown and still against the same window redrawing freely (every frame asking for full-rate
+// frames, as before a still window learnt to wait).
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" app_startup_bench [--runs N]
 //
 // Prints each measurement (median of the runs) and the ratios; aims: at most 1.3x the bare program's time
-// and memory, and under 1 % of one core while idle.
+// and memory, under 1 % of one core while in the tray and under 2 % with the still window shown.
 
 #include <signal.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
 #include "support/temp_dir.h"
 #include "x11_window.h"
@@ -64,9 +67,14 @@ bool PrepareSandbox(Sandbox& sandbox)
     fs::permissions(sandbox.root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     fs::copy_file(HALVANE_LAUNCHER_PROGRAM, sandbox.launcherFolder / "HalvaneLauncher");
     fs::copy_file(HALVANE_PROBE_PROGRAM, sandbox.launcherFolder / "app_startup_probe");
-    fs::copy_file(HALVANE_ICON_FONT, sandbox.launcherFolder / "kzlsystem/OpenFontIcons.ttf");
+    fs::copy_file(HALVANE_REDRAW_PROBE_PROGRAM, sandbox.launcherFolder / "app_redraw_probe");
+    fs::copy_file(HALVANE_STILL_PROBE_PROGRAM, sandbox.launcherFolder / "app_still_probe");
+    // The data folder as the build lays it out (language packs, icon font, default avatar).
+    fs::copy(HALVANE_STAGE_DATA_DIR, sandbox.launcherFolder / "kzlsystem", fs::copy_options::recursive);
     if (!sandbox.backend.Start())
         return false;
+    // The demo catalogue: the launcher is online, loads the profile and the store as a user sees it.
+    testing_support::AddDemoRoutes(sandbox.backend, testing_support::BuildDemoCatalogue(sandbox.root / "backend"));
     testing_support::WriteFile(sandbox.launcherFolder / "kzlsystem/host.json",
                                R"({"address":"127.0.0.1","port":)" + std::to_string(sandbox.backend.Port()) + "}");
     testing_support::WriteFile(sandbox.launcherFolder / "userdata/bench/user.json",
@@ -184,6 +192,7 @@ double CpuSeconds(platform::ProcessId pid)
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The program's CPU use, in percent of one core, over 10 s from 3 s after its start.
 double IdleCpuPercent(const Program& probe, const fs::path& folder)
 {
     const platform::ProcessId pid = Start(probe, folder);
@@ -231,6 +240,8 @@ int main(int argc, char** argv)
     const Program smoke{"window_smoke", HALVANE_SMOKE_PROGRAM, {"--icon-font", HALVANE_ICON_FONT, "--frames", "100000"}, "window_smoke"};
     const Program launcher{"HalvaneLauncher", sandbox.launcherFolder / "HalvaneLauncher", signedIn, "Halvane Launcher"};
     const Program probe{"app_startup_probe", sandbox.launcherFolder / "app_startup_probe", signedIn, "Halvane Launcher"};
+    const Program redraw{"app_redraw_probe", sandbox.launcherFolder / "app_redraw_probe", signedIn, "Halvane Launcher"};
+    const Program still{"app_still_probe", sandbox.launcherFolder / "app_still_probe", signedIn, "Halvane Launcher"};
 
     // One unmeasured start of each, so both find the libraries and fonts in the page cache.
     TimeToFirstFrame(x11, smoke, sandbox.launcherFolder);
@@ -255,6 +266,8 @@ int main(int argc, char** argv)
                     launcherMemory.back());
     }
     const double idle = IdleCpuPercent(probe, sandbox.launcherFolder);
+    const double redrawing = IdleCpuPercent(redraw, sandbox.launcherFolder);
+    const double shownStill = IdleCpuPercent(still, sandbox.launcherFolder);
 
     const double smokeTime = Median(smokeTimes);
     const double launcherTime = Median(launcherTimes);
@@ -266,5 +279,8 @@ int main(int argc, char** argv)
     std::printf("%-40s %9ld kB %9ld kB %7.2fx   (aim <= 1.30x)\n", "resident memory after 5 s (median)", smokeRss,
                 launcherRss, static_cast<double>(launcherRss) / static_cast<double>(smokeRss));
     std::printf("%-40s %25.2f %% of one core   (aim < 1 %%)\n", "idle in low-power mode over 10 s", idle);
+    std::printf("%-40s %25.2f %% of one core\n", "shown, redrawing freely, over 10 s", redrawing);
+    std::printf("%-40s %25.2f %% of one core   (aim < 2 %%; %.1fx less)\n", "shown and still over 10 s", shownStill,
+                shownStill > 0.0 ? redrawing / shownStill : 0.0);
     return 0;
 }

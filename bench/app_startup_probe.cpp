@@ -1,13 +1,19 @@
-// The launcher's own entry code with one addition for the idle benchmark: after its tenth frame (when the
-// events of the window's creation, which end low-power mode, have been handled) the window is hidden and
-// low-power mode set, as the title bar's close button does when it sends the launcher to the tray (that
-// button belongs to the launcher's screens, which the benchmark does not drive).
+// The launcher's own entry code with one addition for the idle benchmarks, chosen when it is built
+// (HALVANE_PROBE_MODE):
+//   tray    after its tenth frame (when the events of the window's creation, which end low-power mode,
+//           have been handled) the window is hidden and low-power mode set, as the title bar's close
+//           button does when it sends the launcher to the tray;
+//   redraw  the window stays shown and every frame is handed an event first, so frames come at full rate
+//           and each one is presented: the same window redrawing freely, the reference for the still one;
+//   shown   nothing is added: the window stays shown and still.
 #define SDL_MAIN_USE_CALLBACKS 1
 #include <SDL3/SDL.h>
 #include <SDL3/SDL_main.h>
 
 #include "app/app_core.h"
 #include "app/app_entry.h"
+
+#include <cstring>
 
 namespace {
 
@@ -23,11 +29,19 @@ SDL_AppResult SDL_AppInit(void** appstate, int argc, char** argv)
 
 SDL_AppResult SDL_AppIterate(void* appstate)
 {
-    if (++g_frames == kFramesBeforeTray)
+    auto* app = static_cast<AppCore*>(appstate);
+    if (std::strcmp(HALVANE_PROBE_MODE, "tray") == 0 && ++g_frames == kFramesBeforeTray)
     {
-        auto* app = static_cast<AppCore*>(appstate);
         SDL_HideWindow(app->GetWindow());
         app->SetLowPowerMode(true);
+    }
+    if (std::strcmp(HALVANE_PROBE_MODE, "redraw") == 0)
+    {
+        // (an event in every frame: frames at full rate, each one presented)
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = SDL_EVENT_USER;
+        app->HandleEvent(event);
     }
     return LauncherAppIterate(appstate);
 }

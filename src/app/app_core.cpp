@@ -157,7 +157,7 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     //     last-played times to the game library joins with the play-time sync.
     m_imageCache = std::make_unique<ImageCache>();
     const HostConfig host = m_configManager->GetHostConfig();
-    m_networkClient = std::make_unique<NetworkClient>(host.address, host.port);
+    m_networkClient = std::make_unique<NetworkClient>(host.address, host.port, host.scheme);
     m_gameManager = std::make_unique<GameManager>(m_configManager.get(), m_networkClient.get());
     m_gameManager->SetImageCache(m_imageCache.get());
     AvatarTextureLink avatarTextures;
@@ -219,6 +219,12 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     // 19. The download queue takes the game library's installs; the library-changed callback (the screens'
     //     refresh joins it; workers raise the flag only while one is set).
     m_downloadManager = std::make_unique<DownloadManager>(m_networkClient.get(), m_gameManager.get());
+    {
+        std::vector<std::filesystem::path> libraries;
+        for (const LibraryFolder& folder : m_libraryManager->GetFoldersCopy())
+            libraries.emplace_back(folder.path);
+        m_downloadManager->CleanUpStaging(libraries);
+    }
     m_gameManager->SetInstallQueue([downloads = m_downloadManager.get()](const InstallRequest& request) {
         downloads->AddTask(request.appid, request.name, request.downloadUrl, request.manifestUrl,
                            request.targetFolder, request.desktopShortcut, request.startMenuShortcut, request.isDlc);
@@ -227,7 +233,8 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     // 20. Cloud saves, brought in before a launch and sent after the game's end.
     m_cloudSaveService = std::make_unique<CloudSaveService>(m_networkClient.get(), m_configManager.get(), m_libraryPath);
     m_gameManager->SetCloudSaveService(m_cloudSaveService.get());
-    // 21. The tray icon (the launcher runs on without one when the desktop offers no tray).
+    // 21. The tray icon (the launcher runs on without one when the desktop offers no tray); it shows
+    //     a few frames after the first.
     CreateTrayIcon();
     // 22. Games that load the game API library may now report themselves.
     m_pipeServer->Start();

@@ -181,6 +181,9 @@ private:
     void OnLibraryRescanned(int selectAppid);
     void OnLibraryChanged();
     void CreateTrayIcon();
+    void ShowTrayIconOnce();
+    void PresentFrame();
+    bool IsWindowStillNow() const;
     // Event steps (app_frame.cpp)
     void HandleTrayEvent(const TrayEvent& request);
     // Starts the installed game `appid` through the game library (launch links, the tray menu); false when
@@ -247,8 +250,15 @@ private:
     bool m_handedOver = false;    // Init found another launcher, which showed its window
 
     FramePacer m_framePacer;
+    // Idle frames (app_ui.cpp): the last event's tick count, the fingerprint of the picture on screen and
+    // whether an event asks for the next picture to be presented whatever it shows.
+    std::uint64_t m_lastEventTicks = 0;
+    std::uint64_t m_presentedFingerprint = 0;
+    bool m_presentWanted = true;
     std::optional<FileStamp> m_unreadableHandOver; // the hand-over file last reported as unreadable
     // The tray's registered SDL event type; 0 (no event has it) until the tray icon is made at Init step 21.
     Uint32 m_trayEventType = 0;
     std::uint64_t m_trayRefreshedAt = 0; // tick count of the tray menu's last look at the games
+    bool m_trayIconShown = false;        // the icon is put in the tray a few frames after the first
+    int m_framesBeforeTray = 0;
 };

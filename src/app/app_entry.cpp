@@ -108,7 +108,7 @@ bool RunUpdateCheck(const fs::path& launcherFolder)
         updaterStarted = result.ok;
         return result;
     };
-    if (CheckUpdaterUpdate(host.address, host.port, launcherFolder, environment))
+    if (CheckUpdaterUpdate(host, launcherFolder, environment))
     {
         SDL_Delay(1000);
         return updaterStarted;
@@ -127,7 +127,8 @@ HostConfig ReadUpdateCheckHost(const fs::path& dataFolder)
         return host;
     // (like the store's reader: a wrongly typed address ends the reading before the port)
     if (ReadOptionalString(doc, "address", host.address))
-        ReadOptionalInt(doc, "port", host.port);
+        ReadOptionalPort(doc, "port", host.port);
+    ReadHostScheme(doc, host);
     return host;
 }
 

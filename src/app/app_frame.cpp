@@ -12,6 +12,7 @@
 
 #include "anim/anim.h"
 #include "app/connection_dialog.h"
+#include "app/idle_frames.h"
 #include "core/logger.h"
 #include "games/download_manager.h"
 #include "games/game_manager.h"
@@ -109,18 +110,14 @@ bool AppCore::RunFrame()
 
     // 12. Render and present. A hidden window (in the tray) shows nothing, so its frame ends without
     //     drawing: the software and GPU work of a frame nobody sees is what idle CPU time would go to.
+    //     A shown window presents only a picture that differs from the one on screen.
     if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN)
         ImGui::EndFrame();
     else
-    {
-        ImGui::Render();
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        SDL_GL_SwapWindow(m_window);
-    }
+        PresentFrame();
 
     // 13.
+    ShowTrayIconOnce();
     PaceFrame();
     return true;
 }
@@ -130,6 +127,9 @@ void AppCore::PaceFrame()
     const std::uint64_t delay = FramePacingDelay(m_framePacer, SDL_GetTicks(), m_lowPowerMode);
     if (delay > 0)
         SDL_Delay(static_cast<Uint32>(delay));
+    // A still window waits for the next event (an event wakes it at once), or for the slow wake-up.
+    if (!m_lowPowerMode && IsWindowStillNow())
+        SDL_WaitEventTimeout(nullptr, static_cast<Sint32>(kIdleWakeMs));
     MarkFrameEnd(m_framePacer, SDL_GetTicks());
 }
 
@@ -273,6 +273,10 @@ void AppCore::UpdateCursor(const ChromeReading& reading)
 
 bool AppCore::HandleEvent(const SDL_Event& event)
 {
+    // Any event may change the picture: the next frames run at full rate and are presented.
+    m_lastEventTicks = SDL_GetTicks();
+    m_presentWanted = true;
+
     // 1. The tray icon's events.
     if (const std::optional<TrayEvent> request = ReadTrayEvent(event, m_trayEventType))
     {

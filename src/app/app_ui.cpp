@@ -2,6 +2,11 @@
 // frame, the tray icon, and what the game library's rescans and changes tell them.
 #include "app/app_core.h"
 
+#include <SDL3/SDL_opengl.h>
+
+#include "app/idle_frames.h"
+#include "imgui_impl_opengl3.h"
+
 #include "core/config_manager.h"
 #include "games/game_manager.h"
 #include "online/account_service.h"
@@ -10,6 +15,7 @@
 
 namespace {
 constexpr std::uint64_t kTrayRefreshIntervalMs = 1000;
+constexpr int kFramesBeforeTrayIcon = 10;
 } // namespace
 
 void AppCore::ConnectUserInterface()
@@ -56,13 +62,36 @@ void AppCore::DrawUserInterface()
     }
 }
 
+void AppCore::PresentFrame()
+{
+    ImGui::Render();
+    ImDrawData* drawData = ImGui::GetDrawData();
+    const std::uint64_t fingerprint = DrawDataFingerprint(drawData);
+    if (!m_presentWanted && fingerprint == m_presentedFingerprint && !HasTextureRequests(drawData))
+        return;
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(drawData);
+    SDL_GL_SwapWindow(m_window);
+    m_presentedFingerprint = fingerprint;
+    m_presentWanted = false;
+}
+
+bool AppCore::IsWindowStillNow() const
+{
+    StillnessInputs inputs;
+    inputs.now = SDL_GetTicks();
+    inputs.lastEvent = m_lastEventTicks;
+    inputs.screensMoving = m_uiController && m_uiController->NeedsContinuousFrames(m_uiApp);
+    inputs.chromeMoving = m_dragging || m_resizing;
+    inputs.scrolling = m_wheelRemainder.x != 0.0f || m_wheelRemainder.y != 0.0f;
+    return IsWindowStill(inputs);
+}
+
 void AppCore::CreateTrayIcon()
 {
     m_trayIcon = std::make_unique<TrayIcon>();
     m_trayEventType = m_trayIcon->GetUserEventType();
-    SDL_Surface* icon = CreateTrayIconSurface();
-    m_trayIcon->Create(icon, kLauncherWindowTitle);
-    SDL_DestroySurface(icon);
     m_trayIcon->SetWindow(m_window);
     TraySources sources;
     // (copies: the game library's workers may change both while the menu is built)
@@ -72,6 +101,19 @@ void AppCore::CreateTrayIcon()
         return game ? std::optional<std::string>(game->title) : std::nullopt;
     };
     m_trayIcon->SetSources(std::move(sources));
+}
+
+void AppCore::ShowTrayIconOnce()
+{
+    // The desktop toolkit behind the tray takes a tenth of a second to start: it starts a few frames
+    // after the first one, so the window is on screen before (the display sees a frame only once the
+    // event pump has flushed it).
+    if (!m_trayIcon || m_trayIconShown || ++m_framesBeforeTray < kFramesBeforeTrayIcon)
+        return;
+    m_trayIconShown = true;
+    SDL_Surface* icon = CreateTrayIconSurface();
+    m_trayIcon->Create(icon, kLauncherWindowTitle);
+    SDL_DestroySurface(icon);
 }
 
 void AppCore::ShutdownUserInterface()

@@ -6,6 +6,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/program_name.h"
+#include "platform/sha256.h"
 #include "platform/temp_folder.h"
 #include "platform/zip.h"
 
@@ -104,13 +105,13 @@ std::string FindQuotedValue(std::string_view reply, std::string_view key)
 
 UpdaterOffer FindUpdaterOffer(std::string_view reply)
 {
-    return {FindQuotedValue(reply, "version"), FindQuotedValue(reply, "url")};
+    return {FindQuotedValue(reply, "version"), FindQuotedValue(reply, "url"), FindQuotedValue(reply, "sha256")};
 }
 
-std::optional<std::string> UpdaterPackageUrl(const std::string& host, int port, const std::string& url)
+std::optional<std::string> UpdaterPackageUrl(const std::string& baseUrl, const std::string& url)
 {
     if (url.rfind("/", 0) == 0)
-        return "http://" + host + ":" + std::to_string(port) + url;
+        return baseUrl + url;
     if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0)
         return url;
     return std::nullopt;
@@ -244,10 +245,10 @@ bool StartTempUpdater(const fs::path& source, const fs::path& target, const fs::
 // [SECTION] The check
 //-----------------------------------------------------------------------------
 
-bool CheckUpdaterUpdate(const std::string& host, int port, const fs::path& launcherFolder,
-                        const UpdateCheckEnvironment& environment)
+bool CheckUpdaterUpdate(const HostConfig& host, const fs::path& launcherFolder, const UpdateCheckEnvironment& environment)
 {
-    const std::string reply = HttpGetString("http://" + host + ":" + std::to_string(port) + "/api/updater/version");
+    const std::string baseUrl = HostBaseUrl(host);
+    const std::string reply = HttpGetString(baseUrl + "/api/updater/version");
     if (reply.empty())
         return false;
     const UpdaterOffer offer = FindUpdaterOffer(reply);
@@ -255,7 +256,7 @@ bool CheckUpdaterUpdate(const std::string& host, int port, const fs::path& launc
         return false;
     if (offer.version == HALVANE_UPDATER_VERSION)
         return false;
-    const std::optional<std::string> packageUrl = UpdaterPackageUrl(host, port, offer.url);
+    const std::optional<std::string> packageUrl = UpdaterPackageUrl(baseUrl, offer.url);
     if (!packageUrl)
         return false;
     const fs::path dataFolder = launcherFolder / "kzlsystem";
@@ -266,6 +267,12 @@ bool CheckUpdaterUpdate(const std::string& host, int port, const fs::path& launc
     const fs::path unpack = launcherFolder / kUpdaterUnpackFolderName;
     if (!HttpDownloadFile(*packageUrl, zip))
         return false;
+    // Downloaded code is run only when it is what the back end vouched for.
+    if (!offer.sha256.empty() && !platform::SameDigest(offer.sha256, platform::Sha256OfFile(zip.string())))
+    {
+        RemoveQuietly(zip);
+        return false;
+    }
     // (a package left from an earlier check must not supply the program)
     RemoveQuietly(unpack);
     std::error_code ec;

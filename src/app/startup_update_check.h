@@ -9,12 +9,14 @@
 // after the check. Nothing is logged, since no log file is open in this process.
 //
 // Guards beyond the plain flow: the package counts only when the server answered 200 with a non-empty
-// body; the package address is either a path on the configured server or a complete http(s) address;
+// body and, when the reply names a "sha256", matches it; the package address is either a path on the
+// configured server (over https when host.json says so) or a complete http(s) address;
 // certificates are verified; extraction goes through the safe zip module; the same offered version is not
 // installed twice in a row, so a launcher whose built-in version never matches what the server offers does
 // not replace the update program at every start.
 #pragma once
 
+#include "core/config_manager.h"
 #include "platform/process.h"
 
 #include <chrono>
@@ -38,6 +40,7 @@ struct UpdaterOffer
 {
     std::string version;
     std::string url;
+    std::string sha256; // the package's SHA-256 in hex, when the back end gives one
 };
 
 // The text after the first `"<key>":"` in `reply` up to the next double quote; empty when the key is not
@@ -45,12 +48,13 @@ struct UpdaterOffer
 // not decoded.
 std::string FindQuotedValue(std::string_view reply, std::string_view key);
 
-// FindQuotedValue of "version" and "url".
+// FindQuotedValue of "version", "url" and "sha256".
 UpdaterOffer FindUpdaterOffer(std::string_view reply);
 
-// The package address: "http://host:port" followed by `url` when it is a path (starting with "/"), `url`
-// itself when it is a complete "http://" or "https://" address; nothing for any other form.
-std::optional<std::string> UpdaterPackageUrl(const std::string& host, int port, const std::string& url);
+// The package address: the back end's `baseUrl` ("<scheme>://host:port") followed by `url` when it is a
+// path (starting with "/"), `url` itself when it is a complete "http://" or "https://" address; nothing
+// for any other form.
+std::optional<std::string> UpdaterPackageUrl(const std::string& baseUrl, const std::string& url);
 
 // The transfer library's write callback of HttpGetString: appends size x count bytes to the std::string
 // behind `userdata` and returns that count.
@@ -95,9 +99,10 @@ bool StartTempUpdater(const std::filesystem::path& source, const std::filesystem
                       const std::filesystem::path& zipPath, const std::filesystem::path& unpackFolder,
                       const UpdateCheckEnvironment& environment);
 
-// The whole check against the back end at host:port for the launcher in `launcherFolder`. True when a
+// The whole check against the back end `host` for the launcher in `launcherFolder`. True when a
 // temporary copy of the update program was started, or starting it failed with a message box (the caller
-// then starts nothing else); false in every other case (the caller starts the web helper). The package
-// and its unpack folder are removed again on every road.
-bool CheckUpdaterUpdate(const std::string& host, int port, const std::filesystem::path& launcherFolder,
+// then starts nothing else); false in every other case (the caller starts the web helper). When the reply
+// names a "sha256", a package that does not match it is never unpacked or started. The package and its
+// unpack folder are removed again on every road.
+bool CheckUpdaterUpdate(const HostConfig& host, const std::filesystem::path& launcherFolder,
                         const UpdateCheckEnvironment& environment);

@@ -354,7 +354,22 @@ bool ConfigManager::LoadHostConfig()
     nlohmann::json doc;
     if (ReadJsonFile(rootDir + "/host.json", doc) != JsonFileStatus::Ok || !doc.is_object())
         return false;
-    return ReadOptionalString(doc, "address", host.address) && ReadOptionalInt(doc, "port", host.port);
+    return ReadOptionalString(doc, "address", host.address) && ReadOptionalPort(doc, "port", host.port) &&
+           ReadHostScheme(doc, host);
+}
+
+std::string HostBaseUrl(const HostConfig& host)
+{
+    return host.scheme + "://" + host.address + ":" + std::to_string(host.port);
+}
+
+bool ReadHostScheme(const nlohmann::json& hostJson, HostConfig& host)
+{
+    std::string scheme = host.scheme;
+    if (!ReadOptionalString(hostJson, "scheme", scheme) || (scheme != "http" && scheme != "https"))
+        return false;
+    host.scheme = scheme;
+    return true;
 }
 
 //-----------------------------------------------------------------------------

@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "core/style_slots.h"
 
 // The back end the launcher talks to when "host.json" names none.
@@ -36,7 +38,17 @@ struct HostConfig
 {
     std::string address = kDefaultServerAddress;
     int port = kDefaultServerPort;
+    // "https" when host.json names it: every back-end URL, download and the login token then go over TLS
+    // with certificates verified. Without the key, plain "http", which existing back ends speak.
+    std::string scheme = "http";
 };
+
+// scheme + "://" + address + ":" + port: what every back-end path is appended to.
+std::string HostBaseUrl(const HostConfig& host);
+
+// Reads host.json's optional "scheme" key into `host`: "http" or "https"; true when it is missing or one
+// of these, false (and `host` unchanged) for anything else.
+bool ReadHostScheme(const nlohmann::json& hostJson, HostConfig& host);
 
 // Layout values of the launcher window. The fields marked (*) are kept in "ui" of "config.json"; the
 // others live in memory only.
@@ -132,7 +144,8 @@ public:
     // Reads "use_custom_theme" and the first 60 entries of "custom_theme" from config.json; an entry is
     // taken only when it is an array of exactly 4 numbers. Failures are swallowed.
     void LoadCustomTheme();
-    // Reads host.json into the host configuration: "address" (string) and "port" (integer). False when
+    // Reads host.json into the host configuration: "address" (string), "port" (plain digits, 1 to
+    // 65535) and the optional "scheme" ("http" or "https"). False when
     // the file is missing or invalid or a value has the wrong type (values read before it stay).
     bool LoadHostConfig();
 

@@ -104,6 +104,20 @@ bool ReadOptionalInt(const nlohmann::json& object, const char* key, int& out)
     return value.has_value();
 }
 
+bool ReadOptionalPort(const nlohmann::json& object, const char* key, int& out)
+{
+    const auto it = object.find(key);
+    if (it == object.end())
+        return true;
+    if (!it->is_number_unsigned())
+        return false;
+    const std::uint64_t port = it->get<std::uint64_t>();
+    if (port < 1 || port > 65535)
+        return false;
+    out = static_cast<int>(port);
+    return true;
+}
+
 bool ReadOptionalFloat(const nlohmann::json& object, const char* key, float& out)
 {
     const auto it = object.find(key);

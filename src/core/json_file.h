@@ -36,6 +36,10 @@ std::optional<int> JsonToInt(const nlohmann::json& value);
 // A JSON number as a float; nullopt for anything that is not a number or lies outside float's range.
 std::optional<float> JsonToFloat(const nlohmann::json& value);
 
+// Reads `key` as a network port: written as plain digits (an unsigned JSON integer, no sign, fraction or
+// exponent) from 1 to 65535. A missing key leaves `out` and gives true; anything else gives false.
+bool ReadOptionalPort(const nlohmann::json& object, const char* key, int& out);
+
 // Reads `key` of `object` into `out` when the key is present. False when it is present with another type
 // (for numbers: also outside the target type's range); `out` is then left unchanged. A missing key is true.
 bool ReadOptionalString(const nlohmann::json& object, const char* key, std::string& out);

@@ -452,9 +452,12 @@ void DownloadManager::Install(DownloadTask& task)
         task.manifestPath = library / ManifestFileName(appid);
     }
 
-    // Unpacking.
+    // Unpacking goes into the staging folder (on the library's file system), so a failure leaves nothing
+    // of the new game in the library.
     task.state.store(DownloadState::Installing);
-    fs::create_directories(task.installPath, ec);
+    const fs::path extractDir = task.downloadDir / kExtractFolderName;
+    fs::remove_all(extractDir, ec); // (what an interrupted attempt left, its temporary files included)
+    fs::create_directories(extractDir, ec);
     if (ec)
     {
         Fail(task, "Cannot create game folder", "Cannot create game folder for game " + id + ": " + ec.message());
@@ -464,31 +467,41 @@ void DownloadManager::Install(DownloadTask& task)
     const UnzipProgress extractProgress = [&task](std::uint64_t done, std::uint64_t) {
         RecordExtractProgress(task, done, Clock::now());
     };
-    bool unpacked = false;
-    if (isDlc)
-    {
-        // (a folder left by an earlier failed attempt must not be merged as well)
-        const fs::path extractDir = task.downloadDir / kExtractFolderName;
-        fs::remove_all(extractDir, ec);
-        fs::create_directories(extractDir, ec);
-        unpacked = !ec && UnzipFile(package.string(), extractDir.string(), extractProgress, &m_stopping) &&
-                   MergeExtracted(extractDir, manifest.apppath, task.installPath);
-    }
-    else
-        unpacked = UnzipFile(package.string(), task.installPath.string(), extractProgress, &m_stopping);
-    if (!unpacked)
+    if (!UnzipFile(package.string(), extractDir.string(), extractProgress, &m_stopping))
     {
         // A broken package must not be resumed by the next attempt; one stopped by shut-down is whole.
-        if (!m_stopping.load())
-        {
-            fs::remove_all(task.downloadDir, ec);
-            RemoveEmptyStaging(task.downloadDir);
-        }
+        fs::remove_all(m_stopping.load() ? extractDir : task.downloadDir, ec);
+        RemoveEmptyStaging(task.downloadDir);
+        Fail(task, "Extraction failed", "Extraction failed for game " + id);
+        return;
+    }
+    const std::string version = ResolveVersion(appid, manifest.version);
+
+    // Into place: a new game folder in one rename; content merged into its base game file by file.
+    fs::path source = extractDir;
+    if (isDlc && fs::is_directory(extractDir / "common" / manifest.apppath, ec))
+    {
+        source = extractDir / "common" / manifest.apppath;
+        LogMessage(LogLevel::Debug, "DLC: using common/%s as source", manifest.apppath.c_str());
+    }
+    else if (isDlc)
+        LogMessage(LogLevel::Debug, "DLC: using extract root as source");
+    const platform::ZipExtractResult moved = platform::MoveTreeInto(source, task.installPath);
+    for (const std::string& skipped : moved.skipped)
+        LogMessage(LogLevel::Warn, "RunTask: not written through a symlink in the game folder: %s", skipped.c_str());
+    if (!moved.ok)
+    {
+        LogMessage(LogLevel::Error, "Error copying file: %s", moved.error.c_str());
         Fail(task, "Extraction failed", "Extraction failed for game " + id);
         return;
     }
 
-    // The manifest as served, byte for byte.
+    // The commit: the version record first, then the data on disk, then the manifest, which makes the
+    // game installed. A kill or power loss at any point leaves either no game or a complete one.
+    m_gameManager->SaveVersion(appid, version);
+    const platform::FileWriteResult flushed = platform::FlushFileSystem(library);
+    if (!flushed.ok)
+        LogMessage(LogLevel::Warn, "RunTask: %s", flushed.error.c_str());
     const platform::FileWriteResult written = platform::WriteFileAtomically(task.manifestPath, manifestText);
     if (!written.ok)
     {
@@ -496,9 +509,6 @@ void DownloadManager::Install(DownloadTask& task)
         Fail(task, "Cannot write manifest", "Cannot write manifest for game " + id);
         return;
     }
-
-    const std::string version = ResolveVersion(appid, manifest.version);
-    m_gameManager->SaveVersion(appid, version);
     m_gameManager->ClearAvailableUpdate(appid);
 
     fs::remove_all(task.downloadDir, ec);
@@ -514,10 +524,37 @@ void DownloadManager::Install(DownloadTask& task)
     LogMessage(LogLevel::Info, "Game %s installed successfully with version %s", task.name.c_str(), version.c_str());
 }
 
+void DownloadManager::CleanUpStaging(const std::vector<fs::path>& libraries)
+{
+    for (const fs::path& library : libraries)
+    {
+        const fs::path staging = library / kStagingFolderName;
+        std::error_code ec;
+        for (auto it = fs::directory_iterator(staging, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        {
+            const std::string name = it->path().filename().string();
+            const bool isAppid = !name.empty() && name.size() < 10 &&
+                                 std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+            std::error_code removeError;
+            if (isAppid && !(m_gameManager && m_gameManager->IsGameInstalled(std::stoi(name))))
+                fs::remove_all(it->path() / kExtractFolderName, removeError);
+            else
+            {
+                // (an installed game's, or a game update's "<appid>-update", which is never resumed)
+                LogMessage(LogLevel::Info, "CleanUpStaging: removing %s", it->path().c_str());
+                fs::remove_all(it->path(), removeError);
+            }
+            if (removeError)
+                LogMessage(LogLevel::Warn, "CleanUpStaging: cannot remove %s: %s", it->path().c_str(), removeError.message().c_str());
+        }
+        std::error_code ignored;
+        fs::remove(staging, ignored); // (only when nothing is left in it)
+    }
+}
+
 std::string DownloadManager::ResolveVersion(int appid, const std::string& manifestVersion) const
 {
-    const std::string url = "http://" + m_network->GetHost() + ":" + std::to_string(m_network->GetPort()) +
-                            "/api/games/" + std::to_string(appid) + "/update/info";
+    const std::string url = m_network->BaseUrl() + "/api/games/" + std::to_string(appid) + "/update/info";
     const std::string reply = m_network->Get(url, "");
     if (reply.empty())
         return manifestVersion;
@@ -573,10 +610,12 @@ bool DownloadManager::UnzipFile(const std::string& zipPath, const std::string& d
     platform::ZipExtractOptions options;
     options.directoryAttributeIsFolder = false;
     std::uint64_t total = 0;
+    std::uint64_t entries = 0;
     bool opened = false;
-    options.progress = [&](std::uint64_t, std::uint64_t, std::uint64_t bytesDone, std::uint64_t bytesTotal) {
+    options.progress = [&](std::uint64_t, std::uint64_t entriesTotal, std::uint64_t bytesDone, std::uint64_t bytesTotal) {
         opened = true;
         total = bytesTotal;
+        entries = entriesTotal;
         if (progress)
             progress(bytesDone, bytesTotal);
         return !(cancel && cancel->load());
@@ -586,49 +625,11 @@ bool DownloadManager::UnzipFile(const std::string& zipPath, const std::string& d
         LogMessage(LogLevel::Warn, "UnzipFile: refused entry outside the target folder: %s", entry.c_str());
     if (!result.ok)
         LogMessage(LogLevel::Error, "UnzipFile: %s", result.error.c_str());
+    // (a package of nothing but refused entries would install as an empty game)
+    const bool allRefused = result.ok && entries > 0 && result.skipped.size() == entries;
+    if (allRefused)
+        LogMessage(LogLevel::Error, "UnzipFile: every entry of %s was refused", zipPath.c_str());
     if (progress && opened)
         progress(total, total);
-    return result.ok;
-}
-
-bool DownloadManager::MergeExtracted(const fs::path& extractDir, const std::string& apppath, const fs::path& installPath)
-{
-    std::error_code ec;
-    fs::path source = extractDir;
-    if (fs::is_directory(extractDir / "common" / apppath, ec))
-    {
-        source = extractDir / "common" / apppath;
-        LogMessage(LogLevel::Debug, "DLC: using common/%s as source", apppath.c_str());
-    }
-    else
-        LogMessage(LogLevel::Debug, "DLC: using extract root as source");
-
-    // Every entry is tried; a failed one fails the installation, since the content would be incomplete.
-    bool ok = true;
-    const auto report = [&ok](const std::error_code& error, const fs::path& path) {
-        LogMessage(LogLevel::Error, "Error copying file: %s", (error.message() + ": " + path.string()).c_str());
-        ok = false;
-    };
-    fs::recursive_directory_iterator it(source, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-    {
-        const fs::path destination = installPath / it->path().lexically_relative(source);
-        std::error_code step;
-        const fs::file_type type = it->symlink_status(step).type();
-        if (type == fs::file_type::directory)
-            fs::create_directories(destination, step);
-        else if (type == fs::file_type::regular)
-        {
-            fs::create_directories(destination.parent_path(), step);
-            if (!step)
-                fs::copy_file(it->path(), destination, fs::copy_options::overwrite_existing, step);
-        }
-        if (step)
-            report(step, destination);
-    }
-    if (ec)
-        report(ec, source);
-    std::error_code ignored;
-    fs::remove_all(extractDir, ignored);
-    return ok;
+    return result.ok && !allRefused;
 }

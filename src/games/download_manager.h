@@ -3,10 +3,12 @@
 // The game library hands over one DownloadTask per installation (GameManager::InstallGame through its
 // install queue). Tasks run strictly in the order they arrived, each on its own asynchronous worker: the
 // package is downloaded as "game.zip" into the staging folder "<library>/downloading/<appid>" (resumed
-// when a former attempt left part of it there), the manifest text is fetched and checked, the package is
-// unpacked into "<library>/common/<apppath>" (downloadable content: into the staging folder's "extract",
-// then copied into its base game's folder), the manifest file is written as served, the installed version
-// is recorded, the staging folder goes, the library is asked to rescan and the shortcuts are made.
+// when a former attempt left part of it there and the server still serves the same file), the manifest
+// text is fetched and checked, the package is unpacked into the staging folder's "extract" and moved into
+// "<library>/common/<apppath>" (downloadable content: merged into its base game's folder), the installed
+// version is recorded, the data is flushed to disk, the manifest file is written as served (the commit
+// point: a game without it is not installed), the staging folder goes, the library is asked to rescan and
+// the shortcuts are made. A kill or a failure at any moment leaves either no game or a complete one.
 //
 // Threads. AddTask, Update, CancelDownload and the getters belong to the UI thread. The worker writes a
 // task's numbers through atomics and its error text under the manager's mutex, and the speed histories
@@ -140,6 +142,12 @@ public:
     std::vector<float> GetDownloadSpeedHistory(int appid) const;
     std::vector<float> GetExtractSpeedHistory(int appid) const;
 
+    // At start, before any task runs: removes what a killed installation left in the staging folders
+    // "<library>/downloading/<appid>" of `libraries`. The whole folder of a game that is installed goes
+    // (the kill came after the commit point), and so does a game update's "<appid>-update"; of any other
+    // game only its half-unpacked "extract" goes, and the package stays, so installing it again resumes it.
+    void CleanUpStaging(const std::vector<std::filesystem::path>& libraries);
+
     // Where shortcuts go; without it, the process environment's folders. (Tests point it elsewhere.)
     void SetUserEnvironment(platform::UserEnvironment environment);
 
@@ -148,7 +156,8 @@ public:
 
     // Unpacks `zipPath` into `destination` (created when missing). Only a name ending in "/" or "\" is a
     // folder; entries that would land outside `destination` are not written (a Warn each). False when the
-    // archive cannot be opened, is empty, or an entry cannot be read (corrupt data, wrong CRC) or written.
+    // archive cannot be opened, is empty, every entry was refused, or an entry cannot be read (corrupt
+    // data, wrong CRC) or written.
     // `progress` (may be empty) runs after each folder entry and each written chunk (at most 64 KiB), and
     // once more with (total, total) at the end, also after a failure. `cancel` (may be null) ends the
     // unpacking as failed once it is set.
@@ -164,9 +173,6 @@ private:
     void Fail(DownloadTask& task, const std::string& error, const std::string& logLine = {});
     // The install itself (RunTask catches what it throws).
     void Install(DownloadTask& task);
-    // Downloadable content: "extract" (or its "common/<apppath>") copied over the base game's folder.
-    bool MergeExtracted(const std::filesystem::path& extractDir, const std::string& apppath,
-                        const std::filesystem::path& installPath);
     // The installed version: the back end's update information, else the manifest's version.
     std::string ResolveVersion(int appid, const std::string& manifestVersion) const;
     void CreateShortcuts(const DownloadTask& task);

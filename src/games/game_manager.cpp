@@ -387,8 +387,7 @@ void GameManager::InstallGame(int appid, const std::string& name, const std::str
     InstallRequest request;
     request.appid = appid;
     request.name = name;
-    request.downloadUrl = "http://" + host.address + ":" + std::to_string(host.port) + "/api/games/" +
-                          std::to_string(appid) + "/download";
+    request.downloadUrl = HostBaseUrl(host) + "/api/games/" + std::to_string(appid) + "/download";
     request.manifestUrl = "/api/games/" + std::to_string(appid) + "/manifest";
     request.targetFolder = targetFolder;
     request.desktopShortcut = desktopShortcut;

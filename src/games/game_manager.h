@@ -37,7 +37,7 @@ struct InstallRequest
 {
     int appid = 0;
     std::string name;
-    std::string downloadUrl;      // "http://<address>:<port>/api/games/<appid>/download"
+    std::string downloadUrl;      // "<scheme>://<address>:<port>/api/games/<appid>/download"
     std::string manifestUrl;      // "/api/games/<appid>/manifest", for the REST client's own address
     std::string targetFolder;     // library folder; empty: the default library folder
     bool desktopShortcut = false;

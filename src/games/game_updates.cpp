@@ -1,6 +1,6 @@
 // Game updates: installed-version records, the background check against the back end, the offers, and
-// the update job (download with resume into the private temporary folder, unpack over the game's folder,
-// record the version, rescan).
+// the update job (download with resume into the private temporary folder, unpack the whole package into a
+// staging folder in the game's library, move it over the game's folder, record the version, rescan).
 //
 // Index
 // [SECTION] Installed-version records
@@ -38,11 +38,6 @@ std::string FirstLine(const std::string& text)
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line;
-}
-
-std::string BaseUrl(const HostConfig& host)
-{
-    return "http://" + host.address + ":" + std::to_string(host.port);
 }
 
 void RemoveFolder(const fs::path& folder)
@@ -121,7 +116,7 @@ bool GameManager::CheckForUpdate(int appid, std::string& serverVersion)
 {
     if (!m_network || !m_config)
         return false;
-    const std::string url = BaseUrl(m_config->GetHostConfig()) + "/api/games/" + std::to_string(appid) + "/update/info";
+    const std::string url = HostBaseUrl(m_config->GetHostConfig()) + "/api/games/" + std::to_string(appid) + "/update/info";
     LogMessage(LogLevel::Info, "Checking update for appid=%d", appid);
     const std::string reply = m_network->Get(url, "");
     if (reply.empty())
@@ -230,7 +225,7 @@ void GameManager::PerformUpdate(int appid, const std::string& downloadPath, cons
         SetUpdateError("Download failed");
         return;
     }
-    const std::string fullUrl = BaseUrl(m_config->GetHostConfig()) + downloadPath;
+    const std::string fullUrl = HostBaseUrl(m_config->GetHostConfig()) + downloadPath;
 
     const std::string tempRoot = UpdateTempRoot();
     const platform::FolderResult tempDir =
@@ -281,10 +276,25 @@ void GameManager::PerformUpdate(int appid, const std::string& downloadPath, cons
     }
     LogMessage(LogLevel::Info, "Game folder: %s", gameFolder.c_str());
 
-    if (!UnzipArchive(updateZip.string(), gameFolder))
+    // Every entry is checked and the whole package unpacked into a staging folder in the game's library
+    // (its file system) first; only then are the game's files replaced, so a refused or damaged entry
+    // leaves the old version untouched.
+    const std::string library = gameFolder.substr(0, gameFolder.size() - ("/common/" + game->apppath).size());
+    const fs::path staging = fs::path(library) / "downloading" / (std::to_string(appid) + "-update");
+    const fs::path extracted = staging / "extract";
+    fs::remove_all(staging, ec);
+    const bool unpacked = UnzipArchive(updateZip.string(), extracted.string());
+    const platform::ZipExtractResult moved = unpacked ? platform::MoveTreeInto(extracted, gameFolder) : platform::ZipExtractResult{};
+    for (const std::string& skipped : moved.skipped)
+        LogMessage(LogLevel::Warn, "PerformUpdate: not written through a symlink in the game folder: %s", skipped.c_str());
+    RemoveFolder(staging);
+    fs::remove(staging.parent_path(), ec); // (the "downloading" folder goes when nothing else is in it)
+    if (!unpacked || !moved.ok)
     {
         // (the package goes too: a broken one must not be resumed next time)
         SetUpdateError("Extraction failed");
+        if (unpacked)
+            LogMessage(LogLevel::Error, "PerformUpdate: %s", moved.error.c_str());
         LogMessage(LogLevel::Error, "Unzip failed for %s", updateZip.c_str());
         RemoveFolder(tempDir.path);
         return;

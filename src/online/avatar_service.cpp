@@ -155,12 +155,13 @@ std::string AvatarService::DetectImageExtension(const std::string& path)
     return DetectImageExtension(std::span<const std::uint8_t>(head, static_cast<std::size_t>(file.gcount())));
 }
 
-std::string AvatarService::BuildAvatarDownloadUrl(const std::string& avatarUrl, const std::string& host, int port)
+std::string AvatarService::BuildAvatarDownloadUrl(const std::string& avatarUrl, const std::string& host, int port,
+                                                  const std::string& scheme)
 {
     if (NetworkClient::IsAbsoluteUrl(avatarUrl))
         return avatarUrl;
     const std::string path = (!avatarUrl.empty() && avatarUrl.front() == '/') ? avatarUrl : "/" + avatarUrl;
-    return NetworkClient::BuildUrl(host, port, path);
+    return NetworkClient::BuildUrl(scheme, host, port, path);
 }
 
 //-----------------------------------------------------------------------------------------------------------
@@ -194,7 +195,7 @@ void AvatarService::LoadAvatar()
         return;
     }
     const HostConfig host = m_config->GetHostConfig();
-    const std::string url = BuildAvatarDownloadUrl(m_account->GetAvatarUrl(), host.address, host.port);
+    const std::string url = BuildAvatarDownloadUrl(m_account->GetAvatarUrl(), host.address, host.port, host.scheme);
     // (the client sends the token only when the address is the configured back end)
     if (!m_workers.Start([this, url, token] { RunDownload(url, token); }))
         m_loading.store(false);

@@ -61,7 +61,8 @@ public:
     static std::string DetectImageExtension(std::span<const std::uint8_t> bytes);
     // The download address of `avatarUrl`: as given when it starts with "http://" or "https://", else
     // "http://<host>:<port>" followed by "/" (unless the address starts with one) and the address.
-    static std::string BuildAvatarDownloadUrl(const std::string& avatarUrl, const std::string& host, int port);
+    static std::string BuildAvatarDownloadUrl(const std::string& avatarUrl, const std::string& host, int port,
+                                              const std::string& scheme = "http");
 
     // Shows the own avatar from the cache or starts its download. Nothing happens while a load runs or
     // the account has no avatar address. On a thread other than the UI thread the request is parked.

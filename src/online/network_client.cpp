@@ -24,6 +24,7 @@
 
 #include "core/logger.h"
 #include "online/secret_masking.h"
+#include "platform/atomic_file.h"
 
 namespace fs = std::filesystem;
 
@@ -126,9 +127,10 @@ std::string BearerLine(const std::string& token)
 // [SECTION] Construction, URLs and the token rule
 //-----------------------------------------------------------------------------------------------------------
 
-NetworkClient::NetworkClient(const std::string& host, int port)
+NetworkClient::NetworkClient(const std::string& host, int port, const std::string& scheme)
     : m_host(host)
     , m_port(port)
+    , m_scheme(scheme == "https" ? "https" : "http")
     , m_cancelled(std::make_shared<std::atomic<bool>>(false))
 {
     SetUpProcessOnce();
@@ -146,9 +148,24 @@ int NetworkClient::GetPort() const
     return m_port;
 }
 
+std::string NetworkClient::GetScheme() const
+{
+    return m_scheme;
+}
+
+std::string NetworkClient::BaseUrl() const
+{
+    return BuildUrl(m_scheme, m_host, m_port, "");
+}
+
 std::string NetworkClient::BuildUrl(const std::string& host, int port, const std::string& path)
 {
-    return "http://" + host + ":" + std::to_string(port) + path;
+    return BuildUrl("http", host, port, path);
+}
+
+std::string NetworkClient::BuildUrl(const std::string& scheme, const std::string& host, int port, const std::string& path)
+{
+    return scheme + "://" + host + ":" + std::to_string(port) + path;
 }
 
 bool NetworkClient::IsAbsoluteUrl(const std::string& path)
@@ -158,7 +175,7 @@ bool NetworkClient::IsAbsoluteUrl(const std::string& path)
 
 std::string NetworkClient::UrlFor(const std::string& path) const
 {
-    return IsAbsoluteUrl(path) ? path : BuildUrl(m_host, m_port, path);
+    return IsAbsoluteUrl(path) ? path : BuildUrl(m_scheme, m_host, m_port, path);
 }
 
 std::string NetworkClient::TokenFor(const std::string& url, const std::string& token) const
@@ -170,7 +187,7 @@ std::string NetworkClient::TokenFor(const std::string& url, const std::string& t
         return {};
     if (!ReadOrigin(url, origin))
         return {};
-    const bool ours = origin.scheme == "http" && EqualsIgnoringCase(origin.host, m_host) && origin.port == m_port;
+    const bool ours = origin.scheme == m_scheme && EqualsIgnoringCase(origin.host, m_host) && origin.port == m_port;
     return ours ? token : std::string();
 }
 
@@ -396,34 +413,145 @@ std::string NetworkClient::PostMultipart(const std::string& path, const std::str
 namespace {
 
 // Handed to the download's callbacks.
+// What identifies the server's file: its validator (ETag, else Last-Modified) and its length. Kept in
+// "<destination>.validator" beside a download, so a resume can tell that the server still serves the
+// same file.
+struct FileValidator
+{
+    std::string etag;
+    std::string lastModified;
+    long long length = -1;
+
+    // The If-Range value: the strong ETag, else the date.
+    std::string IfRange() const { return !etag.empty() && !etag.starts_with("W/") ? etag : lastModified; }
+};
+
+// Failures after which the same request may well succeed: the connection was cut, reset or timed out
+// (a stalled transfer ends as a time-out), or the server sent nothing.
+bool IsTransientDownloadFailure(CURLcode result)
+{
+    switch (result)
+    {
+    case CURLE_PARTIAL_FILE:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+FileValidator ReadValidator(const std::string& destination)
+{
+    FileValidator validator;
+    const platform::FileReadResult read = platform::ReadWholeFile(NetworkClient::DownloadValidatorPath(destination), 64 * 1024);
+    if (!read.ok)
+        return validator;
+    try
+    {
+        const nlohmann::json json = nlohmann::json::parse(read.bytes);
+        validator.etag = json.value("etag", "");
+        validator.lastModified = json.value("last_modified", "");
+        validator.length = json.value("length", -1LL);
+    }
+    catch (const nlohmann::json::exception&)
+    {
+    }
+    return validator;
+}
+
 struct DownloadContext
 {
     std::FILE* file = nullptr;
     const NetworkClient::ProgressFunction* progress = nullptr;
     const std::atomic<bool>* cancelled = nullptr;
-    std::string contentRange;  // of the final reply
+    std::string destination;
+    long long offset = 0;          // where this attempt resumes
+    FileValidator saved;           // what the partial file was downloaded from
+    bool serverFileChanged = false;
+    // Of the reply being received (a redirect starts a new one).
+    int status = 0;
+    std::string contentRange;
+    FileValidator received;
 };
 
-size_t CaptureContentRange(char* data, size_t size, size_t count, void* context)
+std::string HeaderValue(std::string_view line, std::string_view name)
+{
+    line.remove_prefix(name.size());
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+        line.remove_prefix(1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
+        line.remove_suffix(1);
+    return std::string(line);
+}
+
+bool StartsWithName(std::string_view line, std::string_view name)
+{
+    return line.size() > name.size() && EqualsIgnoringCase(line.substr(0, name.size()), name);
+}
+
+long long LengthFromContentRange(const std::string& value);
+
+// The header callback of a download: keeps Content-Range and the validator of the final reply, writes the
+// validator beside a download that starts from zero, and ends a resumed transfer whose file no longer is
+// the one the partial file came from (returning less than the line's length fails the transfer).
+size_t CaptureDownloadHeaders(char* data, size_t size, size_t count, void* target)
 {
     const size_t length = size * count;
-    std::string_view line(data, length);
-    constexpr std::string_view name = "content-range:";
-    if (line.size() > name.size() && EqualsIgnoringCase(line.substr(0, name.size()), name))
+    auto* context = static_cast<DownloadContext*>(target);
+    const std::string_view line(data, length);
+    if (line.starts_with("HTTP/"))
     {
-        line.remove_prefix(name.size());
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-            line.remove_prefix(1);
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
-            line.remove_suffix(1);
-        static_cast<DownloadContext*>(context)->contentRange = line;
+        context->contentRange.clear();
+        context->received = {};
+        const size_t space = line.find(' ');
+        context->status = space == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(space + 1, 3)).c_str());
     }
-    else if (line.starts_with("HTTP/"))
-        static_cast<DownloadContext*>(context)->contentRange.clear();  // (a new reply after a redirect)
+    else if (StartsWithName(line, "content-range:"))
+        context->contentRange = HeaderValue(line, "content-range:");
+    else if (StartsWithName(line, "etag:"))
+        context->received.etag = HeaderValue(line, "etag:");
+    else if (StartsWithName(line, "last-modified:"))
+        context->received.lastModified = HeaderValue(line, "last-modified:");
+    else if (StartsWithName(line, "content-length:"))
+    {
+        const std::string value = HeaderValue(line, "content-length:");
+        if (!value.empty() && value.size() < 19 && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            context->received.length = std::stoll(value);
+    }
+    else if (line == "\r\n" || line == "\n")
+    {
+        const FileValidator& got = context->received;
+        const long long total = LengthFromContentRange(context->contentRange);
+        if (context->status == 200 && context->offset > 0)
+        {
+            // The whole file instead of the range: changed (If-Range) or no resume at all. (libcurl would
+            // take a whole file of the partial file's length as "already complete".)
+            context->serverFileChanged = true;
+            return 0;
+        }
+        if (!context->contentRange.empty() && context->offset > 0 && total >= 0)
+        {
+            // A range answer: the same file only when validator and length still match what we keep.
+            const bool sameLength = context->saved.length < 0 || context->saved.length == total;
+            const bool sameEtag = context->saved.etag.empty() || got.etag.empty() || got.etag == context->saved.etag;
+            if (!sameLength || !sameEtag)
+            {
+                context->serverFileChanged = true;
+                return 0;
+            }
+        }
+        else if (context->status == 200 && context->offset == 0 && got.length >= 0)
+        {
+            nlohmann::json json = {{"etag", got.etag}, {"last_modified", got.lastModified}, {"length", got.length}};
+            platform::WriteFileAtomically(NetworkClient::DownloadValidatorPath(context->destination), json.dump());
+        }
+    }
     return length;
 }
 
-// The full length from "bytes */<length>" or "bytes N-M/<length>"; -1 when there is none.
 long long LengthFromContentRange(const std::string& value)
 {
     const size_t slash = value.rfind('/');
@@ -450,6 +578,11 @@ const char* ResultText(int code)
 
 } // namespace
 
+std::string NetworkClient::DownloadValidatorPath(const std::string& destination)
+{
+    return destination + ".validator";
+}
+
 bool NetworkClient::DownloadFile(const std::string& url, const std::string& destination,
                                  const ProgressFunction& progress, const StallLimits& stall) const
 {
@@ -468,6 +601,9 @@ bool NetworkClient::DownloadFile(const std::string& url, const std::string& dest
         CurlHandle handle(curl_easy_init());
         if (!handle)
             return false;
+        // (a download from zero gets the validator of the reply it receives)
+        if (offset == 0)
+            fs::remove(NetworkClient::DownloadValidatorPath(destination), error);
         std::FILE* file = std::fopen(destination.c_str(), offset > 0 ? "ab" : "wb");
         if (!file)
             return false;
@@ -476,6 +612,10 @@ bool NetworkClient::DownloadFile(const std::string& url, const std::string& dest
         context.file = file;
         context.progress = progress ? &progress : nullptr;
         context.cancelled = m_cancelled.get();
+        context.destination = destination;
+        context.offset = static_cast<long long>(offset);
+        if (offset > 0)
+            context.saved = ReadValidator(destination);
         CURL* h = handle.get();
         SetBaseOptions(h, url, /*userAgent=*/true);
         curl_easy_setopt(h, CURLOPT_TIMEOUT, 0L);
@@ -492,13 +632,23 @@ bool NetworkClient::DownloadFile(const std::string& url, const std::string& dest
         curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteFileCallback);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &context);
-        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, CaptureContentRange);
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, CaptureDownloadHeaders);
         curl_easy_setopt(h, CURLOPT_HEADERDATA, &context);
         curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, TransferProgressCallback);
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, &context);
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        HeaderList headers;
         if (offset > 0)
+        {
             curl_easy_setopt(h, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(offset));
+            // The server sends the whole file instead of the range when it no longer is the same file.
+            const std::string ifRange = context.saved.IfRange();
+            if (!ifRange.empty())
+            {
+                headers.Add("If-Range: " + ifRange);
+                curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.Get());
+            }
+        }
 
         CURLcode result = m_cancelled->load() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(h);
         long status = 0;
@@ -509,34 +659,44 @@ bool NetworkClient::DownloadFile(const std::string& url, const std::string& dest
             result = CURLE_WRITE_ERROR;
 
         // A refused range may mean "the file is complete already". Believe it only when the server's
-        // length says so; a longer file is stale and is fetched afresh.
+        // length says so (and, where we kept it, the length the file was downloaded with); a longer file
+        // is stale and is fetched afresh.
         if ((result == CURLE_OK || result == CURLE_HTTP_RETURNED_ERROR) && status == 416 && offset > 0)
         {
-            if (LengthFromContentRange(context.contentRange) == static_cast<long long>(offset))
+            const long long length = LengthFromContentRange(context.contentRange);
+            if (length == static_cast<long long>(offset) && (context.saved.length < 0 || context.saved.length == length))
                 return true;
             result = CURLE_RANGE_ERROR;
         }
         if (result == CURLE_OK)
             return true;
 
-        if (result == CURLE_RANGE_ERROR && offset > 0 && !restartedFromZero)
+        // The server's file is not the one the partial file came from (it answered the If-Range with the
+        // whole file, or its length differs), or it cannot resume: what we have is worthless.
+        if ((result == CURLE_RANGE_ERROR || context.serverFileChanged) && offset > 0 && !restartedFromZero)
         {
-            LogMessage(LogLevel::Warn, "Server did not resume the download (HTTP %ld), restarting from 0 bytes", status);
+            if (context.serverFileChanged && !context.saved.IfRange().empty())
+                LogMessage(LogLevel::Warn, "The file on the server has changed, restarting the download from 0 bytes");
+            else
+                LogMessage(LogLevel::Warn, "Server did not resume the download (HTTP %ld), restarting from 0 bytes", status);
             restartedFromZero = true;
             offset = 0;  // (the file is truncated by the next open)
             continue;    // (not counted as an attempt)
         }
-        if (result == CURLE_PARTIAL_FILE && attempt < kDownloadAttempts)
+        if (IsTransientDownloadFailure(result) && attempt < kDownloadAttempts && !m_cancelled->load())
         {
             offset = FileSizeOrZero(destination);
-            LogMessage(LogLevel::Warn, "Partial download (retry %d/%d), resuming from %zu bytes", attempt,
-                       kDownloadAttempts, static_cast<size_t>(offset));
+            LogMessage(LogLevel::Warn, "Partial download (retry %d/%d), resuming from %zu bytes (%s)", attempt,
+                       kDownloadAttempts, static_cast<size_t>(offset), ResultText(result));
             ++attempt;
             continue;
         }
         LogMessage(LogLevel::Error, "CURL download error: %s (code %d)", ResultText(result), static_cast<int>(result));
         if (fs::exists(destination, error) && FileSizeOrZero(destination) == 0)
+        {
             fs::remove(destination, error);
+            fs::remove(NetworkClient::DownloadValidatorPath(destination), error);
+        }
         return false;
     }
     return false;  // (not reached: the last attempt always returns above)

@@ -7,9 +7,10 @@
 //
 // Rules every transfer follows:
 // - Paths: a path that starts with "http://" or "https://" is used as the URL; any other path gets
-//   "http://<host>:<port>" in front. Nothing is percent-encoded, except the user-search query.
+//   "<scheme>://<host>:<port>" in front, the scheme being "http" unless the back end is configured for
+//   "https". Nothing is percent-encoded, except the user-search query.
 // - Login token: sent as "Authorization: Bearer <token>" when it is not empty and the URL points at the
-//   configured back end (scheme http, same host and port). A server-given absolute URL to any other place
+//   configured back end (same scheme, host and port), so over https it only ever travels encrypted. A server-given absolute URL to any other place
 //   never sees the token; the file download never sends one.
 // - Failure: the HTTP status of a text or byte reply decides nothing (an error page is a reply); only a
 //   failed transfer is a failure ("", an empty vector, false), and a cut reply is never handed on. File
@@ -55,6 +56,9 @@ struct StallLimits
     long lowSpeedSeconds = 0;        // ... for this long
 };
 
+// A download whose data flow stays below 1 KB/s for a minute counts as cut and is resumed.
+inline constexpr StallLimits kDownloadStallLimits{0, 1024, 60};
+
 class NetworkClient
 {
 public:
@@ -64,15 +68,21 @@ public:
     // Keeps the host (no scheme, port or slash) and the port. The first client in the process also
     // initialises libcurl globally (a further, counted initialisation; never cleaned up here) and
     // ignores SIGPIPE. Never fails.
-    NetworkClient(const std::string& host, int port);
+    NetworkClient(const std::string& host, int port, const std::string& scheme = "http");
     ~NetworkClient();
 
     // The host and port as given (the download queue builds URLs of its own from them).
     std::string GetHost() const;
     int GetPort() const;
 
+    // "http" or "https" (any other scheme given to the constructor counts as "http").
+    std::string GetScheme() const;
+    // scheme + "://" + host + ":" + the port in decimal: what every back-end path is appended to.
+    std::string BaseUrl() const;
     // "http://" + host + ":" + the port in decimal + path.
     static std::string BuildUrl(const std::string& host, int port, const std::string& path);
+    // The same with `scheme` instead of "http".
+    static std::string BuildUrl(const std::string& scheme, const std::string& host, int port, const std::string& path);
     // Whether `path` starts with "http://" or "https://" (exactly these bytes).
     static bool IsAbsoluteUrl(const std::string& path);
 
@@ -98,15 +108,22 @@ public:
     std::string PostMultipart(const std::string& path, const std::string& body, const std::string& boundary,
                               const std::string& token) const;
     // Downloads `url` (as given, no token, no time limit) into `destination`, appending to what is there:
-    // an existing file is resumed from its size with "Range: bytes=N-". Up to three attempts; a transfer
-    // cut short resumes from where it stopped. A server that ignores the range (200) or cannot serve it
-    // (416 for a file that is not complete) makes the download restart from zero once. A status of 400 or
-    // above fails. True when the whole resource is in the file. On failure an empty file is removed; a
-    // partial one is kept for a later resume. `progress` (may be empty) runs on this thread.
-    // `stall` (optional) ends an attempt whose connection or data flow stalls: for downloads the UI thread
-    // waits on, which must not freeze the window on a back end that stopped answering.
+    // an existing file is resumed from its size with "Range: bytes=N-". The server's validator (ETag,
+    // else Last-Modified) and length are kept in "<destination>.validator" and sent back as "If-Range",
+    // so a file that changed on the server is fetched afresh instead of being joined to the old bytes;
+    // a complete file is checked the same way (416 counts as complete only with the same length). Up to
+    // three attempts; a transfer that is cut, reset, times out or stalls resumes from where it stopped.
+    // A server that ignores the range (200) or cannot serve it (416 for a file that is not complete), or
+    // whose file changed, makes the download restart from zero once. A status of 400 or above fails. True
+    // when the whole resource is in the file. On failure an empty file is removed; a partial one is kept
+    // (with its validator) for a later resume. `progress` (may be empty) runs on this thread. `stall` ends
+    // an attempt whose connection or data flow stalls (by default below 1 KB/s for a minute, which then
+    // counts as a cut), so a stalled server cannot hold the caller for ever.
     bool DownloadFile(const std::string& url, const std::string& destination, const ProgressFunction& progress,
-                      const StallLimits& stall = {}) const;
+                      const StallLimits& stall = kDownloadStallLimits) const;
+    // Where DownloadFile keeps the validator of `destination`; a caller that moves or deletes a downloaded
+    // file it will not resume removes this one too.
+    static std::string DownloadValidatorPath(const std::string& destination);
 
     // Makes every running transfer of this client end at once as failed, and every later one fail before
     // it starts. For shut-down: the services' workers then finish without waiting out their time limits.
@@ -213,6 +230,7 @@ private:
 
     std::string m_host;
     int m_port = 0;
+    std::string m_scheme;
     // Shared so that copies of a client are cancelled together.
     std::shared_ptr<std::atomic<bool>> m_cancelled;
 };

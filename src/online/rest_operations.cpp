@@ -15,6 +15,7 @@
 
 #include "online/network_client.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -162,10 +163,14 @@ std::future<std::string> NetworkClient::PostObjectAsync(std::string path, nlohma
 
 bool NetworkClient::DownloadGameImage(int appid, const std::string& name, const std::string& destination) const
 {
-    const std::string url = BuildUrl(m_host, m_port, "/api/games/" + std::to_string(appid) + "/icons/" + name);
+    const std::string url = BuildUrl(m_scheme, m_host, m_port, "/api/games/" + std::to_string(appid) + "/icons/" + name);
     // The image cache downloads on the UI thread: a stalled back end may hold the window for a few seconds
     // at most.
-    return DownloadFile(url, destination, ProgressFunction(), StallLimits{3, 1, 3});
+    const bool downloaded = DownloadFile(url, destination, ProgressFunction(), StallLimits{3, 1, 3});
+    // (images are small: never worth resuming, so nothing is kept beside them)
+    std::error_code ignored;
+    std::filesystem::remove(DownloadValidatorPath(destination), ignored);
+    return downloaded;
 }
 
 std::future<bool> NetworkClient::DownloadGameImageAsync(int appid, const std::string& name,
@@ -178,7 +183,7 @@ std::future<bool> NetworkClient::DownloadGameImageAsync(int appid, const std::st
 std::vector<std::uint8_t> NetworkClient::DownloadGameSave(int appid, const std::string& token) const
 {
     std::vector<std::uint8_t> archive;
-    GetBytes(BuildUrl(m_host, m_port, SavePath(appid)), archive, token);
+    GetBytes(BuildUrl(m_scheme, m_host, m_port, SavePath(appid)), archive, token);
     return archive;
 }
 
@@ -207,7 +212,7 @@ bool NetworkClient::UploadGameSave(int appid, const std::string& archivePath, co
 
     const std::string boundary = MakeSaveUploadBoundary();
     const std::string body = BuildMultipartBody(boundary, "save", "save.zip", "application/zip", archive);
-    const std::string reply = PostMultipart(BuildUrl(m_host, m_port, SavePath(appid)), body, boundary, token);
+    const std::string reply = PostMultipart(BuildUrl(m_scheme, m_host, m_port, SavePath(appid)), body, boundary, token);
     // Success is the server saying so: {"status":"ok"}. An error text that merely holds the letters "ok"
     // ({"error":"bad token"}) is a failure.
     const nlohmann::json parsed = nlohmann::json::parse(reply, nullptr, /*allow_exceptions=*/false);
@@ -240,7 +245,7 @@ std::future<std::vector<std::uint8_t>> NetworkClient::DownloadFileAsync(const st
 
 std::future<std::vector<std::uint8_t>> NetworkClient::GetGameScreenshotAsync(int appid, const std::string& name) const
 {
-    return DownloadFileAsync(BuildUrl(m_host, m_port, "/api/games/" + std::to_string(appid) + "/screenshots/" + name));
+    return DownloadFileAsync(BuildUrl(m_scheme, m_host, m_port, "/api/games/" + std::to_string(appid) + "/screenshots/" + name));
 }
 
 //-----------------------------------------------------------------------------------------------------------

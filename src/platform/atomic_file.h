@@ -41,6 +41,10 @@ FileWriteResult WriteFileAtomically(const std::filesystem::path& target, std::st
 FileWriteResult WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                                     unsigned mode = kDefaultFileMode);
 
+// Flushes everything written to the file system that holds `path` (files, folders and renames) to disk,
+// for a commit point that must not come before the data it vouches for, even after a power loss.
+FileWriteResult FlushFileSystem(const std::filesystem::path& path);
+
 // Reads the whole regular file `path`. Fails (with no bytes) when it cannot be opened or read, is not a
 // regular file, or is larger than `maxBytes`.
 FileReadResult ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes = kDefaultReadLimit);

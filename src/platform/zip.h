@@ -52,6 +52,23 @@ struct ZipExtractResult
 ZipExtractResult ExtractZip(const std::filesystem::path& archive, const std::filesystem::path& target,
                             const ZipExtractOptions& options = {});
 
+// Writing a package's files into a folder that holds files already (merging content into a game, the
+// update program's copy into its folder) follows the extraction's rule: every folder below the root is
+// opened one component at a time without following symlinks, so a symlink inside the root (a Wine
+// prefix's "dosdevices/z:" pointing at "/") never carries a write out of it.
+
+// Opens (creating missing folders, 0755) the folder `relative` below `root`. Returns a descriptor the
+// caller closes, or -1 with `error` set; `symlinkInTheWay` (may be null) tells that a symlink stands
+// where a folder is needed. A ".." part is refused.
+int OpenFolderBelow(const std::filesystem::path& root, const std::filesystem::path& relative, std::string& error,
+                    bool* symlinkInTheWay = nullptr);
+
+// Moves everything below `source` to the same place below `target` (same file system), replacing files
+// there and keeping files that `source` lacks. When `target` does not exist, `source` is renamed to it in
+// one step. A file or folder that would have to go through a symlink in `target` is not moved and is
+// listed in `skipped`. The first failure ends the move (files moved before it stay moved).
+ZipExtractResult MoveTreeInto(const std::filesystem::path& source, const std::filesystem::path& target);
+
 struct ZipWriteEntry
 {
     std::string name;                     // name inside the archive, "/" separated

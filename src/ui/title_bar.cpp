@@ -76,7 +76,11 @@ constexpr float kProductLabelWidth = 47.0f;
 constexpr float kMenuFontSize = 20.0f;
 constexpr float kWindowButtonsWidth = 100.0f;
 constexpr ImVec2 kWindowButtonSize(30.0f, 25.0f);
+constexpr float kWindowButtonGlyphSize = 18.0f;
 constexpr ImVec2 kAvatarSize(24.0f, 24.0f);
+// A frame that came this long after the one before belongs to a window waiting for events.
+constexpr float kSlowFrameSeconds = 0.1f;
+constexpr double kStillHueStepSeconds = 1.0;
 
 bool AnyGameRunning(const UIApp& app)
 {
@@ -139,7 +143,13 @@ void UIController::DrawTitleBar(UIApp& app)
     ImGui::SetCursorPosX((ImGui::GetWindowWidth() - nameWidth) / 2.0f);
     if (!disconnected)
     {
-        const float hue = std::fmod(static_cast<float>(ImGui::GetTime()) * 0.1f, 1.0f);
+        // The hue follows the clock while frames come at full rate. While the window waits for events
+        // (frames far apart) it moves on once a second, so the name alone does not redraw a still window
+        // four times a second.
+        const double now = ImGui::GetTime();
+        if (ImGui::GetIO().DeltaTime < kSlowFrameSeconds || now - titleHueTime >= kStillHueStepSeconds)
+            titleHueTime = now;
+        const float hue = std::fmod(static_cast<float>(titleHueTime) * 0.1f, 1.0f);
         ImGui::PushStyleColor(ImGuiCol_Text, static_cast<ImVec4>(ImColor::HSV(hue, 1.0f, 1.0f, 1.0f)));
         ImGui::Text("%s", name.c_str());
         ImGui::PopStyleColor();
@@ -249,6 +259,8 @@ void UIController::DrawTitleBar(UIApp& app)
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(1.0f, 1.0f, 1.0f, 0.2f));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(1.0f, 1.0f, 1.0f, 0.3f));
+    // (the icon font's glyphs sit low in the line: at the text size they were cut off by the buttons' edge)
+    ImGui::PushFont(nullptr, kWindowButtonGlyphSize);
     if (ImGui::Button(KeyLabel(app.Text("minimize_button"), "minimize").c_str(), kWindowButtonSize) && app.window)
         SDL_MinimizeWindow(app.window);
     ImGui::SameLine(0.0f, 5.0f);
@@ -268,6 +280,7 @@ void UIController::DrawTitleBar(UIApp& app)
         if (app.setLowPowerMode)
             app.setLowPowerMode(true);
     }
+    ImGui::PopFont();
     ImGui::PopStyleColor(3);
     ImGui::EndChild();
 }

@@ -124,6 +124,7 @@ public:
     float regularFontSize = 22.0f;
     float boldFontSize = 22.0f;
     float monoFontSize = 20.0f;
+    double titleHueTime = 0.0; // the clock the application name's rainbow shows
 
     // ---- Update and account dialogs. The three update flags and the update dialog's timer are shared
     //      with the update-check worker (updateCheck.State()).

@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -158,15 +159,25 @@ KillLauncherResult KillLauncher(const fs::path& launcherFolder, uid_t owner, std
 // [SECTION] Copy over the installation
 //-----------------------------------------------------------------------------------------------------------
 
-bool IsFileLocked(const fs::path& path)
+namespace {
+
+// IsFileLocked for the file `name` in the open folder `folderFd`.
+bool IsFileLockedIn(int folderFd, const std::string& name)
 {
-    const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openat(folderFd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0)
     {
         close(fd);
         return false;
     }
     return errno == ETXTBSY || errno == EACCES || errno == EPERM || errno == EBUSY;
+}
+
+} // namespace
+
+bool IsFileLocked(const fs::path& path)
+{
+    return IsFileLockedIn(AT_FDCWD, path.string());
 }
 
 namespace {
@@ -203,7 +214,9 @@ bool CopyBytes(int from, int to)
     }
 }
 
-ReplaceResult ReplaceFile(const fs::path& source, const fs::path& destination)
+// Replaces the file `name` in the open folder `folderFd` (never following a symlink: one standing at
+// `name` is replaced itself) with a copy of `source`, written under a temporary name beside it.
+ReplaceResult ReplaceFileIn(const fs::path& source, int folderFd, const std::string& name)
 {
     const int in = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     struct stat sourceStat{};
@@ -215,14 +228,23 @@ ReplaceResult ReplaceFile(const fs::path& source, const fs::path& destination)
     }
     mode_t mode = sourceStat.st_mode & 0777;
     struct stat old{};
-    const bool replacing = lstat(destination.c_str(), &old) == 0;
+    const bool replacing = fstatat(folderFd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (replacing && S_ISREG(old.st_mode))
         mode |= old.st_mode & 0111;
-    if (IsOurProgramFileName(destination.filename().string()))
+    if (IsOurProgramFileName(name))
         mode |= (mode & 0444) >> 2;
 
-    std::string name = (destination.parent_path() / ("." + destination.filename().string() + ".XXXXXX")).string();
-    const int out = mkostemp(name.data(), O_CLOEXEC);
+    std::string temporary;
+    int out = -1;
+    for (int attempt = 0; out < 0 && attempt < 100; ++attempt)
+    {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%06x", static_cast<unsigned>(std::rand()) & 0xFFFFFF);
+        temporary = "." + name + suffix;
+        out = openat(folderFd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (out < 0 && errno != EEXIST)
+            break;
+    }
     if (out < 0)
     {
         close(in);
@@ -231,20 +253,30 @@ ReplaceResult ReplaceFile(const fs::path& source, const fs::path& destination)
     bool ok = CopyBytes(in, out) && fchmod(out, mode) == 0;
     if (ok && replacing && S_ISREG(old.st_mode) && geteuid() == 0)
         (void)!fchown(out, old.st_uid, old.st_gid); // (an installation keeps its owner when root updates it)
-    ok = ok && fsync(out) == 0;
     ok = close(out) == 0 && ok;
     close(in);
     if (!ok)
     {
-        unlink(name.c_str());
+        unlinkat(folderFd, temporary.c_str(), 0);
         return ReplaceResult::WriteFailed;
     }
-    if (rename(name.c_str(), destination.c_str()) != 0)
+    if (renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0)
     {
-        unlink(name.c_str());
+        unlinkat(folderFd, temporary.c_str(), 0);
         return ReplaceResult::RenameFailed;
     }
     return ReplaceResult::Replaced;
+}
+
+ReplaceResult ReplaceFile(const fs::path& source, const fs::path& destination)
+{
+    const fs::path folder = destination.has_parent_path() ? destination.parent_path() : fs::path(".");
+    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return ReplaceResult::WriteFailed;
+    const ReplaceResult result = ReplaceFileIn(source, folderFd, destination.filename().string());
+    close(folderFd);
+    return result;
 }
 
 } // namespace
@@ -290,21 +322,32 @@ bool CopyPackageFiles(const fs::path& unpackFolder, const fs::path& launcherFold
     bool ok = true;
     for (const fs::path& relative : files)
     {
-        const fs::path destination = launcherFolder / relative;
-        std::error_code ec;
-        fs::create_directories(destination.parent_path(), ec);
-        if (ec)
+        // (the folder is opened below the launcher folder without following symlinks: a symlink in the
+        // installation never carries a package's file out of it)
+        std::string error;
+        bool symlinkInTheWay = false;
+        const int folderFd = platform::OpenFolderBelow(launcherFolder, relative.parent_path(), error, &symlinkInTheWay);
+        if (folderFd < 0 && symlinkInTheWay)
+        {
+            std::fprintf(stderr, "CopyPackageFiles: not written through a symlink: %s\n", relative.c_str());
+            count.skipped++;
+            continue;
+        }
+        if (folderFd < 0)
         {
             ok = false;
             break;
         }
-        if (IsFileLocked(destination))
+        const std::string name = relative.filename().string();
+        if (IsFileLockedIn(folderFd, name))
         {
+            close(folderFd);
             count.skipped++;
             view.SetDetail(Format("Файл используется, пропущено: %zu", count.skipped));
             continue;
         }
-        const ReplaceResult replaced = ReplaceFile(unpackFolder / relative, destination);
+        const ReplaceResult replaced = ReplaceFileIn(unpackFolder / relative, folderFd, name);
+        close(folderFd);
         if (replaced == ReplaceResult::RenameFailed)
         {
             count.skipped++;

@@ -70,20 +70,18 @@ ServerAddress ParseServerAddress(std::string_view hostJson)
         std::string_view rest = hostJson.substr(at + kPortKey.size());
         while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front())) != 0)
             rest.remove_prefix(1);
+        // Plain digits only, ending where the JSON value ends: a sign, a fraction, an exponent or any
+        // other character refuses the port (it then falls back below), and so does an over-long number.
         long long value = 0;
-        // (a sign or an over-long number gives a port outside 1-65535, which falls back below)
-        const bool negative = !rest.empty() && rest.front() == '-';
-        if (!rest.empty() && (rest.front() == '-' || rest.front() == '+'))
-            rest.remove_prefix(1);
-        for (char c : rest)
-        {
-            if (c < '0' || c > '9' || value > 65535)
-                break;
-            value = value * 10 + (c - '0');
-        }
-        server.port = negative || value > 65535 ? -1 : static_cast<int>(value);
+        size_t digits = 0;
+        while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9' && value <= 65535)
+            value = value * 10 + (rest[digits++] - '0');
+        const bool ends = digits == rest.size() || std::string_view(",} \t\r\n").find(rest[digits]) != std::string_view::npos;
+        server.port = digits > 0 && ends && value <= 65535 ? static_cast<int>(value) : -1;
     }
 
+    if (FindQuotedValue(hostJson, "scheme") == "https")
+        server.scheme = "https";
     if (!IsPlainHost(server.address))
         server.address = std::string(kDefaultServerAddress);
     if (server.port < 1 || server.port > 65535)
@@ -93,7 +91,7 @@ ServerAddress ParseServerAddress(std::string_view hostJson)
 
 std::string ServerBaseUrl(const ServerAddress& server)
 {
-    return "http://" + server.address + ":" + std::to_string(server.port);
+    return server.scheme + "://" + server.address + ":" + std::to_string(server.port);
 }
 
 std::string ResolvePackageUrl(std::string_view url, const ServerAddress& server)

@@ -27,6 +27,7 @@ struct ServerAddress
 {
     std::string address;
     int port = 0;
+    std::string scheme = "http"; // "https" when host.json names it
 };
 
 // The characters after the first `"key":"` in `text` up to the next double quote; empty when the key is
@@ -40,13 +41,15 @@ VersionReply ReadVersionReply(std::string_view body);
 std::string TrimVersion(std::string_view version);
 
 // Reads the server address from the text of "host.json": "address" as a quoted value, "port" as the
-// decimal number after `"port":` (leading blanks skipped, digits up to the first other character). Then
+// plain digits after `"port":` (leading blanks skipped; the digits must end the value: a sign, fraction
+// or any other character refuses the port). Then
 // an empty address, or one that is not a plain host name or address (letters, digits, ".", "-", "_", or
 // an IPv6 address in brackets), becomes kDefaultServerAddress, and a port that is missing or outside 1 to
-// 65535 becomes kDefaultServerPort.
+// 65535 becomes kDefaultServerPort. The optional "scheme" (a quoted value) selects "https" when it is
+// exactly that; anything else keeps "http".
 ServerAddress ParseServerAddress(std::string_view hostJson);
 
-// "http://" + address + ":" + port.
+// scheme + "://" + address + ":" + port.
 std::string ServerBaseUrl(const ServerAddress& server);
 
 // The URL a package is downloaded from: `url` itself when it begins with "http://" or "https://" (any

@@ -1,6 +1,6 @@
 #include "updater/transfer.h"
 
-#include "updater/sha256.h"
+#include "platform/sha256.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -57,7 +57,7 @@ struct DownloadProgressContext
     ProgressView* view = nullptr;
     curl_off_t total = 0;       // announced size; 0 while unknown
     curl_off_t downloaded = 0;  // bytes written
-    Sha256 digest;
+    platform::Sha256 digest;
 };
 
 size_t DownloadWriteCallback(char* data, size_t size, size_t count, void* userData)
@@ -149,7 +149,7 @@ DownloadResult DownloadToFile(const std::string& url, const fs::path& path, Prog
         result = DownloadResult::Cancelled;
     else if (code != CURLE_OK || status != 200 || !flushed || !closed || context.downloaded <= 0)
         result = DownloadResult::Failed;
-    else if (!expectedSha256.empty() && !SameDigest(expectedSha256, context.digest.FinishHex()))
+    else if (!expectedSha256.empty() && !platform::SameDigest(expectedSha256, context.digest.FinishHex()))
         result = DownloadResult::ChecksumMismatch;
     if (result != DownloadResult::Ok)
         fs::remove(path, ec);

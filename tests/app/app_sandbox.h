@@ -5,6 +5,7 @@
 
 #include "app/app_core.h"
 #include "app/app_fonts.h"
+#include "ui/ui_controller.h"
 #include "support/temp_dir.h"
 
 #include <stdlib.h>
@@ -99,7 +100,8 @@ private:
 };
 
 // `count` frames of the application in this process, each after handing it the waiting events (the quit
-// event aside: the test decides when the application ends).
+// event aside: the test decides when the application ends). The test steps the frames, so each frame asks
+// for the next at full rate: a still window would otherwise wait for events between them.
 inline void RunFrames(AppCore& app, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -108,6 +110,8 @@ inline void RunFrames(AppCore& app, int count)
         while (SDL_PollEvent(&event))
             if (event.type != SDL_EVENT_QUIT)
                 app.HandleEvent(event);
+        if (ImGui::GetCurrentContext())
+            RequestAnimationFrames(0.1f);
         app.RunFrame();
     }
 }

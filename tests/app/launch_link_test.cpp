@@ -149,6 +149,8 @@ TEST(LaunchLinkTest, UpdateCheckHost)
         {R"({"address":5,"port":9002})", kDefaultServerAddress, 8090},
         {R"({"address":"h","port":"9003"})", "h", 8090},
         {R"({"address":"h","port":1e12})", "h", 8090},
+        {R"({"address":"h","port":-1})", "h", 8090},
+        {R"({"address":"h","port":443.0})", "h", 8090},
     };
     for (const Case& c : cases)
     {

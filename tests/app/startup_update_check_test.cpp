@@ -1,4 +1,5 @@
 #include "app/startup_update_check.h"
+#include "platform/sha256.h"
 
 #include "platform/program_name.h"
 #include "support/fake_backend.h"
@@ -7,6 +8,8 @@
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+
+#include <cctype>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -64,7 +67,7 @@ TEST(UpdaterOfferTest, PackageAddress)
         {"ftp://x/u.zip", std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(UpdaterPackageUrl("h", 8090, c.url), c.address) << c.url;
+        EXPECT_EQ(UpdaterPackageUrl("http://h:8090", c.url), c.address) << c.url;
 }
 
 class StartupUpdateCheckTest : public ::testing::Test
@@ -95,7 +98,7 @@ protected:
         backend.SetRoute("GET", "/u.zip", FileReply(ReadFile(temp / "fixture.zip")));
         fs::remove(temp / "fixture.zip");
     }
-    bool Check() { return CheckUpdaterUpdate("127.0.0.1", backend.Port(), launcher.Path(), environment); }
+    bool Check() { return CheckUpdaterUpdate(HostConfig{"127.0.0.1", backend.Port()}, launcher.Path(), environment); }
     // Neither the package nor its unpack folder stays in the launcher's folder.
     void ExpectCleanLauncherFolder()
     {
@@ -140,6 +143,26 @@ TEST_F(StartupUpdateCheckTest, ANewVersionStartsTheTemporaryCopy)
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].path, "/api/updater/version");
     EXPECT_EQ(requests[1].path, "/u.zip");
+}
+
+TEST_F(StartupUpdateCheckTest, APackageMustMatchTheGivenSha256BeforeItRuns)
+{
+    BuildZip(temp / "package.zip", {{kUpdater, kProgramBytes}});
+    backend.SetRoute("GET", "/u.zip", FileReply(ReadFile(temp / "package.zip")));
+    // The digest of the served package, in upper case (any case counts).
+    std::string digest = platform::Sha256OfFile((temp / "package.zip").string());
+    for (char& c : digest)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+
+    Offer(R"({"version":"1.4.0","url":"/u.zip","sha256":"0000000000000000000000000000000000000000000000000000000000000000"})");
+    EXPECT_FALSE(Check());
+    EXPECT_TRUE(started.empty());
+    ExpectCleanLauncherFolder();
+
+    Offer(R"({"version":"1.4.0","url":"/u.zip","sha256":")" + digest + R"("})");
+    EXPECT_TRUE(Check());
+    EXPECT_EQ(started.size(), 1u);
+    ExpectCleanLauncherFolder();
 }
 
 TEST_F(StartupUpdateCheckTest, RepliesThatOfferNothing)

@@ -409,12 +409,17 @@ TEST_F(ConfigManagerTest, LoadHostConfigTypeRules)
     const Case cases[] = {
         { nullptr, false, kDefaultServerAddress, 8080 },
         { R"({"address": "10.0.0.5", "port": 9000})", true, "10.0.0.5", 9000 },
-        { R"({"port": 8090.9})", true, kDefaultServerAddress, 8090 },
+        { R"({"port": 8090.9})", false, kDefaultServerAddress, 8080 },
+        { R"({"address": "h", "port": -1})", false, "h", 8080 },
+        { R"({"address": "h", "port": 65536})", false, "h", 8080 },
+        { R"({"address": "h", "port": +443})", false, kDefaultServerAddress, 8080 },
         { R"({"address": "h", "port": "8080"})", false, "h", 8080 },
         { R"({"address": 5, "port": 1})", false, kDefaultServerAddress, 8080 },
         { R"({"address": "h", "port": 1e12})", false, "h", 8080 },
         { "{", false, kDefaultServerAddress, 8080 },
         { "{}", true, kDefaultServerAddress, 8080 },
+        { R"({"address": "h", "port": 443, "scheme": "https"})", true, "h", 443 },
+        { R"({"address": "h", "port": 443, "scheme": "ftp"})", false, "h", 443 },
     };
     for (const Case& c : cases)
     {
@@ -426,6 +431,9 @@ TEST_F(ConfigManagerTest, LoadHostConfigTypeRules)
         EXPECT_EQ(config.LoadHostConfig(), c.result);
         EXPECT_EQ(config.GetHostConfig().address, c.address);
         EXPECT_EQ(config.GetHostConfig().port, c.port);
+        const bool https = c.text && std::string(c.text).find("\"https\"") != std::string::npos;
+        EXPECT_EQ(HostBaseUrl(config.GetHostConfig()), (https ? "https://" : "http://") + std::string(c.address) + ":" +
+                                                           std::to_string(c.port));
     }
 }
 

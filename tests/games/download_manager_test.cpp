@@ -225,6 +225,47 @@ TEST_F(DownloadManagerTest, InstallsPackageManifestVersionAndShortcut)
     }
 }
 
+TEST_F(DownloadManagerTest, ManifestIsWrittenLastAndStagingOfInstalledGamesGoesAtStart)
+{
+    // Whenever the manifest exists, the version record must exist too: a kill between the two would leave
+    // the game at "0.0.0". The version query is the moment the old order was caught in between.
+    const fs::path manifest = fs::path(library) / "appmanifest_1001.acf";
+    const fs::path record = games->GetVersionFilePath(kNorthern);
+    auto manifestWithoutRecord = std::make_shared<std::atomic<bool>>(false);
+    FakeRoute info;
+    info.path = GamePath(kNorthern) + "/update/info";
+    info.handler = [=](const RecordedRequest&) {
+        if (fs::exists(manifest) && !fs::exists(record))
+            manifestWithoutRecord->store(true);
+        return testing_support::JsonReply("{\"version\": \"1.0.0\"}");
+    };
+    demo.backend.SetRoute(info);
+    Install(kNorthern);
+    ASSERT_EQ(Finish(kNorthern), 3) << downloads->GetError(kNorthern);
+    EXPECT_FALSE(manifestWithoutRecord->load());
+    EXPECT_TRUE(fs::exists(manifest));
+    EXPECT_EQ(games->ReadInstalledVersion(kNorthern), "1.0.0");
+    downloads->Update();
+    games->ScanGames();
+
+    // A kill after the commit point left the staging folder of an installed game; one during the
+    // unpacking of a game that is not installed left its half-unpacked folder beside a whole package.
+    const fs::path staging = fs::path(library) / "downloading";
+    WriteFile(staging / "1001/game.zip", "installed already");
+    WriteFile(staging / "1002/game.zip", "partial package");
+    WriteFile(staging / "1002/extract/data/.unzip-123-0.part", "half");
+    WriteFile(staging / "1001-update/extract/readme.txt", "half of an update");
+    downloads->CleanUpStaging({library});
+    EXPECT_FALSE(fs::exists(staging / "1001"));
+    EXPECT_FALSE(fs::exists(staging / "1001-update"));
+    EXPECT_EQ(ReadFile(staging / "1002/game.zip"), "partial package");
+    EXPECT_FALSE(fs::exists(staging / "1002/extract"));
+
+    fs::remove_all(staging / "1002");
+    downloads->CleanUpStaging({library});
+    EXPECT_FALSE(fs::exists(staging));
+}
+
 TEST_F(DownloadManagerTest, CutPackageIsResumedByTheNextInstallation)
 {
     // Every request of the first task's three attempts is cut after 40000 bytes of its range.
@@ -263,8 +304,13 @@ TEST_F(DownloadManagerTest, CutPackageIsResumedByTheNextInstallation)
 
 TEST_F(DownloadManagerTest, FailuresReportTheirCauseAndKeepOnlyAResumablePackage)
 {
-    const std::string corrupt = BuildZipBytes(temp / "corrupt.zip", {{.name = "game.sh", .data = "#!/bin/sh\n",
+    // (the first entry unpacks well: the game folder must not keep it)
+    const std::string corrupt = BuildZipBytes(temp / "corrupt.zip", {{.name = "readme.txt", .data = "fine"},
+                                                                     {.name = "game.sh", .data = "#!/bin/sh\n",
                                                                       .store = true, .corruptCrc = true}});
+    const std::string allRefused = BuildZipBytes(temp / "refused.zip", {{.name = "../escape.txt", .data = "x"},
+                                                                        {.name = "/abs.txt", .data = "x"}});
+
     struct Case
     {
         const char* name;
@@ -294,6 +340,8 @@ TEST_F(DownloadManagerTest, FailuresReportTheirCauseAndKeepOnlyAResumablePackage
          "Invalid manifest content", "Invalid manifest for game 1003", true},
         {"corrupt package", [&] { ServePackage(kLighthouse, corrupt); }, "Extraction failed",
          "Extraction failed for game 1003", false},
+        {"every entry refused", [&] { ServePackage(kLighthouse, allRefused); }, "Extraction failed",
+         "Extraction failed for game 1003", false},
     };
     int index = 0;
     for (const Case& c : cases)
@@ -313,6 +361,7 @@ TEST_F(DownloadManagerTest, FailuresReportTheirCauseAndKeepOnlyAResumablePackage
             EXPECT_FALSE(fs::exists(lib / "downloading"));
         }
         EXPECT_FALSE(fs::exists(lib / "appmanifest_1003.acf"));
+        EXPECT_TRUE(fs::is_empty(lib / "common")) << "nothing of the game may be left in the library";
         EXPECT_FALSE(fs::exists(lib / "outside"));
         EXPECT_EQ(games->ReadInstalledVersion(kLighthouse), "0.0.0");
         downloads->Update();
@@ -397,6 +446,21 @@ TEST_F(DownloadManagerTest, ContentIsMergedIntoItsBaseGame)
         EXPECT_FALSE(fs::exists(fs::path(library) / "downloading"));
         downloads->Update();
     }
+
+    // A Wine prefix in the game folder links "dosdevices/z:" to a folder outside: the merge never writes
+    // through it.
+    const fs::path outside = temp / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(base / "dosdevices");
+    fs::create_symlink(outside, base / "dosdevices/z:");
+    ServePackage(kContent, BuildZipBytes(temp / "dlc.zip", {{.name = "dosdevices/z:/escape.txt", .data = "x"},
+                                                            {.name = "dlc/spring.map", .data = "spring"}}));
+    Install(kContent, base.string(), kNorthern);
+    ASSERT_EQ(Finish(kContent), 3) << downloads->GetError(kContent);
+    EXPECT_EQ(ReadFile(base / "dlc/spring.map"), "spring");
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_TRUE(fs::is_symlink(base / "dosdevices/z:"));
+    downloads->Update();
 
     Install(kContent, "", kNorthern);
     ASSERT_EQ(Finish(kContent), 4);

@@ -253,6 +253,7 @@ TEST_F(GameUpdatesTest, BrokenAndHostilePackagesFailAndWriteNothingOutsideTheGam
     RunUpdate(kDemoAppid, "2.0");
     EXPECT_EQ(games->GetUpdateError(), "Extraction failed");
     EXPECT_FALSE(fs::exists(UpdateFolder(kDemoAppid)));  // not resumed next time
+    EXPECT_FALSE(fs::exists(fs::path(folder) / "fine.txt")) << "every entry is checked before any file is replaced";
     for (const std::string& path : ListTree(temp.Path()))
         EXPECT_EQ(path.find("escaped"), std::string::npos) << path;
     EXPECT_FALSE(fs::exists(temp / "backslash.txt"));
@@ -261,11 +262,15 @@ TEST_F(GameUpdatesTest, BrokenAndHostilePackagesFailAndWriteNothingOutsideTheGam
     EXPECT_NE(games->ReadInstalledVersion(kDemoAppid), "2.0");
 
     const fs::path corrupt = temp / "corrupt.zip";
-    testing_support::BuildZip(corrupt, {{.name = "data.bin", .data = std::string(5000, 'z'), .corruptCrc = true}});
+    const std::string oldGame = ReadFile(fs::path(folder) / "game.sh");
+    testing_support::BuildZip(corrupt, {{.name = "game.sh", .data = "#!/bin/sh\necho new\n"},
+                                        {.name = "data.bin", .data = std::string(5000, 'z'), .corruptCrc = true}});
     backend.SetRoute("GET", "/api/games/1001/update/download", testing_support::FileReply(ReadFile(corrupt)));
     RunUpdate(kDemoAppid, "2.0");
     EXPECT_EQ(games->GetUpdateError(), "Extraction failed");
     EXPECT_FALSE(fs::exists(UpdateFolder(kDemoAppid)));
+    EXPECT_EQ(ReadFile(fs::path(folder) / "game.sh"), oldGame);
+    EXPECT_FALSE(fs::exists(fs::path(library) / "downloading"));
 
     backend.SetRoute("GET", "/api/games/1001/update/download", testing_support::FileReply("this is no zip"));
     RunUpdate(kDemoAppid, "2.0");

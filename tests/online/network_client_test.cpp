@@ -193,6 +193,19 @@ TEST_F(NetworkClientTest, TokenGoesOnlyToTheConfiguredBackEnd)
     EXPECT_FALSE(backend.Requests()[0].HasHeader("Authorization"));
 }
 
+TEST_F(NetworkClientTest, HttpsBackEndGetsEveryRequestOverTls)
+{
+    // The fake back end speaks plain http: a client configured for https must fail the handshake rather
+    // than send anything (the token least of all) in the clear.
+    NetworkClient secure("127.0.0.1", backend.Port(), "https");
+    EXPECT_EQ(secure.BaseUrl(), "https://127.0.0.1:" + std::to_string(backend.Port()));
+    backend.SetRoute("GET", "/api/x", testing_support::TextReply("plain"));
+    EXPECT_EQ(secure.Get("/api/x", "secret-token"), "");
+    EXPECT_FALSE(secure.DownloadFile(secure.BaseUrl() + "/api/x", Destination(), {}));
+    EXPECT_EQ(backend.RequestCount(), 0u);
+    EXPECT_EQ(NetworkClient("h", 1, "ftp").GetScheme(), "http");
+}
+
 TEST_F(NetworkClientTest, RedirectToAnotherHostDropsTheToken)
 {
     testing_support::FakeBackend other;
@@ -468,6 +481,75 @@ TEST_F(NetworkClientTest, DownloadResumeTable)
         }
     }
     EXPECT_NE(LogText().find("Resuming download from 0 bytes"), std::string::npos);
+}
+
+TEST_F(NetworkClientTest, DownloadOfAFileThatChangedOnTheServerStartsAfresh)
+{
+    const std::string oldPackage = RandomBytes(200000);
+    std::string samePackageLength = oldPackage;
+    samePackageLength[150000] ^= 0x55;
+    struct Case
+    {
+        const char* name;
+        bool oldComplete;        // the old package was downloaded whole (else cut after 50000 bytes)
+        std::string served;      // what the server serves now
+        size_t requests;
+    };
+    const Case cases[] = {
+        {"partial, same length", false, samePackageLength, 2},
+        {"partial, another length", false, RandomBytes(250000), 2},
+        {"complete, same length", true, samePackageLength, 2},
+        {"complete, unchanged", true, oldPackage, 1},
+        {"partial, unchanged", false, oldPackage, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Destination());
+        std::filesystem::remove(Destination() + ".validator");
+        ServeCutPackage(backend, oldPackage, c.oldComplete ? 0 : 3, 50000 / 3 + 1);
+        EXPECT_EQ(client->DownloadFile(Url("/pkg"), Destination(), {}), c.oldComplete);
+        backend.SetRoute("GET", "/pkg", testing_support::FileReply(c.served));
+        backend.ClearRequests();
+
+        ASSERT_TRUE(client->DownloadFile(Url("/pkg"), Destination(), {}));
+        EXPECT_TRUE(testing_support::ReadFile(Destination()) == c.served);
+        const auto requests = backend.Requests();
+        ASSERT_EQ(requests.size(), c.requests);
+        EXPECT_TRUE(requests[0].HasHeader("If-Range"));
+        if (c.requests == 2)
+        {
+            EXPECT_FALSE(requests[1].HasHeader("Range"));
+        }
+    }
+}
+
+TEST_F(NetworkClientTest, DownloadResumesAfterAResetAndAStall)
+{
+    const std::string package = RandomBytes(1 << 20);
+    auto requests = std::make_shared<std::atomic<int>>(0);
+    FakeRoute route;
+    route.path = "/pkg";
+    route.handler = [package, requests](const RecordedRequest&) {
+        FakeReply reply = testing_support::FileReply(package);
+        const int n = requests->fetch_add(1);
+        if (n == 0)
+            reply.resetAfter = 100000;
+        else if (n == 1)
+        {
+            reply.stallAfter = 200000;
+            reply.stallFor = std::chrono::seconds(30);
+        }
+        return reply;
+    };
+    backend.SetRoute(route);
+    // (a stall of one second counts here, instead of a minute)
+    ASSERT_TRUE(client->DownloadFile(Url("/pkg"), Destination(), {}, StallLimits{0, 1000, 1}));
+    EXPECT_TRUE(testing_support::ReadFile(Destination()) == package);
+    const auto sent = backend.RequestsTo("GET", "/pkg");
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1].Header("Range"), "bytes=100000-");
+    EXPECT_EQ(sent[2].Header("Range"), "bytes=300000-");
 }
 
 TEST_F(NetworkClientTest, DownloadWithoutLengthNeverReportsProgress)

@@ -20,6 +20,7 @@
 namespace fs = std::filesystem;
 using platform::ExtractZip;
 using platform::ZipExtractOptions;
+using testing_support::BuildForeignZip;
 using testing_support::BuildZip;
 using testing_support::ListTree;
 using testing_support::ReadFile;
@@ -135,6 +136,26 @@ TEST(ZipExtract, UnpacksEitherSeparatorLongNamesAndZip64OverExistingFiles)
     EXPECT_EQ(ReadFile(target / longName), "L");
     EXPECT_EQ(ReadFile(target / "keep.txt"), "not in the package");
     EXPECT_EQ(ListTree(target).size(), 9u); // 5 files, dir, dir/sub and the two long folders; no leftovers
+}
+
+// Python's zipfile with a lowered zip64 threshold stores every size, offset and the directory position in
+// zip64 form, as it does for a package over 4 GiB: the same reader paths, shown in a kilobyte.
+TEST(ZipExtract, ForeignZip64SizesOffsetsAndDirectoryAreRead)
+{
+    TempDir tmp;
+    const std::string big = RandomBytes(3000);
+    BuildForeignZip(tmp / "in.zip", {{.name = "bin/"},
+                                     {.name = "bin/game.bin", .data = big},
+                                     {.name = "stored.txt", .data = std::string(500, 's'), .store = true},
+                                     {.name = "small.txt", .data = "tiny"}},
+                    64);
+    const auto result = ExtractZip(tmp / "in.zip", tmp / "target");
+
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.filesWritten, 3u);
+    EXPECT_EQ(ReadFile(tmp / "target/bin/game.bin"), big);
+    EXPECT_EQ(ReadFile(tmp / "target/stored.txt"), std::string(500, 's'));
+    EXPECT_EQ(ReadFile(tmp / "target/small.txt"), "tiny");
 }
 
 TEST(ZipExtract, EntriesThatWouldLeaveTheTargetAreSkippedAndNothingLandsOutside)

@@ -23,7 +23,7 @@ halvane_warnings(halvane-fake-backend)
 
 halvane_test_suite(fake_backend_tests LABEL support
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fake_backend_test.cpp
-  LIBS halvane_fake_backend CURL::libcurl PkgConfig::MINIZIP ZLIB::ZLIB)
+  LIBS halvane_fake_backend CURL::libcurl PkgConfig::MINIZIP13 ZLIB::ZLIB)
 target_compile_definitions(fake_backend_tests PRIVATE
   HALVANE_FAKE_BACKEND_PROGRAM="$<TARGET_FILE:halvane-fake-backend>")
 add_dependencies(fake_backend_tests halvane-fake-backend)

@@ -11,11 +11,17 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <exception>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <regex.h>
 #include <stdexcept>
@@ -82,7 +88,16 @@ FakeReply TextReply(std::string body, int status)
 
 FakeReply FileReply(std::string bytes, std::string contentType)
 {
-    return MakeReply(200, std::move(contentType), std::move(bytes));
+    // (FNV-1a of the bytes with their length: another file gets another ETag)
+    std::uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : bytes)
+        hash = (hash ^ c) * 1099511628211ull;
+    char etag[64];
+    std::snprintf(etag, sizeof etag, "\"%016llx-%zx\"", static_cast<unsigned long long>(hash), bytes.size());
+    FakeReply reply = MakeReply(200, std::move(contentType), std::move(bytes));
+    reply.headers.emplace_back("ETag", etag);
+    reply.headers.emplace_back("Last-Modified", "Sat, 12 Dec 2026 10:00:00 GMT");
+    return reply;
 }
 
 FakeReply RedirectReply(std::string location, int status)
@@ -141,6 +156,8 @@ RecordedRequest Record(const httplib::Request& req)
             rec.headers.emplace_back(name, value);
     }
     rec.body = req.body;
+    rec.remotePort = req.remote_port;
+    rec.localPort = req.local_port;
     return rec;
 }
 
@@ -361,13 +378,48 @@ void ApplyRange(const ByteRange& range, std::string& body, httplib::Response& re
     body = body.substr(range.first, last - range.first + 1);
 }
 
-void Send(const RecordedRequest& rec, FakeReply reply, httplib::Response& res)
+// "If-Range" (when sent) must name the reply's ETag or Last-Modified for the range to be served.
+bool IfRangeHolds(const RecordedRequest& rec, const FakeReply& reply)
+{
+    if (!rec.HasHeader("If-Range"))
+        return true;
+    const std::string wanted = rec.Header("If-Range");
+    for (const auto& [name, value] : reply.headers)
+        if ((EqualsIgnoringCase(name, "ETag") || EqualsIgnoringCase(name, "Last-Modified")) && value == wanted)
+            return true;
+    return false;
+}
+
+// Makes the server's socket of the connection between `localPort` and `remotePort` end with a reset
+// (RST) when httplib closes it.
+void ResetConnection(int localPort, int remotePort)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_in local{}, peer{};
+        socklen_t localSize = sizeof local, peerSize = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0 || local.sin_family != AF_INET)
+            continue;
+        if (ntohs(local.sin_port) == localPort && ntohs(peer.sin_port) == remotePort)
+        {
+            const linger hard{1, 0};
+            setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            return;
+        }
+    }
+}
+
+using StallWait = std::function<void(std::chrono::milliseconds)>;
+
+void Send(const RecordedRequest& rec, FakeReply reply, httplib::Response& res, const StallWait& stallWait)
 {
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers)
         res.set_header(name, value);
     auto body = std::make_shared<std::string>(std::move(reply.body));
-    if (reply.status == 200 && !reply.ignoreRange && rec.HasHeader("Range"))
+    if (reply.status == 200 && !reply.ignoreRange && rec.HasHeader("Range") && IfRangeHolds(rec, reply))
         if (const auto range = ParseByteRange(rec.Header("Range")))
             ApplyRange(*range, *body, res);
 
@@ -383,6 +435,33 @@ void Send(const RecordedRequest& rec, FakeReply reply, httplib::Response& res)
             }
             return sink.write(body->data() + offset, std::min(kChunkSize, body->size() - offset));
         });
+    }
+    else if (reply.stallAfter && *reply.stallAfter < body->size())
+    {
+        const std::size_t stallAt = *reply.stallAfter;
+        res.set_content_provider(body->size(), streamedType,
+                                 [stallWait, body, stallAt, stallFor = reply.stallFor](
+                                     std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                     if (offset >= stallAt)
+                                     {
+                                         stallWait(stallFor);
+                                         return false;
+                                     }
+                                     return sink.write(body->data() + offset, std::min(length, stallAt - offset));
+                                 });
+    }
+    else if (reply.resetAfter && *reply.resetAfter < body->size())
+    {
+        const std::size_t cut = *reply.resetAfter;
+        res.set_content_provider(body->size(), streamedType,
+                                 [body, cut, rec](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                     if (offset >= cut)
+                                     {
+                                         ResetConnection(rec.localPort, rec.remotePort);
+                                         return false;
+                                     }
+                                     return sink.write(body->data() + offset, std::min(length, cut - offset));
+                                 });
     }
     else if (reply.cutAfter && *reply.cutAfter < body->size())
     {
@@ -445,7 +524,7 @@ void FakeBackend::State::Answer(const httplib::Request& req, httplib::Response& 
     }
 
     const int status = reply.status;
-    Send(rec, std::move(reply), res);
+    Send(rec, std::move(reply), res, [this](std::chrono::milliseconds wait) { WaitUnlessStopping(wait); });
     std::function<void(const RecordedRequest&, int)> sink;
     {
         std::lock_guard lock(routesMutex);

@@ -32,6 +32,8 @@ struct RecordedRequest
     std::string query;   // the text after the first '?', empty without one
     HeaderList headers;  // every header (names as sent; sorted by name, case-insensitively)
     std::string body;
+    int remotePort = 0;  // the client's end of the connection
+    int localPort = 0;   // the server's end
 
     // Value of the first header called `name` (case-insensitive); empty when there is none.
     std::string Header(std::string_view name) const;
@@ -56,11 +58,19 @@ struct FakeReply
     std::optional<std::size_t> cutAfter;
     // Sends the body with chunked transfer coding and no Content-Length.
     bool chunked = false;
+    // Like cutAfter, but the connection is reset (RST) instead of closed, as a dropped router does.
+    std::optional<std::size_t> resetAfter;
+    // Sends this many bytes of the (ranged) body, then nothing for `stallFor` (Stop cuts it short), then
+    // closes the connection.
+    std::optional<std::size_t> stallAfter;
+    std::chrono::milliseconds stallFor{0};
 };
 
 // Reply helpers for the usual shapes.
 FakeReply JsonReply(std::string body, int status = 200);
 FakeReply TextReply(std::string body, int status = 200);
+// A file as a file server sends it: with an ETag made from its bytes and a Last-Modified date, and
+// "If-Range" honoured (a range is served only while the validator sent matches; else the whole file).
 FakeReply FileReply(std::string bytes, std::string contentType = "application/octet-stream");
 FakeReply RedirectReply(std::string location, int status = 302);
 

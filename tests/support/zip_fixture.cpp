@@ -1,5 +1,7 @@
 #include "support/zip_fixture.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <zip.h>
 #include <zlib.h>
@@ -38,6 +40,42 @@ void BuildZip(const std::filesystem::path& path, const std::vector<ZipFixtureEnt
     }
     if (zipClose(zf, nullptr) != ZIP_OK)
         throw std::runtime_error("zipClose failed for " + path.string());
+}
+
+namespace {
+
+std::string ShellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+} // namespace
+
+void BuildForeignZip(const std::filesystem::path& path, const std::vector<ZipFixtureEntry>& entries, uint64_t zip64Limit)
+{
+    std::filesystem::create_directories(path.parent_path());
+    const std::filesystem::path sources = path.string() + ".sources";
+    std::filesystem::create_directories(sources);
+    std::string command = "python3 " + ShellQuoted(HALVANE_SOURCE_DIR "/tests/support/foreign_zip.py") + " " +
+                          ShellQuoted(path.string()) + " " + std::to_string(zip64Limit);
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const ZipFixtureEntry& e = entries[i];
+        std::string source = "-";
+        if (e.name.empty() || e.name.back() != '/')
+        {
+            source = (sources / std::to_string(i)).string();
+            std::ofstream(source, std::ios::binary) << e.data;
+        }
+        command += " " + ShellQuoted(e.name) + " " + ShellQuoted(source) + (e.store ? " store" : " deflate");
+    }
+    const int rc = std::system(command.c_str());
+    std::filesystem::remove_all(sources);
+    if (rc != 0)
+        throw std::runtime_error("python3 could not write " + path.string());
 }
 
 } // namespace testing_support

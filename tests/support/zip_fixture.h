@@ -24,4 +24,11 @@ struct ZipFixtureEntry
 // Writes `entries` into a new archive at `path` (parent folders created). Throws on a minizip failure.
 void BuildZip(const std::filesystem::path& path, const std::vector<ZipFixtureEntry>& entries);
 
+// Writes `entries` (name, data, store; a name ending in "/" is a folder entry) with Python's zipfile
+// (tests/support/foreign_zip.py), a writer other than ours, with its zip64 threshold lowered to
+// `zip64Limit` bytes: sizes, offsets and the directory position above it are stored in zip64 form exactly
+// as in a package over 4 GiB. Throws when python3 fails.
+void BuildForeignZip(const std::filesystem::path& path, const std::vector<ZipFixtureEntry>& entries,
+                     uint64_t zip64Limit = 64);
+
 } // namespace testing_support

@@ -125,6 +125,26 @@ TEST_F(HandOverTest, AnOfferedUpdateStartsTheUpdateProgramFourSecondsLater)
     EXPECT_TRUE(delays.empty());
 }
 
+TEST(UpdateCheckWorker, AControllerGoingAwayWaitsForItsWorker)
+{
+    testing_support::FakeBackend backend;
+    ASSERT_TRUE(backend.Start());
+    testing_support::FakeRoute slow;
+    slow.path = "/api/launcher/version";
+    slow.reply = testing_support::JsonReply(R"({"version":"2.0.0","url":"/x"})");
+    slow.delay = 300ms;
+    backend.SetRoute(slow);
+    NetworkClient network("127.0.0.1", backend.Port());
+    auto controller = std::make_unique<UIController>();
+    UIApp app;
+    app.network = &network;
+    controller->StartUpdateCheck(app);
+    ASSERT_TRUE(backend.WaitForRequests(1, 5s));
+    // (the worker is still waiting for its reply: the controller joins it instead of leaving it behind)
+    controller.reset();
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/launcher/version").size(), 1u);
+}
+
 TEST_F(HandOverTest, NoAnswerOrTheSameVersionEndsInNoUpdate)
 {
     // Without a reachable back end the worker finds no offer.

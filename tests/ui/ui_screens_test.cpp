@@ -140,3 +140,29 @@ TEST_F(FramesTest, OnlyWhatMovesAsksForFullRateFrames)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LanguagePacks, EveryKeyOfTheseScreensIsInEnglishAndRussian)
+{
+    const char* const keys[] = {
+        // window shell, router, title and navigation bars
+        "settings", "game_properties", "check_updates", "logout", "app_name", "login_my_profile",
+        "login_another_account", "minimize_button", "ruzod", "library", "community", "profile",
+        // update and account dialogs
+        "updating", "update_search", "no_updates", "update_shutdown", "switch_account_message",
+        "always_ask_switch_account", "leave_account", "logout_confirm_message", "logout_warning",
+        "switching_account", "logging_out", "games_running_title", "games_running_message",
+        "games_running_instruction", "ok", "cancel",
+        // sign-in popup
+        "login_popup_title", "connecting_to_server", "username_label", "password_label", "login", "register"};
+    for (const char* language : {"en", "ru"})
+    {
+        const LanguageManager packs(HALVANE_DATA_DIR, language);
+        EXPECT_EQ(packs.GetLanguageId(), std::string(language) == "ru" ? 1 : 0);
+        for (const char* key : keys)
+            EXPECT_FALSE(packs.Get(key).empty()) << language << ": " << key;
+    }
+}
+
+} // namespace

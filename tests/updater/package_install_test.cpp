@@ -1,6 +1,6 @@
 // Downloading, unpacking and installing packages, ending the launcher, and the deletion list.
 #include "updater/package_install.h"
-#include "updater/sha256.h"
+#include "platform/sha256.h"
 #include "updater/transfer.h"
 
 #include "platform/process.h"
@@ -29,7 +29,7 @@ namespace {
 
 std::string Sha256Of(const std::string& bytes)
 {
-    updater::Sha256 digest;
+    platform::Sha256 digest;
     digest.Update(bytes.data(), bytes.size());
     return digest.FinishHex();
 }
@@ -238,6 +238,28 @@ TEST(CopyPackageFilesTest, RunningProgramIsSkippedAndCounted)
     EXPECT_NE(ReadFile(install / "libbusy"), "new library");
     kill(static_cast<pid_t>(busy.pid), SIGKILL);
     platform::WaitProcess(busy.pid, platform::kWaitForever);
+}
+
+TEST(CopyPackageFilesTest, NeverWritesThroughASymlinkInTheInstallation)
+{
+    // A Wine prefix beside the launcher links "dosdevices/z:" to a folder outside the installation.
+    TempDir dir;
+    const fs::path unpack = dir / "_update";
+    const fs::path install = dir / "install";
+    const fs::path outside = dir / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(install / "prefix/dosdevices");
+    fs::create_symlink(outside, install / "prefix/dosdevices/z:");
+    WriteFile(unpack / "prefix/dosdevices/z:/escape.txt", "x");
+    WriteFile(unpack / "readme.txt", "text");
+
+    updater::ProgressView view;
+    updater::CopyCounters counters;
+    EXPECT_TRUE(updater::CopyPackageFiles(unpack, install, view, &counters));
+    EXPECT_EQ(counters.copied, 1u);
+    EXPECT_EQ(counters.skipped, 1u);
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_EQ(ReadFile(install / "readme.txt"), "text");
 }
 
 TEST(CopyPackageFilesTest, FileThatCannotBeWrittenFailsTheCopy)

@@ -1,6 +1,6 @@
 // Reading version replies, "host.json", package addresses, the command line, and package digests.
 #include "updater/reply_text.h"
-#include "updater/sha256.h"
+#include "platform/sha256.h"
 #include "updater/updater_entry.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +49,13 @@ TEST(VersionReplyTest, TrimVersionDropsOneTrailingZeroOfFourParts)
         EXPECT_EQ(updater::TrimVersion(in), out) << in;
 }
 
+TEST(ServerAddressTest, HttpsOnlyWhenHostJsonNamesIt)
+{
+    EXPECT_EQ(updater::ServerBaseUrl(updater::ParseServerAddress(R"({"address":"h","port":443,"scheme":"https"})")), "https://h:443");
+    EXPECT_EQ(updater::ServerBaseUrl(updater::ParseServerAddress(R"({"address":"h","port":80,"scheme":"ftp"})")), "http://h:80");
+    EXPECT_EQ(updater::ServerBaseUrl(updater::ParseServerAddress(R"({"address":"h","port":80})")), "http://h:80");
+}
+
 TEST(ServerAddressTest, ReadsAddressAndPortWithDefaults)
 {
     struct Case
@@ -65,6 +72,10 @@ TEST(ServerAddressTest, ReadsAddressAndPortWithDefaults)
         { R"({"port":99999999999999})", "127.0.0.1", 8090 },
         { R"({"port":-80})", "127.0.0.1", 8090 },
         { R"({"port":65536})", "127.0.0.1", 8090 },
+        { R"({"port":+443})", "127.0.0.1", 8090 },
+        { R"({"port": 443 })", "127.0.0.1", 443 },
+        { R"({"port":443.5})", "127.0.0.1", 8090 },
+        { R"({"port":443abc})", "127.0.0.1", 8090 },
         // an address that would change the URL's meaning is not used
         { R"({"address":"evil.example/x?","port":80})", "127.0.0.1", 80 },
         { R"({"address":"user@host","port":80})", "127.0.0.1", 80 },
@@ -127,18 +138,18 @@ TEST(Sha256Test, MatchesKnownDigests)
     };
     for (const auto& [message, digest] : cases)
     {
-        updater::Sha256 whole;
+        platform::Sha256 whole;
         whole.Update(message.data(), message.size());
         EXPECT_EQ(whole.FinishHex(), digest);
         // (fed in uneven pieces across block boundaries)
-        updater::Sha256 pieces;
+        platform::Sha256 pieces;
         for (std::size_t at = 0; at < message.size(); at += 37)
             pieces.Update(message.data() + at, std::min<std::size_t>(37, message.size() - at));
         EXPECT_EQ(pieces.FinishHex(), digest);
     }
-    EXPECT_TRUE(updater::SameDigest("BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD",
+    EXPECT_TRUE(platform::SameDigest("BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD",
                                     "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
-    EXPECT_FALSE(updater::SameDigest("ba7816", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    EXPECT_FALSE(platform::SameDigest("ba7816", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The update road end to end inside the test process: the real worker, transfers, unpacking and copy
 // against the fake back end, with program starts, message boxes and waits recorded instead of done.
 #include "updater/package_install.h"
-#include "updater/sha256.h"
+#include "platform/sha256.h"
 #include "updater/update_worker.h"
 #include "updater_fixture.h"
 
@@ -33,7 +33,7 @@ std::string ZipBytes(const fs::path& scratch, const std::vector<testing_support:
 
 std::string Sha256Of(const std::string& bytes)
 {
-    updater::Sha256 digest;
+    platform::Sha256 digest;
     digest.Update(bytes.data(), bytes.size());
     return digest.FinishHex();
 }

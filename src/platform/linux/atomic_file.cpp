@@ -184,4 +184,17 @@ FileReadResult ReadWholeFile(const fs::path& path, std::uint64_t maxBytes)
     return result;
 }
 
+FileWriteResult FlushFileSystem(const std::filesystem::path& path)
+{
+    FileWriteResult result;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || syncfs(fd) != 0)
+        result.error = "cannot flush " + path.string() + " to disk: " + ErrnoText(errno);
+    else
+        result.ok = true;
+    if (fd >= 0)
+        close(fd);
+    return result;
+}
+
 } // namespace platform

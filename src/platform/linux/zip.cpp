@@ -120,15 +120,33 @@ bool SplitSafeEntryName(std::string name, bool leadingSeparatorIsRelative, std::
 // with O_NOFOLLOW, so a symlink inside the target (planted before or during the extraction) is never
 // followed out of it.
 
+// The folders below one root, opened without following symlinks; the folder used last stays open
+// because entries usually come folder by folder.
+struct FolderChain
+{
+    int rootFd = -1;
+    std::vector<std::string> cachedFolder;
+    int cachedFolderFd = -1;
+    uint64_t foldersCreated = 0;          // folders that did not exist before
+
+    FolderChain() = default;
+    FolderChain(const FolderChain&) = delete;
+    FolderChain& operator=(const FolderChain&) = delete;
+    ~FolderChain()
+    {
+        if (cachedFolderFd >= 0)
+            close(cachedFolderFd);
+        if (rootFd >= 0)
+            close(rootFd);
+    }
+};
+
 struct Extraction
 {
     const ZipExtractOptions& options;
     ZipExtractResult& result;
     unzFile zip = nullptr;
-    int rootFd = -1;
-    // The folder the last entry went into, kept open because entries usually come folder by folder.
-    std::vector<std::string> cachedFolder;
-    int cachedFolderFd = -1;
+    FolderChain folders;
     uint64_t entriesDone = 0;
     uint64_t entriesTotal = 0;
     uint64_t bytesDone = 0;
@@ -141,10 +159,6 @@ struct Extraction
     Extraction& operator=(const Extraction&) = delete;
     ~Extraction()
     {
-        if (cachedFolderFd >= 0)
-            close(cachedFolderFd);
-        if (rootFd >= 0)
-            close(rootFd);
         if (zip)
             unzClose(zip);
     }
@@ -180,22 +194,23 @@ bool ReportProgress(Extraction& x)
     return !x.options.progress || x.options.progress(x.entriesDone, x.entriesTotal, x.bytesDone, x.bytesTotal);
 }
 
-// Opens the folder made of the first `count` of `parts` below the target, creating missing folders
-// (the last one with `lastMode`, the others with the default). The descriptor stays owned by `x`.
-FolderOpen OpenFolder(Extraction& x, const std::vector<std::string>& parts, size_t count, mode_t lastMode,
+// Opens the folder made of the first `count` of `parts` below the chain's root, creating missing folders
+// (the last one with `lastMode`, the others with the default). The descriptor stays owned by the chain.
+FolderOpen OpenFolder(FolderChain& chain, const std::vector<std::string>& parts, size_t count, mode_t lastMode,
                       int& folderFd, std::string& error)
 {
     if (count == 0)
     {
-        folderFd = x.rootFd;
+        folderFd = chain.rootFd;
         return FolderOpen::Opened;
     }
-    if (x.cachedFolderFd >= 0 && x.cachedFolder.size() == count && std::equal(parts.begin(), parts.begin() + count, x.cachedFolder.begin()))
+    if (chain.cachedFolderFd >= 0 && chain.cachedFolder.size() == count &&
+        std::equal(parts.begin(), parts.begin() + count, chain.cachedFolder.begin()))
     {
-        folderFd = x.cachedFolderFd;
+        folderFd = chain.cachedFolderFd;
         return FolderOpen::Opened;
     }
-    int fd = x.rootFd;
+    int fd = chain.rootFd;
     for (size_t i = 0; i < count; ++i)
     {
         const char* name = parts[i].c_str();
@@ -206,7 +221,7 @@ FolderOpen OpenFolder(Extraction& x, const std::vector<std::string>& parts, size
         const int openError = errno;
         struct stat st{};
         const bool isLink = next < 0 && fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-        if (fd != x.rootFd)
+        if (fd != chain.rootFd)
             close(fd);
         if (next < 0)
         {
@@ -219,14 +234,14 @@ FolderOpen OpenFolder(Extraction& x, const std::vector<std::string>& parts, size
         if (created)
         {
             fchmod(next, mode); // (the mode exactly, whatever the umask)
-            ++x.result.foldersCreated;
+            ++chain.foldersCreated;
         }
         fd = next;
     }
-    if (x.cachedFolderFd >= 0)
-        close(x.cachedFolderFd);
-    x.cachedFolder.assign(parts.begin(), parts.begin() + count);
-    x.cachedFolderFd = fd;
+    if (chain.cachedFolderFd >= 0)
+        close(chain.cachedFolderFd);
+    chain.cachedFolder.assign(parts.begin(), parts.begin() + count);
+    chain.cachedFolderFd = fd;
     folderFd = fd;
     return FolderOpen::Opened;
 }
@@ -378,7 +393,7 @@ bool ExtractEntry(Extraction& x, unz_file_info64& info)
     const mode_t mode = EntryMode(info, x.options, folder);
     int folderFd = -1;
     std::string error;
-    const FolderOpen opened = OpenFolder(x, parts, folder ? parts.size() : parts.size() - 1, folder ? mode : kUnpackedFolderMode, folderFd, error);
+    const FolderOpen opened = OpenFolder(x.folders, parts, folder ? parts.size() : parts.size() - 1, folder ? mode : kUnpackedFolderMode, folderFd, error);
     if (opened == FolderOpen::Unsafe)
     {
         x.result.skipped.push_back(name);
@@ -426,8 +441,8 @@ ZipExtractResult ExtractZip(const std::filesystem::path& archive, const std::fil
 
     std::error_code ec;
     std::filesystem::create_directories(target, ec);
-    x.rootFd = open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (x.rootFd < 0)
+    x.folders.rootFd = open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (x.folders.rootFd < 0)
     {
         Fail(x, "cannot open target folder " + Quoted(target.string()) + ": " + SystemError(errno));
         return result;
@@ -444,7 +459,9 @@ ZipExtractResult ExtractZip(const std::filesystem::path& archive, const std::fil
             return result;
         }
         const uint64_t bytesBefore = x.bytesDone;
-        if (!ExtractEntry(x, info))
+        const bool going = ExtractEntry(x, info);
+        result.foldersCreated = x.folders.foldersCreated;
+        if (!going)
             return result;
         ++x.entriesDone;
         x.bytesDone = bytesBefore + info.uncompressed_size; // (skipped entries and folders count as handled)
@@ -456,6 +473,128 @@ ZipExtractResult ExtractZip(const std::filesystem::path& archive, const std::fil
     }
     if (rc != UNZ_END_OF_LIST_OF_FILE)
         Fail(x, "archive " + Quoted(archive.string()) + " has a damaged directory");
+    return result;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Writing into folders that hold files already
+//-----------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> PathParts(const std::filesystem::path& relative)
+{
+    std::vector<std::string> parts;
+    for (const std::filesystem::path& part : relative)
+        if (!part.empty() && part != ".")
+            parts.push_back(part.string());
+    return parts;
+}
+
+} // namespace
+
+int OpenFolderBelow(const std::filesystem::path& root, const std::filesystem::path& relative, std::string& error,
+                    bool* symlinkInTheWay)
+{
+    if (symlinkInTheWay)
+        *symlinkInTheWay = false;
+    const std::vector<std::string> parts = PathParts(relative);
+    if (std::any_of(parts.begin(), parts.end(), [](const std::string& part) { return part == ".." || part == "/"; }))
+    {
+        error = "path " + Quoted(relative.string()) + " leaves " + Quoted(root.string());
+        return -1;
+    }
+    FolderChain chain;
+    chain.rootFd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (chain.rootFd < 0)
+    {
+        error = "cannot open folder " + Quoted(root.string()) + ": " + SystemError(errno);
+        return -1;
+    }
+    int folderFd = -1;
+    const FolderOpen opened = OpenFolder(chain, parts, parts.size(), kUnpackedFolderMode, folderFd, error);
+    if (opened == FolderOpen::Unsafe)
+    {
+        if (symlinkInTheWay)
+            *symlinkInTheWay = true;
+        error = "a symlink stands in " + Quoted(relative.string()) + " below " + Quoted(root.string());
+        return -1;
+    }
+    if (opened == FolderOpen::Failed)
+        return -1;
+    // (the chain closes what it holds: hand out a descriptor of our own)
+    const int fd = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        error = "cannot open folder " + Quoted(relative.string()) + ": " + SystemError(errno);
+    return fd;
+}
+
+ZipExtractResult MoveTreeInto(const std::filesystem::path& source, const std::filesystem::path& target)
+{
+    namespace fs = std::filesystem;
+    ZipExtractResult result;
+    std::error_code ec;
+    const auto fail = [&result](std::string error) {
+        result.ok = false;
+        if (result.error.empty())
+            result.error = std::move(error);
+        return result;
+    };
+    if (!fs::is_directory(source, ec))
+        return fail("nothing to move: " + Quoted(source.string()) + " is not a folder");
+    // A new folder goes into place whole, in one step.
+    if (fs::symlink_status(target, ec).type() == fs::file_type::not_found)
+    {
+        fs::create_directories(target.parent_path(), ec);
+        if (!ec && rename(source.c_str(), target.c_str()) == 0)
+        {
+            result.ok = true;
+            for (auto it = fs::recursive_directory_iterator(target, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+                ++(it->is_directory(ec) ? result.foldersCreated : result.filesWritten);
+            return result;
+        }
+        if (ec)
+            return fail("cannot create " + Quoted(target.parent_path().string()) + ": " + ec.message());
+    }
+
+    FolderChain chain;
+    fs::create_directories(target, ec);
+    chain.rootFd = open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (chain.rootFd < 0)
+        return fail("cannot open target folder " + Quoted(target.string()) + ": " + SystemError(errno));
+    result.ok = true;
+    // (our own staging folder: its symlinks, if any, are neither followed nor moved)
+    for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    {
+        const fs::path relative = it->path().lexically_relative(source);
+        const std::vector<std::string> parts = PathParts(relative);
+        std::error_code typeError;
+        const fs::file_type type = it->symlink_status(typeError).type();
+        if (parts.empty() || (type != fs::file_type::directory && type != fs::file_type::regular))
+            continue;
+        const bool folder = type == fs::file_type::directory;
+        int folderFd = -1;
+        std::string error;
+        const FolderOpen opened = OpenFolder(chain, parts, folder ? parts.size() : parts.size() - 1, kUnpackedFolderMode, folderFd, error);
+        if (opened == FolderOpen::Unsafe)
+        {
+            result.skipped.push_back(relative.generic_string());
+            if (folder)
+                it.disable_recursion_pending();
+            continue;
+        }
+        if (opened == FolderOpen::Failed)
+            return fail(error + " (moving " + Quoted(relative.generic_string()) + ")");
+        if (folder)
+            continue;
+        // (rename replaces a symlink standing at the file's name itself, never what it points at)
+        if (renameat(AT_FDCWD, it->path().c_str(), folderFd, parts.back().c_str()) != 0)
+            return fail("cannot move " + Quoted(relative.generic_string()) + " into place: " + SystemError(errno));
+        ++result.filesWritten;
+    }
+    if (ec)
+        return fail("cannot read " + Quoted(source.string()) + ": " + ec.message());
+    result.foldersCreated = chain.foldersCreated;
     return result;
 }
 

@@ -1,8 +1,10 @@
-#include "updater/sha256.h"
+#include "platform/sha256.h"
 
 #include <openssl/evp.h>
 
-namespace updater {
+#include <cstdio>
+
+namespace platform {
 
 Sha256::Sha256()
     : m_context(EVP_MD_CTX_new())
@@ -57,4 +59,19 @@ bool SameDigest(std::string_view digestHex, std::string_view actualHex)
     return true;
 }
 
-} // namespace updater
+std::string Sha256OfFile(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rbe");
+    if (!file)
+        return {};
+    Sha256 digest;
+    char buffer[64 * 1024];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        digest.Update(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return failed ? std::string() : digest.FinishHex();
+}
+
+} // namespace platform

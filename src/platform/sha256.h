@@ -7,7 +7,7 @@
 
 typedef struct evp_md_ctx_st EVP_MD_CTX;
 
-namespace updater {
+namespace platform {
 
 class Sha256
 {
@@ -32,4 +32,7 @@ private:
 // `actualHex` (a failed digest) matches nothing.
 bool SameDigest(std::string_view digestHex, std::string_view actualHex);
 
-} // namespace updater
+// The SHA-256 of the whole file at `path` as lower-case hex; empty when it cannot be read.
+std::string Sha256OfFile(const std::string& path);
+
+} // namespace platform
