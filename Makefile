@@ -2,10 +2,11 @@
 #   make run    set up, build, and start the launcher against the fake back end's demo catalogue
 #   make test   set up, build, and run the whole test suite
 # Variants: SANITIZE=address (ASan+UBSan) or SANITIZE=thread (TSan) build into build-<sanitizer>/.
+#   make fuzz   build the fuzz targets with clang into build-fuzz/ and run each for FUZZ_SECONDS (300)
 SANITIZE ?=
 BUILD_DIR ?= build$(if $(SANITIZE),-$(SANITIZE))
 
-.PHONY: run test build bench install-kill zip64-check
+.PHONY: run test build bench fuzz install-kill zip64-check
 
 build:
 	@prefix=$$(scripts/setup) && \
@@ -33,3 +34,10 @@ install-kill: build
 zip64-check: build
 	cmake --build $(BUILD_DIR) --target zip64_probe
 	bench/zip64_check.sh $(BUILD_DIR)
+
+# libFuzzer targets of tests/fuzz/ (clang from Debian, installed when missing); never part of `make test`,
+# which runs their seed corpora and regressions as ordinary tests.
+FUZZ_SECONDS ?= 300
+FUZZ_JOBS ?= 2
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_TARGETS="$(FUZZ_TARGETS)" scripts/run-fuzz

@@ -20,6 +20,22 @@ void WriteLineLocked(LogLevel level, const char* message)
     std::fflush(g_logFile);
 }
 
+// A message cut at the buffer's end may end inside a UTF-8 character; those trailing bytes are dropped so
+// the line stays valid text.
+void DropPartialCharacter(char* message, size_t length)
+{
+    size_t start = length;
+    // (back over at most three continuation bytes to the lead byte of the last character)
+    while (start > 0 && length - start < 4 && (static_cast<unsigned char>(message[start - 1]) & 0xC0) == 0x80)
+        --start;
+    if (start == 0)
+        return;
+    const auto lead = static_cast<unsigned char>(message[start - 1]);
+    const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (lead >= 0xC0 && length - (start - 1) < need)
+        message[start - 1] = '\0';
+}
+
 } // namespace
 
 bool LogOpen(const std::string& path, LogLevel minLevel, bool append)
@@ -59,8 +75,10 @@ void LogMessage(LogLevel level, const char* format, ...)
     char message[kLogMessageBufferSize];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof(message), format, args); // (cuts to 4095 bytes and terminates)
+    const int length = std::vsnprintf(message, sizeof(message), format, args); // (cuts to 4095 bytes and terminates)
     va_end(args);
+    if (length >= static_cast<int>(sizeof(message)))
+        DropPartialCharacter(message, sizeof(message) - 1);
     WriteLineLocked(level, message);
 }
 

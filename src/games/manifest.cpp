@@ -170,6 +170,9 @@ std::string NormalizeInsideFolder(std::string_view relative)
             normal += '/';
         normal += part;
     }
+    // (judged again on the normal form: "./C:/game.exe" and "bin/../C:game.exe" name a drive too)
+    if (normal.size() >= 2 && normal[1] == ':')
+        return {};
     return normal;
 }
 

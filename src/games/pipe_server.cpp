@@ -12,6 +12,7 @@
 
 #include "core/logger.h"
 #include "platform/paths.h"
+#include "platform/utf8.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -20,33 +21,6 @@ namespace {
 
 // Pause before the socket is made again after a failure (it could not be made, or taking clients failed).
 constexpr int kRetryPauseMs = 100;
-
-// Texts from the pipe go into the log with their control characters spelled out, so a game cannot
-// break a log line or forge the next one.
-std::string EscapeForLog(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text)
-    {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\t')
-            out += "\\t";
-        else if (byte < 0x20 || byte == 0x7f)
-        {
-            char escaped[8];
-            std::snprintf(escaped, sizeof(escaped), "\\x%02x", byte);
-            out += escaped;
-        }
-        else
-            out += c;
-    }
-    return out;
-}
 
 // A key that must hold a signed 32-bit integer. Texts and other non-numbers fail with the JSON library's
 // own message; fractions and numbers out of range would be converted silently by it, so they fail here.
@@ -168,9 +142,13 @@ void PipeServer::ServeConnection(platform::MessagePipe pipe)
     std::string message;
     while (m_running.load())
     {
-        if (platform::ReceivePipeMessage(pipe, message, &m_stopRequest) != platform::PipeReceiveStatus::Message)
+        const platform::PipeReceiveStatus status = platform::ReceivePipeMessage(pipe, message, &m_stopRequest);
+        if (status == platform::PipeReceiveStatus::TooLong)
+            LogMessage(LogLevel::Warn, "PipeServer: a message over %zu bytes ended the connection",
+                       platform::kMaxPipeMessageSize);
+        if (status != platform::PipeReceiveStatus::Message)
             break;
-        if (!HandleMessage(message, currentGame))
+        if (!HandleGamePipeMessage(message, currentGame, m_setGameRunning))
             break;
     }
     if (currentGame != 0)
@@ -178,8 +156,56 @@ void PipeServer::ServeConnection(platform::MessagePipe pipe)
     platform::CloseMessagePipe(pipe);
 }
 
-bool PipeServer::HandleMessage(std::string_view bytes, int& currentGame)
+// Texts from the pipe go into the log with their control characters and every byte that is not part of
+// well-formed UTF-8 spelled out, so a game can neither break a log line, forge the next one, nor make
+// the log unreadable as text.
+std::string EscapeGameTextForLog(std::string_view text)
 {
+    std::string out;
+    out.reserve(text.size());
+    auto escapeByte = [&out](unsigned char byte) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof(escaped), "\\x%02x", byte);
+        out += escaped;
+    };
+    size_t i = 0;
+    while (i < text.size())
+    {
+        const char c = text[i];
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80)
+        {
+            // (a lead byte's sequence is kept whole when it is well formed, else only this byte is escaped)
+            const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+            const bool whole = i + length <= text.size() && platform::IsValidUtf8(text.substr(i, length));
+            if (whole)
+                out.append(text.substr(i, length));
+            else
+                escapeByte(byte);
+            i += whole ? length : 1;
+            continue;
+        }
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (byte < 0x20 || byte == 0x7f)
+            escapeByte(byte);
+        else
+            out += c;
+        ++i;
+    }
+    return out;
+}
+
+bool HandleGamePipeMessage(std::string_view bytes, int& currentGame, const GameRunningFunction& setGameRunning)
+{
+    const auto report = [&setGameRunning](int appid, bool running) {
+        if (setGameRunning)
+            setGameRunning(appid, running);
+    };
     try
     {
         const json message = json::parse(bytes.begin(), bytes.end());
@@ -189,7 +215,7 @@ bool PipeServer::HandleMessage(std::string_view bytes, int& currentGame)
             const int appid = ReadInt(message, "appid");
             // (0 means "no game": marking it running could never be undone)
             if (appid != 0)
-                ReportGameRunning(appid, true);
+                report(appid, true);
             currentGame = appid;
         }
         else if (type == "presence")
@@ -197,7 +223,7 @@ bool PipeServer::HandleMessage(std::string_view bytes, int& currentGame)
             if (currentGame != 0)
             {
                 const std::string details = message.at("details").get<std::string>();
-                LogMessage(LogLevel::Debug, "Game %d presence: %s", currentGame, EscapeForLog(details).c_str());
+                LogMessage(LogLevel::Debug, "Game %d presence: %s", currentGame, EscapeGameTextForLog(details).c_str());
             }
         }
         else if (type == "stat")
@@ -206,20 +232,20 @@ bool PipeServer::HandleMessage(std::string_view bytes, int& currentGame)
             {
                 const std::string name = message.at("name").get<std::string>();
                 const int value = ReadInt(message, "value");
-                LogMessage(LogLevel::Debug, "Game %d stat %s = %d", currentGame, EscapeForLog(name).c_str(), value);
+                LogMessage(LogLevel::Debug, "Game %d stat %s = %d", currentGame, EscapeGameTextForLog(name).c_str(), value);
             }
         }
         else if (type == "shutdown")
         {
             if (currentGame != 0)
-                ReportGameRunning(currentGame, false);
+                report(currentGame, false);
             currentGame = 0;
             return false;
         }
     }
     catch (const std::exception& e)
     {
-        LogMessage(LogLevel::Error, "PipeServer JSON parse error: %s", EscapeForLog(e.what()).c_str());
+        LogMessage(LogLevel::Error, "PipeServer JSON parse error: %s", EscapeGameTextForLog(e.what()).c_str());
     }
     return true;
 }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -22,6 +23,16 @@
 // Tells the game library that the game `appid` runs (true) or no longer runs (false). Called on the server
 // thread.
 using GameRunningFunction = std::function<void(int appid, bool running)>;
+
+// Acts on one message a game sent: `currentGame` is the connection's game (0 for none) and is updated, and
+// starts and ends go to `setGameRunning` (may be empty). A message that is not JSON, or whose keys are
+// missing or of the wrong type, is logged as an error and changes nothing. False when the message ends
+// the connection ("shutdown").
+bool HandleGamePipeMessage(std::string_view bytes, int& currentGame, const GameRunningFunction& setGameRunning);
+
+// A text from a game as it goes into the log: line breaks, tabs and other control characters, and every
+// byte that is not part of well-formed UTF-8, spelled out as "\n", "\r", "\t" or "\xNN".
+std::string EscapeGameTextForLog(std::string_view text);
 
 // The socket's name in the user's runtime folder.
 inline constexpr char kGamePipeName[] = "KZLAPI";
@@ -50,9 +61,6 @@ private:
     void Run();
     // Reads the messages of one connected game until the connection ends.
     void ServeConnection(platform::MessagePipe pipe);
-    // Acts on one message; false when it ends the connection. `currentGame` is the connection's game, 0
-    // for none.
-    bool HandleMessage(std::string_view bytes, int& currentGame);
     void ReportGameRunning(int appid, bool running);
 
     GameRunningFunction m_setGameRunning;

@@ -16,6 +16,7 @@ struct UserEnvironment
     std::string home;          // $HOME (or the password database's home folder when $HOME is unset)
     std::string xdgDataHome;   // $XDG_DATA_HOME
     std::string xdgConfigHome; // $XDG_CONFIG_HOME
+    std::string xdgCacheHome;  // $XDG_CACHE_HOME
     std::string xdgRuntimeDir; // $XDG_RUNTIME_DIR
     std::string tmpDir;        // $TMPDIR
 };
@@ -61,9 +62,16 @@ std::filesystem::path ApplicationsFolder();
 std::filesystem::path AutostartFolder(const UserEnvironment& env);
 std::filesystem::path AutostartFolder();
 
+// $XDG_CACHE_HOME when it is an absolute path, else $HOME/.cache.
+std::filesystem::path CacheHomeFolder(const UserEnvironment& env);
+std::filesystem::path CacheHomeFolder();
+
 // The folder for sockets and other per-session files: $XDG_RUNTIME_DIR when it is an absolute path to a
 // folder owned by this user that nobody else may enter (no group or other bits). Otherwise the private
-// folder "runtime" inside PrivateTempFolder, created 0700 and checked like it. Creates nothing else.
+// folder "halvane-runtime" in CacheHomeFolder (never a name in the shared temporary folder), created
+// 0700 and checked like PrivateTempFolder's folders: a symlink or a folder of another user is refused,
+// a folder of ours with another mode is set back to 0700. A missing cache folder is created 0700.
+// Creates nothing else.
 FolderResult RuntimeFolder(const UserEnvironment& env);
 FolderResult RuntimeFolder();
 

@@ -377,12 +377,13 @@ namespace {
 std::optional<fs::path> DeletionTarget(std::string line, const fs::path& folder)
 {
     std::replace(line.begin(), line.end(), '\\', '/');
+    // (".." anywhere in the line is refused before normalising, which would hide "sub/../a.txt")
+    for (const fs::path& part : fs::path(line))
+        if (part == "..")
+            return std::nullopt;
     const fs::path relative = fs::path(line).lexically_normal();
     if (relative.empty() || relative.is_absolute() || relative == "." || line.find('\0') != std::string::npos)
         return std::nullopt;
-    for (const fs::path& part : relative)
-        if (part == "..")
-            return std::nullopt;
     fs::path target = folder / relative;
     if (target.filename().empty())
         target = target.parent_path(); // ("old/" names the folder "old")

@@ -70,10 +70,10 @@ inline constexpr const char* kDeleteListName = "delete_list.txt";
 
 // Applies and then deletes `launcherFolder`/delete_list.txt. Each line names a file, or an empty folder,
 // relative to the launcher folder ("/" or "\" separated), which is removed. Empty lines and lines
-// starting with "#" are skipped, a trailing CR is dropped, and lines that are absolute, hold "..", or
-// whose folder lies outside the launcher folder (through a symlink) are ignored. Failed removals are
-// ignored. Each removed path is written to standard error as "Deleted: <path>". A missing or unreadable
-// list does nothing.
+// starting with "#" are skipped, a trailing CR is dropped, and lines that are absolute, hold a ".." part
+// (even one that would stay inside, as "sub/../a.txt"), or whose folder lies outside the launcher folder
+// (through a symlink) are ignored. Failed removals are ignored. Each removed path is written to standard
+// error as "Deleted: <path>". A missing or unreadable list does nothing.
 void ProcessDeleteList(const std::filesystem::path& launcherFolder);
 
 } // namespace updater

@@ -71,6 +71,20 @@ TEST_F(LoggerTest, LongMessageIsCutTo4095Bytes)
     const auto lines = Lines(ReadFile(path));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(MessageOf(lines[1]), message.substr(0, 4095));
+
+    // A cut never splits a character: a partial "я" (2 bytes) or "€" (3 bytes) at the end is dropped.
+    const std::string cases[][2] = {
+        {std::string(4093, 'a') + "яя", std::string(4093, 'a') + "я"},
+        {std::string(4094, 'a') + "яя", std::string(4094, 'a')},
+        {std::string(4093, 'a') + "€€", std::string(4093, 'a')},
+        {std::string(4092, 'a') + "x€€", std::string(4092, 'a') + "x"},
+    };
+    for (const auto& c : cases)
+        LogMessage(LogLevel::Error, "%s", c[0].c_str());
+    const auto cut = Lines(ReadFile(path));
+    ASSERT_EQ(cut.size(), 6u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(MessageOf(cut[2 + i]), cases[i][1]) << i;
 }
 
 TEST_F(LoggerTest, MinimumLevelFilters)

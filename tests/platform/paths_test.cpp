@@ -122,7 +122,8 @@ TEST(Paths, RuntimeFolderAcceptsOnlyAPrivateFolderOfOurs)
 {
     TempDir root;
     platform::UserEnvironment env = EnvironmentIn(root);
-    const fs::path fallback = fs::path(env.tmpDir) / ("halvane-" + std::to_string(geteuid())) / "runtime";
+    // (without a usable XDG_RUNTIME_DIR: a private folder in the user's own cache folder, nothing in /tmp)
+    const fs::path fallback = fs::path(env.home) / ".cache" / "halvane-runtime";
 
     fs::create_directory(root / "good");
     chmod((root / "good").c_str(), 0700);
@@ -155,6 +156,47 @@ TEST(Paths, RuntimeFolderAcceptsOnlyAPrivateFolderOfOurs)
         EXPECT_TRUE(S_ISDIR(st.st_mode));
         EXPECT_EQ(st.st_mode & 077, 0u);
     }
+    EXPECT_TRUE(fs::is_empty(env.tmpDir));
+}
+
+TEST(Paths, RuntimeFolderFallbackIsAPrivateFolderInTheCacheFolder)
+{
+    TempDir root;
+    platform::UserEnvironment env = EnvironmentIn(root);
+
+    // An absolute XDG_CACHE_HOME is used (and made when missing), a relative one is not.
+    env.xdgCacheHome = (root / "xdg-cache").string();
+    platform::FolderResult got = platform::RuntimeFolder(env);
+    ASSERT_TRUE(got.Ok()) << got.error;
+    EXPECT_EQ(got.path, root / "xdg-cache" / "halvane-runtime");
+    env.xdgCacheHome = "relative/cache";
+    got = platform::RuntimeFolder(env);
+    ASSERT_TRUE(got.Ok()) << got.error;
+    EXPECT_EQ(got.path, fs::path(env.home) / ".cache" / "halvane-runtime");
+
+    // A folder of ours left open is closed again; a symlink in its place is refused, never followed.
+    chmod(got.path.c_str(), 0755);
+    ASSERT_TRUE(platform::RuntimeFolder(env).Ok());
+    struct stat st{};
+    ASSERT_EQ(lstat(got.path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    fs::remove(got.path);
+    fs::create_directory(root / "elsewhere");
+    fs::create_directory_symlink(root / "elsewhere", got.path);
+    got = platform::RuntimeFolder(env);
+    EXPECT_FALSE(got.Ok());
+    EXPECT_NE(got.error.find("symbolic link"), std::string::npos) << got.error;
+    fs::remove(fs::path(env.home) / ".cache" / "halvane-runtime");
+
+    if (geteuid() == 0)
+    {
+        // (root can hand the folder to another user, as someone sharing the home could leave it)
+        fs::create_directory(fs::path(env.home) / ".cache" / "halvane-runtime");
+        ASSERT_EQ(chown((fs::path(env.home) / ".cache" / "halvane-runtime").c_str(), 65534, 65534), 0);
+        got = platform::RuntimeFolder(env);
+        EXPECT_FALSE(got.Ok());
+        EXPECT_NE(got.error.find("belongs to user 65534"), std::string::npos) << got.error;
+    }
 }
 
 TEST(Paths, RuntimeFolderOfAnotherUserIsNotUsed)
@@ -169,6 +211,5 @@ TEST(Paths, RuntimeFolderOfAnotherUserIsNotUsed)
     env.xdgRuntimeDir = (root / "theirs").string();
     const platform::FolderResult got = platform::RuntimeFolder(env);
     ASSERT_TRUE(got.Ok()) << got.error;
-    EXPECT_EQ(got.path.filename(), "runtime");
-    EXPECT_EQ(got.path.parent_path().parent_path(), fs::path(env.tmpDir));
+    EXPECT_EQ(got.path, fs::path(env.home) / ".cache" / "halvane-runtime");
 }

@@ -283,6 +283,9 @@ TEST(DeleteListTest, RemovesFilesAndEmptyFoldersInsideOnly)
     WriteFile(install / "sub" / "old.dll", "old");
     fs::create_directories(install / "emptydir");
     WriteFile(install / "full" / "keep.txt", "keep");
+    WriteFile(install / "kept1.txt", "kept");
+    WriteFile(install / "kept2.txt", "kept");
+    WriteFile(install / "a..b.txt", "dots in a name are no climb");
     WriteFile(dir / "outside.txt", "outside");
     WriteFile(dir / "elsewhere" / "victim.txt", "victim");
     fs::create_symlink(dir / "elsewhere", install / "link");
@@ -297,6 +300,9 @@ TEST(DeleteListTest, RemovesFilesAndEmptyFoldersInsideOnly)
                   (dir / "outside.txt").string() +
                   "\n"
                   "link/victim.txt\n"
+                  "sub/../kept1.txt\n"    // (".." anywhere is ignored, even when it stays inside)
+                  "sub\\..\\kept2.txt\n"
+                  "a..b.txt\n"
                   "missing.txt");
 
     updater::ProcessDeleteList(install);
@@ -304,6 +310,9 @@ TEST(DeleteListTest, RemovesFilesAndEmptyFoldersInsideOnly)
     EXPECT_FALSE(fs::exists(install / "sub" / "old.dll"));
     EXPECT_FALSE(fs::exists(install / "emptydir"));
     EXPECT_TRUE(fs::exists(install / "full" / "keep.txt"));
+    EXPECT_TRUE(fs::exists(install / "kept1.txt"));
+    EXPECT_TRUE(fs::exists(install / "kept2.txt"));
+    EXPECT_FALSE(fs::exists(install / "a..b.txt"));
     EXPECT_TRUE(fs::exists(dir / "outside.txt"));
     EXPECT_TRUE(fs::exists(dir / "elsewhere" / "victim.txt"));
     EXPECT_FALSE(fs::exists(install / updater::kDeleteListName));

@@ -46,6 +46,7 @@ struct ViewerWindow
 constexpr ViewerWindow kWindows[] = {
     { "demo", iam_show_demo_window },
     { "docs", iam_show_documentation_window },
+    { "gallery", iam_show_usecase_window },
 };
 
 //-----------------------------------------------------------------------------

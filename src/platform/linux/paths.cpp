@@ -117,6 +117,7 @@ UserEnvironment ReadUserEnvironment()
     }
     env.xdgDataHome = EnvValue("XDG_DATA_HOME");
     env.xdgConfigHome = EnvValue("XDG_CONFIG_HOME");
+    env.xdgCacheHome = EnvValue("XDG_CACHE_HOME");
     env.xdgRuntimeDir = EnvValue("XDG_RUNTIME_DIR");
     env.tmpDir = EnvValue("TMPDIR");
     return env;
@@ -174,14 +175,30 @@ fs::path AutostartFolder(const UserEnvironment& env)
     return ConfigHomeFolder(env) / "autostart";
 }
 
+fs::path CacheHomeFolder(const UserEnvironment& env)
+{
+    return XdgOr(env.xdgCacheHome, fs::path(env.home) / ".cache");
+}
+
 FolderResult RuntimeFolder(const UserEnvironment& env)
 {
     if (IsSafeRuntimeDir(env.xdgRuntimeDir))
         return {fs::path(env.xdgRuntimeDir), {}};
-    FolderResult temp = PrivateTempFolder(env);
-    if (!temp.Ok())
-        return temp;
-    return CreatePrivateSubfolder(temp.path, "runtime");
+    // (not the shared temporary folder: any local user could take a name there first and keep us from
+    // starting; nobody else can create anything in our own home)
+    const fs::path cache = CacheHomeFolder(env);
+    if (cache.empty() || !cache.is_absolute())
+        return {{}, "no runtime folder: XDG_RUNTIME_DIR is unusable and there is no home folder"};
+    std::error_code ec;
+    if (!fs::is_directory(cache, ec))
+    {
+        // (the cache folder is made private, as the XDG base directory rules ask of folders they create)
+        fs::create_directories(cache, ec);
+        if (ec)
+            return {{}, "cannot create folder " + cache.string() + ": " + ec.message()};
+        chmod(cache.c_str(), 0700);
+    }
+    return CreatePrivateSubfolder(cache, "halvane-runtime");
 }
 
 fs::path DataHomeFolder() { return DataHomeFolder(ReadUserEnvironment()); }
@@ -189,6 +206,7 @@ fs::path ConfigHomeFolder() { return ConfigHomeFolder(ReadUserEnvironment()); }
 fs::path DesktopFolder() { return DesktopFolder(ReadUserEnvironment()); }
 fs::path ApplicationsFolder() { return ApplicationsFolder(ReadUserEnvironment()); }
 fs::path AutostartFolder() { return AutostartFolder(ReadUserEnvironment()); }
+fs::path CacheHomeFolder() { return CacheHomeFolder(ReadUserEnvironment()); }
 FolderResult RuntimeFolder() { return RuntimeFolder(ReadUserEnvironment()); }
 
 } // namespace platform
