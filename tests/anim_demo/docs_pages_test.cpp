@@ -269,5 +269,41 @@ TEST_F(DocsPagesTest, TweenPagesFirstToggleGoesToZeroAndTheQueueCountsEveryClick
     EXPECT_TRUE(m_errors.empty()) << m_errors.front();
 }
 
+TEST_F(DocsPagesTest, CallbackBoxesLightUpWhenTheirCallbacksRun)
+{
+    Open("15. Clip Callbacks", { "Interactive Example##clip_callbacks" });
+    // A box lit in the frame of its callback has faded by one frame's step: 1 - 3 dt (begin, complete) or
+    // 1 - 10 dt (update), so its channel reads 100 + int(155 x that).
+    const ImU32 begin_lit = IM_COL32(247, 60, 60, 255), update_lit = IM_COL32(60, 229, 60, 255),
+                complete_lit = IM_COL32(60, 60, 247, 255);
+    const auto lit = [this](ImU32 colour) { return CentreOfColour(colour).x >= 0.0f; };
+    EXPECT_FALSE(lit(begin_lit) || lit(update_lit) || lit(complete_lit));
+
+    ASSERT_TRUE(Click("Play##callback"));
+    bool begun = lit(begin_lit);
+    for (int i = 0; i < 2 && !begun; i++)
+    {
+        DocFrame();
+        begun = lit(begin_lit);
+    }
+    EXPECT_TRUE(begun);
+    DocFrame();
+    EXPECT_TRUE(lit(update_lit));
+    EXPECT_FALSE(lit(begin_lit) || lit(complete_lit));   // (begin ran once and is fading)
+
+    // The two-second clip completes once, then nothing runs: every box fades back to its base colour.
+    bool completed = false;
+    for (int i = 0; i < 130 && !completed; i++)
+    {
+        DocFrame();
+        completed = lit(complete_lit);
+    }
+    EXPECT_TRUE(completed);
+    DocFrames(30);
+    EXPECT_FALSE(lit(update_lit) || lit(complete_lit));
+    EXPECT_TRUE(lit(IM_COL32(100, 60, 60, 255)) && lit(IM_COL32(60, 100, 60, 255)) && lit(IM_COL32(60, 60, 100, 255)));
+    EXPECT_TRUE(m_errors.empty()) << m_errors.front();
+}
+
 } // namespace
 } // namespace docs_test
