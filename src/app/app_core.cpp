@@ -25,6 +25,7 @@
 #include "online/avatar_service.h"
 #include "online/cloud_save_service.h"
 #include "online/favorites_service.h"
+#include "online/friends_manager.h"
 #include "online/user_settings_service.h"
 #include "online/connection_check.h"
 #include "online/network_client.h"
@@ -186,6 +187,10 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     m_connection = std::make_unique<ConnectionCheck>(m_networkClient.get(), m_ruzodService.get(),
                                                      m_accountService.get(), m_environment.connectionTimings);
     m_uiController = std::make_unique<UIController>();
+    m_friendsManager = std::make_unique<FriendsManager>(
+        m_networkClient.get(), m_configManager.get(),
+        [cache = m_imageCache.get()](const std::string& path) { return cache->LoadTexture(path); });
+    m_friendsManager->SetAppCore(this, m_languageManager.get());
     m_uiController->SetImageCache(m_imageCache.get());
     // The account hands owned games' last-played times to the game library; a loaded profile marks the
     // screens dirty and starts the play-time fetch.
@@ -413,6 +418,8 @@ void AppCore::Shutdown()
         m_avatarService->Stop();
     if (m_userSettingsService)
         m_userSettingsService->Stop();
+    if (m_friendsManager)
+        m_friendsManager->Shutdown();
     // 3. The pipe server. 4. The tray icon.
     if (m_pipeServer)
         m_pipeServer->Stop();

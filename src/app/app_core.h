@@ -39,6 +39,7 @@ class AvatarService;
 class CloudSaveService;
 class DownloadManager;
 class FavoritesService;
+class FriendsManager;
 class GameManager;
 class ImageCache;
 class LibraryManager;
@@ -145,6 +146,7 @@ public:
     UserSettingsService* GetUserSettingsService() const { return m_userSettingsService.get(); }
     RuzodService* GetRuzodService() const { return m_ruzodService.get(); }
     UIController* GetUIController() const { return m_uiController.get(); }
+    FriendsManager* GetFriendsManager() const { return m_friendsManager.get(); }
     // The connection check's flags: the last check failed / the user went offline or a ping failed.
     bool IsConnectionFailed() const;
     bool IsOffline() const;
@@ -211,7 +213,7 @@ private:
     std::unique_ptr<PipeServer> m_pipeServer;
     std::unique_ptr<UIController> m_uiController;
     std::unique_ptr<ImageCache> m_imageCache;
-    // FriendsManager joins here.
+    std::unique_ptr<FriendsManager> m_friendsManager;
     std::unique_ptr<CloudSaveService> m_cloudSaveService;
     std::unique_ptr<LibraryManager> m_libraryManager;
 

@@ -10,6 +10,7 @@
 #include "core/config_manager.h"
 #include "games/game_manager.h"
 #include "online/account_service.h"
+#include "online/friends_manager.h"
 #include "ui/tray_icon.h"
 #include "ui/ui_controller.h"
 
@@ -39,6 +40,18 @@ void AppCore::ConnectUserInterface()
     m_uiApp.libraryPath = m_libraryPath;
     m_uiApp.executablePath = m_environment.executablePath;
     m_uiApp.handOver = DefaultHandOverActions();
+    if (AccountService* account = m_accountService.get())
+    {
+        LoginRequests& login = m_uiApp.login;
+        login.isLoginInProgress = [account] { return account->IsLoginInProgress(); };
+        login.isLoginSucceeded = [account] { return account->IsLoginSucceeded(); };
+        login.getLoginMessage = [account] { return account->GetLoginMessage(); };
+        login.resetLoginState = [account] { account->ResetLoginState(); };
+        login.login = [account](const std::string& user, const std::string& password) { account->Login(user, password); };
+        login.registerAccount = [account](const std::string& user, const std::string& password) {
+            account->Register(user, password);
+        };
+    }
 
     m_uiController->SetFonts(m_fonts.regular, m_fonts.bold, m_fonts.monospace, kRegularFontSize, kBoldFontSize,
                              kMonospaceFontSize);
@@ -51,6 +64,9 @@ void AppCore::DrawUserInterface()
         return;
     m_uiController->Draw(m_uiApp);
     m_uiController->DrawChangelogWindow(m_uiApp);
+    // The social window: drawn here only, once per frame (it draws nothing while its windows are closed).
+    if (m_friendsManager)
+        m_friendsManager->Draw();
 
     // The tray menu follows the games and their last-played times; a look once a second is enough (the
     // menu's entries are rebuilt only when what it lists changed).

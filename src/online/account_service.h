@@ -1,7 +1,8 @@
 // The signed-in user as the launcher sees it: the login token read from "user.json", the profile loaded
 // from the back end (user name, avatar address, owned games), the hand-over of the owned games'
 // last-played times to the game library, and the sign-out when the server answers with something that
-// is not a profile.
+// is not a profile. It also signs a user in with a name and password or registers one (the sign-in
+// popup), and fetches and posts a game's reviews and discussions (the community windows).
 //
 // Signed in means the token is not empty. A profile load runs on a worker thread of the service: GET
 // "/api/profile" with the token, waiting at most 10 s.
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -79,10 +81,38 @@ struct AccountFollowUps
     std::function<void()> loadUserSettings;  // on the profile worker, after every successful load
 };
 
+// One review of a game (an element of the reviews reply; every key is required).
+struct GameReview
+{
+    int id = 0;
+    int user_id = 0;
+    std::string username;
+    int rating = 0;
+    std::string text;
+    std::string created_at;
+    int likes = 0;
+    int dislikes = 0;
+};
+
+// One discussion of a game (an element of the discussions reply; every key is required).
+struct Discussion
+{
+    int id = 0;
+    int appid = 0;
+    int user_id = 0;
+    std::string username;
+    std::string title;
+    std::string content;
+    bool pinned = false;
+    std::string created_at;
+    int comment_count = 0;
+};
+
 // Waits of the service; tests shorten them.
 struct AccountTimings
 {
     std::chrono::milliseconds profileWait{10000};  // longest wait for the profile reply
+    std::chrono::milliseconds signInWait{10000};   // longest wait for a sign-in or registration reply
     std::chrono::milliseconds retryGap{10000};     // no new load this long after a failed one
 };
 
@@ -143,6 +173,48 @@ public:
     void SetAvatarUrl(const std::string& url);
 
     //-------------------------------------------------------------------------------------------------------
+    // Sign-in and registration (account_sign_in.cpp), for the sign-in popup
+    //-------------------------------------------------------------------------------------------------------
+
+    // Starts a sign-in (POST "/api/auth/login" with {"password","username"}) unless a sign-in or a
+    // registration runs; then nothing at all changes. A reply with "token" signs the user in: token, user
+    // name and logged-in flag go to "user.json", the configuration is saved and a profile load starts.
+    // Any other outcome leaves a login message (GetLoginMessage).
+    void Login(const std::string& username, const std::string& password);
+    // Starts a registration (POST "/api/auth/register", same body). An empty user name or password only
+    // sets the message "Username and password cannot be empty". A reply {"message":"User registered"}
+    // is followed by a sign-in with the same user name and password.
+    void Register(const std::string& username, const std::string& password);
+    // Back to idle: both flags cleared, the message emptied.
+    void ResetLoginState();
+    bool IsLoginInProgress() const;
+    bool IsLoginSucceeded() const;
+    // The status text of the last sign-in or registration ("" while none or after a success).
+    std::string GetLoginMessage() const;
+    void SetLoginMessage(const std::string& message);
+
+    //-------------------------------------------------------------------------------------------------------
+    // Reviews and discussions (account_community.cpp), for the community windows
+    //-------------------------------------------------------------------------------------------------------
+
+    // Fetch a game's reviews or discussions (no token) into the lists on a worker. A failed request or a
+    // reply that is not JSON changes nothing; otherwise the list is replaced by the reply's records, and an
+    // element whose key is missing or of the wrong type ends the reading (the records before it stay).
+    void LoadReviews(int appid);
+    void LoadDiscussions(int appid);
+    // Copies of the lists.
+    std::vector<GameReview> GetReviews() const;
+    std::vector<Discussion> GetDiscussions() const;
+    // Posts with the login token; each does nothing while signed out. A review post reloads the reviews
+    // whatever the reply; a new discussion reloads the discussions after a non-empty reply; a comment
+    // reloads nothing.
+    void PostReview(int appid, int rating, const std::string& text);
+    void CreateDiscussion(int appid, const std::string& title, const std::string& content);
+    void AddComment(int discussionId, const std::string& content);
+    // Posts a vote ({"target_id","target_type","value"}) and ignores the reply; nothing while signed out.
+    void Vote(const std::string& targetType, int targetId, int value);
+
+    //-------------------------------------------------------------------------------------------------------
     // Avatar textures (UI thread)
     //-------------------------------------------------------------------------------------------------------
 
@@ -169,6 +241,12 @@ private:
     void ParkTextureRelease(std::uint32_t texture);
     // A load that got no answer: no new one for the retry gap.
     void NoteFailedLoad();
+    // The sign-in and registration workers.
+    void RunSignIn(const std::string& body, const std::string& username);
+    void RunRegistration(const std::string& body, const std::string& username, const std::string& password);
+    // Starts a community list load: `request` runs on this thread, its reply is read into the list on a worker.
+    template <class Record>
+    void StartListLoad(std::future<std::string> request, std::vector<Record>& list);
 
     NetworkClient* m_client;
     ConfigManager* m_config;
@@ -196,6 +274,15 @@ private:
     std::function<void()> m_profileLoadedCallback;
     GameLibraryLink m_gameLibrary;
     AccountFollowUps m_followUps;
+
+    std::atomic<bool> m_loginInProgress{false};
+    std::atomic<bool> m_loginSucceeded{false};
+    mutable std::mutex m_loginMessageMutex;
+    std::string m_loginMessage;
+
+    mutable std::mutex m_communityMutex;  // reviews and discussions
+    std::vector<GameReview> m_reviews;
+    std::vector<Discussion> m_discussions;
 
     std::mutex m_pendingMutex;  // work parked for the UI thread
     std::vector<std::uint32_t> m_texturesToRelease;

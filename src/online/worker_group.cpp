@@ -1,6 +1,7 @@
 #include "online/worker_group.h"
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 
 namespace online {
@@ -81,6 +82,20 @@ bool WorkerGroup::WaitSlice(std::chrono::steady_clock::time_point deadline)
                                                                      kFuturePollSlice);
     std::unique_lock lock(m_mutex);
     return m_wake.wait_for(lock, slice, [this] { return m_stopping; });
+}
+
+std::string AwaitReplyText(WorkerGroup& group, std::future<std::string>& request, std::chrono::milliseconds timeout)
+{
+    if (group.WaitFor(request, timeout) != WaitOutcome::Ready)
+        return {};
+    try
+    {
+        return request.get();
+    }
+    catch (const std::exception&)
+    {
+        return {};
+    }
 }
 
 } // namespace online

@@ -13,6 +13,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -66,6 +67,9 @@ private:
     bool m_stopping = false;
     std::vector<Worker> m_workers;
 };
+
+// The reply text of `request`: "" when the request failed, `timeout` passed or `group` was stopped first.
+std::string AwaitReplyText(WorkerGroup& group, std::future<std::string>& request, std::chrono::milliseconds timeout);
 
 template <class T>
 WaitOutcome WorkerGroup::WaitFor(std::future<T>& future, std::chrono::milliseconds timeout)

@@ -42,8 +42,8 @@ struct HandOverActions
 // Detached process start, SDL_Delay and SDL_EVENT_QUIT.
 HandOverActions DefaultHandOverActions();
 
-// The account's sign-in and registration requests, as the sign-in popup uses them. Until the account
-// service offers them the application leaves these empty and the popup's buttons do nothing.
+// The account's sign-in and registration requests, as the sign-in popup uses them. The application fills
+// them from its account service; left empty (tests), the popup's buttons do nothing.
 struct LoginRequests
 {
     std::function<bool()> isLoginInProgress;

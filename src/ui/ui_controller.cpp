@@ -144,7 +144,7 @@ void UIController::Draw(UIApp& app)
     DrawCommunityWindow(app);
     DrawDiscussionWindow(app);
     DrawGameDetailsPopup(app);
-    // (the social window stays closed in this launcher; it joins here with the friends service)
+    // (the social window is drawn by the frame loop after this, so it is drawn once per frame)
 
     switch (activeSection)
     {

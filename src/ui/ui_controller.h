@@ -19,6 +19,8 @@
 //   library_section.cpp, store_section.cpp, profile_section.cpp, community_section.cpp: the sections
 //   settings_window.cpp, install_dialog.cpp, game_properties.cpp, game_details_popup.cpp,
 //   community_windows.cpp: the other screens' entry points
+//   storage_manager.cpp    the settings window's storage tab; account_screens_logic.h holds the
+//                          store's, profile's, community's and storage manager's decisions
 //   tray_icon.cpp, tray_menu.cpp: the tray icon and its menu
 #pragma once
 
@@ -30,6 +32,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/account_screens_state.h"
 #include "ui/ui_app.h"
 #include "ui/update_check.h"
 
@@ -161,8 +164,11 @@ public:
     // ---- Install dialog, game properties, details popup (their members join here)
     bool installDialogRequested = false;
     int propertiesGameIndex = -1;
+    int detailsRuzodGameId = -1;  // the store card whose details popup is asked for
+    bool showGameDetails = false;
 
-    // ---- Store, profile, community windows, settings (their members join here)
+    // ---- Store, profile, community windows, settings and storage manager (account_screens_state.h)
+    AccountScreensState accountScreens;
 
     // ---- Storage manager
     bool installedGamesDirty = true;
@@ -188,6 +194,18 @@ public:
     void DrawSettingsWindow(UIApp& app);
     void DrawInstallDialog(UIApp& app);
     void DrawGameProperties(UIApp& app);
+
+    // Community windows (community_windows.cpp); nothing in the launcher opens them.
+    void DrawCommunityPage(UIApp& app);
+    void OpenCommunityWindow(UIApp& app, int appid);
+    void OpenDiscussion(UIApp& app, int discussionId);
+    // Storage manager (storage_manager.cpp): the settings window's storage tab.
+    void DrawStorageSettings(UIApp& app);
+    void DrawStorageContextMenu(UIApp& app, const std::string& libraryPath);
+    void RebuildInstalledGames(UIApp& app, const std::string& libraryPath);
+    void DrawInstalledGameCard(UIApp& app, InstalledGameRow& row, ImVec2 cardSize);
+    // Hands the next marked game to the game library once the previous uninstall has ended (every frame).
+    void PumpStorageUninstalls(UIApp& app);
 
     // Starts the launcher-update check (the product menu's "check_updates"); nothing while one runs.
     void StartUpdateCheck(UIApp& app);

@@ -8,6 +8,7 @@
 #include "core/language_manager.h"
 #include "core/logger.h"
 #include "games/game_manager.h"
+#include "online/ruzod_service.h"
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
 #include "ui/ui_controller.h"
@@ -132,6 +133,43 @@ TEST_F(LauncherScreensTest, ThemesLanguagesAndDialogs)
             flags.updateDialogTimer = 0.0f;
         });
         Shoot(look, "update");
+        StopLauncher();
+    }
+}
+
+// The store, the profile, every settings tab and the storage manager, and the library with one game's
+// page (the README's pictures come from here: scripts/make-screenshots).
+TEST_F(LauncherScreensTest, StoreProfileSettingsAndStorage)
+{
+    const Look looks[] = {{"dark", 0, "en"}, {"dark", 0, "ru"}, {"light", 1, "en"}, {"light", 1, "ru"}};
+    for (const Look& look : looks)
+    {
+        SCOPED_TRACE(std::string(look.name) + " " + look.language);
+        StartLauncher(look);
+        UIController& ui = *app->GetUIController();
+
+        ui.SetActiveSection(NavSection_Library);
+        Shoot(look, "library");
+        ui.SetSelectedAppid(77);
+        ui.SetSelectedIndex(0);
+        ui.SetSelectionInvalid(LibraryView_Game);
+        Shoot(look, "game_page");
+
+        ui.SetActiveSection(NavSection_Ruzod);
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < deadline && !app->GetRuzodService()->IsLoaded())
+            Frames(1);
+        Shoot(look, "store");
+        ui.SetActiveSection(NavSection_Profile);
+        Shoot(look, "profile");
+
+        const char* const tabs[] = {"settings_general", "settings_colors", "settings_storage"};
+        for (int tab = 0; tab < 3; ++tab)
+        {
+            ui.accountScreens.settingsTab = tab;
+            ui.settingsRequested = true;
+            Shoot(look, tabs[tab]);
+        }
         StopLauncher();
     }
 }

@@ -1,0 +1,256 @@
+// The client side of the back end's social features: the user's friends, incoming friend requests, a user
+// search, one-to-one chats and other users' profiles with their comments, and the social window that shows
+// them (social_window.cpp).
+//
+// Each list is filled by a job from a back-end reply and read by the window every frame. Operations are
+// called on the UI thread (by the window's buttons); each copies the login token at once and runs its
+// request as a job on a worker of the manager, which waits for the reply and reads it:
+// - A list load (friends, requests, search, conversation) replaces its list whole with the reply's records
+//   (an array's elements, an object's member values, nothing for null). An empty reply sets the error text
+//   "No response from server"; a reply that cannot be read (not JSON, an element that is not an object, a
+//   required key missing or of the wrong type) sets the JSON library's message. The list keeps its content
+//   on failure. Friends and requests share one loading flag and one error text.
+// - An action (send a message, post a comment, accept, reject, remove, send a friend request) ignores its
+//   reply and reloads what it changed; the reloads after an action wait for a running friends or requests
+//   load to end, and run one after the other (friends, then requests) under the shared loading flag.
+// Failures are never logged: the window shows the error texts.
+//
+// Threads: the jobs are owned workers. Shutdown stops them (a waiting job returns at once without touching
+// the lists) and joins every one; afterwards nothing starts. Finished workers are reaped as new ones start.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "online/worker_group.h"
+
+class AppCore;
+class ConfigManager;
+class LanguageManager;
+class NetworkClient;
+
+// A friend or an incoming friend request.
+struct FriendInfo
+{
+    int user_id = 0;
+    std::string username;
+    std::string avatar_url;
+    std::string status;   // "accepted" when the reply has none; empty for requests (not read)
+    bool online = false;  // kept for the back end's record; nothing sets or reads it
+};
+
+// One message of a conversation.
+struct ChatMessage
+{
+    int id = 0;
+    std::string from_user;
+    std::string to_user;
+    std::string content;
+    std::string created_at;
+    std::string read_at;  // empty when the reply has none
+};
+
+// A viewed profile, or a user-search result (id, username and avatar_url only).
+struct UserProfile
+{
+    int id = 0;
+    std::string username;
+    std::string avatar_url;
+    std::string bio;
+    std::string location;
+    std::string website;
+    std::string created_at;
+};
+
+// A comment on a profile.
+struct ProfileComment
+{
+    int id = 0;
+    std::string from_user;
+    std::string content;
+    std::string created_at;
+};
+
+class FriendsManager
+{
+public:
+    // Makes a texture of a local image file (the image cache's LoadTexture); 0 when it cannot.
+    using TextureLoader = std::function<std::uint32_t(const std::string& path)>;
+
+    // `loadTexture` may be empty (no image cache: no avatars are drawn).
+    FriendsManager(NetworkClient* client, ConfigManager* config, TextureLoader loadTexture);
+    // Shutdown.
+    ~FriendsManager();
+    FriendsManager(const FriendsManager&) = delete;
+    FriendsManager& operator=(const FriendsManager&) = delete;
+
+    // Wires the manager to the application; the windows draw nothing before. `language` gives the
+    // "loading" text (may be null: the text is then empty).
+    void SetAppCore(AppCore* app, const LanguageManager* language);
+
+    // Stops and joins every job; later operations start nothing. Safe to call more than once.
+    void Shutdown();
+
+    //-------------------------------------------------------------------------------------------------------
+    // Requests (UI thread)
+    //-------------------------------------------------------------------------------------------------------
+
+    void LoadFriends();
+    void LoadFriendRequests();
+    // Searches for the text of the search input (which keeps it); nothing when it is empty.
+    void SearchUsers();
+    // The conversation with the chat partner; nothing without a partner.
+    void LoadConversation();
+    // Sends the chat input to the partner and empties the input at once, then reloads the conversation.
+    void SendChatMessage();
+    // Sets the chat partner, opens the chat window and loads the conversation.
+    void OpenChat(int userId, const std::string& name);
+    // The profile and the comments of `userId`.
+    void LoadUserProfile(int userId);
+    // Sets the profile user, opens the profile window and loads the profile.
+    void OpenProfile(int userId);
+    // Posts the comment input on the viewed profile and empties the input at once, then reloads the profile.
+    void PostProfileComment();
+    void AcceptFriend(int userId);
+    void RejectFriend(int userId);
+    void RemoveFriend(int userId);
+    void SendFriendRequest(int userId);
+
+    //-------------------------------------------------------------------------------------------------------
+    // The social window (social_window.cpp, UI thread, inside a Dear ImGui frame)
+    //-------------------------------------------------------------------------------------------------------
+
+    // Once per frame: the window "Друзья", the chat window and the profile window, each while it is open.
+    void Draw();
+    // The address an avatar is asked for: "" for "", an "http://" or "https://" address as it is, anything
+    // else after "http://<back-end address>:<port>".
+    std::string ResolveAvatarUrl(const std::string& url) const;
+
+    //-------------------------------------------------------------------------------------------------------
+    // State, for the window and its tests (copies; any thread)
+    //-------------------------------------------------------------------------------------------------------
+
+    bool IsSocialWindowShown() const { return m_socialShown; }
+    void SetSocialWindowShown(bool shown) { m_socialShown = shown; }
+    bool IsChatWindowOpen() const { return m_chatOpen; }
+    bool IsProfileWindowOpen() const { return m_profileOpen; }
+    int GetActiveTab() const { return m_activeTab; }
+
+    std::vector<FriendInfo> GetFriends() const;
+    std::vector<FriendInfo> GetFriendRequests() const;
+    std::string GetFriendsError() const;
+    bool IsFriendsLoading() const { return m_friendsLoading.load(); }
+    std::vector<UserProfile> GetSearchResults() const;
+    std::string GetSearchError() const;
+    bool IsSearching() const { return m_searching.load(); }
+    std::vector<ChatMessage> GetConversation() const;
+    std::string GetChatError() const;
+    bool IsConversationLoading() const { return m_conversationLoading.load(); }
+    int GetChatPartnerId() const { return m_chatPartnerId; }
+    UserProfile GetProfile() const;
+    std::vector<ProfileComment> GetProfileComments() const;
+    bool IsProfileLoading() const { return m_profileLoading.load(); }
+    int GetProfileUserId() const { return m_profileUserId; }
+
+    // The text inputs the window edits in place (UI thread).
+    char* SearchInput() { return m_searchInput; }
+    char* ChatInput() { return m_chatInput; }
+    char* CommentInput() { return m_commentInput; }
+
+private:
+    // Which lists a reload after an action brings back.
+    enum ReloadLists
+    {
+        kReloadFriends = 1,
+        kReloadRequests = 2,
+    };
+
+    // One of the REST client's friend actions ({"friend_id"} posts).
+    using FriendRequest = std::future<std::string> (NetworkClient::*)(int userId, const std::string& token) const;
+
+    // Runs `job` on a worker unless stopping; the worker runs it only when still not stopping.
+    void RunAsync(std::function<void()> job);
+    // A friend action's job: `request` for `userId`, then the reload of `reloadLists`.
+    void RunFriendAction(FriendRequest request, int userId, int reloadLists);
+    // A friends or requests load started from the UI thread (refused while the shared flag is set).
+    void StartSharedListLoad(bool friends);
+    // The reload after an action, on its job's thread: waits for the shared flag, takes it, and runs the
+    // loads in `lists` one after the other.
+    void ReloadAfterAction(const std::string& token, int lists);
+    // A friends (or requests) load on a job's thread: the list or the shared error text. False when
+    // stopping (then nothing changed).
+    bool FetchFriendList(const std::string& token, bool friends);
+    // A conversation load (flag set, error cleared, job queued), from the UI thread or a send job.
+    void StartConversationLoad(int partnerId, const std::string& token);
+    void FetchProfile(int userId, const std::string& token);
+    // Waits for a reply; "" when the request failed. False when stopping (the caller then touches nothing).
+    bool AwaitReply(std::future<std::string>& request, std::string& reply);
+
+    // Window parts (social_window.cpp).
+    void DrawSocialTabs();
+    void DrawFriendsList();
+    void DrawFriendRequests();
+    void DrawUserSearch();
+    void DrawChatWindow();
+    void DrawUserProfile();
+    void DrawRemoveFriendPopup(const FriendInfo& friendInfo);
+    const std::string& LoadingText() const;
+
+    AppCore* m_app = nullptr;
+    const LanguageManager* m_language = nullptr;
+    TextureLoader m_loadTexture;
+    NetworkClient* m_client;
+    ConfigManager* m_config;
+
+    bool m_socialShown = false;
+    int m_activeTab = 0;  // 0 friends, 1 requests, 2 search
+
+    std::vector<FriendInfo> m_friends;
+    std::vector<FriendInfo> m_requests;
+    std::atomic<bool> m_friendsLoading{false};  // shared by both lists
+    std::string m_friendsError;                 // shared by both lists
+    // A load of the list succeeded once: an empty list is then the user's, not one still to be loaded.
+    std::atomic<bool> m_friendsLoaded{false};
+    std::atomic<bool> m_requestsLoaded{false};
+    mutable std::mutex m_friendsMutex;          // friends list and the shared error text
+    mutable std::mutex m_requestsMutex;         // requests list
+
+    char m_searchInput[128] = {};
+    std::vector<UserProfile> m_searchResults;
+    std::atomic<bool> m_searching{false};
+    std::string m_searchError;
+    mutable std::mutex m_searchMutex;
+
+    bool m_chatOpen = false;
+    int m_chatPartnerId = 0;
+    std::string m_chatPartnerName;
+    std::vector<ChatMessage> m_conversation;
+    char m_chatInput[2048] = {};
+    std::atomic<bool> m_conversationLoading{false};
+    std::string m_chatError;
+    mutable std::mutex m_chatMutex;
+    // Where the chat region stands, from the last frame that drew the messages.
+    struct ChatScroll
+    {
+        std::size_t messagesDrawn = 0;
+        bool atBottom = true;
+        float y = 0.0f;
+        bool listShown = false;  // the last frame drew the messages (not "Загрузка..." or an error)
+    };
+    ChatScroll m_chatScroll;
+
+    bool m_profileOpen = false;
+    int m_profileUserId = 0;
+    UserProfile m_profile;
+    std::vector<ProfileComment> m_profileComments;
+    char m_commentInput[1024] = {};
+    std::atomic<bool> m_profileLoading{false};
+    mutable std::mutex m_profileMutex;
+
+    online::WorkerGroup m_workers;  // last: joined before the members above go away
+};

@@ -1,0 +1,401 @@
+// The social window, drawn with Dear ImGui on the UI thread once per frame by FriendsManager::Draw, in this
+// order:
+//   "Друзья"               tabs "Друзья" (friends, with the removal modal "RemoveFriend_<id>"), "Заявки"
+//                          (incoming requests) and "Поиск" (user search), while the show flag is set
+//   "Чат"                  the conversation with the chat partner, its input and "Отправить"/"Обновить"
+//   "Профиль пользователя" a user's profile, its comments and the comment input
+// Each window opens at the centre of the screen and closes through its close box. Every list is copied
+// under its mutex before it is drawn; texts from the server are drawn as text, never as a format. Buttons
+// are at least their nominal size and wide enough for their label; a row's buttons end at its right edge.
+//
+// Index
+// [SECTION] Frame entry and avatars
+// [SECTION] Window "Друзья"
+// [SECTION] Window "Чат"
+// [SECTION] Window "Профиль пользователя"
+
+#include "online/friends_manager.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+
+#include "imgui.h"
+
+#include "core/config_manager.h"
+#include "core/language_manager.h"
+
+namespace {
+
+const ImVec4 kErrorColour(1.0f, 0.0f, 0.0f, 1.0f);
+const ImVec4 kOnlineColour(0.0f, 1.0f, 0.0f, 1.0f);
+constexpr ImVec2 kSocialWindowSize(700.0f, 500.0f);
+constexpr ImVec2 kSideWindowSize(500.0f, 600.0f);  // chat and profile
+constexpr ImVec2 kRowButtonSize(70.0f, 25.0f);
+constexpr ImVec2 kChatButtonSize(80.0f, 30.0f);
+constexpr ImVec2 kRowAvatarSize(32.0f, 32.0f);
+constexpr ImVec2 kProfileAvatarSize(128.0f, 128.0f);
+constexpr float kRowButtonGap = 5.0f;  // between a friend row's buttons (the other rows use the style's spacing)
+constexpr float kInputHeight = 60.0f;
+
+// Centred each time it becomes visible; sized only the first time it is ever shown.
+void PlaceWindow(ImVec2 size)
+{
+    ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+}
+
+void ErrorText(const std::string& text)
+{
+    ImGui::TextColored(kErrorColour, "%s", text.c_str());
+}
+
+// A button of at least `size`, widened to hold its label in the font in use (the launcher's 22-pixel font
+// does not fit "Написать" into 70 pixels).
+ImVec2 FitButton(const char* label, ImVec2 size)
+{
+    const float needed = ImGui::CalcTextSize(label).x + 2.0f * ImGui::GetStyle().FramePadding.x;
+    return ImVec2(std::max(size.x, needed), size.y);
+}
+
+// A row's buttons, right-aligned so that the last one ends at the content's right edge; true for the one
+// pressed. Call at the start of the row's last line, after what stands left of the buttons.
+int RightAlignedButtons(float rightEdge, std::initializer_list<const char*> labels, ImVec2 size, float gap)
+{
+    float total = 0.0f;
+    for (const char* label : labels)
+        total += FitButton(label, size).x;
+    total += gap * static_cast<float>(labels.size() - 1);
+    int pressed = -1;
+    int index = 0;
+    for (const char* label : labels)
+    {
+        if (index == 0)
+            ImGui::SameLine(std::max(rightEdge - total, ImGui::GetCursorPosX()));
+        else
+            ImGui::SameLine(0.0f, gap);
+        if (ImGui::Button(label, FitButton(label, size)))
+            pressed = index;
+        ++index;
+    }
+    return pressed;
+}
+
+// The window-local x of the content's right edge, read at the start of a line.
+float ContentRightEdge()
+{
+    return ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
+}
+
+} // namespace
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Frame entry and avatars
+//-----------------------------------------------------------------------------------------------------------
+
+void FriendsManager::Draw()
+{
+    if (!m_app)
+        return;
+    DrawSocialTabs();
+    DrawChatWindow();
+    DrawUserProfile();
+}
+
+std::string FriendsManager::ResolveAvatarUrl(const std::string& url) const
+{
+    if (url.empty())
+        return {};
+    if (url.starts_with("http://") || url.starts_with("https://"))
+        return url;
+    const HostConfig host = m_config->GetHostConfig();
+    return "http://" + host.address + ":" + std::to_string(host.port) + url;
+}
+
+const std::string& FriendsManager::LoadingText() const
+{
+    static const std::string kNone;
+    return m_language ? m_language->Get("loading") : kNone;
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Window "Друзья"
+//-----------------------------------------------------------------------------------------------------------
+
+void FriendsManager::DrawSocialTabs()
+{
+    if (!m_socialShown)
+        return;
+    PlaceWindow(kSocialWindowSize);
+    if (ImGui::Begin("Друзья", &m_socialShown) && ImGui::BeginTabBar("SocialTabs"))
+    {
+        // A tab shown with an empty list starts its load, unless one runs or the last one failed. A list
+        // that a load found empty stays so: the tab does not ask again every frame.
+        const auto loadWhenEmpty = [this](bool empty, const std::atomic<bool>& loaded, void (FriendsManager::*load)()) {
+            if (empty && !loaded.load() && !m_friendsLoading.load() && GetFriendsError().empty())
+                (this->*load)();
+        };
+        if (ImGui::BeginTabItem("Друзья"))
+        {
+            m_activeTab = 0;
+            loadWhenEmpty(GetFriends().empty(), m_friendsLoaded, &FriendsManager::LoadFriends);
+            DrawFriendsList();
+            ImGui::EndTabItem();
+        }
+        if (ImGui::BeginTabItem("Заявки"))
+        {
+            m_activeTab = 1;
+            loadWhenEmpty(GetFriendRequests().empty(), m_requestsLoaded, &FriendsManager::LoadFriendRequests);
+            DrawFriendRequests();
+            ImGui::EndTabItem();
+        }
+        if (ImGui::BeginTabItem("Поиск"))
+        {
+            m_activeTab = 2;
+            DrawUserSearch();
+            ImGui::EndTabItem();
+        }
+        ImGui::EndTabBar();
+    }
+    ImGui::End();
+}
+
+void FriendsManager::DrawFriendsList()
+{
+    const std::vector<FriendInfo> friends = GetFriends();
+    const std::string error = GetFriendsError();
+    if (m_friendsLoading.load())
+        return ImGui::TextUnformatted(LoadingText().c_str());
+    if (!error.empty())
+        return ErrorText(error);
+    if (friends.empty())
+        ImGui::TextUnformatted("У вас пока нет друзей.");
+    for (const FriendInfo& friendInfo : friends)
+    {
+        ImGui::PushID(friendInfo.user_id);
+        const float rightEdge = ContentRightEdge();
+        ImGui::Dummy(kRowAvatarSize);  // (no avatar is looked up for friends)
+        ImGui::SameLine();
+        ImGui::TextUnformatted(friendInfo.username.c_str());
+        ImGui::SameLine();
+        ImGui::TextColored(kOnlineColour, "%s", "● Онлайн");  // (whatever the status says)
+        switch (RightAlignedButtons(rightEdge, {"Написать", "Профиль", "Удалить"}, kRowButtonSize, kRowButtonGap))
+        {
+        case 0:
+            OpenChat(friendInfo.user_id, friendInfo.username);
+            break;
+        case 1:
+            OpenProfile(friendInfo.user_id);
+            break;
+        case 2:
+            ImGui::OpenPopup(("RemoveFriend_" + std::to_string(friendInfo.user_id)).c_str());
+            break;
+        }
+        DrawRemoveFriendPopup(friendInfo);
+        ImGui::PopID();
+        ImGui::Separator();
+    }
+}
+
+void FriendsManager::DrawRemoveFriendPopup(const FriendInfo& friendInfo)
+{
+    const std::string name = "RemoveFriend_" + std::to_string(friendInfo.user_id);
+    if (!ImGui::BeginPopupModal(name.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize))
+        return;
+    ImGui::Text("Удалить %s из друзей?", friendInfo.username.c_str());
+    if (ImGui::Button("Да"))
+    {
+        RemoveFriend(friendInfo.user_id);
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Нет"))
+        ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+void FriendsManager::DrawFriendRequests()
+{
+    const std::vector<FriendInfo> requests = GetFriendRequests();
+    const std::string error = GetFriendsError();
+    if (m_friendsLoading.load())
+        return ImGui::TextUnformatted(LoadingText().c_str());
+    if (!error.empty())
+        return ErrorText(error);
+    if (requests.empty())
+        ImGui::TextUnformatted("Нет входящих заявок.");
+    for (const FriendInfo& request : requests)
+    {
+        ImGui::PushID(request.user_id);
+        const float rightEdge = ContentRightEdge();
+        std::uint32_t texture = 0;
+        if (m_loadTexture && !request.avatar_url.empty())
+            texture = m_loadTexture(ResolveAvatarUrl(request.avatar_url));
+        if (texture != 0)
+            ImGui::Image(ImTextureRef(static_cast<ImTextureID>(texture)), kRowAvatarSize, ImVec2(0, 0), ImVec2(1, 1));
+        else
+            ImGui::Dummy(kRowAvatarSize);
+        ImGui::SameLine();
+        ImGui::TextUnformatted(request.username.c_str());
+        const int pressed = RightAlignedButtons(rightEdge, {"Принять", "Отклонить"}, kRowButtonSize,
+                                                ImGui::GetStyle().ItemSpacing.x);
+        if (pressed == 0)
+            AcceptFriend(request.user_id);
+        else if (pressed == 1)
+            RejectFriend(request.user_id);
+        ImGui::PopID();
+        ImGui::Separator();
+    }
+}
+
+void FriendsManager::DrawUserSearch()
+{
+    ImGui::InputText("Поиск", m_searchInput, sizeof(m_searchInput));
+    ImGui::SameLine();
+    if (ImGui::Button("Найти"))
+        SearchUsers();
+    const std::vector<UserProfile> results = GetSearchResults();
+    const std::string error = GetSearchError();
+    if (m_searching.load())
+        return ImGui::TextUnformatted("Загрузка...");
+    if (!error.empty())
+        return ErrorText(error);
+    for (const UserProfile& user : results)
+    {
+        ImGui::PushID(user.id);
+        const float rightEdge = ContentRightEdge();
+        ImGui::TextUnformatted(user.username.c_str());
+        const int pressed = RightAlignedButtons(rightEdge, {"Профиль", "Добавить"}, kRowButtonSize,
+                                                ImGui::GetStyle().ItemSpacing.x);
+        if (pressed == 0)
+            OpenProfile(user.id);
+        else if (pressed == 1)
+            SendFriendRequest(user.id);
+        ImGui::PopID();
+        ImGui::Separator();
+    }
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Window "Чат"
+//-----------------------------------------------------------------------------------------------------------
+
+void FriendsManager::DrawChatWindow()
+{
+    if (!m_chatOpen)
+        return;
+    PlaceWindow(kSideWindowSize);
+    if (!ImGui::Begin("Чат", &m_chatOpen))
+        return ImGui::End();
+    if (m_chatPartnerId == 0)
+    {
+        ImGui::TextUnformatted("Ошибка");
+        return ImGui::End();
+    }
+    ImGui::Text("Чат с %s", m_chatPartnerName.c_str());
+    ImGui::Separator();
+
+    const std::vector<ChatMessage> conversation = GetConversation();
+    const std::string error = GetChatError();
+    // (the region leaves room for the input and the buttons below it, so they stay inside the window)
+    const float belowMessages = kInputHeight + kChatButtonSize.y + 2.0f * ImGui::GetStyle().ItemSpacing.y;
+    ImGui::BeginChild("Messages", ImVec2(0.0f, ImGui::GetContentRegionAvail().y - belowMessages),
+                      ImGuiChildFlags_Borders);
+    if (m_conversationLoading.load())
+        ImGui::TextUnformatted("Загрузка...");
+    else if (!error.empty())
+        ErrorText(error);
+    else
+    {
+        for (const ChatMessage& message : conversation)
+        {
+            ImGui::Text("%s [%s]:", message.from_user.c_str(), message.created_at.c_str());
+            ImGui::TextWrapped("%s", message.content.c_str());
+            ImGui::Separator();
+        }
+        // Follow the newest message only while the reader is at the bottom, or when a new one came:
+        // a reader scrolled back to older messages stays there, also over a reload (while "Загрузка..."
+        // stands in the region its scroll position is lost, so it is put back).
+        ChatScroll& scroll = m_chatScroll;
+        const bool newMessage = conversation.size() > scroll.messagesDrawn;
+        const bool atBottom = scroll.listShown ? ImGui::GetScrollY() >= ImGui::GetScrollMaxY() : scroll.atBottom;
+        const bool restore = !newMessage && !atBottom && !scroll.listShown;
+        if (newMessage || atBottom)
+            ImGui::SetScrollHereY(1.0f);
+        else if (restore)
+            ImGui::SetScrollY(scroll.y);
+        if (!restore)
+        {
+            scroll.atBottom = atBottom;
+            scroll.y = ImGui::GetScrollY();
+        }
+        scroll.messagesDrawn = conversation.size();
+        scroll.listShown = true;
+    }
+    if (m_conversationLoading.load() || !error.empty())
+        m_chatScroll.listShown = false;
+    ImGui::EndChild();
+
+    ImGui::InputTextMultiline("##chatInput", m_chatInput, sizeof(m_chatInput),
+                              ImVec2(ImGui::GetContentRegionAvail().x - 1.0f, kInputHeight));
+    if (ImGui::Button("Отправить", FitButton("Отправить", kChatButtonSize)))
+        SendChatMessage();
+    ImGui::SameLine();
+    if (ImGui::Button("Обновить", FitButton("Обновить", kChatButtonSize)))
+        LoadConversation();
+    ImGui::End();
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Window "Профиль пользователя"
+//-----------------------------------------------------------------------------------------------------------
+
+void FriendsManager::DrawUserProfile()
+{
+    if (!m_profileOpen)
+        return;
+    PlaceWindow(kSideWindowSize);
+    if (!ImGui::Begin("Профиль пользователя", &m_profileOpen))
+        return ImGui::End();
+    if (m_profileLoading.load())
+    {
+        ImGui::TextUnformatted("Загрузка...");
+        return ImGui::End();
+    }
+    const UserProfile profile = GetProfile();
+    const std::vector<ProfileComment> comments = GetProfileComments();
+
+    if (!profile.avatar_url.empty())
+    {
+        const std::uint32_t texture = m_loadTexture ? m_loadTexture(ResolveAvatarUrl(profile.avatar_url)) : 0;
+        if (texture != 0)
+            ImGui::Image(ImTextureRef(static_cast<ImTextureID>(texture)), kProfileAvatarSize);
+    }
+    ImGui::Text("Имя: %s", profile.username.c_str());
+    ImGui::Text("ID: %d", profile.id);  // (the reply's id; the buttons use the id that was asked for)
+    if (!profile.bio.empty())
+        ImGui::Text("О себе: %s", profile.bio.c_str());
+    ImGui::Separator();
+
+    if (ImGui::Button("Добавить в друзья"))
+        SendFriendRequest(m_profileUserId);
+    ImGui::SameLine();
+    if (ImGui::Button("Написать сообщение"))
+        OpenChat(m_profileUserId, profile.username);
+    ImGui::Separator();
+
+    ImGui::TextUnformatted("Комментарии:");
+    for (const ProfileComment& comment : comments)
+    {
+        ImGui::Text("%s [%s]:", comment.from_user.c_str(), comment.created_at.c_str());
+        ImGui::TextWrapped("%s", comment.content.c_str());
+        ImGui::Separator();
+    }
+    // (the field leaves room for its label beside it)
+    const float labelWidth = ImGui::CalcTextSize("Новый комментарий").x + ImGui::GetStyle().ItemInnerSpacing.x;
+    ImGui::InputTextMultiline("Новый комментарий", m_commentInput, sizeof(m_commentInput),
+                              ImVec2(ImGui::GetContentRegionAvail().x - 1.0f - labelWidth, kInputHeight));
+    if (ImGui::Button("Оставить комментарий"))
+        PostProfileComment();
+    ImGui::End();
+}

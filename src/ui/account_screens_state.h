@@ -1,0 +1,164 @@
+// What the store, profile, community windows, settings window and storage manager keep between frames,
+// one member of UIController (accountScreens), and the seams through which they reach things that answer
+// later or on another thread: the system's file and folder dialogs, the community requests and the
+// folder-size walks of the storage manager.
+#pragma once
+
+#include <SDL3/SDL.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// Glyphs of the icon font used by these screens (UTF-8 of private-use code points).
+inline constexpr const char* kIconNoConnection = "\xEE\x81\xAF"; // U+E06F
+inline constexpr const char* kIconDrive = "\xEE\x81\xB4";        // U+E074
+inline constexpr const char* kIconDriveSpace = "\xEE\x83\x82";   // U+E0C2
+inline constexpr const char* kIconMenu = "\xEE\x82\x88";         // U+E088
+inline constexpr const char* kIconTrash = "\xEE\x83\x8F";        // U+E0CF
+
+// A path chosen in a dialog of the system, handed from whatever thread the dialog answers on to the UI
+// thread, which takes it on its next frame.
+class PathMailbox
+{
+public:
+    // Dialog side: the chosen path, or nothing when the dialog was cancelled or failed.
+    void Post(std::optional<std::string> path)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_answered = true;
+        m_path = std::move(path);
+    }
+    // UI side: true once the dialog answered; `path` gets the choice (empty when cancelled). Answers once.
+    bool Take(std::optional<std::string>& path)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_answered)
+            return false;
+        m_answered = false;
+        path = std::move(m_path);
+        m_path.reset();
+        return true;
+    }
+
+private:
+    std::mutex m_mutex;
+    bool m_answered = false;
+    std::optional<std::string> m_path;
+};
+
+// Shows a dialog for `window` whose answer goes to the mailbox (the mailbox outlives the dialog).
+using PathDialog = std::function<void(SDL_Window* window, std::shared_ptr<PathMailbox> mailbox)>;
+// SDL's file dialog for one existing picture (png, bmp, jpg, jpeg) and its folder dialog.
+PathDialog SystemImageFileDialog();
+PathDialog SystemFolderDialog();
+
+// The community windows' records as these screens show them.
+struct CommunityReview
+{
+    std::string username;
+    int rating = 0;
+    std::string text;
+    std::string created_at;
+};
+struct CommunityDiscussion
+{
+    int id = 0;
+    std::string username;
+    std::string title;
+    std::string content;
+    std::string created_at;
+};
+
+// The account's review and discussion requests. Each may be empty; a missing one does nothing. The lists
+// come back as copies taken under the account's community lock.
+struct CommunityRequests
+{
+    std::function<void(int appid)> loadReviews;
+    std::function<void(int appid)> loadDiscussions;
+    std::function<std::vector<CommunityReview>()> getReviews;
+    std::function<std::vector<CommunityDiscussion>()> getDiscussions;
+    std::function<void(int appid, int rating, const std::string& text)> postReview;
+    std::function<void(int appid, const std::string& title, const std::string& content)> createDiscussion;
+    std::function<void(int discussionId, const std::string& content)> addComment;
+    // Asks for one discussion; the reply is waited for and dropped (nothing shows it).
+    std::function<void(int discussionId)> fetchDiscussion;
+};
+
+// One card of the storage manager.
+struct InstalledGameRow
+{
+    int appid = 0;
+    std::string title;
+    std::string lastPlayed;       // display text
+    std::uint64_t size = 0;       // bytes below the install folder, once known
+    bool sizeKnown = false;       // the walk has finished
+    std::string installPath;
+    std::uint32_t headerTexture = 0;
+    int headerWidth = 460;
+    int headerHeight = 215;
+};
+
+// The folder sizes of one rebuilt card list, walked on a worker thread. The worker holds the job alive and
+// ends early when it is cancelled (a newer list replaced it).
+struct FolderSizeJob
+{
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> finished{false};
+    std::mutex mutex;
+    std::unordered_map<int, std::uint64_t> sizes; // appid -> bytes, filled as the walk goes
+};
+
+struct AccountScreensState
+{
+    // ---- Store
+    char ruzodSearch[128] = {};
+    std::unordered_map<int, float> ruzodHover; // store id -> hover progress
+    double ruzodLastFetch = -1.0;              // UI time of the last fetch this screen started
+
+    // ---- Profile
+    double profileLastLoad = -1.0;
+    std::shared_ptr<PathMailbox> avatarPick; // set while the picture dialog is open
+    PathDialog pickImageFile = SystemImageFileDialog();
+
+    // ---- Community windows (nothing in the launcher opens them)
+    CommunityRequests community;
+    int communityAppid = -1;
+    bool showCommunityWindow = false;
+    bool communityWindowOpening = false;
+    int discussionId = -1;
+    bool showDiscussionWindow = false;
+    bool discussionWindowOpening = false;
+    char commentText[4096] = {};
+    int reviewRating = 5;
+    char reviewText[1024] = {};
+    char discussionTitle[256] = {};
+    char discussionContent[4096] = {};
+
+    // ---- Settings window
+    int settingsTab = 0;
+    int defaultSectionChoice = -1; // taken from the configuration the first time the general tab shows
+    // Writes or removes the desktop's autostart entry (normally SetAutoStart of the game library).
+    std::function<void(bool enable)> setAutoStart;
+
+    // ---- Storage manager
+    int storageLibraryIndex = 0;
+    std::unordered_map<int, bool> storageMarked;
+    std::unordered_map<int, float> storageHover;
+    std::vector<InstalledGameRow> installedGames;
+    std::shared_ptr<FolderSizeJob> sizeJob;
+    std::deque<int> pendingUninstalls;        // marked games still to hand to the game library, in order
+    std::shared_ptr<PathMailbox> folderPick;  // set while the folder dialog is open
+    PathDialog pickFolder = SystemFolderDialog();
+    std::string removeLibraryPath;            // library waiting for the user's confirmation
+    std::vector<std::string> removeLibraryGames;
+    bool removeLibraryDeletesFolder = false;  // the whole "KZL-Ruzod" folder goes with it
+    bool removeLibraryRequested = false;      // open the confirmation on the next frame
+};

@@ -1,0 +1,546 @@
+// The storage manager, the settings window's "storage" tab. Top to bottom: the library combo
+// "##storage_drive_combo" (one row per library, named by its drive, and "add_folder", which opens SDL's
+// folder dialog), the selected library's path, free and used space with a fill bar and the menu button that
+// opens "StorageContextMenu" ("open_folder", "remove_library"), then the installed games of that library
+// as cards ("##click", each with a "##select_<appid>" checkbox) and, while any is marked, "delete_selected"
+// with its confirmation. Removing a library that still holds games asks first ("RemoveLibraryConfirm").
+//
+// [SECTION] Helpers
+// [SECTION] Adding, opening and removing libraries
+// [SECTION] The card list
+// [SECTION] The tab
+#include "ui/ui_controller.h"
+
+#include "core/config_manager.h"
+#include "games/game_helpers.h"
+#include "games/game_manager.h"
+#include "games/image_cache.h"
+#include "games/library_manager.h"
+#include "ui/account_screens_logic.h"
+#include "ui/icons.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kCardHeight = 100.0f;
+constexpr float kCardGap = 70.0f;
+constexpr float kCardHoverRate = 8.0f;
+constexpr float kCardHoverGrowth = 0.05f;
+constexpr float kHeaderAspect = 460.0f / 215.0f;
+constexpr const char* kRemoveConfirmId = "RemoveLibraryConfirm";
+constexpr const char* kDeleteConfirmId = "DeleteSelectedConfirm";
+
+//-----------------------------------------------------------------------------
+// [SECTION] Helpers
+//-----------------------------------------------------------------------------
+
+std::string DefaultLibraryPath(const UIApp& app)
+{
+    if (!app.libraryPath.empty())
+        return app.libraryPath;
+    return app.libraries ? app.libraries->GetDefaultLibraryPath() : std::string();
+}
+
+// The program that opens a folder with the desktop's default handler, found on PATH.
+fs::path FindOpener()
+{
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (!rest.empty())
+    {
+        const std::size_t colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        if (!folder.empty())
+        {
+            const fs::path candidate = fs::path(folder) / "xdg-open";
+            std::error_code ec;
+            if (fs::is_regular_file(candidate, ec))
+                return candidate;
+        }
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    return "/usr/bin/xdg-open";
+}
+
+// The installed games (appid, title) whose install folder lies in `library`.
+std::vector<std::pair<int, std::string>> GamesInLibrary(const UIApp& app, const std::string& library)
+{
+    std::vector<std::pair<int, std::string>> games;
+    if (!app.games)
+        return games;
+    for (const GameInfo& game : app.games->GetGamesCopy())
+        if (PathInsideFolder(app.games->GetInstallPathForAppid(game.appid), library))
+            games.emplace_back(game.appid, game.title);
+    return games;
+}
+
+// Starts the size walk of the rows' folders on a worker that keeps the job alive.
+std::shared_ptr<FolderSizeJob> StartSizeWalk(const std::vector<InstalledGameRow>& rows)
+{
+    auto job = std::make_shared<FolderSizeJob>();
+    std::vector<std::pair<int, std::string>> folders;
+    for (const InstalledGameRow& row : rows)
+        folders.emplace_back(row.appid, row.installPath);
+    std::thread([job, folders = std::move(folders)] {
+        for (const auto& [appid, folder] : folders)
+        {
+            if (job->cancelled.load())
+                break;
+            const std::uint64_t size = GetFolderSize(folder);
+            std::lock_guard<std::mutex> lock(job->mutex);
+            job->sizes[appid] = size;
+        }
+        job->finished.store(true);
+    }).detach();
+    return job;
+}
+
+} // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Adding, opening and removing libraries
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// After the library list changed: store it, rescan the games, rebuild the cards.
+void LibrariesChanged(UIApp& app, UIController& ui)
+{
+    if (app.config && app.libraries)
+    {
+        app.config->SetLibraryFolders(app.libraries->GetFoldersCopy());
+        app.config->SaveConfig();
+    }
+    if (app.games)
+        app.games->ScanGames();
+    ui.installedGamesDirty = true;
+}
+
+// A folder chosen in the dialog: "<folder>/KZL-Ruzod/norvolibary" becomes a library and is selected.
+// Failures change nothing (the library manager logs them).
+void AddLibrary(UIApp& app, UIController& ui, const std::string& chosen)
+{
+    if (!app.libraries)
+        return;
+    const fs::path library = fs::path(chosen) / kDriveLibraryParentName / kDefaultLibraryName;
+    std::error_code ec;
+    if (!fs::exists(library, ec) && !fs::create_directories(library, ec))
+        return;
+    const std::string path = library.string();
+    if (!app.libraries->AddFolder(path, false))
+        return;
+    LibrariesChanged(app, ui);
+    const std::vector<DriveInfo> drives = app.libraries->GetDrives();
+    for (std::size_t i = 0; i < drives.size(); ++i)
+        if (drives[i].libraryPath == path)
+        {
+            ui.accountScreens.storageLibraryIndex = static_cast<int>(i);
+            ui.accountScreens.storageMarked.clear();
+        }
+}
+
+void RemoveLibrary(UIApp& app, UIController& ui, const std::string& path)
+{
+    if (app.libraries && app.libraries->RemoveFolder(path))
+        LibrariesChanged(app, ui);
+}
+
+// The question before a library with installed games is removed: which games, and what happens to their files.
+void DrawRemoveLibraryConfirmation(UIApp& app, UIController& ui)
+{
+    AccountScreensState& state = ui.accountScreens;
+    const std::string title = PopupTitle(app.Text("remove_library"), kRemoveConfirmId);
+    if (state.removeLibraryRequested)
+    {
+        ImGui::OpenPopup(title.c_str());
+        state.removeLibraryRequested = false;
+    }
+    if (!ImGui::BeginPopupModal(title.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize))
+        return;
+    ImGui::Text("%s %s", kIconWarning, app.Text("remove_library_confirm").c_str());
+    ImGui::TextUnformatted(state.removeLibraryPath.c_str());
+    ImGui::Spacing();
+    ImGui::TextUnformatted(app.Text("remove_library_games").c_str());
+    for (const std::string& game : state.removeLibraryGames)
+        ImGui::BulletText("%s", game.c_str());
+    ImGui::Spacing();
+    if (state.removeLibraryDeletesFolder)
+    {
+        ImGui::TextColored(ImVec4(1.0f, 0.3f, 0.3f, 1.0f), "%s", app.Text("remove_library_deletes_folder").c_str());
+        ImGui::TextUnformatted(fs::path(state.removeLibraryPath).parent_path().string().c_str());
+    }
+    else
+        ImGui::TextUnformatted(app.Text("remove_library_keeps_files").c_str());
+    ImGui::Spacing();
+    if (ImGui::Button(KeyLabel(app.Text("yes"), "remove_yes").c_str()))
+    {
+        RemoveLibrary(app, ui, state.removeLibraryPath);
+        state.removeLibraryPath.clear();
+        state.removeLibraryGames.clear();
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::SameLine();
+    if (ImGui::Button(KeyLabel(app.Text("cancel"), "remove_cancel").c_str()))
+    {
+        state.removeLibraryPath.clear();
+        state.removeLibraryGames.clear();
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+}
+
+// A double-clicked card: the game's page in the library section.
+void ShowGameInLibrary(UIApp& app, UIController& ui, int appid)
+{
+    if (!app.games)
+        return;
+    const std::vector<GameInfo> games = app.games->GetGamesCopy();
+    for (std::size_t i = 0; i < games.size(); ++i)
+        if (games[i].appid == appid)
+        {
+            ui.SetSelectedIndex(static_cast<int>(i));
+            ui.SetSelectedAppid(appid);
+            ui.SetSelectedRuzodAppid(-1);
+            ui.SetSelectionInvalid(LibraryView_Game);
+            ui.SetActiveSection(NavSection_Library);
+        }
+}
+
+} // namespace
+
+void UIController::DrawStorageContextMenu(UIApp& app, const std::string& libraryPath)
+{
+    if (!ImGui::BeginPopup("StorageContextMenu"))
+        return;
+    const bool isDefault = libraryPath == DefaultLibraryPath(app);
+    if (ImGui::MenuItem(KeyLabel(app.Text("open_folder"), "open_folder").c_str()) && app.handOver.startProcess)
+    {
+        platform::ProcessStartOptions open;
+        open.program = FindOpener();
+        open.arguments = {libraryPath};
+        app.handOver.startProcess(open);
+    }
+    if (!isDefault && ImGui::MenuItem(KeyLabel(app.Text("remove_library"), "remove_library").c_str()))
+    {
+        const auto games = GamesInLibrary(app, libraryPath);
+        if (games.empty())
+            RemoveLibrary(app, *this, libraryPath);
+        else
+        {
+            AccountScreensState& state = accountScreens;
+            state.removeLibraryPath = libraryPath;
+            state.removeLibraryGames.clear();
+            for (const auto& game : games)
+                state.removeLibraryGames.push_back(game.second);
+            state.removeLibraryDeletesFolder = fs::path(libraryPath).parent_path().filename() == kDriveLibraryParentName;
+            state.removeLibraryRequested = true;
+        }
+    }
+    ImGui::EndPopup();
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] The card list
+//-----------------------------------------------------------------------------
+
+void UIController::RebuildInstalledGames(UIApp& app, const std::string& libraryPath)
+{
+    AccountScreensState& state = accountScreens;
+    state.installedGames.clear();
+    if (state.sizeJob)
+        state.sizeJob->cancelled.store(true);
+    state.sizeJob.reset();
+    if (!app.games)
+        return;
+    const std::map<int, std::uint64_t> lastPlayedMap = app.games->GetLastPlayedMap();
+    for (const GameInfo& game : app.games->GetGamesCopy())
+    {
+        const std::string install = app.games->GetInstallPathForAppid(game.appid);
+        if (!PathInsideFolder(install, libraryPath))
+            continue;
+        InstalledGameRow row;
+        row.appid = game.appid;
+        row.title = game.title;
+        const auto played = lastPlayedMap.find(game.appid);
+        row.lastPlayed = played != lastPlayedMap.end() && played->second != 0 ? FormatRelativeDate(played->second)
+                                                                                : app.Text("never");
+        row.installPath = install;
+        ImageCache* cache = imageCache ? imageCache : app.imageCache;
+        row.headerTexture = cache ? cache->GetGameImage(game.appid, "header") : 0;
+        if (row.headerTexture != 0)
+        {
+            GLint width = 0;
+            GLint height = 0;
+            glBindTexture(GL_TEXTURE_2D, row.headerTexture);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+            row.headerWidth = width;
+            row.headerHeight = height;
+        }
+        state.installedGames.push_back(std::move(row));
+    }
+    if (!state.installedGames.empty())
+        state.sizeJob = StartSizeWalk(state.installedGames);
+}
+
+void UIController::DrawInstalledGameCard(UIApp& app, InstalledGameRow& row, ImVec2 cardSize)
+{
+    AccountScreensState& state = accountScreens;
+    ImGui::InvisibleButton("##click", cardSize);
+    const bool hovered = ImGui::IsItemHovered();
+    const bool clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    const ImVec2 s(max.x - min.x, max.y - min.y);
+
+    float& t = state.storageHover[row.appid];
+    const float before = t;
+    t = StepHover(t, hovered, ImGui::GetIO().DeltaTime, kCardHoverRate, kCardHoverRate);
+    if (t != before)
+        RequestAnimationFrames(0.2f);
+    const float scale = 1.0f + kCardHoverGrowth * t;
+    const ImVec2 scaled(s.x * scale, s.y * scale);
+    const ImVec2 pos(min.x - (scaled.x - s.x) / 2.0f, min.y - (scaled.y - s.y) / 2.0f);
+    const ImVec2 end(pos.x + scaled.x, pos.y + scaled.y);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(pos, end, IM_COL32(30, 30, 40, 255));
+
+    float aspect = kHeaderAspect;
+    if (row.headerTexture != 0 && row.headerWidth > 0 && row.headerHeight > 0)
+        aspect = static_cast<float>(row.headerWidth) / static_cast<float>(row.headerHeight);
+    const float imageWidth = s.x * 0.35f * scale;
+    float boxWidth = imageWidth;
+    float boxHeight = imageWidth / aspect;
+    if (boxHeight > s.y * scale)
+    {
+        boxHeight = s.y * scale;
+        boxWidth = boxHeight * aspect;
+    }
+    const ImVec2 box(pos.x + 10.0f * scale, pos.y + (scaled.y - boxHeight) / 2.0f);
+    if (row.headerTexture != 0)
+        draw->AddImage(ImTextureRef(static_cast<ImTextureID>(row.headerTexture)), box,
+                       ImVec2(box.x + boxWidth, box.y + boxHeight));
+    else
+    {
+        draw->AddRectFilledMultiColor(box, ImVec2(box.x + boxWidth, box.y + boxHeight), IM_COL32(70, 75, 90, 255),
+                                      IM_COL32(55, 60, 75, 255), IM_COL32(40, 45, 60, 255), IM_COL32(50, 55, 70, 255));
+        draw->AddText(ImVec2(box.x + 10.0f * scale, box.y + 10.0f * scale), IM_COL32(200, 200, 200, 180), "No image");
+    }
+
+    const float textX = pos.x + 10.0f * scale + imageWidth + 15.0f * scale;
+    const float textY = pos.y + 10.0f * scale;
+    draw->AddText(ImVec2(textX, textY), IM_COL32(255, 255, 255, 255), row.title.c_str());
+    // (the size is walked on a worker; until it is known the card says so)
+    const std::string size = app.Text("size") + ": " + (row.sizeKnown ? FormatSize(row.size) : app.Text("size_counting"));
+    draw->AddText(ImVec2(textX, textY + 25.0f * scale), IM_COL32(200, 200, 200, 200), size.c_str());
+    const std::string played = app.Text("last_played") + ": " + row.lastPlayed;
+    draw->AddText(ImVec2(textX, textY + 50.0f * scale), IM_COL32(200, 200, 200, 200), played.c_str());
+
+    const ImVec2 after = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(pos.x + scaled.x - 40.0f * scale, pos.y + 10.0f * scale));
+    bool& marked = state.storageMarked[row.appid];
+    ImGui::Checkbox(("##select_" + std::to_string(row.appid)).c_str(), &marked);
+    ImGui::SetCursorScreenPos(after);
+    if (clicked)
+        marked = !marked;
+    if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+        ShowGameInLibrary(app, *this, row.appid);
+    if (hovered)
+    {
+        draw->AddRect(pos, end, IM_COL32(255, 255, 255, 120), 2.0f, 0, 1.0f);
+        draw->AddRectFilled(pos, end, IM_COL32(0, 0, 0, 20));
+    }
+}
+
+void UIController::PumpStorageUninstalls(UIApp& app)
+{
+    AccountScreensState& state = accountScreens;
+    // (the game library runs one uninstall at a time and ignores a call while one runs)
+    while (app.games && !state.pendingUninstalls.empty() && !app.games->IsDeleting())
+    {
+        const int appid = state.pendingUninstalls.front();
+        state.pendingUninstalls.pop_front();
+        if (app.games->GetInstallPathForAppid(appid).empty())
+            continue;
+        app.games->DeleteGameAsync(appid);
+    }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] The tab
+//-----------------------------------------------------------------------------
+
+void UIController::DrawStorageSettings(UIApp& app)
+{
+    AccountScreensState& state = accountScreens;
+    std::vector<DriveInfo> drives;
+    if (app.libraries)
+        drives = app.libraries->GetDrives();
+    int remembered = state.storageLibraryIndex;
+
+    const std::string defaultLibrary = DefaultLibraryPath(app);
+    std::error_code ec;
+    const bool listed = std::any_of(drives.begin(), drives.end(),
+                                    [&](const DriveInfo& drive) { return drive.libraryPath == defaultLibrary; });
+    if (!listed && !defaultLibrary.empty() && fs::is_directory(defaultLibrary, ec))
+        drives.push_back(DescribeLibraryDrive(defaultLibrary, DriveLookup{}));
+
+    // A folder chosen in the dialog arrives here, on the UI thread.
+    if (state.folderPick)
+    {
+        std::optional<std::string> picked;
+        if (state.folderPick->Take(picked))
+        {
+            state.folderPick.reset();
+            if (picked)
+            {
+                AddLibrary(app, *this, *picked);
+                if (app.libraries)
+                    drives = app.libraries->GetDrives();
+                remembered = state.storageLibraryIndex;
+            }
+        }
+    }
+    DrawRemoveLibraryConfirmation(app, *this);
+
+    if (drives.empty())
+    {
+        ImGui::TextUnformatted(app.Text("no_drives_found").c_str());
+        return;
+    }
+    if (state.storageLibraryIndex < 0 || state.storageLibraryIndex >= static_cast<int>(drives.size()))
+    {
+        state.storageLibraryIndex = 0;
+        state.storageMarked.clear();
+        installedGamesDirty = true;
+    }
+
+    ImGui::PushID("storage_section");
+    std::vector<DriveItemSource> sources;
+    for (const DriveInfo& drive : drives)
+        sources.push_back({drive.drive, drive.label, drive.freeBytes});
+    const std::vector<std::string> items = DriveItemTexts(sources, app.Text("local_disk"), app.Text("free_space"), FormatSize);
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
+    if (ImGui::BeginCombo("##storage_drive_combo", items[static_cast<std::size_t>(state.storageLibraryIndex)].c_str()))
+    {
+        for (int i = 0; i < static_cast<int>(items.size()); ++i)
+        {
+            ImGui::PushID(i);
+            const bool selected = i == state.storageLibraryIndex;
+            if (ImGui::Selectable(items[static_cast<std::size_t>(i)].c_str(), selected) && !selected)
+            {
+                state.storageLibraryIndex = i;
+                state.storageMarked.clear();
+                installedGamesDirty = true;
+            }
+            if (selected)
+                ImGui::SetItemDefaultFocus();
+            ImGui::PopID();
+        }
+        ImGui::Separator();
+        const std::string add = std::string(kIconPlus) + " " + app.Text("add_folder") + "##add_folder";
+        // (the list closes: the folder dialog answers later, on a frame of its own)
+        if (ImGui::Selectable(add.c_str(), false) && !state.folderPick && state.pickFolder)
+        {
+            state.folderPick = std::make_shared<PathMailbox>();
+            state.pickFolder(app.window, state.folderPick);
+        }
+        ImGui::EndCombo();
+    }
+    ImGui::PopID();
+    ImGui::Separator();
+
+    const DriveInfo& drive = drives[static_cast<std::size_t>(state.storageLibraryIndex)];
+    const std::string libraryPath = drive.libraryPath;
+    const std::uint64_t used = drive.totalBytes > drive.freeBytes ? drive.totalBytes - drive.freeBytes : 0;
+    ImGui::Text("%s %s", app.Text("path").c_str(), libraryPath.c_str());
+    ImGui::Dummy(ImVec2(0.0f, 20.0f));
+    ImGui::Text("%s: %s / %s", app.Text("free_space").c_str(), FormatSize(drive.freeBytes).c_str(),
+                FormatSize(drive.totalBytes).c_str());
+    ImGui::Text("%s: %s", app.Text("used").c_str(), FormatSize(used).c_str());
+    ImGui::ProgressBar(UsedFraction(drive.totalBytes, drive.freeBytes), ImVec2(ImGui::GetContentRegionAvail().x - 60.0f, 40.0f),
+                       "");
+    ImGui::SameLine();
+    if (ImGui::Button((std::string(kIconMenu) + "##storage_menu").c_str(), ImVec2(40.0f, 40.0f)))
+        ImGui::OpenPopup("StorageContextMenu");
+    DrawStorageContextMenu(app, libraryPath);
+    ImGui::Dummy(ImVec2(0.0f, 20.0f));
+
+    if (installedGamesDirty || state.storageLibraryIndex != remembered)
+    {
+        RebuildInstalledGames(app, libraryPath);
+        installedGamesDirty = false;
+    }
+    if (state.sizeJob)
+    {
+        std::lock_guard<std::mutex> lock(state.sizeJob->mutex);
+        for (InstalledGameRow& row : state.installedGames)
+        {
+            const auto size = state.sizeJob->sizes.find(row.appid);
+            if (!row.sizeKnown && size != state.sizeJob->sizes.end())
+            {
+                row.size = size->second;
+                row.sizeKnown = true;
+            }
+        }
+    }
+    if (state.sizeJob && state.sizeJob->finished.load())
+        state.sizeJob.reset();
+    else if (state.sizeJob)
+        RequestAnimationFrames(0.2f);
+
+    if (state.installedGames.empty())
+    {
+        ImGui::TextUnformatted(app.Text("no_installed_games").c_str());
+        return;
+    }
+    ImGui::SeparatorText((app.Text("my_games") + ": " + std::to_string(state.installedGames.size())).c_str());
+    ImGui::Dummy(ImVec2(0.0f, 10.0f));
+
+    bool anyMarked = false;
+    for (const InstalledGameRow& row : state.installedGames)
+        anyMarked = anyMarked || state.storageMarked[row.appid];
+    const float cardWidth = ImGui::GetContentRegionAvail().x - 20.0f;
+    for (InstalledGameRow& row : state.installedGames)
+    {
+        ImGui::PushID(row.appid);
+        DrawInstalledGameCard(app, row, ImVec2(cardWidth, kCardHeight));
+        ImGui::PopID();
+        ImGui::Dummy(ImVec2(0.0f, kCardGap));
+    }
+
+    if (!anyMarked)
+        return;
+    ImGui::SetCursorPosX(ImGui::GetWindowWidth() - 350.0f);
+    const std::string deleteTitle = PopupTitle(app.Text("delete_selected"), kDeleteConfirmId);
+    if (ImGui::Button((std::string(kIconTrash) + " " + app.Text("delete_selected") + "##delete_selected").c_str(),
+                      ImVec2(250.0f, 30.0f)))
+        ImGui::OpenPopup(deleteTitle.c_str());
+    if (ImGui::BeginPopupModal(deleteTitle.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize))
+    {
+        ImGui::Text("%s %s", kIconTrash, app.Text("confirm_delete_message").c_str());
+        ImGui::TextColored(ImVec4(1.0f, 0.3f, 0.3f, 1.0f), "%s %s", kIconWarning, app.Text("confirm_delete_warning").c_str());
+        if (ImGui::Button(KeyLabel(app.Text("yes"), "delete_yes").c_str()))
+        {
+            for (const InstalledGameRow& row : state.installedGames)
+                if (state.storageMarked[row.appid])
+                    state.pendingUninstalls.push_back(row.appid);
+            state.storageMarked.clear();
+            installedGamesDirty = true;
+            PumpStorageUninstalls(app);
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::SameLine();
+        if (ImGui::Button(KeyLabel(app.Text("cancel"), "delete_cancel").c_str()))
+            ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+    }
+}

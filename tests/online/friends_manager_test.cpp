@@ -1,0 +1,355 @@
+// The friends and chat model against the fake back end: what each operation sends, how every kind of
+// list reply is read, the reloads after an action, the inputs, and the jobs at shut-down.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "social_fixture.h"
+
+namespace {
+
+using namespace online_test;
+using nlohmann::json;
+
+// "GET /api/friends" for each request of the log, in order.
+std::vector<std::string> RequestLines(const std::vector<testing_support::RecordedRequest>& requests)
+{
+    std::vector<std::string> lines;
+    for (const auto& request : requests)
+        lines.push_back(request.method + " " + request.target);
+    return lines;
+}
+
+void SetInput(char* buffer, std::size_t size, const std::string& text)
+{
+    std::memset(buffer, 0, size);
+    std::memcpy(buffer, text.data(), std::min(text.size(), size - 1));
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// Requests
+//-----------------------------------------------------------------------------------------------------------
+
+TEST_F(SocialTest, EveryOperationSendsItsRequests)
+{
+    ServeJson("/api/users/3/profile", R"({"id":3,"username":"marta"})");
+    ServeJson("/api/users/3/comments", "[]");
+    ServeJson("/api/users/search", "[]");
+    struct Case
+    {
+        const char* name;
+        std::function<void(FriendsManager&)> run;
+        std::vector<std::string> lines;  // the requests, sorted
+        std::map<std::string, std::string> bodies;  // POST target -> exact body
+    };
+    const Case cases[] = {
+        {"friends", [](auto& f) { f.LoadFriends(); }, {"GET /api/friends"}, {}},
+        {"requests", [](auto& f) { f.LoadFriendRequests(); }, {"GET /api/friends/requests"}, {}},
+        {"search, query encoded", [](auto& f) { SetInput(f.SearchInput(), 128, "a b&c=ё"); f.SearchUsers(); },
+         {"GET /api/users/search?q=a%20b%26c%3D%D1%91"}, {}},
+        {"chat", [](auto& f) { f.OpenChat(2, "aleksei"); }, {"GET /api/messages/conversation/2"}, {}},
+        {"message", [](auto& f) { f.OpenChat(2, "aleksei"); SetInput(f.ChatInput(), 2048, "Привет \"всем\""); f.SendChatMessage(); },
+         {"GET /api/messages/conversation/2", "GET /api/messages/conversation/2", "POST /api/messages/send"},
+         {{"/api/messages/send", R"({"content":"Привет \"всем\"","to_user_id":2})"}}},
+        {"profile", [](auto& f) { f.OpenProfile(3); }, {"GET /api/users/3/comments", "GET /api/users/3/profile"}, {}},
+        {"comment", [](auto& f) { f.OpenProfile(3); SetInput(f.CommentInput(), 1024, "Hi"); f.PostProfileComment(); },
+         {"GET /api/users/3/comments", "GET /api/users/3/comments", "GET /api/users/3/profile", "GET /api/users/3/profile",
+          "POST /api/users/3/comments"},
+         {{"/api/users/3/comments", R"({"content":"Hi"})"}}},
+        {"accept", [](auto& f) { f.AcceptFriend(4); }, {"GET /api/friends", "GET /api/friends/requests", "POST /api/friends/accept"},
+         {{"/api/friends/accept", R"({"friend_id":4})"}}},
+        {"reject", [](auto& f) { f.RejectFriend(4); }, {"GET /api/friends/requests", "POST /api/friends/reject"},
+         {{"/api/friends/reject", R"({"friend_id":4})"}}},
+        {"remove", [](auto& f) { f.RemoveFriend(2); }, {"GET /api/friends", "POST /api/friends/remove"},
+         {{"/api/friends/remove", R"({"friend_id":2})"}}},
+        {"send request", [](auto& f) { f.SendFriendRequest(5); },
+         {"GET /api/friends", "GET /api/friends/requests", "POST /api/friends/request"},
+         {{"/api/friends/request", R"({"friend_id":5})"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FriendsManager manager(client.get(), config.get(), nullptr);
+        backend.ClearRequests();
+        c.run(manager);
+        ASSERT_TRUE(backend.WaitForRequests(c.lines.size(), 5s));
+        manager.Shutdown();  // (joins every job: nothing more is sent)
+        const auto requests = backend.Requests();
+        std::vector<std::string> lines = RequestLines(requests);
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, c.lines);
+        for (const auto& request : requests)
+        {
+            EXPECT_EQ(request.Header("Authorization"), "Bearer T-123") << request.target;
+            if (request.method == "POST")
+            {
+                EXPECT_EQ(request.body, c.bodies.at(request.target));
+            }
+        }
+    }
+}
+
+TEST_F(SocialTest, ActionsReloadWhatTheyChangedForReal)
+{
+    {
+        std::lock_guard lock(stateMutex);
+        state.friends = {Friend(2, "aleksei"), Friend(3, "marta")};
+        state.requests = {Friend(4, "игорь"), Friend(6, "oleg")};
+        state.names = {{4, "игорь"}, {6, "oleg"}};
+    }
+    friends->LoadFriendRequests();
+    ASSERT_TRUE(WaitUntil([&] { return !friends->IsFriendsLoading(); }));
+    friends->LoadFriends();
+    ASSERT_TRUE(WaitUntil([&] { return !friends->IsFriendsLoading(); }));
+    ASSERT_EQ(UserIds(friends->GetFriendRequests()), (std::vector<int>{4, 6}));
+
+    // Accepting reloads the friends, then the requests, under the one loading flag.
+    backend.ClearRequests();
+    friends->AcceptFriend(4);
+    ASSERT_TRUE(WaitUntil([&] { return UserIds(friends->GetFriendRequests()) == std::vector<int>{6}; }));
+    EXPECT_EQ(UserIds(friends->GetFriends()), (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(friends->GetFriends()[2].username, "игорь");
+    EXPECT_EQ(RequestLines(backend.Requests()),
+              (std::vector<std::string>{"POST /api/friends/accept", "GET /api/friends", "GET /api/friends/requests"}));
+
+    // A reload after an action that meets a running load waits for it instead of being refused.
+    ServeSocialState(300ms);
+    friends->LoadFriends();
+    friends->RemoveFriend(3);
+    friends->RejectFriend(6);
+    ASSERT_TRUE(WaitUntil([&] {
+        return UserIds(friends->GetFriends()) == std::vector<int>{2, 4} && friends->GetFriendRequests().empty() &&
+               !friends->IsFriendsLoading();
+    }));
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// List replies
+//-----------------------------------------------------------------------------------------------------------
+
+TEST_F(SocialTest, FriendListReplyTable)
+{
+    struct Case
+    {
+        const char* name;
+        std::string reply;
+        int status;
+        bool serverDown;
+        std::vector<int> ids;  // the list afterwards; it held friend 9 before
+        std::string error;     // the error text, or a part of the JSON library's message
+    };
+    const Case cases[] = {
+        {"array", R"([{"user_id":2,"username":"a"},{"user_id":3,"username":"b","avatar_url":"/x.png","status":"pending"}])",
+         200, false, {2, 3}, ""},
+        {"object's member values", R"({"one":{"user_id":5,"username":"c"}})", 200, false, {5}, ""},
+        {"null", "null", 200, false, {}, ""},
+        {"element not an object", "[7]", 200, false, {9}, "json.exception.type_error"},
+        {"error reply", R"({"error":"Unauthorized"})", 401, false, {9}, "json.exception.type_error"},
+        {"missing required key", R"([{"user_id":2}])", 200, false, {9}, "json.exception.out_of_range"},
+        {"id of the wrong type", R"([{"user_id":"2","username":"a"}])", 200, false, {9}, "json.exception.type_error"},
+        {"avatar null", R"([{"user_id":2,"username":"a","avatar_url":null}])", 200, false, {9}, "json.exception.type_error"},
+        {"not JSON", "<html>502</html>", 502, false, {9}, "json.exception.parse_error"},
+        {"empty reply", "", 200, false, {9}, "No response from server"},
+        {"no server", "", 200, true, {9}, "No response from server"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FriendsManager manager(client.get(), config.get(), nullptr);
+        ServeJson("/api/friends", R"([{"user_id":9,"username":"old"}])");
+        manager.LoadFriends();
+        ASSERT_TRUE(WaitUntil([&] { return !manager.IsFriendsLoading(); }));
+        ServeJson("/api/friends", c.reply, c.status);
+        const int port = backend.Port();
+        if (c.serverDown)
+            backend.Stop();
+        manager.LoadFriends();
+        ASSERT_TRUE(WaitUntil([&] { return !manager.IsFriendsLoading(); }));
+        EXPECT_EQ(UserIds(manager.GetFriends()), c.ids);
+        if (c.error.empty())
+        {
+            EXPECT_EQ(manager.GetFriendsError(), "");
+        }
+        else
+        {
+            EXPECT_NE(manager.GetFriendsError().find(c.error), std::string::npos) << manager.GetFriendsError();
+        }
+        if (c.serverDown)
+        {
+            ASSERT_TRUE(backend.Start(port));
+        }
+    }
+}
+
+TEST_F(SocialTest, RecordsAndTheirDefaults)
+{
+    ServeJson("/api/friends", R"([{"user_id":2,"username":"a"},{"user_id":3,"username":"b","status":"pending"}])");
+    ServeJson("/api/friends/requests", R"([{"user_id":4,"username":"c","avatar_url":"/c.png","status":"pending"}])");
+    ServeJson("/api/users/search", R"([{"id":5,"username":"d","avatar_url":"/d.png","bio":"not read"}])");
+    friends->LoadFriends();
+    ASSERT_TRUE(WaitUntil([&] { return !friends->IsFriendsLoading(); }));
+    friends->LoadFriendRequests();
+    SetInput(friends->SearchInput(), 128, "d");
+    friends->SearchUsers();
+    ASSERT_TRUE(WaitUntil([&] { return !friends->IsFriendsLoading() && !friends->IsSearching(); }));
+
+    const auto list = friends->GetFriends();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].status, "accepted");  // (no "status": accepted)
+    EXPECT_EQ(list[1].status, "pending");
+    const auto requests = friends->GetFriendRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].avatar_url, "/c.png");
+    EXPECT_EQ(requests[0].status, "");  // (not read for requests)
+    const auto results = friends->GetSearchResults();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].id, 5);
+    EXPECT_EQ(results[0].username, "d");
+    EXPECT_EQ(results[0].bio, "");
+    EXPECT_STREQ(friends->SearchInput(), "d");  // (the query stays in the input)
+}
+
+TEST_F(SocialTest, ConversationWithOneUnreadableMessageKeepsThePreviousOne)
+{
+    {
+        std::lock_guard lock(stateMutex);
+        state.messages = {{{"id", 1}, {"from_user", "a"}, {"to_user", "b"}, {"content", "Привет"}, {"created_at", "t1"}}};
+    }
+    friends->OpenChat(2, "a");
+    ASSERT_TRUE(WaitUntil([&] { return friends->GetConversation().size() == 1 && !friends->IsConversationLoading(); }));
+    EXPECT_EQ(friends->GetConversation()[0].read_at, "");
+
+    {
+        std::lock_guard lock(stateMutex);
+        state.messages.push_back({{"id", 2}, {"from_user", "b"}, {"to_user", "a"}, {"content", "x"}, {"created_at", "t2"},
+                                  {"read_at", nullptr}});
+    }
+    friends->LoadConversation();
+    ASSERT_TRUE(WaitUntil([&] { return !friends->IsConversationLoading(); }));
+    EXPECT_NE(friends->GetChatError().find("type_error"), std::string::npos);
+    EXPECT_EQ(friends->GetConversation().size(), 1u);
+}
+
+TEST_F(SocialTest, ProfileIsWrittenFieldByField)
+{
+    ServeJson("/api/users/3/profile", R"({"id":3,"username":"marta","bio":"Pixel art","website":"w"})");
+    ServeJson("/api/users/3/comments", R"([{"id":1,"from_user":"a","content":"Hi","created_at":"t"}])");
+    friends->OpenProfile(3);
+    ASSERT_TRUE(WaitUntil([&] { return !friends->IsProfileLoading(); }));
+    EXPECT_EQ(friends->GetProfile().bio, "Pixel art");
+    ASSERT_EQ(friends->GetProfileComments().size(), 1u);
+
+    // A value that cannot be read stops the writing; what came before it is written, the rest stays.
+    ServeJson("/api/users/4/profile", R"({"id":4,"username":"igor","avatar_url":"/i.png","bio":7})");
+    ServeJson("/api/users/4/comments", "not JSON");
+    friends->OpenProfile(4);
+    ASSERT_TRUE(WaitUntil([&] { return !friends->IsProfileLoading(); }));
+    const UserProfile profile = friends->GetProfile();
+    EXPECT_EQ(profile.id, 4);
+    EXPECT_EQ(profile.username, "igor");
+    EXPECT_EQ(profile.avatar_url, "/i.png");
+    EXPECT_EQ(profile.bio, "Pixel art");
+    EXPECT_EQ(profile.website, "w");
+    EXPECT_EQ(friends->GetProfileComments().size(), 1u);
+    EXPECT_EQ(friends->GetProfileUserId(), 4);
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// Inputs
+//-----------------------------------------------------------------------------------------------------------
+
+TEST_F(SocialTest, InputsAreEmptiedOrKeptAndEmptyOnesSendNothing)
+{
+    friends->SearchUsers();         // empty search input
+    friends->SendChatMessage();     // no partner
+    friends->LoadConversation();    // no partner
+    friends->PostProfileComment();  // no profile
+    SetInput(friends->ChatInput(), 2048, "lost?");
+    friends->SendChatMessage();  // still no partner: the input stays
+    EXPECT_STREQ(friends->ChatInput(), "lost?");
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(backend.RequestCount(), 0u);
+
+    friends->OpenChat(2, "a");
+    friends->ChatInput()[0] = '\0';
+    friends->SendChatMessage();  // empty input
+    SetInput(friends->ChatInput(), 2048, "Сыграем?");
+    friends->SendChatMessage();
+    EXPECT_STREQ(friends->ChatInput(), "");  // (emptied before the request is made)
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto messages = friends->GetConversation();
+        return messages.size() == 1 && messages[0].content == "Сыграем?";
+    }));
+    EXPECT_EQ(backend.RequestsTo("POST", "/api/messages/send").size(), 1u);
+
+    ServeJson("/api/users/3/profile", R"({"id":3,"username":"marta"})");
+    ServeJson("/api/users/3/comments", "[]");
+    friends->OpenProfile(3);
+    SetInput(friends->CommentInput(), 1024, "Привет");
+    friends->PostProfileComment();
+    EXPECT_STREQ(friends->CommentInput(), "");
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// Jobs and shut-down
+//-----------------------------------------------------------------------------------------------------------
+
+TEST_F(SocialTest, ShutdownStopsWaitingJobsAndStartsNothingMore)
+{
+    {
+        std::lock_guard lock(stateMutex);
+        state.friends = {Friend(2, "a")};
+    }
+    friends->LoadFriends();
+    ASSERT_TRUE(WaitUntil([&] { return !friends->IsFriendsLoading(); }));
+
+    // Jobs waiting for slow replies, some of which would start reloads, when the shut-down comes.
+    testing_support::FakeRoute slow;
+    slow.method = "";
+    slow.path = "/api/";
+    slow.match = testing_support::PathMatch::Prefix;
+    slow.reply = testing_support::JsonReply("[]");
+    slow.delay = 1s;
+    backend.ClearRoutes();
+    backend.SetRoute(slow);
+    backend.ClearRequests();
+    friends->LoadFriends();
+    for (int id = 1; id <= 5; ++id)
+        friends->AcceptFriend(id);
+    friends->OpenChat(2, "a");
+    ASSERT_TRUE(backend.WaitForRequests(7, 5s));
+    friends->Shutdown();  // (the waits end at once; each request still runs to its end before the join)
+
+    EXPECT_EQ(UserIds(friends->GetFriends()), std::vector<int>{2});  // (no job touched the lists)
+    EXPECT_TRUE(friends->IsFriendsLoading());                        // (the stopped load keeps its flag)
+    const std::size_t sent = backend.RequestCount();
+    friends->OpenProfile(3);
+    friends->SendFriendRequest(3);
+    SetInput(friends->SearchInput(), 128, "a");
+    friends->SearchUsers();
+    friends->Shutdown();  // (a second call is harmless)
+    EXPECT_EQ(backend.RequestCount(), sent);
+    EXPECT_FALSE(friends->IsProfileLoading());
+    EXPECT_FALSE(friends->IsSearching());
+}
+
+TEST_F(SocialTest, FinishedJobsDoNotPileUp)
+{
+    const auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator());
+    };
+    friends->LoadFriends();
+    ASSERT_TRUE(WaitUntil([&] { return !friends->IsFriendsLoading(); }));
+    const auto before = threads();
+    for (int i = 0; i < 40; ++i)
+    {
+        friends->LoadFriends();
+        ASSERT_TRUE(WaitUntil([&] { return !friends->IsFriendsLoading(); }));
+    }
+    EXPECT_LT(threads(), before + 5);
+}
+
+} // namespace

@@ -1,0 +1,694 @@
+// The store, profile, community windows, settings window and storage manager: their decisions as tables,
+// then each screen driven the way a user would against the fake back end and real library folders.
+#include "ui_fixture.h"
+
+#include "core/style_slots.h"
+#include "core/themes.h"
+#include "games/game_helpers.h"
+#include "games/game_manager.h"
+#include "games/library_manager.h"
+#include "online/account_service.h"
+#include "online/avatar_service.h"
+#include "online/network_client.h"
+#include "online/ruzod_service.h"
+#include "support/demo_catalogue.h"
+#include "support/fake_backend.h"
+#include "../online/online_fixtures.h"
+#include "ui/account_screens_logic.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ui_testing::UITest;
+
+using online_test::WaitUntil;
+
+//-----------------------------------------------------------------------------------------------------------
+// Decisions
+//-----------------------------------------------------------------------------------------------------------
+
+TEST(AccountScreensLogic, DatesAreReadInEitherShapeAndShownPerLanguageOrLeftAsStored)
+{
+    const struct
+    {
+        const char* stored;
+        int language;
+        const char* shown;
+    } cases[] = {
+        {"2024-03-05 14:07:09", 1, "5 Марта 2024 г 14:07"},
+        {"2024-03-05 14:07:09", 0, "March 5, 2024 02:07 PM"},
+        {"2024-03-05T00:30:00Z", 0, "March 5, 2024 12:30 AM"},
+        {"2024-12-31 12:00:00", 0, "December 31, 2024 12:00 PM"},
+        {"2024-01-01T23:59:59.123Z", 1, "1 Января 2024 г 23:59"},
+        {"yesterday", 0, "yesterday"},
+        {"2024-03-05", 1, "2024-03-05"},
+        {"2024-13-05 10:00:00", 0, "2024-13-05 10:00:00"}, // no such month
+        {"2024-00-05 10:00:00", 1, "2024-00-05 10:00:00"},
+        {"2024-03-05 25:00:00", 0, "2024-03-05 25:00:00"},
+        {"", 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDateTime(c.stored, c.language), c.shown) << c.stored;
+}
+
+TEST(AccountScreensLogic, PathsAreInsideAFolderOnlyByWholeComponents)
+{
+    const struct
+    {
+        const char* path;
+        const char* folder;
+        bool inside;
+    } cases[] = {
+        {"/games/common/Wind", "/games", true},
+        {"/games/common/Wind", "/games/", true},
+        {"/games", "/games", true},
+        {"/games2/common/Wind", "/games", false},
+        {"/gam", "/games", false},
+        {"/games/../other/Wind", "/games", false},
+        {"/games/./common//Wind", "/games", true},
+        {"", "/games", false},
+        {"/games/a", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PathInsideFolder(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
+}
+
+TEST(AccountScreensLogic, DriveItemsNameLabelKeyFreeSpaceAndNumberSharedDrives)
+{
+    const auto size = [](std::uint64_t bytes) { return std::to_string(bytes) + "B"; };
+    const std::vector<std::string> texts = DriveItemTexts(
+        {{"/media/d/", "Games", 1}, {"/media/d", "", 2}, {"/", "Root", 3}, {"/media/d", "Games", 4}}, "Local Disk", "free",
+        size);
+    const std::string glyphs = std::string(kIconDriveSpace);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0], std::string(kIconDrive) + " Games (/media/d)" + glyphs + " (1B free)");
+    EXPECT_EQ(texts[1], std::string(kIconDrive) + " Local Disk (/media/d)" + glyphs + " (2B free) (User)");
+    EXPECT_EQ(texts[2], std::string(kIconDrive) + " Root (/)" + glyphs + " (3B free)");
+    EXPECT_EQ(texts[3], std::string(kIconDrive) + " Games (/media/d)" + glyphs + " (4B free) (User 3)");
+}
+
+TEST(AccountScreensLogic, StoreStatesGridSearchAndRetries)
+{
+    const struct
+    {
+        StoreFlags flags;
+        StoreView view;
+    } states[] = {
+        {{true, false, true, false, false, true}, StoreView::NoConnection},
+        {{false, true, false, true, true, true}, StoreView::NoConnection},
+        {{false, false, false, true, true, true}, StoreView::Loading},
+        {{false, false, false, false, true, false}, StoreView::Loading},
+        {{false, false, false, false, true, true}, StoreView::Error},
+        {{false, false, true, false, true, true}, StoreView::Empty},
+        {{false, false, true, false, false, true}, StoreView::Grid},
+    };
+    for (const auto& s : states)
+        EXPECT_EQ(DecideStoreView(s.flags), s.view);
+
+    EXPECT_TRUE(RetryDue(-1.0, 0.0));
+    EXPECT_FALSE(RetryDue(10.0, 14.9));
+    EXPECT_TRUE(RetryDue(10.0, 15.0));
+
+    // Below 265 pixels one column as wide as the region minus its margins.
+    const StoreGridLayout narrow = ComputeStoreGrid(250.0f);
+    EXPECT_EQ(narrow.columns, 1);
+    EXPECT_FLOAT_EQ(narrow.cardWidth, 210.0f);
+    const StoreGridLayout wide = ComputeStoreGrid(1000.0f);
+    EXPECT_EQ(wide.columns, 4);
+    EXPECT_FLOAT_EQ(wide.cardWidth, (960.0f - 75.0f) / 4.0f);
+
+    EXPECT_TRUE(TitleMatchesSearch("The ABC Game", "abc"));
+    EXPECT_TRUE(TitleMatchesSearch("Рубеж", ""));
+    EXPECT_TRUE(TitleMatchesSearch("Рубеж", "Рубеж"));
+    EXPECT_FALSE(TitleMatchesSearch("Рубеж", "рубеж")); // Cyrillic is compared as it is
+}
+
+TEST(AccountScreensLogic, PlayTimeAndTheAvatarRing)
+{
+    EXPECT_EQ(SplitPlayTime(3725).hours, 1u);
+    EXPECT_EQ(SplitPlayTime(3725).minutes, 2u);
+    EXPECT_EQ(SplitPlayTime(59).minutes, 0u);
+    const ImVec2 min(0, 0), max(100, 50);
+    const ImVec2 first = RingDotPosition(min, max, 0);
+    EXPECT_EQ(first.x, 0.0f);
+    EXPECT_EQ(first.y, 0.0f);
+    // A quarter of 300 pixels: down the left edge (50) and 25 along the bottom.
+    const ImVec2 quarter = RingDotPosition(min, max, 12);
+    EXPECT_FLOAT_EQ(quarter.x, 25.0f);
+    EXPECT_FLOAT_EQ(quarter.y, 50.0f);
+    const ImVec2 last = RingDotPosition(min, max, 47);
+    EXPECT_FLOAT_EQ(last.y, 0.0f);
+}
+
+TEST(AccountScreensLogic, CommunityListsInstalledGamesFirstAndEachGameOnce)
+{
+    const std::vector<CommunityGame> list = CommunityGameList({{7, "Seven"}, {3, "Three"}}, {{3, "Three (owned)"}, {9, "Nine"}});
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].appid, 7);
+    EXPECT_EQ(list[1].title, "Three");
+    EXPECT_EQ(list[2].appid, 9);
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// Screens
+//-----------------------------------------------------------------------------------------------------------
+
+// The launcher's screens over the fake back end's demo routes, signed in as "tester".
+class AccountScreensTest : public UITest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(backend.Start());
+        catalogue = testing_support::BuildDemoCatalogue(temp / "backend");
+        testing_support::AddDemoRoutes(backend, catalogue);
+        network = std::make_unique<NetworkClient>("127.0.0.1", backend.Port());
+        config->SetToken("demo-token");
+        account = std::make_unique<AccountService>(network.get(), config.get(), AvatarTextureLink{}, AccountTimings{2000ms, 0ms});
+        ruzod = std::make_unique<RuzodService>(network.get(), account.get());
+        avatar = std::make_unique<AvatarService>(network.get(), config.get(), account.get(), AvatarTextureLink{});
+        app.network = network.get();
+        app.account = account.get();
+        app.ruzod = ruzod.get();
+        app.avatar = avatar.get();
+        app.applyTheme = [this](int theme) { appliedThemes.push_back(theme); };
+        ui.accountScreens.setAutoStart = [this](bool enable) { autoStarts.push_back(enable); };
+    }
+    void TearDown() override
+    {
+        avatar.reset();
+        ruzod.reset();
+        account.reset();
+    }
+
+    // One frame; the texts it drew, one per line.
+    std::string FrameText()
+    {
+        std::string text;
+        harness.Frame([&] {
+            ImGui::LogToBuffer();
+            ui.Draw(app);
+            text = ImGui::GetCurrentContext()->LogBuffer.c_str();
+            ImGui::LogFinish();
+        });
+        return text;
+    }
+    // Clicks the item labelled with the text of `key` and identified by it (KeyLabel).
+    bool ClickKey(const std::string& key) { return Click(KeyLabel(app.Text(key), key)); }
+    // Clicks an item without a visible label by its identifier path inside the child window whose name
+    // contains `window` ("right_pane").
+    bool ClickIn(const std::string& window, std::initializer_list<const char*> path)
+    {
+        ImGuiWindow* found = nullptr;
+        for (ImGuiWindow* candidate : harness.Context()->Windows)
+            if (std::string(candidate->Name).find(window) != std::string::npos && candidate->Active)
+                if (!found)
+                    found = candidate;
+        if (!found)
+            return false;
+        ImGuiID id = found->ID;
+        for (const char* part : path)
+            id = ImHashStr(part, 0, id);
+        const std::optional<testing_support::ImGuiHarnessItem> item = harness.FindItemById(id);
+        if (!item)
+            return false;
+        harness.MouseMove(item->Center());
+        harness.MouseClick();
+        Frames(3);
+        return true;
+    }
+    // Clicks the first item whose label ends with `suffix` ("##delete_selected").
+    bool ClickSuffix(const std::string& suffix)
+    {
+        for (const auto& item : harness.Items())
+            if (item.Label.size() >= suffix.size() && item.Label.compare(item.Label.size() - suffix.size(), suffix.size(), suffix) == 0)
+            {
+                // (a popup the click opens shows its items from the frame after)
+                const bool clicked = Click(item.Label);
+                Frames(2);
+                return clicked;
+            }
+        return false;
+    }
+    // Scrolls the child window whose name contains `window` to its end (notches < 0) or its start.
+    void Scroll(const std::string& window, float notches)
+    {
+        for (ImGuiWindow* candidate : harness.Context()->Windows)
+            if (std::string(candidate->Name).find(window) != std::string::npos && candidate->Active)
+                harness.MouseMove(candidate->Rect().GetCenter());
+        harness.MouseWheel(0.0f, notches);
+        Frames(3);
+    }
+    bool TextShown(const std::string& key) { return FrameText().find(app.Text(key)) != std::string::npos; }
+    // Steps frames (real time passes between them) until `condition` holds.
+    bool FramesUntil(const std::function<bool()>& condition)
+    {
+        return WaitUntil([&] {
+            Frame();
+            return condition();
+        });
+    }
+
+    testing_support::FakeBackend backend;
+    testing_support::DemoCatalogue catalogue;
+    std::unique_ptr<NetworkClient> network;
+    std::unique_ptr<AccountService> account;
+    std::unique_ptr<RuzodService> ruzod;
+    std::unique_ptr<AvatarService> avatar;
+    std::vector<int> appliedThemes;
+    std::vector<bool> autoStarts;
+};
+
+class StoreScreenTest : public AccountScreensTest
+{
+protected:
+    // Whether the store's grid drew the stripe's top colour.
+    bool StripeDrawn(const StripeColors& stripe) const
+    {
+        for (ImGuiWindow* window : harness.Context()->Windows)
+            if (window->Active && std::string(window->Name).find("RuzodList") != std::string::npos)
+                for (const ImDrawVert& vertex : window->DrawList->VtxBuffer)
+                    if (vertex.col == stripe.top)
+                        return true;
+        return false;
+    }
+};
+
+TEST_F(StoreScreenTest, OfflineShowsOnlyTheMessageAndFetchesNothing)
+{
+    ruzod->FetchGames();
+    ASSERT_TRUE(WaitUntil([&] { return ruzod->IsLoaded(); }));
+    const std::size_t before = backend.RequestsTo("GET", "/api/games").size();
+    app.isOffline = [] { return true; };
+    ui.SetActiveSection(NavSection_Ruzod);
+    const std::string text = FrameText();
+    EXPECT_NE(text.find(app.Text("ruzod_connection_error")), std::string::npos);
+    EXPECT_FALSE(Shown("##ruzod_search"));
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/games").size(), before);
+}
+
+TEST_F(StoreScreenTest, AFailedFetchShowsTheErrorAndIsRetriedAfterAGapNotEveryFrame)
+{
+    testing_support::FakeBackend broken;
+    ASSERT_TRUE(broken.Start());
+    NetworkClient brokenClient("127.0.0.1", broken.Port());
+    RuzodService store(&brokenClient, account.get());
+    app.ruzod = &store;
+    ui.SetActiveSection(NavSection_Ruzod);
+    EXPECT_TRUE(TextShown("ruzod_loading"));
+    ASSERT_TRUE(WaitUntil([&] { return !store.IsLoading(); }));
+    EXPECT_TRUE(TextShown("ruzod_load_error"));
+    Frames(60); // one second of frames
+    EXPECT_EQ(broken.RequestsTo("GET", "/api/games").size(), 1u);
+    Frames(6 * 60);
+    EXPECT_TRUE(WaitUntil([&] { return broken.RequestsTo("GET", "/api/games").size() == 2u; }));
+    store.Stop();
+}
+
+TEST_F(StoreScreenTest, CardsSearchAndAClickOpensTheDetailsThenAPurchaseMakesTheGameOwned)
+{
+    ui.SetActiveSection(NavSection_Ruzod);
+    ASSERT_TRUE(FramesUntil([&] { return Shown("##ruzod_search"); }));
+    const std::vector<RuzodGame> games = ruzod->GetGames();
+    ASSERT_FALSE(games.empty());
+    std::size_t cards = 0;
+    for (const auto& item : harness.Items())
+        cards += item.Label == "##ruzod_click";
+    EXPECT_EQ(cards, games.size());
+
+    // Search: nothing matches, then the first title's first letters in upper case.
+    ASSERT_TRUE(Click("##ruzod_search"));
+    harness.TypeText("zzzz-no-such-game");
+    Frames(2);
+    EXPECT_TRUE(TextShown("no_games_found"));
+    harness.KeyPress(ImGuiMod_Ctrl | ImGuiKey_A);
+    harness.KeyPress(ImGuiKey_Backspace);
+    Frames(4);
+
+    ASSERT_TRUE(Click("##ruzod_click"));
+    EXPECT_TRUE(ui.showGameDetails);
+    EXPECT_EQ(ui.detailsRuzodGameId, games.front().id);
+    Frames(20);
+    EXPECT_TRUE(StripeDrawn(OwnershipStripe(false, false, 1.0f)));
+
+    // The stripe under the mouse: blue while not owned; orange once bought (profile reloaded), not installed.
+    const int appid = games.front().appid;
+    ASSERT_FALSE(account->OwnsGame(appid));
+    ruzod->PurchaseGame(games.front().id);
+    ASSERT_TRUE(WaitUntil([&] { return !backend.RequestsTo("POST", "/api/games/" + std::to_string(appid) + "/purchase").empty(); }));
+    // (the purchase reloads the profile, which now lists the game)
+    ASSERT_TRUE(WaitUntil([&] { return account->IsProfileLoaded() && account->OwnsGame(appid); }));
+    EXPECT_FALSE(backend.RequestsTo("GET", "/api/profile").empty());
+    Frames(20);
+    EXPECT_FLOAT_EQ(ui.accountScreens.ruzodHover[games.front().id], 1.0f);
+    EXPECT_TRUE(StripeDrawn(OwnershipStripe(true, false, 1.0f)));
+}
+
+using ProfileScreenTest = AccountScreensTest;
+
+TEST_F(ProfileScreenTest, SignedOutShowsOnlyTheNoticeAndLoadsNothing)
+{
+    config->SetToken("");
+    ui.SetActiveSection(NavSection_Profile);
+    EXPECT_TRUE(TextShown("profile_not_logged_in"));
+    Frames(3);
+    EXPECT_TRUE(backend.RequestsTo("GET", "/api/profile").empty());
+}
+
+TEST_F(ProfileScreenTest, WithoutAvatarTheNoticeAndPlayTimesThenWithOneTheImageInItsRing)
+{
+    ui.SetActiveSection(NavSection_Profile);
+    ASSERT_TRUE(FramesUntil([&] { return account->IsProfileLoaded(); }));
+    account->SetAvatarUrl("");
+    std::string text = FrameText();
+    EXPECT_NE(text.find(app.Text("no_avatar")), std::string::npos);
+    for (const ProfileLibraryGame& game : account->GetLibraryGames())
+    {
+        const PlayTimeParts time = SplitPlayTime(game.playtime);
+        const std::string line = game.title + ": " + std::to_string(time.hours) + " " + app.Text("hours_short") + " " +
+                                 std::to_string(time.minutes) + " " + app.Text("minutes_short");
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+
+    account->SetAvatarTexture(4242);
+    Frame();
+    ImGuiWindow* area = nullptr;
+    for (ImGuiWindow* window : harness.Context()->Windows)
+        if (std::string(window->Name).find("AvatarArea") != std::string::npos && window->Active)
+            area = window;
+    ASSERT_NE(area, nullptr);
+    bool image = false;
+    for (const ImDrawCmd& command : area->DrawList->CmdBuffer)
+        image = image || command.GetTexID() == static_cast<ImTextureID>(4242);
+    EXPECT_TRUE(image);
+    account->SetAvatarTexture(0);
+}
+
+TEST_F(ProfileScreenTest, ThePictureChosenInTheDialogIsUploadedAndACancelUploadsNothing)
+{
+    std::shared_ptr<PathMailbox> dialog;
+    ui.accountScreens.pickImageFile = [&](SDL_Window*, std::shared_ptr<PathMailbox> mailbox) { dialog = mailbox; };
+    ui.SetActiveSection(NavSection_Profile);
+    ASSERT_TRUE(FramesUntil([&] { return account->IsProfileLoaded(); }));
+    Frame();
+
+    ASSERT_TRUE(ClickKey("change_avatar"));
+    ASSERT_TRUE(dialog);
+    dialog->Post(std::nullopt);
+    Frames(3);
+    EXPECT_TRUE(backend.RequestsTo("POST", "/api/profile/avatar").empty());
+
+    dialog.reset();
+    ASSERT_TRUE(ClickKey("change_avatar"));
+    ASSERT_TRUE(dialog);
+    const fs::path picture = temp / "me.png";
+    testing_support::WriteFile(picture, testing_support::MakeDemoPng(8, 8, 0x3366CC));
+    // (the answer may come from the dialog's own thread)
+    std::thread([dialog, picture] { dialog->Post(picture.string()); }).join();
+    ASSERT_TRUE(FramesUntil([&] { return !backend.RequestsTo("POST", "/api/profile/avatar").empty(); }));
+}
+
+using CommunityWindowsTest = AccountScreensTest;
+
+TEST_F(CommunityWindowsTest, OpeningLoadsBothListsAndTheFormsSendAndEmpty)
+{
+    std::vector<std::string> calls;
+    CommunityRequests& requests = ui.accountScreens.community;
+    requests.loadReviews = [&](int appid) { calls.push_back("reviews " + std::to_string(appid)); };
+    requests.loadDiscussions = [&](int appid) { calls.push_back("discussions " + std::to_string(appid)); };
+    requests.getReviews = [] { return std::vector<CommunityReview>{{"ann", 4, "Good", "2024-03-05 14:07:09"}}; };
+    requests.getDiscussions = [] { return std::vector<CommunityDiscussion>{{12, "bob", "Bugs", "Any?", "2024-03-05T00:30:00Z"}}; };
+    requests.postReview = [&](int appid, int rating, const std::string& text) {
+        calls.push_back("review " + std::to_string(appid) + " " + std::to_string(rating) + " " + text);
+    };
+    requests.fetchDiscussion = [&](int id) { calls.push_back("discussion " + std::to_string(id)); };
+    requests.addComment = [&](int id, const std::string& text) { calls.push_back("comment " + std::to_string(id) + " " + text); };
+
+    ui.OpenCommunityWindow(app, 1001);
+    Frame(); // (a window that appears is laid out on its second frame)
+    const std::string text = FrameText();
+    EXPECT_NE(text.find("ann (4) March 5, 2024 02:07 PM"), std::string::npos);
+    ui.accountScreens.reviewRating = 2;
+    std::snprintf(ui.accountScreens.reviewText, sizeof(ui.accountScreens.reviewText), "Fine");
+    ASSERT_TRUE(ClickKey("submit_review"));
+    EXPECT_EQ(ui.accountScreens.reviewRating, 5);
+    EXPECT_STREQ(ui.accountScreens.reviewText, "");
+
+    // (the discussions tab's list opens the same window through OpenDiscussion)
+    ui.OpenDiscussion(app, 12);
+    EXPECT_TRUE(ui.accountScreens.showDiscussionWindow);
+    Frames(2);
+    std::snprintf(ui.accountScreens.commentText, sizeof(ui.accountScreens.commentText), "Same here");
+    ASSERT_TRUE(ClickKey("post_comment_button"));
+    EXPECT_STREQ(ui.accountScreens.commentText, "");
+    const std::vector<std::string> expected = {"reviews 1001", "discussions 1001", "review 1001 2 Fine", "discussion 12",
+                                               "comment 12 Same here"};
+    EXPECT_EQ(calls, expected);
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// Settings window
+//-----------------------------------------------------------------------------------------------------------
+
+class SettingsWindowTest : public AccountScreensTest
+{
+protected:
+    void OpenSettings(int tab)
+    {
+        ui.accountScreens.settingsTab = tab;
+        ui.settingsRequested = true;
+        Frames(2);
+    }
+    nlohmann::json SavedConfig() const
+    {
+        return nlohmann::json::parse(testing_support::ReadFile(temp / "kzlsystem" / "config.json"));
+    }
+};
+
+TEST_F(SettingsWindowTest, GeneralTabSavesEveryValueAndReadsItBack)
+{
+    OpenSettings(0);
+    ASSERT_TRUE(ClickIn("right_pane", {"##theme_combo"}));
+    ASSERT_TRUE(ClickKey("theme_light"));
+    EXPECT_EQ(config->GetTheme(), 1);
+    EXPECT_EQ(appliedThemes, std::vector<int>{1});
+    EXPECT_EQ(SavedConfig()["theme"], 1);
+
+    ASSERT_TRUE(ClickIn("right_pane", {"##default_section_combo"}));
+    ASSERT_TRUE(ClickKey("section_profile"));
+    EXPECT_EQ(config->GetUISettings().default_section, 3);
+    EXPECT_EQ(ui.activeSection, NavSection_Library); // the section shown now stays
+    EXPECT_EQ(SavedConfig()["ui"]["default_section"], 3);
+
+    ASSERT_TRUE(ClickKey("autostart"));
+    EXPECT_TRUE(config->GetAutoRun());
+    EXPECT_EQ(autoStarts, std::vector<bool>{true});
+    ASSERT_TRUE(ClickKey("always_ask_switch_account"));
+    const bool ask = config->GetAlwaysAskSwitchAccount();
+
+    ASSERT_TRUE(ClickIn("right_pane", {"##language_combo"}));
+    ASSERT_TRUE(ClickKey("language_russian"));
+    EXPECT_EQ(language->GetLanguageId(), 1);
+    EXPECT_EQ(config->GetLanguageSetting(), 1);
+
+    // Read back by a fresh store.
+    ConfigManager reread((temp / "kzlsystem").string(), "tester");
+    ASSERT_TRUE(reread.LoadConfig());
+    EXPECT_EQ(reread.GetTheme(), 1);
+    EXPECT_EQ(reread.GetUISettings().default_section, 3);
+    EXPECT_TRUE(reread.GetAutoRun());
+    EXPECT_EQ(reread.GetAlwaysAskSwitchAccount(), ask);
+    EXPECT_EQ(reread.GetLanguageSetting(), 1);
+
+    // The window under its old title is gone; the menu opens it again on the tab it was left on.
+    Frames(2);
+    OpenSettings(ui.accountScreens.settingsTab);
+    EXPECT_TRUE(ClickIn("right_pane", {"##language_combo"}));
+}
+
+TEST_F(SettingsWindowTest, ColoursTabEditsApplyTheCustomThemeAndTheCheckboxSavesThem)
+{
+    OpenSettings(1);
+    Scroll("right_pane", -100.0f);
+    ASSERT_TRUE(ClickKey("reset_to_light"));
+    EXPECT_TRUE(config->GetUseCustomTheme());
+    EXPECT_EQ(appliedThemes.back(), ThemeId_Custom);
+    const StyleSlotColors light = BuiltInStyleSlotColors(true);
+    EXPECT_EQ(config->GetCustomColors()[StyleSlot_WindowBg].x, light[StyleSlot_WindowBg].x);
+    // Not yet on disk.
+    EXPECT_FALSE(fs::exists(temp / "kzlsystem" / "config.json") && SavedConfig().contains("custom_theme"));
+
+    // Off: the combo's theme again, and the colours written.
+    config->SetTheme(4);
+    Scroll("right_pane", 100.0f);
+    ASSERT_TRUE(ClickKey("use_custom_theme"));
+    EXPECT_FALSE(config->GetUseCustomTheme());
+    EXPECT_EQ(appliedThemes.back(), 4);
+    const nlohmann::json saved = SavedConfig();
+    ASSERT_TRUE(saved.contains("custom_theme"));
+    EXPECT_EQ(saved["custom_theme"].size(), static_cast<std::size_t>(kStyleSlotCount));
+    EXPECT_FLOAT_EQ(saved["custom_theme"][StyleSlot_WindowBg][0].get<float>(), light[StyleSlot_WindowBg].x);
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// Storage manager
+//-----------------------------------------------------------------------------------------------------------
+
+class StorageManagerTest : public SettingsWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsWindowTest::SetUp();
+        // Shortcuts an uninstall removes are looked for in the sandbox's home only.
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            if (const char* old = std::getenv(name))
+                savedEnv.emplace_back(name, old);
+        setenv("HOME", (temp / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (temp / "home/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (temp / "home/.local/share").c_str(), 1);
+
+        defaultLibrary = (temp / "launcher" / "norvolibary").string();
+        libraries = std::make_unique<LibraryManager>(defaultLibrary);
+        games = std::make_unique<GameManager>(config.get(), nullptr);
+        games->SetLibraryManager(libraries.get());
+        app.libraries = libraries.get();
+        app.games = games.get();
+        app.libraryPath = defaultLibrary;
+        fs::create_directories(defaultLibrary);
+        ASSERT_TRUE(libraries->AddFolder(defaultLibrary, true));
+        InstallGame(defaultLibrary, 10, "Ten", 3000);
+        InstallGame(defaultLibrary, 20, "Twenty", 5000);
+        games->ScanGames();
+    }
+    void TearDown() override
+    {
+        games.reset();
+        SettingsWindowTest::TearDown();
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            unsetenv(name);
+        for (const auto& [name, value] : savedEnv)
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    static void InstallGame(const std::string& library, int appid, const std::string& title, std::size_t bytes)
+    {
+        testing_support::WriteFile(fs::path(library) / ("appmanifest_" + std::to_string(appid) + ".acf"),
+                                   "appid=" + std::to_string(appid) + "\ntitle=" + title + "\napppath=" + title +
+                                       "\nexecutelaunch=run.sh");
+        testing_support::WriteFile(fs::path(library) / "common" / title / "run.sh", std::string(bytes, 'x'));
+    }
+    const InstalledGameRow* Row(int appid) const
+    {
+        for (const InstalledGameRow& row : ui.accountScreens.installedGames)
+            if (row.appid == appid)
+                return &row;
+        return nullptr;
+    }
+
+    std::vector<std::pair<std::string, std::string>> savedEnv;
+    std::string defaultLibrary;
+    std::unique_ptr<LibraryManager> libraries;
+    std::unique_ptr<GameManager> games;
+};
+
+TEST_F(StorageManagerTest, CardsOfTheLibraryWithSizesCountedOffTheUIThread)
+{
+    // A library whose path merely starts like the default one holds nothing of it.
+    const std::string lookalike = defaultLibrary + "2";
+    fs::create_directories(lookalike);
+    ASSERT_TRUE(libraries->AddFolder(lookalike, false));
+    InstallGame(lookalike, 30, "Thirty", 100);
+    games->ScanGames();
+    const std::uint64_t played = static_cast<std::uint64_t>(std::time(nullptr)) - 3 * 86400;
+    games->SetLastPlayed(20, played);
+
+    OpenSettings(2);
+    ASSERT_TRUE(FramesUntil([&] { return Row(10) && Row(10)->sizeKnown && Row(20) && Row(20)->sizeKnown; }));
+    EXPECT_EQ(ui.accountScreens.installedGames.size(), 2u);
+    EXPECT_EQ(Row(10)->size, 3000u);
+    EXPECT_EQ(Row(20)->size, 5000u);
+    EXPECT_EQ(Row(10)->lastPlayed, app.Text("never"));
+    EXPECT_EQ(Row(20)->lastPlayed, FormatRelativeDate(played));
+    EXPECT_FALSE(Shown("##delete_selected"));
+}
+
+TEST_F(StorageManagerTest, MarkedGamesAreUninstalledOneAfterAnotherOnlyAfterYes)
+{
+    OpenSettings(2);
+    Frames(2);
+    ASSERT_TRUE(Click("##select_10"));
+    Scroll("right_pane", -100.0f);
+    ASSERT_TRUE(Click("##select_20"));
+    ASSERT_TRUE(ClickSuffix("##delete_selected"));
+    // Cancel keeps the marks and the button.
+    ASSERT_TRUE(Click(KeyLabel(app.Text("cancel"), "delete_cancel")));
+    EXPECT_TRUE(ui.accountScreens.storageMarked[10]);
+    EXPECT_TRUE(ClickSuffix("##delete_selected"));
+    ASSERT_TRUE(Click(KeyLabel(app.Text("cancel"), "delete_cancel")));
+    EXPECT_TRUE(fs::exists(fs::path(defaultLibrary) / "common/Ten"));
+
+    ASSERT_TRUE(ClickSuffix("##delete_selected"));
+    ASSERT_TRUE(Click(KeyLabel(app.Text("yes"), "delete_yes")));
+    EXPECT_TRUE(ui.accountScreens.storageMarked.empty() || !ui.accountScreens.storageMarked[10]);
+    ASSERT_TRUE(FramesUntil([&] { return ui.accountScreens.pendingUninstalls.empty() && !games->IsDeleting(); }));
+    EXPECT_FALSE(fs::exists(fs::path(defaultLibrary) / "common/Ten"));
+    EXPECT_FALSE(fs::exists(fs::path(defaultLibrary) / "common/Twenty"));
+}
+
+TEST_F(StorageManagerTest, AddedLibraryIsSelectedAndRemovingItWithGamesAsksFirst)
+{
+    std::shared_ptr<PathMailbox> dialog;
+    ui.accountScreens.pickFolder = [&](SDL_Window*, std::shared_ptr<PathMailbox> mailbox) { dialog = mailbox; };
+    OpenSettings(2);
+    ASSERT_TRUE(ClickIn("right_pane", {"storage_section", "##storage_drive_combo"}));
+    ASSERT_TRUE(ClickSuffix("##add_folder"));
+    ASSERT_TRUE(dialog);
+    fs::create_directories(temp / "disk");
+    dialog->Post((temp / "disk").string());
+    Frames(2);
+    const std::string added = (temp / "disk" / "KZL-Ruzod" / "norvolibary").string();
+    ASSERT_NE(libraries->FindFolder(added), nullptr);
+    EXPECT_EQ(libraries->GetDrives()[static_cast<std::size_t>(ui.accountScreens.storageLibraryIndex)].libraryPath, added);
+    EXPECT_EQ(config->GetLibraryFolders().size(), 2u);
+
+    // A game in it: "remove_library" asks, naming the game; "cancel" keeps everything.
+    InstallGame(added, 40, "Forty", 10);
+    games->ScanGames();
+    ui.InvalidateInstalledGames();
+    Frames(2);
+    ASSERT_TRUE(ClickSuffix("##storage_menu"));
+    ASSERT_TRUE(ClickKey("remove_library"));
+    Frames(2);
+    EXPECT_NE(FrameText().find("Forty"), std::string::npos);
+    ASSERT_TRUE(Click(KeyLabel(app.Text("cancel"), "remove_cancel")));
+    EXPECT_NE(libraries->FindFolder(added), nullptr);
+    EXPECT_TRUE(fs::exists(fs::path(added) / "common/Forty"));
+
+    ASSERT_TRUE(ClickSuffix("##storage_menu"));
+    ASSERT_TRUE(ClickKey("remove_library"));
+    Frames(2);
+    ASSERT_TRUE(Click(KeyLabel(app.Text("yes"), "remove_yes")));
+    EXPECT_EQ(libraries->FindFolder(added), nullptr);
+    EXPECT_FALSE(fs::exists(temp / "disk" / "KZL-Ruzod"));
+    EXPECT_EQ(config->GetLibraryFolders().size(), 1u);
+
+    // The default library: "open_folder" hands the folder to the desktop, and it cannot be removed.
+    Frames(2);
+    ASSERT_TRUE(ClickSuffix("##storage_menu"));
+    EXPECT_FALSE(Shown(KeyLabel(app.Text("remove_library"), "remove_library")));
+    ASSERT_TRUE(ClickKey("open_folder"));
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].program.filename(), "xdg-open");
+    EXPECT_EQ(started[0].arguments, std::vector<std::string>{defaultLibrary});
+}
+
+} // namespace
