@@ -178,6 +178,7 @@ private:
     void PaceFrame();
     // The user interface (app_ui.cpp): what the screens reach, their frame, and the library's news
     void ConnectUserInterface();
+    void ConnectCommunityRequests();
     void DrawUserInterface();
     void ShutdownUserInterface();
     void OnLibraryRescanned(int selectAppid);

@@ -53,9 +53,45 @@ void AppCore::ConnectUserInterface()
         };
     }
 
+    ConnectCommunityRequests();
+
     m_uiController->SetFonts(m_fonts.regular, m_fonts.bold, m_fonts.monospace, kRegularFontSize, kBoldFontSize,
                              kMonospaceFontSize);
     m_uiController->SetActiveSection(m_configManager->GetUISettings().default_section);
+}
+
+// The community windows reach the account's review and discussion requests. The single-discussion fetch
+// stays unconnected: nothing shows its reply, so sending it would only cost a request.
+void AppCore::ConnectCommunityRequests()
+{
+    AccountService* account = m_accountService.get();
+    if (!account)
+        return;
+    CommunityRequests& community = m_uiController->accountScreens.community;
+    community.loadReviews = [account](int appid) { account->LoadReviews(appid); };
+    community.loadDiscussions = [account](int appid) { account->LoadDiscussions(appid); };
+    community.getReviews = [account] {
+        std::vector<CommunityReview> rows;
+        for (const GameReview& review : account->GetReviews())
+            rows.push_back({review.username, review.rating, review.text, review.created_at});
+        return rows;
+    };
+    community.getDiscussions = [account] {
+        std::vector<CommunityDiscussion> rows;
+        for (const Discussion& discussion : account->GetDiscussions())
+            rows.push_back({discussion.id, discussion.username, discussion.title, discussion.content,
+                            discussion.created_at});
+        return rows;
+    };
+    community.postReview = [account](int appid, int rating, const std::string& text) {
+        account->PostReview(appid, rating, text);
+    };
+    community.createDiscussion = [account](int appid, const std::string& title, const std::string& content) {
+        account->CreateDiscussion(appid, title, content);
+    };
+    community.addComment = [account](int discussionId, const std::string& content) {
+        account->AddComment(discussionId, content);
+    };
 }
 
 void AppCore::DrawUserInterface()

@@ -96,6 +96,19 @@ public:
         };
     }
 
+    // Whether the tree node or collapsing header of that label is open.
+    bool IsOpen(const char* label)
+    {
+        const auto item = m_imgui.FindItem(label);
+        if (!item)
+            return false;
+        // Tree node and header states live in the storage of the window that drew them.
+        for (ImGuiWindow* window : m_imgui.Context()->Windows)
+            if (window->StateStorage.GetInt(item->Id, 0) != 0)
+                return true;
+        return false;
+    }
+
     // A tall display, so a section with every node open is drawn (and clickable) down to its end.
     static testing_support::ImGuiHarnessOptions TallDisplay()
     {

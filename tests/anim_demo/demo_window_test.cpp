@@ -22,18 +22,6 @@ TEST(DemoClampedDeltaTime, ReplacesNonPositiveAndLimitsLongFrames)
 class DemoWindowTest : public DemoTest
 {
 public:
-    bool IsOpen(const char* label)
-    {
-        const auto item = m_imgui.FindItem(label);
-        if (!item)
-            return false;
-        // Tree node and header states live in the storage of the window that drew them.
-        for (ImGuiWindow* window : m_imgui.Context()->Windows)
-            if (window->StateStorage.GetInt(item->Id, 0) != 0)
-                return true;
-        return false;
-    }
-
     // Whether a window of that name was submitted in the last frame.
     bool WindowDrawn(const char* name)
     {

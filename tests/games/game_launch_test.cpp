@@ -230,6 +230,12 @@ TEST_F(GameLaunchTest, StopGameOfAReportedGameEndsOnlyTheProcessRunningItsProgra
     const platform::ProcessStartResult other = platform::StartDetachedProcess({temp / "other" / "game.exe", {"30"}, {}});
     const platform::ProcessStartResult game = platform::StartDetachedProcess({program, {"30"}, {}});
     ASSERT_TRUE(other.ok && game.ok);
+    // (a just-started process may not have replaced its image yet: StopGame looks for the program's file)
+    const auto runs = [](pid_t pid, const fs::path& file) {
+        std::error_code ec;
+        return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec) == file;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return runs(game.pid, fs::canonical(program)) && runs(other.pid, fs::canonical(temp / "other" / "game.exe")); }));
 
     games->StopGame(4);  // not reported: nothing
     EXPECT_TRUE(platform::IsProcessRunning(game.pid));

@@ -30,3 +30,12 @@ if(TARGET anim_viewer)
   set_tests_properties(anim_viewer_demo PROPERTIES
     LABELS "window;smoke" ENVIRONMENT "${HALVANE_WINDOW_TEST_ENV}" TIMEOUT 60 RESOURCE_LOCK x11_display)
 endif()
+
+# The documentation window placed at the top-left corner, every page opened with "Open All".
+if(TARGET anim_viewer)
+  add_test(NAME anim_viewer_docs
+    COMMAND anim_viewer --window docs --ini ${CMAKE_CURRENT_SOURCE_DIR}/smoke/anim_viewer_docs.ini --frames 60
+            --click 38,70@5 --screenshot ${CMAKE_BINARY_DIR}/screenshots/anim_viewer_docs.png)
+  set_tests_properties(anim_viewer_docs PROPERTIES
+    LABELS "window;smoke" ENVIRONMENT "${HALVANE_WINDOW_TEST_ENV}" TIMEOUT 60 RESOURCE_LOCK x11_display)
+endif()

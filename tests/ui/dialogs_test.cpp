@@ -91,8 +91,13 @@ TEST_F(HandOverTest, AnOfferedUpdateStartsTheUpdateProgramFourSecondsLater)
 {
     testing_support::FakeBackend backend;
     ASSERT_TRUE(backend.Start());
-    backend.SetRoute("GET", "/api/launcher/version",
-                     testing_support::JsonReply(R"({"version":"2.0.0","url":"/files/launcher.zip"})"));
+    // (the answer waits a little, so the checking dialog is still up when the test looks at it, however
+    // busy the machine is)
+    testing_support::FakeRoute version;
+    version.path = "/api/launcher/version";
+    version.reply = testing_support::JsonReply(R"({"version":"2.0.0","url":"/files/launcher.zip"})");
+    version.delay = 300ms;
+    backend.SetRoute(version);
     NetworkClient network("127.0.0.1", backend.Port());
     app.network = &network;
 

@@ -45,6 +45,7 @@ struct ViewerWindow
 // One line per window.
 constexpr ViewerWindow kWindows[] = {
     { "demo", iam_show_demo_window },
+    { "docs", iam_show_documentation_window },
     { "gallery", iam_show_usecase_window },
 };
 
