@@ -9,9 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,7 +24,7 @@
 #include "support/fake_routes_online.h"
 #include "support/temp_dir.h"
 
-extern char** environ;
+#include "bench_support.h"
 
 namespace {
 
@@ -75,21 +72,7 @@ void WriteSaveFolder(const fs::path& folder)
 
 bool Run(std::vector<std::string> args, const fs::path& cwd)
 {
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return RunCommand(std::move(args), cwd) == CommandResult::Succeeded;
 }
 
 std::string Url()
@@ -191,17 +174,13 @@ private:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!InitializeBenchmarks(argc, argv))
         return 1;
 
     Setup setup;
     g_setup = &setup;
-    if (!setup.backend.Start())
-    {
-        std::fprintf(stderr, "cannot start the fake back end\n");
+    if (!StartFakeBackend(setup.backend))
         return 1;
-    }
     setup.backend.SetRoute("GET", "/api/games/1/sync_rules", testing_support::JsonReply(R"([{"path":"saves","type":"folder"}])"));
     // The demo back end keeps the last upload and hands it out again.
     testing_support::AddOnlineRoutes(setup.backend, testing_support::DemoCatalogue{});

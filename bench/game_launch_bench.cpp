@@ -21,6 +21,8 @@
 #include "platform/process.h"
 #include "support/temp_dir.h"
 
+#include "bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -111,8 +113,7 @@ BENCHMARK(BM_LaunchGame)->Iterations(50)->Repetitions(3)->UseManualTime()->Unit(
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!InitializeBenchmarks(argc, argv))
         return 1;
     Setup setup;
     g_setup = &setup;

@@ -8,9 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +20,7 @@
 #include "support/fake_backend.h"
 #include "support/temp_dir.h"
 
-extern char** environ;
+#include "bench_support.h"
 
 namespace {
 
@@ -64,16 +61,13 @@ void BM_CurlProgram(benchmark::State& state)
     for (auto _ : state)
     {
         std::filesystem::remove(g_setup->destination);
-        const char* argv[] = {"curl", "-s", "-o", g_setup->destination.c_str(), g_setup->url.c_str(), nullptr};
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "curl", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        const CommandResult curl = RunCommand({"curl", "-s", "-o", g_setup->destination, g_setup->url});
+        if (curl == CommandResult::NotStarted)
         {
             state.SkipWithError("cannot start curl");
             return;
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        if (curl == CommandResult::Failed)
             state.SkipWithError("curl failed");
         CheckSize(state);
     }
@@ -157,17 +151,13 @@ private:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!InitializeBenchmarks(argc, argv))
         return 1;
 
     Setup setup;
     g_setup = &setup;
-    if (!setup.backend.Start())
-    {
-        std::fprintf(stderr, "cannot start the fake back end\n");
+    if (!StartFakeBackend(setup.backend))
         return 1;
-    }
     setup.backend.SetRoute("GET", kPath, testing_support::FileReply(PackageBytes(), "application/zip"));
     setup.url = setup.backend.BaseUrl() + kPath;
     setup.destination = (setup.temp.Path() / "package.zip").string();
