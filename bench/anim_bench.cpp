@@ -418,14 +418,8 @@ void PrintRatios(const TimeKeepingReporter& times)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    TimeKeepingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatios(reporter);
-    benchmark::Shutdown();
+    const int result = RunBenchmarksWithRatios(argc, argv, PrintRatios);
     if (ImGui::GetCurrentContext())
         ImGui::DestroyContext();
-    return 0;
+    return result;
 }

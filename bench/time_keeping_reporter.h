@@ -40,3 +40,18 @@ private:
 
     std::map<std::string, double> m_nanoseconds;
 };
+
+// The whole run of a benchmark program that prints ratios after its table: takes Google Benchmark's flags,
+// runs what they select through a TimeKeepingReporter and hands that to print_ratios. The exit code: 1 when
+// flags are left that Google Benchmark does not know (nothing runs then), else 0.
+inline int RunBenchmarksWithRatios(int& argc, char** argv, void (*print_ratios)(const TimeKeepingReporter&))
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TimeKeepingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    print_ratios(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
