@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "library_frames.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -86,9 +88,7 @@ Library& Shared()
 void MeasureFrames(benchmark::State& state, int section, int selectedIndex)
 {
     Library& library = Shared();
-    library.ui.SetActiveSection(section);
-    library.ui.SetSelectedIndex(selectedIndex);
-    library.ui.SetSelectionInvalid(selectedIndex == -1 ? LibraryView_AllGames : LibraryView_Game);
+    ShowLibraryFrame(library.ui, section, selectedIndex);
     // (the first frames decode the visible images; the measured frames find them cached)
     for (int i = 0; i < 5; ++i)
         library.Frame();
@@ -97,24 +97,6 @@ void MeasureFrames(benchmark::State& state, int section, int selectedIndex)
     state.counters["games"] = static_cast<double>(library.games->GetGames().size());
     state.counters["textures"] = static_cast<double>(library.lastTexture);
 }
-
-// Reference: the window shell with the (empty) community section.
-void BM_EmptySectionFrame(benchmark::State& state)
-{
-    MeasureFrames(state, NavSection_Community, -1);
-}
-void BM_LibraryListAndGridFrame(benchmark::State& state)
-{
-    MeasureFrames(state, NavSection_Library, -1);
-}
-void BM_LibraryListAndPageFrame(benchmark::State& state)
-{
-    MeasureFrames(state, NavSection_Library, 0);
-}
-
-BENCHMARK(BM_EmptySectionFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LibraryListAndGridFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LibraryListAndPageFrame)->Unit(benchmark::kMicrosecond);
 
 // Prints each library frame's own work: its time minus the reference frame's.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -142,6 +124,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    for (benchmark::internal::Benchmark* frame : RegisterLibraryFrames("BM_", "Frame", MeasureFrames))
+        frame->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "library_frames.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -87,9 +89,7 @@ void MeasureFrames(benchmark::State& state, int section, int selectedIndex)
         return;
     }
     UIController& ui = *launcher.app->GetUIController();
-    ui.SetActiveSection(section);
-    ui.SetSelectedIndex(selectedIndex);
-    ui.SetSelectionInvalid(selectedIndex == -1 ? LibraryView_AllGames : LibraryView_Game);
+    ShowLibraryFrame(ui, section, selectedIndex);
     // (the first frames download and decode the visible images)
     RunFrames(*launcher.app, 60);
     for (auto _ : state)
@@ -97,28 +97,13 @@ void MeasureFrames(benchmark::State& state, int section, int selectedIndex)
     state.counters["games"] = static_cast<double>(launcher.app->GetGameManager()->GetGameCount());
 }
 
-void BM_WindowEmptySection(benchmark::State& state)
-{
-    MeasureFrames(state, NavSection_Community, -1);
-}
-void BM_WindowLibraryListAndGrid(benchmark::State& state)
-{
-    MeasureFrames(state, NavSection_Library, -1);
-}
-void BM_WindowLibraryListAndPage(benchmark::State& state)
-{
-    MeasureFrames(state, NavSection_Library, 0);
-}
-
-BENCHMARK(BM_WindowEmptySection)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_WindowLibraryListAndGrid)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_WindowLibraryListAndPage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     setenv("SDL_VIDEO_DRIVER", "x11", 0);
+    for (benchmark::internal::Benchmark* frame : RegisterLibraryFrames("BM_Window", "", MeasureFrames))
+        frame->Unit(benchmark::kMillisecond)->MinTime(2.0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
