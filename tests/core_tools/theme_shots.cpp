@@ -252,12 +252,8 @@ int main(int argc, char** argv)
         // A few frames, so that fonts and layout settle before the picture is taken.
         for (int frame = 0; frame < 4; ++frame)
         {
-            SDL_Event event;
-            while (SDL_PollEvent(&event))
-                ImGui_ImplSDL3_ProcessEvent(&event);
-            ImGui_ImplOpenGL3_NewFrame();
-            ImGui_ImplSDL3_NewFrame();
-            ImGui::NewFrame();
+            PollGlImGuiEvents();
+            NewGlImGuiFrame();
             DrawScreen(theme, labels);
             ImGui::Render();
             glViewport(0, 0, static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x),

@@ -18,8 +18,6 @@
 
 #include "gl_window.h"
 #include "imgui.h"
-#include "imgui_impl_opengl3.h"
-#include "imgui_impl_sdl3.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -230,9 +228,7 @@ SDL_AppResult SDL_AppInit(void** appstate, int argc, char* argv[])
 SDL_AppResult SDL_AppEvent(void* appstate, SDL_Event* event)
 {
     const SmokeApp* app = static_cast<const SmokeApp*>(appstate);
-    if (app->Gl.PlatformBackend)
-        ImGui_ImplSDL3_ProcessEvent(event);
-    if (event->type == SDL_EVENT_QUIT || event->type == SDL_EVENT_WINDOW_CLOSE_REQUESTED)
+    if (HandleGlImGuiEvent(app->Gl, *event))
         return Fail("the window was closed before frame " + std::to_string(app->Frames));
     return SDL_APP_CONTINUE;
 }
@@ -240,9 +236,7 @@ SDL_AppResult SDL_AppEvent(void* appstate, SDL_Event* event)
 SDL_AppResult SDL_AppIterate(void* appstate)
 {
     SmokeApp* app = static_cast<SmokeApp*>(appstate);
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL3_NewFrame();
-    ImGui::NewFrame();
+    NewGlImGuiFrame();
     DrawFrame(*app);
     ImGui::Render();
     const bool last = ++app->Frame >= app->Frames;

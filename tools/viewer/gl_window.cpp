@@ -74,6 +74,29 @@ void CloseGlImGuiWindow(GlImGuiWindow& window)
     window = GlImGuiWindow{};
 }
 
+bool HandleGlImGuiEvent(const GlImGuiWindow& window, const SDL_Event& event)
+{
+    if (window.PlatformBackend)
+        ImGui_ImplSDL3_ProcessEvent(&event);
+    return event.type == SDL_EVENT_QUIT || event.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED;
+}
+
+void PollGlImGuiEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        ImGui_ImplSDL3_ProcessEvent(&event);
+}
+
+void NewGlImGuiFrame(const std::function<void()>& feed_input)
+{
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL3_NewFrame();
+    if (feed_input)
+        feed_input();
+    ImGui::NewFrame();
+}
+
 bool PresentGlImGuiFrame(const GlImGuiWindow& window, ImVec4 background, const std::string& screenshot_path,
                          std::string& error)
 {

@@ -1,12 +1,15 @@
 // A window with an OpenGL 3.3 core context and Dear ImGui on its SDL3 and OpenGL3 backends, for our small
-// window programs (the viewer, the window smoke test, the theme shots): opening and closing it, rendering a
-// finished Dear ImGui frame into it, and saving that frame as a PNG file.
+// window programs (the viewer, the window smoke test, the theme shots): opening and closing it, handing its
+// events to Dear ImGui and starting a frame, rendering a finished Dear ImGui frame into it, and saving that
+// frame as a PNG file.
 #pragma once
 
+#include <SDL3/SDL_events.h>
 #include <SDL3/SDL_video.h>
 
 #include "imgui.h"
 
+#include <functional>
 #include <string>
 
 struct GlImGuiWindow
@@ -26,6 +29,16 @@ bool OpenGlImGuiWindow(GlImGuiWindow& window, const char* title, int width, int 
 
 // Shuts the backends down and destroys the Dear ImGui context, the GL context and the window.
 void CloseGlImGuiWindow(GlImGuiWindow& window);
+
+// Hands an event to the platform backend (once it has started); true when the event asks to close the window.
+bool HandleGlImGuiEvent(const GlImGuiWindow& window, const SDL_Event& event);
+
+// Hands every pending event to the platform backend, for programs that run their own frame loop.
+void PollGlImGuiEvents();
+
+// Starts the next Dear ImGui frame: both backends', then ImGui::NewFrame(). Input that feed_input queues
+// (when given) comes after what the platform backend read from the system, so it holds for this frame.
+void NewGlImGuiFrame(const std::function<void()>& feed_input = {});
 
 // Renders the draw data of the frame that ImGui::Render() finished over the given background colour, saves
 // it as PNG to screenshot_path when that is not empty, and swaps. False with error set when the screenshot

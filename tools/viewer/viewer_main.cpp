@@ -22,8 +22,6 @@
 #include "anim_demo/anim_demo.h"
 #include "gl_window.h"
 #include "imgui.h"
-#include "imgui_impl_opengl3.h"
-#include "imgui_impl_sdl3.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -237,9 +235,7 @@ SDL_AppResult SDL_AppInit(void** appstate, int argc, char* argv[])
 SDL_AppResult SDL_AppEvent(void* appstate, SDL_Event* event)
 {
     const Viewer* viewer = static_cast<const Viewer*>(appstate);
-    if (viewer->Gl.PlatformBackend)
-        ImGui_ImplSDL3_ProcessEvent(event);
-    if (event->type == SDL_EVENT_QUIT || event->type == SDL_EVENT_WINDOW_CLOSE_REQUESTED)
+    if (HandleGlImGuiEvent(viewer->Gl, *event))
     {
         if (viewer->Frames > 0 && viewer->Frame < viewer->Frames)
             return Fail("the window was closed before frame " + std::to_string(viewer->Frames));
@@ -252,10 +248,7 @@ SDL_AppResult SDL_AppIterate(void* appstate)
 {
     Viewer* viewer = static_cast<Viewer*>(appstate);
     viewer->Frame++;
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL3_NewFrame();
-    FeedScriptedInput(*viewer);
-    ImGui::NewFrame();
+    NewGlImGuiFrame([viewer] { FeedScriptedInput(*viewer); });
 
     viewer->Window->Draw();
 

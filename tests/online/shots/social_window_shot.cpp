@@ -18,8 +18,6 @@
 #include "core/language_manager.h"
 #include "core/themes.h"
 #include "imgui.h"
-#include "imgui_impl_opengl3.h"
-#include "imgui_impl_sdl3.h"
 #include "gl_window.h"
 #include "online/friends_manager.h"
 #include "online/network_client.h"
@@ -84,12 +82,8 @@ int main(int argc, char** argv)
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
             for (int frame = 0;; ++frame)
             {
-                SDL_Event event;
-                while (SDL_PollEvent(&event))
-                    ImGui_ImplSDL3_ProcessEvent(&event);
-                ImGui_ImplOpenGL3_NewFrame();
-                ImGui_ImplSDL3_NewFrame();
-                ImGui::NewFrame();
+                PollGlImGuiEvents();
+                NewGlImGuiFrame();
                 friends.Draw();
                 ImGui::Render();
                 const bool last = frame >= 20 && (ready() || std::chrono::steady_clock::now() > deadline);
