@@ -94,7 +94,9 @@ protected:
     // Waits (without the pump) until the task has ended; its final state.
     int Finish(int appid)
     {
-        EXPECT_TRUE(WaitUntil([&] { return downloads->GetState(appid) >= 3; }, 20s)) << "game " << appid;
+        // (a generous ceiling: the commit flushes the library's file system, which waits behind whatever
+        // else is dirty on the disk, such as a build that has just finished)
+        EXPECT_TRUE(WaitUntil([&] { return downloads->GetState(appid) >= 3; }, 90s)) << "game " << appid;
         return downloads->GetState(appid);
     }
 
