@@ -170,7 +170,7 @@ void doc_page_debug_tools()
     doc_section_header("DEBUG TOOLS", "Visual debugging and inspection tools for animations.");
     const DocNode nodes[] = {
         { "Debug Timeline", prose::p28_timeline, listing::p28_timeline, nullptr },
-        { "Unified Inspector", prose::p28_inspector, listing::p28_inspector, inspector_switch },
+        { "Unified Inspector", prose::p28_debug_window, listing::p28_debug_window, inspector_switch },
     };
     doc_draw_nodes(nodes, 0.0f);
 }
