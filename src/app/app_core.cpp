@@ -425,6 +425,15 @@ void AppCore::Shutdown()
         m_pipeServer->Stop();
     if (m_trayIcon)
         m_trayIcon->Shutdown();
+    // With every worker stopped, the calls that point from an object to one destroyed before it are
+    // dropped, so none can reach it afterwards.
+    if (m_gameManager)
+        m_gameManager->SetInstallQueue({});
+    if (m_accountService)
+    {
+        m_accountService->SetFollowUps({});
+        m_accountService->SetProfileLoadedCallback({});
+    }
 
     // 5. Per-user statistics.
     if (m_gameManager)
@@ -434,9 +443,11 @@ void AppCore::Shutdown()
         m_gameManager->SaveGameConfigs();
     if (m_configManager)
         m_configManager->SaveConfig();
-    // 7. Game and image textures, while the OpenGL context still exists.
+    // 7. Game, avatar and image textures, while the image cache and the OpenGL context still exist.
     if (m_gameManager)
         m_gameManager->ReleaseTextures();
+    if (m_accountService)
+        m_accountService->ReleaseTextures();
     if (m_imageCache)
         m_imageCache->Clear();
 

@@ -196,27 +196,33 @@ private:
 
     AppCoreEnvironment m_environment;
 
-    // ---- Owned objects, in the order of their destruction in reverse
+    // ---- Owned objects, declared in the order of what uses what: each one is destroyed before everything
+    //      it holds a pointer or a callback to. The few calls that point the other way (the game library's
+    //      install queue, the account's follow-ups and profile-loaded callback) are cleared by Shutdown
+    //      once the workers that make them have stopped.
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_glContext = nullptr;
     std::unique_ptr<LanguageManager> m_languageManager;
     std::unique_ptr<ConfigManager> m_configManager;
+    std::unique_ptr<LibraryManager> m_libraryManager;
+    std::unique_ptr<ImageCache> m_imageCache;
     std::unique_ptr<NetworkClient> m_networkClient;
+    std::unique_ptr<CloudSaveService> m_cloudSaveService;
+    std::unique_ptr<FavoritesService> m_favoritesService;
     std::unique_ptr<GameManager> m_gameManager;
     std::unique_ptr<DownloadManager> m_downloadManager;
     std::unique_ptr<AccountService> m_accountService;
     // The account's follow-ups (they hold the account's pointer, so they go before it).
-    std::unique_ptr<FavoritesService> m_favoritesService;
     std::unique_ptr<AvatarService> m_avatarService;
     std::unique_ptr<UserSettingsService> m_userSettingsService;
     std::unique_ptr<RuzodService> m_ruzodService;
-    std::unique_ptr<TrayIcon> m_trayIcon;
     std::unique_ptr<PipeServer> m_pipeServer;
-    std::unique_ptr<UIController> m_uiController;
-    std::unique_ptr<ImageCache> m_imageCache;
+    // The connection check: built after the REST client and the services it starts, started at the end
+    // of Init, stopped first in Shutdown, drawn by the frame.
+    std::unique_ptr<ConnectionCheck> m_connection;
+    std::unique_ptr<TrayIcon> m_trayIcon;
     std::unique_ptr<FriendsManager> m_friendsManager;
-    std::unique_ptr<CloudSaveService> m_cloudSaveService;
-    std::unique_ptr<LibraryManager> m_libraryManager;
+    std::unique_ptr<UIController> m_uiController;
 
     std::string m_libraryPath;    // the default library folder, "<launcher folder>/norvolibary"
     std::string m_executablePath;
@@ -231,10 +237,6 @@ private:
     int m_resizeEdges = 0;
     ResizeStart m_chromeStart;    // mouse, position and size at the press or the last resize step
     std::array<SDL_Cursor*, static_cast<size_t>(ChromeCursor::Count)> m_cursors{};
-
-    // ---- Connection: built after the REST client and the services it starts (so it is destroyed before
-    //      them), started at Init step 33, stopped first in Shutdown, drawn at RunFrame step 7.
-    std::unique_ptr<ConnectionCheck> m_connection;
 
     bool m_lowPowerMode = false;
     WheelRemainder m_wheelRemainder;

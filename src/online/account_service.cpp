@@ -60,18 +60,24 @@ AccountService::AccountService(NetworkClient* client, ConfigManager* config, Ava
 AccountService::~AccountService()
 {
     Stop();
-    if (!m_textures.deleteTexture)
-        return;
+    ReleaseTextures();
+}
+
+void AccountService::ReleaseTextures()
+{
     std::vector<std::uint32_t> textures;
     {
         std::lock_guard lock(m_pendingMutex);
         textures.swap(m_texturesToRelease);
     }
     textures.push_back(m_avatarTexture.exchange(0));
-    textures.push_back(m_defaultAvatarTexture);
+    textures.push_back(std::exchange(m_defaultAvatarTexture, 0));
+    const AvatarTextureLink link = std::exchange(m_textures, {});
+    if (!link.deleteTexture)
+        return;
     for (const std::uint32_t texture : textures)
         if (texture != 0)
-            m_textures.deleteTexture(texture);
+            link.deleteTexture(texture);
 }
 
 void AccountService::SetGameLibrary(GameLibraryLink link)

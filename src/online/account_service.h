@@ -123,7 +123,7 @@ public:
     // default avatar ("textures/avatar_184blank.tga" in the data folder). Call on the UI thread.
     AccountService(NetworkClient* client, ConfigManager* config, AvatarTextureLink textures = {},
                    AccountTimings timings = {});
-    // Stops the workers and deletes the avatar textures (UI thread).
+    // Stops the workers and releases the avatar textures still held (UI thread).
     ~AccountService();
     AccountService(const AccountService&) = delete;
     AccountService& operator=(const AccountService&) = delete;
@@ -224,6 +224,10 @@ public:
     void SetAvatarTexture(std::uint32_t texture);
     // The per-frame pump: deletes the textures workers gave up and runs a parked avatar request.
     void ProcessPendingAvatar();
+    // Deletes every avatar texture held (own, default and parked ones) and drops the texture link, so
+    // nothing reaches the image cache afterwards. The owner calls it at its end, after Stop and while the
+    // image cache and the OpenGL context still exist.
+    void ReleaseTextures();
 
     // "last" of a profile game as seconds since 1970: "YYYY-MM-DD hh:mm:ss", a 'T' allowed for the
     // blank; with a final 'Z' the time is UTC, else local time (daylight saving as the zone has it then).

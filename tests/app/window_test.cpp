@@ -9,6 +9,7 @@
 #include "app/connection_dialog.h"
 #include "core/logger.h"
 #include "imgui_internal.h"
+#include "online/account_service.h"
 #include "online/connection_check.h"
 #include "online/ruzod_service.h"
 #include "support/demo_catalogue.h"
@@ -395,6 +396,30 @@ TEST_F(AppCoreOutageTest, TheBackEndsReturnLoadsTheProfileAndTheStoreWithoutARes
     EXPECT_EQ(Occurrences(log, "[INFO]  Connection to the server lost\n"), 1u);
     EXPECT_EQ(Occurrences(log, "[INFO]  Connection to the server restored\n"), 1u);
     EXPECT_LT(log.find("Connection to the server lost"), log.find("Connection to the server restored"));
+}
+
+// A launcher whose data folder is laid out as the build lays it out, so start-up makes textures through
+// the image cache (the default avatar among them).
+class AppCoreWithDataTest : public AppCoreWindowTest
+{
+protected:
+    void Adjust(AppCoreEnvironment&) override
+    {
+        fs::copy(HALVANE_STAGE_DATA_DIR, sandbox.Launcher() / "kzlsystem",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+};
+
+// The end releases the textures while the image cache and the OpenGL context still exist; deleting the
+// application afterwards reaches neither (an address-sanitizer build stops here when it does).
+TEST_F(AppCoreWithDataTest, EndsAfterReleasingItsTexturesAndIsDeletedCleanly)
+{
+    Frames(3);
+    AccountService* account = app->GetAccountService();
+    ASSERT_NE(account->GetAvatarTexture(), 0u);
+    app->Shutdown();
+    EXPECT_EQ(account->GetAvatarTexture(), 0u);
+    app.reset();
 }
 
 TEST_F(AppCoreWindowTest, WheelEventsAreSmoothedIntoTheFrames)
