@@ -16,6 +16,7 @@
 #include "ui/library_logic.h"
 #include "ui/speed_plot.h"
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <thread>
@@ -424,7 +425,7 @@ protected:
                          testing_support::JsonReply(R"({"username":"tester","library":)" + libraryJson + "}"));
         network = std::make_unique<NetworkClient>("127.0.0.1", backend.Port());
         account = std::make_unique<AccountService>(network.get(), config.get());
-        bool done = false;
+        std::atomic<bool> done{false};  // (set on the account's worker)
         account->LoadProfile([&] { done = true; });
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         while (!done && std::chrono::steady_clock::now() < deadline)
