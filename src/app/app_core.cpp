@@ -76,47 +76,58 @@ AppCore::~AppCore() = default;
 
 bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pendingAppid)
 {
-    // 1. The appid to start after the first scan.
+    // The appid to start after the first scan, and the launch-link schemes, at every start.
     m_pendingAppid = pendingAppid;
-
-    // 2. Launch-link schemes, at every start.
     RegisterUrlSchemes();
-
-    // 3. The single-instance lock. Nothing is logged on failure: the log is not open yet.
+    // Nothing is logged when another launcher holds the lock: the log is not open yet.
     if (!AcquireInstanceLock())
         return false;
+    OpenLogAndConfiguration(userName);
+    if (!CreateWindowWithContext())
+        return false;
+    BuildServices();
+    m_languageManager->SetLanguageById(m_configManager->GetLanguageSetting());
+    StartGameLibrary();
+    if (!StartUserInterface())
+        return false;
+    StartSession();
+    LogMessage(LogLevel::Info, "Initialization complete, %zu games found", m_gameManager->GetGameCount());
+    return true;
+}
 
-    // 4. Folders.
+void AppCore::OpenLogAndConfiguration(std::string& userName)
+{
+    // Folders.
     m_executablePath = m_environment.executablePath.string();
     const fs::path launcherFolder = m_environment.executablePath.parent_path();
     m_dataFolder = (launcherFolder / "kzlsystem").string();
     m_iconFontPath = (fs::path(m_dataFolder) / "OpenFontIcons.ttf").string();
 
-    // 5. The log. (The data folder is made first, so the very first start is logged too.)
+    // The log. (The data folder is made first, so the very first start is logged too.)
     std::error_code ec;
     fs::create_directories(m_dataFolder, ec);
     LogOpen((fs::path(m_dataFolder) / "halvane_debug.cstlog").string(), LogLevel::Debug, false);
     LogMessage(LogLevel::Info, "Application started");
 
-    // 6. The configuration store and the user's data folder.
+    // The configuration store and the user's data folder, then user.json, host.json and config.json
+    // (missing or broken files leave the defaults).
     m_configManager = std::make_unique<ConfigManager>(m_dataFolder, userName);
     m_configManager->SetUserDataPath(userName.empty() ? "default" : userName);
     m_handOverPath = fs::path(m_configManager->GetAppCacheDir()) / kPendingLaunchFileName;
-
-    // 7. user.json, host.json, config.json (missing or broken files leave the defaults).
     m_configManager->LoadUserData();
     m_configManager->LoadHostConfig();
     m_configManager->LoadConfig();
 
-    // 8. Installed-version records.
+    // Installed-version records, and the language packs.
     fs::create_directories(fs::path(m_dataFolder) / "game_versions", ec);
-
-    // 9. Language packs.
     m_languageManager = std::make_unique<LanguageManager>((fs::path(m_dataFolder) / "locales").string(),
                                                           m_configManager->GetLanguageCode());
+}
 
-    // 10. An OpenGL 3.3 core context with double buffering and a 24-bit depth buffer. SDL keeps these
-    //     attributes only once its video subsystem runs, so that comes first.
+bool AppCore::CreateWindowWithContext()
+{
+    // An OpenGL 3.3 core context with double buffering and a 24-bit depth buffer. SDL keeps these
+    // attributes only once its video subsystem runs, so that comes first.
     if (!SDL_InitSubSystem(SDL_INIT_VIDEO))
     {
         LogMessage(LogLevel::Error, "SDL_InitSubSystem error: %s", SDL_GetError());
@@ -128,7 +139,6 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
-    // 11. The borderless window.
     m_window = SDL_CreateWindow(kLauncherWindowTitle, 1024, 768,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE);
     if (!m_window)
@@ -137,8 +147,8 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
         return false;
     }
 
-    // 12. The OpenGL context (current on this thread from here on). Kept at once, so a failure further
-    //     on still destroys it.
+    // The context is current on this thread from here on. Kept at once, so a failure further on still
+    // destroys it.
     m_glContext = SDL_GL_CreateContext(m_window);
     if (!m_glContext)
     {
@@ -146,16 +156,19 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
         return false;
     }
 
-    // 13. Vertical sync and the minimum size.
+    // Vertical sync and the minimum size.
     SDL_GL_SetSwapInterval(1);
     const UISettings ui = m_configManager->GetUISettings();
     SDL_SetWindowMinimumSize(m_window, ui.window_min_width, ui.window_min_height);
+    return true;
+}
 
-    // 14. The services and their wiring, in this order: ImageCache; NetworkClient with host.json's address
-    //     and port; GameManager; AccountService (avatar textures through the image cache); RuzodService;
-    //     PipeServer (games it hears of are marked running in the game library); UIController,
-    //     FriendsManager (+ SetAppCore) and the cross-setters (join here). The account's hand-over of
-    //     last-played times to the game library joins with the play-time sync.
+// The services and their wiring: ImageCache; NetworkClient with host.json's address and port;
+// GameManager; AccountService (avatar textures through the image cache) with its follow-ups;
+// RuzodService; PipeServer (games it hears of are marked running in the game library); the connection
+// check; UIController; FriendsManager; then the cross-setters.
+void AppCore::BuildServices()
+{
     m_imageCache = std::make_unique<ImageCache>();
     const HostConfig host = m_configManager->GetHostConfig();
     m_networkClient = std::make_unique<NetworkClient>(host.address, host.port, host.scheme);
@@ -204,25 +217,26 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
         ui->MarkDirty();
         games->FetchUserStatsAsync();
     });
+}
 
-    // 15. The interface language.
-    m_languageManager->SetLanguageById(m_configManager->GetLanguageSetting());
-
-    // 16. The default library folder.
+// The game library: the library folders, the scan and a pending launch, the download queue, cloud
+// saves, the tray icon and the pipe server's start.
+void AppCore::StartGameLibrary()
+{
     PrepareLibraryFolder();
 
-    // 17. The game scan; the user interface's installed-games table follows it.
+    // The game scan; the user interface's installed-games table follows it.
     m_gameManager->ScanGames();
     m_gameManager->MergeFavorites();
     m_uiController->InvalidateInstalledGames();
-    // 18. Then the pending appid is started when it is installed, and set to -1.
+    // Then the pending appid is started when it is installed, and set to -1.
     if (m_pendingAppid != -1)
     {
         LaunchInstalledGame(m_pendingAppid);
         m_pendingAppid = -1;
     }
-    // 19. The download queue takes the game library's installs; the library-changed callback (the screens'
-    //     refresh joins it; workers raise the flag only while one is set).
+    // The download queue takes the game library's installs; the library-changed callback refreshes the
+    // screens (workers raise the library's flag instead, and only while a callback is set).
     m_downloadManager = std::make_unique<DownloadManager>(m_networkClient.get(), m_gameManager.get());
     {
         std::vector<std::filesystem::path> libraries;
@@ -235,19 +249,23 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
                            request.targetFolder, request.desktopShortcut, request.startMenuShortcut, request.isDlc);
     });
     m_gameManager->SetOnLibraryChanged([this] { OnLibraryChanged(); });
-    // 20. Cloud saves, brought in before a launch and sent after the game's end.
+    // Cloud saves, brought in before a launch and sent after the game's end.
     m_cloudSaveService = std::make_unique<CloudSaveService>(m_networkClient.get(), m_configManager.get(), m_libraryPath);
     m_gameManager->SetCloudSaveService(m_cloudSaveService.get());
-    // 21. The tray icon (the launcher runs on without one when the desktop offers no tray); it shows
-    //     a few frames after the first.
+    // The tray icon (the launcher runs on without one when the desktop offers no tray); it shows a few
+    // frames after the first.
     CreateTrayIcon();
-    // 22. Games that load the game API library may now report themselves.
+    // Games that load the game API library may now report themselves.
     m_pipeServer->Start();
+}
 
-    // 23. The five cursors.
+// Cursors, Dear ImGui with the fonts, the screens, the theme and the backends; false when the backends
+// cannot be initialised.
+bool AppCore::StartUserInterface()
+{
     CreateCursors();
 
-    // 24. Dear ImGui. (The plot layer's context is created right after it when the plot layer joins.)
+    // Dear ImGui.
     IMGUI_CHECKVERSION();
     m_imguiContext = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -255,20 +273,19 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     io.LogFilename = kImGuiLogFile;
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
 
-    // 25. Fonts: regular with the icon font merged into it, bold, monospaced.
+    // Fonts: regular with the icon font merged into it, bold, monospaced.
     m_fonts = LoadLauncherFonts(m_environment.fontFolders, m_iconFontPath);
 
-    // 26. The user interface: its fonts, what it reaches of the application and the first section.
+    // The user interface: its fonts, what it reaches of the application and the first section.
     ConnectUserInterface();
 
-    // 27.
     LogMessage(LogLevel::Info, "Loading Custom Font-> %s", m_iconFontPath.c_str());
 
-    // 28. The base style, then the configured theme.
+    // The base style, then the configured theme.
     m_baseStyle = ImGui::GetStyle();
     ApplyTheme(m_configManager->GetTheme());
 
-    // 29. The Dear ImGui backends.
+    // The Dear ImGui backends.
     m_platformBackendReady = ImGui_ImplSDL3_InitForOpenGL(m_window, m_glContext);
     m_rendererBackendReady = m_platformBackendReady && ImGui_ImplOpenGL3_Init("#version 330");
     if (!m_rendererBackendReady)
@@ -276,27 +293,28 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
         LogMessage(LogLevel::Error, "Init: the Dear ImGui backends could not be initialised");
         return false;
     }
+    return true;
+}
 
-    // 30. Per-user statistics, whose play times count as acknowledged by the back end until a fetch.
+// The user's own state and the back end: statistics, the image cache's folder and client, the profile
+// load, the connection checks and the changelog.
+void AppCore::StartSession()
+{
+    // Per-user statistics, whose play times count as acknowledged by the back end until a fetch.
     m_gameManager->LoadStats();
 
-    // 31. The image cache's folder and client.
+    // The image cache's folder and client.
     m_imageCache->SetCacheDir(m_configManager->GetAppCacheDir());
     m_imageCache->SetNetworkClient(m_networkClient.get());
-    // 32. A stored login token starts the profile load, and the play-time fetch after it.
+    // A stored login token starts the profile load, and the play-time fetch after it.
     if (!m_configManager->GetToken().empty())
         m_accountService->LoadProfile([games = m_gameManager.get()] { games->FetchUserStatsAsync(); });
 
-    // 33. The server connection check, then the periodic check.
+    // The server connection check, then the periodic check.
     m_connection->StartServerConnection();
     m_connection->StartPeriodicConnectionCheck();
 
-    // 34.
     CheckChangelog();
-
-    // 35.
-    LogMessage(LogLevel::Info, "Initialization complete, %zu games found", m_gameManager->GetGameCount());
-    return true;
 }
 
 //-----------------------------------------------------------------------------
@@ -393,12 +411,22 @@ void AppCore::Shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
-
-    // 1.
+    // Each phase undoes only what start-up made: after a failed Init some objects and contexts are missing.
     LogMessage(LogLevel::Info, "Application quitting");
-    // 2. Running transfers end at once, then the connection check and the services' workers stop, before
-    //    any file they write is saved and before anything they use goes away. The store stops before the
-    //    account: a purchase ends by reloading the profile.
+    StopServices();
+    SaveUserFiles();
+    StopUserInterface();
+    DestroyWindowWithContext();
+    m_instanceLock.Release();
+    LogMessage(LogLevel::Info, "Cleanup complete, calling SDL_Quit");
+    SDL_Quit();
+}
+
+// Running transfers end at once, then the connection check and the services' workers stop, before any
+// file they write is saved and before anything they use goes away. The store stops before the account:
+// a purchase ends by reloading the profile. Then the pipe server and the tray icon.
+void AppCore::StopServices()
+{
     if (m_networkClient)
         m_networkClient->CancelTransfers();
     ShutdownUserInterface();
@@ -420,7 +448,6 @@ void AppCore::Shutdown()
         m_userSettingsService->Stop();
     if (m_friendsManager)
         m_friendsManager->Shutdown();
-    // 3. The pipe server. 4. The tray icon.
     if (m_pipeServer)
         m_pipeServer->Stop();
     if (m_trayIcon)
@@ -434,16 +461,24 @@ void AppCore::Shutdown()
         m_accountService->SetFollowUps({});
         m_accountService->SetProfileLoadedCallback({});
     }
+}
 
-    // 5. Per-user statistics.
+// Per-user statistics, per-game settings, then the main configuration.
+void AppCore::SaveUserFiles()
+{
     if (m_gameManager)
+    {
         m_gameManager->SaveStats();
-    // 6. Per-game settings, then the main configuration.
-    if (m_gameManager)
         m_gameManager->SaveGameConfigs();
+    }
     if (m_configManager)
         m_configManager->SaveConfig();
-    // 7. Game, avatar and image textures, while the image cache and the OpenGL context still exist.
+}
+
+// Game, avatar and image textures while the image cache and the OpenGL context still exist; Dear
+// ImGui's backends, then its context; the cursors.
+void AppCore::StopUserInterface()
+{
     if (m_gameManager)
         m_gameManager->ReleaseTextures();
     if (m_accountService)
@@ -451,8 +486,6 @@ void AppCore::Shutdown()
     if (m_imageCache)
         m_imageCache->Clear();
 
-    // 8. Dear ImGui's backends, then its context. (The plot layer's context is destroyed just before
-    //    Dear ImGui's when it joins.)
     if (m_rendererBackendReady)
         ImGui_ImplOpenGL3_Shutdown();
     if (m_platformBackendReady)
@@ -464,15 +497,17 @@ void AppCore::Shutdown()
         m_imguiContext = nullptr;
     }
 
-    // 9. Cursors.
     for (SDL_Cursor*& cursor : m_cursors)
     {
         if (cursor)
             SDL_DestroyCursor(cursor);
         cursor = nullptr;
     }
+}
 
-    // 10. The OpenGL context, then the window.
+// The OpenGL context, then the window.
+void AppCore::DestroyWindowWithContext()
+{
     if (m_glContext)
     {
         SDL_GL_DestroyContext(m_glContext);
@@ -483,13 +518,6 @@ void AppCore::Shutdown()
         SDL_DestroyWindow(m_window);
         m_window = nullptr;
     }
-
-    // 11. The instance lock.
-    m_instanceLock.Release();
-
-    // 12.
-    LogMessage(LogLevel::Info, "Cleanup complete, calling SDL_Quit");
-    SDL_Quit();
 }
 
 //-----------------------------------------------------------------------------

@@ -1,11 +1,8 @@
-// The launcher's single application object: it owns every long-lived object of the launcher, the window
-// with its OpenGL context, the instance lock and the window chrome's state, starts
-// them in a fixed order (Init), runs one frame per call (RunFrame), takes SDL's events (HandleEvent) and
-// takes everything down again in a fixed order (Shutdown).
-//
-// The services of the later parts of the launcher (REST client, game library, downloads, account, store,
-// tray icon, pipe server, user interface, image cache, friends, cloud saves, library folders) join at the
-// places their comments name, in Init, Shutdown, RunFrame and among the members below.
+// The launcher's single application object: it owns every long-lived object of the launcher (REST
+// client, game library, downloads, account, store, tray icon, pipe server, user interface, image cache,
+// friends, cloud saves, library folders), the window with its OpenGL context, the instance lock and the
+// window chrome's state. Init starts them in a fixed order, in a few phases; RunFrame runs one frame;
+// HandleEvent takes SDL's events; Shutdown takes everything down in phases that mirror Init's.
 //
 // Everything here runs on the UI thread.
 #pragma once
@@ -165,6 +162,18 @@ private:
         WindowRect window;
     };
 
+    // Start-up phases, in the order Init runs them; Shutdown's phases undo them in reverse.
+    void OpenLogAndConfiguration(std::string& userName); // folders, log, configuration files, language packs
+    bool CreateWindowWithContext();  // the window with its OpenGL 3.3 core context; false on failure
+    void BuildServices();            // the owned services and their wiring
+    void StartGameLibrary();         // library folders, scan, pending launch, downloads, cloud saves, tray, pipe
+    bool StartUserInterface();       // cursors, Dear ImGui, fonts, screens, theme, backends; false on failure
+    void StartSession();             // statistics, image cache, profile load, connection checks, changelog
+    void StopServices();             // transfers and workers end, the back-pointing calls are dropped
+    void SaveUserFiles();            // statistics, per-game settings, configuration
+    void StopUserInterface();        // textures, Dear ImGui, cursors
+    void DestroyWindowWithContext();
+    // Steps of the phases
     bool AcquireInstanceLock();
     void PrepareLibraryFolder();
     bool CreateCursors();
@@ -261,7 +270,7 @@ private:
     std::uint64_t m_presentedFingerprint = 0;
     bool m_presentWanted = true;
     std::optional<FileStamp> m_unreadableHandOver; // the hand-over file last reported as unreadable
-    // The tray's registered SDL event type; 0 (no event has it) until the tray icon is made at Init step 21.
+    // The tray's registered SDL event type; 0 (no event has it) until the tray icon is made at start-up.
     Uint32 m_trayEventType = 0;
     std::uint64_t m_trayRefreshedAt = 0; // tick count of the tray menu's last look at the games
     bool m_trayIconShown = false;        // the icon is put in the tray a few frames after the first
