@@ -33,11 +33,6 @@ constexpr const char* kStagingFolderName = "downloading";
 constexpr const char* kPackageFileName = "game.zip";
 constexpr const char* kExtractFolderName = "extract";
 
-bool IsFinalState(DownloadState state)
-{
-    return state == DownloadState::Completed || state == DownloadState::Failed || state == DownloadState::Cancelled;
-}
-
 // A task that has ended and whose worker (if it had one) has returned: it may be forgotten or replaced
 // without waiting for anything.
 bool IsFinished(const DownloadTask& task)
@@ -65,6 +60,11 @@ void RemoveEmptyStaging(const fs::path& downloadDir)
 }
 
 } // namespace
+
+bool IsFinalState(DownloadState state)
+{
+    return state == DownloadState::Completed || state == DownloadState::Failed || state == DownloadState::Cancelled;
+}
 
 //-----------------------------------------------------------------------------------------------------------
 // [SECTION] Speed sampling
@@ -266,11 +266,11 @@ DownloadTask* DownloadManager::FindTask(int appid) const
     return it == m_tasks.end() ? nullptr : it->second.get();
 }
 
-int DownloadManager::GetState(int appid) const
+DownloadState DownloadManager::GetState(int appid) const
 {
     std::lock_guard lock(m_mutex);
     const DownloadTask* task = FindTask(appid);
-    return task ? static_cast<int>(task->state.load()) : 0;
+    return task ? task->state.load() : DownloadState::None;
 }
 
 float DownloadManager::GetProgress(int appid) const

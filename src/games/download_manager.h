@@ -47,6 +47,9 @@ enum class DownloadState : int
     Cancelled = 5,   // set only by CancelDownload
 };
 
+// Completed, Failed or Cancelled: the task will not change any more by itself.
+bool IsFinalState(DownloadState state);
+
 // Download and extraction speeds are sampled at most this often ...
 inline constexpr std::chrono::milliseconds kSpeedSampleInterval{500};
 // ... and each history keeps this many samples, oldest first.
@@ -132,8 +135,8 @@ public:
     // transfers first, or the wait lasts until the download ends. Safe to call more than once.
     void Shutdown();
 
-    // Getters (UI thread, under the manager's mutex); an appid without a task gives 0 or empty.
-    int GetState(int appid) const;
+    // Getters (UI thread, under the manager's mutex); an appid without a task gives None, 0 or empty.
+    DownloadState GetState(int appid) const;
     // downloadedBytes / totalBytes; 0 while the total is unknown.
     float GetProgress(int appid) const;
     float GetDownloadSpeed(int appid) const;

@@ -92,11 +92,11 @@ protected:
     }
 
     // Waits (without the pump) until the task has ended; its final state.
-    int Finish(int appid)
+    DownloadState Finish(int appid)
     {
         // (a generous ceiling: the commit flushes the library's file system, which waits behind whatever
         // else is dirty on the disk, such as a build that has just finished)
-        EXPECT_TRUE(WaitUntil([&] { return downloads->GetState(appid) >= 3; }, 90s)) << "game " << appid;
+        EXPECT_TRUE(WaitUntil([&] { return IsFinalState(downloads->GetState(appid)); }, 90s)) << "game " << appid;
         return downloads->GetState(appid);
     }
 
@@ -142,21 +142,21 @@ TEST_F(DownloadManagerTest, TasksRunOneAfterAnotherInTheirOrder)
     Install(kLighthouse);
     for (int waiting : {kHarbor, kLighthouse})
     {
-        EXPECT_EQ(downloads->GetState(waiting), 1);
+        EXPECT_EQ(downloads->GetState(waiting), DownloadState::Downloading);
         EXPECT_EQ(downloads->GetProgress(waiting), 0.0f);
     }
 
     // A finished task stays visible until the next pump; only then does the next one start.
-    ASSERT_EQ(Finish(kNorthern), 3);
+    ASSERT_EQ(Finish(kNorthern), DownloadState::Completed);
     std::this_thread::sleep_for(100ms);  // (time for a worker that wrongly starts the next one itself)
     EXPECT_TRUE(demo.backend.RequestsTo("GET", GamePath(kHarbor) + "/download").empty());
     for (int appid : {kNorthern, kHarbor, kLighthouse})
     {
-        ASSERT_EQ(Finish(appid), 3) << downloads->GetError(appid);
+        ASSERT_EQ(Finish(appid), DownloadState::Completed) << downloads->GetError(appid);
         EXPECT_EQ(downloads->GetProgress(appid), 1.0f);
-        EXPECT_EQ(downloads->GetState(appid), 3);
+        EXPECT_EQ(downloads->GetState(appid), DownloadState::Completed);
         downloads->Update();
-        EXPECT_EQ(downloads->GetState(appid), 0);
+        EXPECT_EQ(downloads->GetState(appid), DownloadState::None);
     }
 
     std::vector<std::string> order;
@@ -170,7 +170,7 @@ TEST_F(DownloadManagerTest, TasksRunOneAfterAnotherInTheirOrder)
     games->ScanGames();
     Install(kNorthern);
     EXPECT_TRUE(Logged("Game 1001 already installed"));
-    EXPECT_EQ(downloads->GetState(kNorthern), 0);
+    EXPECT_EQ(downloads->GetState(kNorthern), DownloadState::None);
 }
 
 TEST_F(DownloadManagerTest, InstallsPackageManifestVersionAndShortcut)
@@ -200,7 +200,7 @@ TEST_F(DownloadManagerTest, InstallsPackageManifestVersionAndShortcut)
         games->ClearRescanRequested();
 
         Install(kNorthern, lib);
-        ASSERT_EQ(Finish(kNorthern), 3) << downloads->GetError(kNorthern);
+        ASSERT_EQ(Finish(kNorthern), DownloadState::Completed) << downloads->GetError(kNorthern);
         EXPECT_EQ(downloads->GetError(kNorthern), "");
 
         EXPECT_EQ(ReadFile(fs::path(lib) / "appmanifest_1001.acf"),
@@ -243,7 +243,7 @@ TEST_F(DownloadManagerTest, ManifestIsWrittenLastAndStagingOfInstalledGamesGoesA
     };
     demo.backend.SetRoute(info);
     Install(kNorthern);
-    ASSERT_EQ(Finish(kNorthern), 3) << downloads->GetError(kNorthern);
+    ASSERT_EQ(Finish(kNorthern), DownloadState::Completed) << downloads->GetError(kNorthern);
     EXPECT_FALSE(manifestWithoutRecord->load());
     EXPECT_TRUE(fs::exists(manifest));
     EXPECT_EQ(games->ReadInstalledVersion(kNorthern), "1.0.0");
@@ -284,7 +284,7 @@ TEST_F(DownloadManagerTest, CutPackageIsResumedByTheNextInstallation)
     demo.backend.SetRoute(cut);
 
     Install(kHarbor);
-    ASSERT_EQ(Finish(kHarbor), 4);
+    ASSERT_EQ(Finish(kHarbor), DownloadState::Failed);
     EXPECT_EQ(downloads->GetError(kHarbor), "Download failed");
     const fs::path package = fs::path(library) / "downloading/1002/game.zip";
     ASSERT_TRUE(fs::exists(package));
@@ -293,7 +293,7 @@ TEST_F(DownloadManagerTest, CutPackageIsResumedByTheNextInstallation)
     downloads->Update();
 
     Install(kHarbor);
-    ASSERT_EQ(Finish(kHarbor), 3) << downloads->GetError(kHarbor);
+    ASSERT_EQ(Finish(kHarbor), DownloadState::Completed) << downloads->GetError(kHarbor);
     const auto sent = demo.backend.RequestsTo("GET", GamePath(kHarbor) + "/download");
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[0].Header("Range"), "");
@@ -354,7 +354,7 @@ TEST_F(DownloadManagerTest, FailuresReportTheirCauseAndKeepOnlyAResumablePackage
         const fs::path lib = MakeLibrary("lib" + std::to_string(index++));
 
         Install(kLighthouse, lib.string());
-        ASSERT_EQ(Finish(kLighthouse), 4);
+        ASSERT_EQ(Finish(kLighthouse), DownloadState::Failed);
         EXPECT_EQ(downloads->GetError(kLighthouse), c.error);
         EXPECT_TRUE(Logged(c.logLine));
         EXPECT_EQ(fs::exists(lib / "downloading/1003/game.zip"), c.packageKept);
@@ -367,7 +367,7 @@ TEST_F(DownloadManagerTest, FailuresReportTheirCauseAndKeepOnlyAResumablePackage
         EXPECT_FALSE(fs::exists(lib / "outside"));
         EXPECT_EQ(games->ReadInstalledVersion(kLighthouse), "0.0.0");
         downloads->Update();
-        EXPECT_EQ(downloads->GetState(kLighthouse), 0);
+        EXPECT_EQ(downloads->GetState(kLighthouse), DownloadState::None);
     }
     EXPECT_FALSE(fs::exists(temp / "outside"));
 }
@@ -384,7 +384,7 @@ TEST_F(DownloadManagerTest, HostilePackageWritesNothingOutsideTheGameFolder)
                                                                     {.name = "bin/game.exe", .data = "binary"},
                                                                 }));
     Install(kNorthern);
-    ASSERT_EQ(Finish(kNorthern), 3) << downloads->GetError(kNorthern);
+    ASSERT_EQ(Finish(kNorthern), DownloadState::Completed) << downloads->GetError(kNorthern);
     EXPECT_TRUE(Logged("UnzipFile: refused entry outside the target folder: ../escape.txt"));
     EXPECT_EQ(ListTree(fs::path(library) / "common/NorthernFrontier"), (std::vector<std::string>{"bin", "bin/game.exe"}));
     EXPECT_EQ(ListTree(library), (std::vector<std::string>{"appmanifest_1001.acf", "common", "common/NorthernFrontier",
@@ -416,7 +416,7 @@ TEST_F(DownloadManagerTest, UnzipReportsEachChunkAndEndsWithTheTotal)
 TEST_F(DownloadManagerTest, ContentIsMergedIntoItsBaseGame)
 {
     Install(kNorthern);
-    ASSERT_EQ(Finish(kNorthern), 3);
+    ASSERT_EQ(Finish(kNorthern), DownloadState::Completed);
     downloads->Update();
     const fs::path base = fs::path(library) / "common/NorthernFrontier";
 
@@ -438,7 +438,7 @@ TEST_F(DownloadManagerTest, ContentIsMergedIntoItsBaseGame)
         ServePackage(kContent, BuildZipBytes(temp / "dlc.zip", {{.name = c.prefix + "dlc/winter.map", .data = "map"},
                                                                 {.name = c.prefix + "readme.txt", .data = readme}}));
         Install(kContent, base.string(), kNorthern);
-        ASSERT_EQ(Finish(kContent), 3) << downloads->GetError(kContent);
+        ASSERT_EQ(Finish(kContent), DownloadState::Completed) << downloads->GetError(kContent);
         EXPECT_EQ(ReadFile(base / "dlc/winter.map"), "map");
         EXPECT_EQ(ReadFile(base / "readme.txt"), readme);
         EXPECT_TRUE(fs::exists(base / "game.sh"));
@@ -458,14 +458,14 @@ TEST_F(DownloadManagerTest, ContentIsMergedIntoItsBaseGame)
     ServePackage(kContent, BuildZipBytes(temp / "dlc.zip", {{.name = "dosdevices/z:/escape.txt", .data = "x"},
                                                             {.name = "dlc/spring.map", .data = "spring"}}));
     Install(kContent, base.string(), kNorthern);
-    ASSERT_EQ(Finish(kContent), 3) << downloads->GetError(kContent);
+    ASSERT_EQ(Finish(kContent), DownloadState::Completed) << downloads->GetError(kContent);
     EXPECT_EQ(ReadFile(base / "dlc/spring.map"), "spring");
     EXPECT_TRUE(fs::is_empty(outside));
     EXPECT_TRUE(fs::is_symlink(base / "dosdevices/z:"));
     downloads->Update();
 
     Install(kContent, "", kNorthern);
-    ASSERT_EQ(Finish(kContent), 4);
+    ASSERT_EQ(Finish(kContent), DownloadState::Failed);
     EXPECT_EQ(downloads->GetError(kContent), "DLC: target folder is empty");
 }
 
@@ -482,10 +482,10 @@ TEST_F(DownloadManagerTest, ShutdownEndsAStalledDownloadAndStartsNothingMore)
     ASSERT_TRUE(demo.backend.WaitForRequests(1, 5s));
     demo.client->CancelTransfers();
     downloads->Shutdown();
-    EXPECT_EQ(downloads->GetState(kNorthern), 4);
+    EXPECT_EQ(downloads->GetState(kNorthern), DownloadState::Failed);
     downloads->Update();
     EXPECT_TRUE(demo.backend.RequestsTo("GET", GamePath(kHarbor) + "/download").empty());
-    EXPECT_EQ(downloads->GetState(kHarbor), 1);  // dropped from the queue, never started
+    EXPECT_EQ(downloads->GetState(kHarbor), DownloadState::Downloading);  // dropped from the queue, never started
 }
 
 TEST(DownloadSpeedTest, SamplesEveryHalfSecondAndKeepsTheLastSixty)

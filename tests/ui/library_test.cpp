@@ -181,19 +181,19 @@ TEST(LibraryActionRow, EveryGameState)
     };
     //                deleting installed running update updating installedNow downloadState
     const Case cases[] = {
-        {"uninstall runs (any game)", {true, true, true, true, true, false, 0}, ActionRow::Uninstalling, true},
-        {"uninstall runs, owned page", {true, false, false, false, false, false, 1}, ActionRow::Uninstalling, false},
-        {"installed, running", {false, true, true, true, false, false, 0}, ActionRow::Stop, true},
-        {"installed", {false, true, false, false, false, false, 0}, ActionRow::Play, true},
-        {"installed, update offered", {false, true, false, true, false, false, 0}, ActionRow::Update, true},
-        {"installed, update running", {false, true, false, true, true, false, 0}, ActionRow::Updating, true},
-        {"owned, installed meanwhile", {false, false, false, false, false, true, 3}, ActionRow::Play, true},
-        {"owned, queued or downloading", {false, false, false, false, false, false, 1}, ActionRow::Downloading, false},
-        {"owned, unpacking", {false, false, false, false, false, false, 2}, ActionRow::Unpacking, false},
-        {"owned, failed", {false, false, false, false, false, false, 4}, ActionRow::Failed, false},
-        {"owned, no task", {false, false, false, false, false, false, 0}, ActionRow::Install, true},
-        {"owned, completed", {false, false, false, false, false, false, 3}, ActionRow::Install, true},
-        {"owned, cancelled", {false, false, false, false, false, false, 5}, ActionRow::Install, true},
+        {"uninstall runs (any game)", {true, true, true, true, true, false, DownloadState::None}, ActionRow::Uninstalling, true},
+        {"uninstall runs, owned page", {true, false, false, false, false, false, DownloadState::Downloading}, ActionRow::Uninstalling, false},
+        {"installed, running", {false, true, true, true, false, false, DownloadState::None}, ActionRow::Stop, true},
+        {"installed", {false, true, false, false, false, false, DownloadState::None}, ActionRow::Play, true},
+        {"installed, update offered", {false, true, false, true, false, false, DownloadState::None}, ActionRow::Update, true},
+        {"installed, update running", {false, true, false, true, true, false, DownloadState::None}, ActionRow::Updating, true},
+        {"owned, installed meanwhile", {false, false, false, false, false, true, DownloadState::Completed}, ActionRow::Play, true},
+        {"owned, queued or downloading", {false, false, false, false, false, false, DownloadState::Downloading}, ActionRow::Downloading, false},
+        {"owned, unpacking", {false, false, false, false, false, false, DownloadState::Installing}, ActionRow::Unpacking, false},
+        {"owned, failed", {false, false, false, false, false, false, DownloadState::Failed}, ActionRow::Failed, false},
+        {"owned, no task", {false, false, false, false, false, false, DownloadState::None}, ActionRow::Install, true},
+        {"owned, completed", {false, false, false, false, false, false, DownloadState::Completed}, ActionRow::Install, true},
+        {"owned, cancelled", {false, false, false, false, false, false, DownloadState::Cancelled}, ActionRow::Install, true},
     };
     for (const Case& c : cases)
     {
