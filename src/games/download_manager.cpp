@@ -496,20 +496,8 @@ void DownloadManager::Install(DownloadTask& task)
         return;
     }
 
-    // The commit: the version record first, then the data on disk, then the manifest, which makes the
-    // game installed. A kill or power loss at any point leaves either no game or a complete one.
-    m_gameManager->SaveVersion(appid, version);
-    const platform::FileWriteResult flushed = platform::FlushFileSystem(library);
-    if (!flushed.ok)
-        LogMessage(LogLevel::Warn, "RunTask: %s", flushed.error.c_str());
-    const platform::FileWriteResult written = platform::WriteFileAtomically(task.manifestPath, manifestText);
-    if (!written.ok)
-    {
-        LogMessage(LogLevel::Warn, "RunTask: %s", written.error.c_str());
-        Fail(task, "Cannot write manifest", "Cannot write manifest for game " + id);
+    if (!CommitInstall(task, library, manifestText, version))
         return;
-    }
-    m_gameManager->ClearAvailableUpdate(appid);
 
     fs::remove_all(task.downloadDir, ec);
     if (ec)
@@ -522,6 +510,27 @@ void DownloadManager::Install(DownloadTask& task)
 
     task.state.store(DownloadState::Completed);
     LogMessage(LogLevel::Info, "Game %s installed successfully with version %s", task.name.c_str(), version.c_str());
+}
+
+bool DownloadManager::CommitInstall(DownloadTask& task, const fs::path& library, const std::string& manifestText,
+                                    const std::string& version)
+{
+    // The version record first, then the data on disk, then the manifest, which makes the game installed.
+    // A kill or power loss at any point leaves either no game or a complete one: without the manifest the
+    // scan ignores the game folder and the stale version record.
+    m_gameManager->SaveVersion(task.appid, version);
+    const platform::FileWriteResult flushed = platform::FlushFileSystem(library);
+    if (!flushed.ok)
+        LogMessage(LogLevel::Warn, "RunTask: %s", flushed.error.c_str());
+    const platform::FileWriteResult written = platform::WriteFileAtomically(task.manifestPath, manifestText);
+    if (!written.ok)
+    {
+        LogMessage(LogLevel::Warn, "RunTask: %s", written.error.c_str());
+        Fail(task, "Cannot write manifest", "Cannot write manifest for game " + std::to_string(task.appid));
+        return false;
+    }
+    m_gameManager->ClearAvailableUpdate(task.appid);
+    return true;
 }
 
 void DownloadManager::CleanUpStaging(const std::vector<fs::path>& libraries)

@@ -157,6 +157,14 @@ public:
     // The worker's body: installs one task and leaves it Completed or Failed.
     void RunTask(const std::shared_ptr<DownloadTask>& task);
 
+    // The commit of an installation whose files are in place at task.installPath: records `version`,
+    // flushes the library's file system, then writes `manifestText` to task.manifestPath (in one rename),
+    // which makes the game installed, and clears the game's offered update. A kill at any moment leaves
+    // either no manifest (no game) or a complete one. False, with the task Failed "Cannot write manifest",
+    // when the manifest cannot be written. Needs the game library.
+    bool CommitInstall(DownloadTask& task, const std::filesystem::path& library, const std::string& manifestText,
+                       const std::string& version);
+
     // Unpacks `zipPath` into `destination` (created when missing). Only a name ending in "/" or "\" is a
     // folder; entries that would land outside `destination` are not written (a Warn each). False when the
     // archive cannot be opened, is empty, every entry was refused, or an entry cannot be read (corrupt

@@ -395,6 +395,35 @@ TEST_F(DownloadManagerTest, HostilePackageWritesNothingOutsideTheGameFolder)
     EXPECT_FALSE(fs::exists(temp / "escape2.txt"));
 }
 
+// The commit alone, on files already in place: a manifest that cannot be written leaves no game (the
+// version record it wrote first is harmless), one that can makes the game installed with its version.
+TEST_F(DownloadManagerTest, CommitMakesTheGameInstalledOnlyWithItsManifest)
+{
+    const testing_support::DemoGame& game = demo.catalogue.games.front();
+    ASSERT_EQ(game.appid, kNorthern);
+    const std::string manifest = testing_support::DemoManifestText(game);
+    ASSERT_TRUE(DownloadManager::UnzipFile(testing_support::DemoPackagePath(demo.catalogue, kNorthern).string(),
+                                           (fs::path(library) / "common" / game.apppath).string(), nullptr));
+    DownloadTask task;
+    task.appid = kNorthern;
+    task.installPath = fs::path(library) / "common" / game.apppath;
+
+    task.manifestPath = fs::path(library) / "blocked";  // (a folder with content: no file can be renamed there)
+    WriteFile(task.manifestPath / "keep", "x");
+    EXPECT_FALSE(downloads->CommitInstall(task, library, manifest, "2.0.0"));
+    EXPECT_EQ(task.state.load(), DownloadState::Failed);
+    EXPECT_EQ(task.error, "Cannot write manifest");
+    games->ScanGames();
+    EXPECT_FALSE(games->IsGameInstalled(kNorthern));
+
+    task.manifestPath = fs::path(library) / ManifestFileName(kNorthern);
+    EXPECT_TRUE(downloads->CommitInstall(task, library, manifest, "2.0.0"));
+    EXPECT_EQ(ReadFile(task.manifestPath), manifest);
+    games->ScanGames();
+    EXPECT_TRUE(games->IsGameInstalled(kNorthern));
+    EXPECT_EQ(games->ReadInstalledVersion(kNorthern), "2.0.0");
+}
+
 TEST_F(DownloadManagerTest, UnzipReportsEachChunkAndEndsWithTheTotal)
 {
     const std::string data(150000, 'g');
