@@ -42,6 +42,13 @@ bool IsFinished(const DownloadTask& task)
     return !task.future.valid() || task.future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
+// A failed task the pump keeps for the user to see: it has a reason. (A cancelled download also ends
+// Failed, with an empty text, and nobody needs to be told about it.)
+bool IsKeptFailure(const DownloadTask& task)
+{
+    return task.state.load() == DownloadState::Failed && !task.error.empty();
+}
+
 // A folder path without a trailing separator, so that parent_path climbs one real level.
 fs::path WithoutTrailingSeparator(const fs::path& folder)
 {
@@ -221,17 +228,58 @@ void DownloadManager::Update()
         std::lock_guard lock(m_mutex);
         for (auto it = m_tasks.begin(); it != m_tasks.end();)
         {
-            if (IsFinished(*it->second))
+            DownloadTask& task = *it->second;
+            if (!IsFinished(task))
+                ++it;
+            else if (IsKeptFailure(task))
+            {
+                // (its worker has returned: letting go of it lets the next task start)
+                task.future = std::future<void>();
+                ++it;
+            }
+            else
             {
                 finished.push_back(std::move(it->second));
                 it = m_tasks.erase(it);
             }
-            else
-                ++it;
         }
     }
     finished.clear();
     ProcessQueue();
+}
+
+bool DownloadManager::Retry(int appid)
+{
+    std::string name, downloadUrl, manifestUrl, targetFolder;
+    bool desktopShortcut = false, startMenuShortcut = false;
+    int isDlc = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        const DownloadTask* failed = FindTask(appid);
+        if (!failed || !IsFinished(*failed) || failed->state.load() != DownloadState::Failed)
+            return false;
+        name = failed->name;
+        downloadUrl = failed->downloadUrl;
+        manifestUrl = failed->manifestUrl;
+        targetFolder = failed->targetFolder;
+        desktopShortcut = failed->createDesktopShortcut;
+        startMenuShortcut = failed->createStartMenuShortcut;
+        isDlc = failed->isDlc;
+    }
+    LogMessage(LogLevel::Info, "Retrying installation of game %d", appid);
+    AddTask(appid, name, downloadUrl, manifestUrl, targetFolder, desktopShortcut, startMenuShortcut, isDlc);
+    return true;
+}
+
+void DownloadManager::DismissFailed(int appid)
+{
+    std::shared_ptr<DownloadTask> dismissed;  // (let go after the lock)
+    std::lock_guard lock(m_mutex);
+    auto it = m_tasks.find(appid);
+    if (it == m_tasks.end() || !IsFinished(*it->second) || it->second->state.load() != DownloadState::Failed)
+        return;
+    dismissed = std::move(it->second);
+    m_tasks.erase(it);
 }
 
 void DownloadManager::CancelDownload(int appid)

@@ -118,14 +118,23 @@ public:
     DownloadManager& operator=(const DownloadManager&) = delete;
 
     // Queues an installation (UI thread). Refused with a Warn when the game is installed already, or
-    // when a task for the appid is queued or running; a finished task of the appid is replaced.
+    // when a task for the appid is queued or running; a finished task of the appid (a kept failed one
+    // included) is replaced.
     void AddTask(int appid, const std::string& name, const std::string& downloadUrl, const std::string& manifestUrl,
                  const std::string& targetFolder, bool createDesktopShortcut, bool createStartMenuShortcut, int isDlc);
-    // The per-frame pump (UI thread): forgets finished tasks, then starts the next one.
+    // The per-frame pump (UI thread): forgets completed and cancelled tasks, keeps a failed one (with its
+    // error text) until Retry, DismissFailed or a new AddTask of its appid, then starts the next task.
+    // (a user who was away must still see why the game is not installed)
     void Update();
-    // Starts the next queued task when no worker runs and the last started task has been forgotten by
-    // Update, so tasks run one after another in their order of arrival. Any thread.
+    // Starts the next queued task when no worker runs and the pump has seen the end of the last started
+    // task, so tasks run one after another in their order of arrival. Any thread.
     void ProcessQueue();
+    // Queues a failed task's installation again with the same game, addresses, folder and shortcuts (UI
+    // thread): the staging folder is the same, so the package the failed attempt left is resumed. False
+    // when the appid has no failed task whose worker has ended.
+    bool Retry(int appid);
+    // Forgets a failed task whose worker has ended (UI thread); the game page then offers a new install.
+    void DismissFailed(int appid);
     // Whether a transfer or an unpacking is under way (the window then keeps redrawing its progress).
     bool IsBusy() const { return m_busy.load(); }
     // Marks the task Cancelled. A queued task leaves the queue and never starts; a running download goes

@@ -110,7 +110,12 @@ void UIController::DrawGameDetailsPopup(UIApp& app)
         else if (downloadState == DownloadState::Failed)
         {
             ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s", app.Text("install_failed").c_str());
-            install = ImGui::Button(KeyLabel(app.Text("retry"), "retry").c_str());
+            // (the same installation again, resumed from what the failed attempt left)
+            if (ImGui::Button(KeyLabel(app.Text("retry"), "retry").c_str()))
+            {
+                close = true;
+                install = !app.downloads->Retry(entry->appid);
+            }
         }
         else
             install = ImGui::Button(KeyLabel(app.Text("install"), "install").c_str());

@@ -340,8 +340,14 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
         const std::string error = downloads ? downloads->GetError(page.appid) : std::string();
         ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s: %s", app.Text("install_failed").c_str(), error.c_str());
         ImGui::Dummy(ImVec2(0, 3));
-        if (ActionButton(IconLabel(kIconRetry, app, "retry"), ImVec2(buttonWidth, 36)))
+        // Retry resumes the same installation from the package the failed attempt left; Close forgets
+        // the failure, and the page offers Install again.
+        if (ActionButton(IconLabel(kIconRetry, app, "retry"), ImVec2(buttonWidth, 36)) &&
+            !(downloads && downloads->Retry(page.appid)))
             ui.OpenInstallDialog(page.appid, page.title, page.contextDlc, page.contextDlc != 0);
+        ImGui::SameLine();
+        if (ImGui::Button(KeyLabel(app.Text("close"), "dismiss_failed").c_str(), ImVec2(0, 36)) && downloads)
+            downloads->DismissFailed(page.appid);
         break;
     }
     case ActionRow::Install:

@@ -268,7 +268,9 @@ TEST_F(DownloadManagerTest, ManifestIsWrittenLastAndStagingOfInstalledGamesGoesA
     EXPECT_FALSE(fs::exists(staging));
 }
 
-TEST_F(DownloadManagerTest, CutPackageIsResumedByTheNextInstallation)
+// A failed task stays, with its reason, while later tasks run; Retry installs it again from the package
+// it left.
+TEST_F(DownloadManagerTest, FailedTaskIsKeptUntilRetriedAndRetryResumes)
 {
     // Every request of the first task's three attempts is cut after 40000 bytes of its range.
     const std::string bytes = ReadFile(testing_support::DemoPackagePath(demo.catalogue, kHarbor));
@@ -290,10 +292,21 @@ TEST_F(DownloadManagerTest, CutPackageIsResumedByTheNextInstallation)
     ASSERT_TRUE(fs::exists(package));
     EXPECT_EQ(fs::file_size(package), 3u * 40000u);
     EXPECT_FALSE(fs::exists(fs::path(library) / "common/PixelHarbor"));
-    downloads->Update();
+    for (int frame = 0; frame < 3; ++frame)
+        downloads->Update();
+    EXPECT_EQ(downloads->GetState(kHarbor), DownloadState::Failed);
+    EXPECT_EQ(downloads->GetError(kHarbor), "Download failed");
+    EXPECT_FALSE(downloads->Retry(kNorthern)) << "no task, nothing to retry";
 
-    Install(kHarbor);
+    Install(kNorthern);
+    ASSERT_EQ(Finish(kNorthern), DownloadState::Completed) << "a kept failure does not hold up the queue";
+    downloads->Update();
+    EXPECT_EQ(downloads->GetState(kHarbor), DownloadState::Failed);
+
+    ASSERT_TRUE(downloads->Retry(kHarbor));
+    EXPECT_TRUE(Logged("Retrying installation of game 1002"));
     ASSERT_EQ(Finish(kHarbor), DownloadState::Completed) << downloads->GetError(kHarbor);
+    EXPECT_EQ(downloads->GetError(kHarbor), "");
     const auto sent = demo.backend.RequestsTo("GET", GamePath(kHarbor) + "/download");
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[0].Header("Range"), "");
@@ -367,6 +380,8 @@ TEST_F(DownloadManagerTest, FailuresReportTheirCauseAndKeepOnlyAResumablePackage
         EXPECT_FALSE(fs::exists(lib / "outside"));
         EXPECT_EQ(games->ReadInstalledVersion(kLighthouse), "0.0.0");
         downloads->Update();
+        EXPECT_EQ(downloads->GetState(kLighthouse), DownloadState::Failed) << "kept until dismissed";
+        downloads->DismissFailed(kLighthouse);
         EXPECT_EQ(downloads->GetState(kLighthouse), DownloadState::None);
     }
     EXPECT_FALSE(fs::exists(temp / "outside"));
