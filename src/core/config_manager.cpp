@@ -17,6 +17,7 @@
 
 #include "core/json_file.h"
 #include "core/logger.h"
+#include "core/setting_ids.h"
 
 namespace fs = std::filesystem;
 
@@ -227,14 +228,14 @@ bool ConfigManager::LoadConfig()
         const std::optional<int> value = JsonToInt(*it);
         if (!value)
             return false;
-        if (*value >= 0 && *value <= 20)
+        if (IsThemeId(*value))
             theme = *value;
     }
     if (const auto it = doc.find("language"); it != doc.end())
     {
         if (!it->is_string())
             return false;
-        languageSetting = it->get<std::string>() == "ru" ? 1 : 0;
+        languageSetting = LanguageIdFromCode(it->get<std::string>());
     }
     if (const auto it = doc.find("ui"); it != doc.end())
     {
@@ -256,7 +257,7 @@ void ConfigManager::SaveConfig()
     std::lock_guard<std::mutex> lock(m_mutex);
     nlohmann::json doc = nlohmann::json::object();
     doc["theme"] = theme;
-    doc["language"] = languageSetting == 1 ? "ru" : "en";
+    doc["language"] = LanguageCodeFromId(languageSetting);
     doc["ui"] = {
         { "play_button_width", ui.play_button_width },
         { "gear_button_size", ui.gear_button_size },
@@ -394,11 +395,11 @@ std::array<ImU32, 4> ConfigManager::GetGradientColors(int theme)
         { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 255, 255, 0 } },            // 19 Shifting (animated by the window)
     };
     std::array<ImU32, 4> colors = { 0, 0, 0, 0 };
-    if (theme < 8 || theme > 19)
+    if (!IsGradientTheme(theme))
         return colors;
     for (int corner = 0; corner < 4; ++corner)
     {
-        const unsigned char* rgb = kCorners[theme - 8][corner];
+        const unsigned char* rgb = kCorners[theme - ThemeId_Discord][corner];
         colors[corner] = IM_COL32(rgb[0], rgb[1], rgb[2], 255);
     }
     return colors;
@@ -411,7 +412,7 @@ std::array<ImU32, 4> ConfigManager::GetGradientColors(int theme)
 std::string ConfigManager::GetLanguageCode() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return languageSetting == 1 ? "ru" : "en";
+    return LanguageCodeFromId(languageSetting);
 }
 
 HostConfig ConfigManager::GetHostConfig() const

@@ -5,6 +5,7 @@
 #include "core/input_file.h"
 #include "core/logger.h"
 #include "core/pak_reader.h"
+#include "core/setting_ids.h"
 #include "core/style_slots.h"
 
 namespace {
@@ -150,10 +151,10 @@ bool LanguageManager::SetLanguage(const std::string& code)
 
 bool LanguageManager::SetLanguageById(int id)
 {
-    return SetLanguage(id == 1 ? "ru" : "en");
+    return SetLanguage(LanguageCodeFromId(id));
 }
 
 int LanguageManager::GetLanguageId() const
 {
-    return currentLanguage == "ru" ? 1 : 0;
+    return LanguageIdFromCode(currentLanguage);
 }

@@ -11,36 +11,10 @@
 
 #include <span>
 
+#include "core/setting_ids.h"
 #include "core/style_slots.h"
 
 class ConfigManager;
-
-// The stored theme number ("theme" in config.json), in the order the settings combo lists the themes.
-enum ThemeId : int
-{
-    ThemeId_Dark = 0,
-    ThemeId_Light,
-    ThemeId_Blue,
-    ThemeId_Green,
-    ThemeId_Red,
-    ThemeId_Purple,
-    ThemeId_Orange,
-    ThemeId_Gray,
-    ThemeId_Discord,
-    ThemeId_GradientBlue,
-    ThemeId_GradientSunset,
-    ThemeId_GradientOcean,
-    ThemeId_GradientMonoRed,
-    ThemeId_GradientMonoGreen,
-    ThemeId_GradientMonoPurple,
-    ThemeId_GradientMixedCyanOrange,
-    ThemeId_GradientMixedPinkLime,
-    ThemeId_GradientCrimsonGold,
-    ThemeId_Rainbow,
-    ThemeId_Shifting,
-    ThemeId_Custom,
-    ThemeId_COUNT
-};
 
 // One colour a theme puts into one slot.
 struct ThemeColor

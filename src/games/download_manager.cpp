@@ -33,11 +33,6 @@ constexpr const char* kStagingFolderName = "downloading";
 constexpr const char* kPackageFileName = "game.zip";
 constexpr const char* kExtractFolderName = "extract";
 
-bool IsFinalState(DownloadState state)
-{
-    return state == DownloadState::Completed || state == DownloadState::Failed || state == DownloadState::Cancelled;
-}
-
 // A task that has ended and whose worker (if it had one) has returned: it may be forgotten or replaced
 // without waiting for anything.
 bool IsFinished(const DownloadTask& task)
@@ -45,6 +40,13 @@ bool IsFinished(const DownloadTask& task)
     if (!IsFinalState(task.state.load()))
         return false;
     return !task.future.valid() || task.future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// A failed task the pump keeps for the user to see: it has a reason. (A cancelled download also ends
+// Failed, with an empty text, and nobody needs to be told about it.)
+bool IsKeptFailure(const DownloadTask& task)
+{
+    return task.state.load() == DownloadState::Failed && !task.error.empty();
 }
 
 // A folder path without a trailing separator, so that parent_path climbs one real level.
@@ -65,6 +67,11 @@ void RemoveEmptyStaging(const fs::path& downloadDir)
 }
 
 } // namespace
+
+bool IsFinalState(DownloadState state)
+{
+    return state == DownloadState::Completed || state == DownloadState::Failed || state == DownloadState::Cancelled;
+}
 
 //-----------------------------------------------------------------------------------------------------------
 // [SECTION] Speed sampling
@@ -221,17 +228,58 @@ void DownloadManager::Update()
         std::lock_guard lock(m_mutex);
         for (auto it = m_tasks.begin(); it != m_tasks.end();)
         {
-            if (IsFinished(*it->second))
+            DownloadTask& task = *it->second;
+            if (!IsFinished(task))
+                ++it;
+            else if (IsKeptFailure(task))
+            {
+                // (its worker has returned: letting go of it lets the next task start)
+                task.future = std::future<void>();
+                ++it;
+            }
+            else
             {
                 finished.push_back(std::move(it->second));
                 it = m_tasks.erase(it);
             }
-            else
-                ++it;
         }
     }
     finished.clear();
     ProcessQueue();
+}
+
+bool DownloadManager::Retry(int appid)
+{
+    std::string name, downloadUrl, manifestUrl, targetFolder;
+    bool desktopShortcut = false, startMenuShortcut = false;
+    int isDlc = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        const DownloadTask* failed = FindTask(appid);
+        if (!failed || !IsFinished(*failed) || failed->state.load() != DownloadState::Failed)
+            return false;
+        name = failed->name;
+        downloadUrl = failed->downloadUrl;
+        manifestUrl = failed->manifestUrl;
+        targetFolder = failed->targetFolder;
+        desktopShortcut = failed->createDesktopShortcut;
+        startMenuShortcut = failed->createStartMenuShortcut;
+        isDlc = failed->isDlc;
+    }
+    LogMessage(LogLevel::Info, "Retrying installation of game %d", appid);
+    AddTask(appid, name, downloadUrl, manifestUrl, targetFolder, desktopShortcut, startMenuShortcut, isDlc);
+    return true;
+}
+
+void DownloadManager::DismissFailed(int appid)
+{
+    std::shared_ptr<DownloadTask> dismissed;  // (let go after the lock)
+    std::lock_guard lock(m_mutex);
+    auto it = m_tasks.find(appid);
+    if (it == m_tasks.end() || !IsFinished(*it->second) || it->second->state.load() != DownloadState::Failed)
+        return;
+    dismissed = std::move(it->second);
+    m_tasks.erase(it);
 }
 
 void DownloadManager::CancelDownload(int appid)
@@ -266,11 +314,11 @@ DownloadTask* DownloadManager::FindTask(int appid) const
     return it == m_tasks.end() ? nullptr : it->second.get();
 }
 
-int DownloadManager::GetState(int appid) const
+DownloadState DownloadManager::GetState(int appid) const
 {
     std::lock_guard lock(m_mutex);
     const DownloadTask* task = FindTask(appid);
-    return task ? static_cast<int>(task->state.load()) : 0;
+    return task ? task->state.load() : DownloadState::None;
 }
 
 float DownloadManager::GetProgress(int appid) const
@@ -496,20 +544,8 @@ void DownloadManager::Install(DownloadTask& task)
         return;
     }
 
-    // The commit: the version record first, then the data on disk, then the manifest, which makes the
-    // game installed. A kill or power loss at any point leaves either no game or a complete one.
-    m_gameManager->SaveVersion(appid, version);
-    const platform::FileWriteResult flushed = platform::FlushFileSystem(library);
-    if (!flushed.ok)
-        LogMessage(LogLevel::Warn, "RunTask: %s", flushed.error.c_str());
-    const platform::FileWriteResult written = platform::WriteFileAtomically(task.manifestPath, manifestText);
-    if (!written.ok)
-    {
-        LogMessage(LogLevel::Warn, "RunTask: %s", written.error.c_str());
-        Fail(task, "Cannot write manifest", "Cannot write manifest for game " + id);
+    if (!CommitInstall(task, library, manifestText, version))
         return;
-    }
-    m_gameManager->ClearAvailableUpdate(appid);
 
     fs::remove_all(task.downloadDir, ec);
     if (ec)
@@ -522,6 +558,27 @@ void DownloadManager::Install(DownloadTask& task)
 
     task.state.store(DownloadState::Completed);
     LogMessage(LogLevel::Info, "Game %s installed successfully with version %s", task.name.c_str(), version.c_str());
+}
+
+bool DownloadManager::CommitInstall(DownloadTask& task, const fs::path& library, const std::string& manifestText,
+                                    const std::string& version)
+{
+    // The version record first, then the data on disk, then the manifest, which makes the game installed.
+    // A kill or power loss at any point leaves either no game or a complete one: without the manifest the
+    // scan ignores the game folder and the stale version record.
+    m_gameManager->SaveVersion(task.appid, version);
+    const platform::FileWriteResult flushed = platform::FlushFileSystem(library);
+    if (!flushed.ok)
+        LogMessage(LogLevel::Warn, "RunTask: %s", flushed.error.c_str());
+    const platform::FileWriteResult written = platform::WriteFileAtomically(task.manifestPath, manifestText);
+    if (!written.ok)
+    {
+        LogMessage(LogLevel::Warn, "RunTask: %s", written.error.c_str());
+        Fail(task, "Cannot write manifest", "Cannot write manifest for game " + std::to_string(task.appid));
+        return false;
+    }
+    m_gameManager->ClearAvailableUpdate(task.appid);
+    return true;
 }
 
 void DownloadManager::CleanUpStaging(const std::vector<fs::path>& libraries)

@@ -47,6 +47,9 @@ enum class DownloadState : int
     Cancelled = 5,   // set only by CancelDownload
 };
 
+// Completed, Failed or Cancelled: the task will not change any more by itself.
+bool IsFinalState(DownloadState state);
+
 // Download and extraction speeds are sampled at most this often ...
 inline constexpr std::chrono::milliseconds kSpeedSampleInterval{500};
 // ... and each history keeps this many samples, oldest first.
@@ -115,14 +118,23 @@ public:
     DownloadManager& operator=(const DownloadManager&) = delete;
 
     // Queues an installation (UI thread). Refused with a Warn when the game is installed already, or
-    // when a task for the appid is queued or running; a finished task of the appid is replaced.
+    // when a task for the appid is queued or running; a finished task of the appid (a kept failed one
+    // included) is replaced.
     void AddTask(int appid, const std::string& name, const std::string& downloadUrl, const std::string& manifestUrl,
                  const std::string& targetFolder, bool createDesktopShortcut, bool createStartMenuShortcut, int isDlc);
-    // The per-frame pump (UI thread): forgets finished tasks, then starts the next one.
+    // The per-frame pump (UI thread): forgets completed and cancelled tasks, keeps a failed one (with its
+    // error text) until Retry, DismissFailed or a new AddTask of its appid, then starts the next task.
+    // (a user who was away must still see why the game is not installed)
     void Update();
-    // Starts the next queued task when no worker runs and the last started task has been forgotten by
-    // Update, so tasks run one after another in their order of arrival. Any thread.
+    // Starts the next queued task when no worker runs and the pump has seen the end of the last started
+    // task, so tasks run one after another in their order of arrival. Any thread.
     void ProcessQueue();
+    // Queues a failed task's installation again with the same game, addresses, folder and shortcuts (UI
+    // thread): the staging folder is the same, so the package the failed attempt left is resumed. False
+    // when the appid has no failed task whose worker has ended.
+    bool Retry(int appid);
+    // Forgets a failed task whose worker has ended (UI thread); the game page then offers a new install.
+    void DismissFailed(int appid);
     // Whether a transfer or an unpacking is under way (the window then keeps redrawing its progress).
     bool IsBusy() const { return m_busy.load(); }
     // Marks the task Cancelled. A queued task leaves the queue and never starts; a running download goes
@@ -132,8 +144,8 @@ public:
     // transfers first, or the wait lasts until the download ends. Safe to call more than once.
     void Shutdown();
 
-    // Getters (UI thread, under the manager's mutex); an appid without a task gives 0 or empty.
-    int GetState(int appid) const;
+    // Getters (UI thread, under the manager's mutex); an appid without a task gives None, 0 or empty.
+    DownloadState GetState(int appid) const;
     // downloadedBytes / totalBytes; 0 while the total is unknown.
     float GetProgress(int appid) const;
     float GetDownloadSpeed(int appid) const;
@@ -153,6 +165,14 @@ public:
 
     // The worker's body: installs one task and leaves it Completed or Failed.
     void RunTask(const std::shared_ptr<DownloadTask>& task);
+
+    // The commit of an installation whose files are in place at task.installPath: records `version`,
+    // flushes the library's file system, then writes `manifestText` to task.manifestPath (in one rename),
+    // which makes the game installed, and clears the game's offered update. A kill at any moment leaves
+    // either no manifest (no game) or a complete one. False, with the task Failed "Cannot write manifest",
+    // when the manifest cannot be written. Needs the game library.
+    bool CommitInstall(DownloadTask& task, const std::filesystem::path& library, const std::string& manifestText,
+                       const std::string& version);
 
     // Unpacks `zipPath` into `destination` (created when missing). Only a name ending in "/" or "\" is a
     // folder; entries that would land outside `destination` are not written (a Warn each). False when the

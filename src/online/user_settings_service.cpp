@@ -12,15 +12,10 @@
 
 #include "core/config_manager.h"
 #include "core/logger.h"
+#include "core/setting_ids.h"
 #include "online/network_client.h"
 
 using nlohmann::json;
-
-namespace {
-
-constexpr int kLastThemeId = 20;  // the colour themes are numbered 0..20
-
-} // namespace
 
 UserSettingsService::UserSettingsService(NetworkClient* client, ConfigManager* config,
                                          std::function<std::string()> token, UserSettingsTimings timings)
@@ -89,14 +84,14 @@ bool UserSettingsService::ApplySettingsReply(const std::string& reply, ConfigMan
             if (theme->is_number_integer())
             {
                 const std::int64_t value = theme->get<std::int64_t>();
-                if (value >= 0 && value <= kLastThemeId)
+                if (IsThemeId(value))
                     config.SetTheme(static_cast<int>(value));
             }
             else if (!theme->is_number())
                 theme->get<int>();  // (throws the type error)
         }
         if (const auto language = doc.find("language"); language != doc.end())
-            config.SetLanguageSetting(language->get<std::string>() == "ru" ? 1 : 0);
+            config.SetLanguageSetting(LanguageIdFromCode(language->get<std::string>()));
         if (const auto autoRun = doc.find("auto_run"); autoRun != doc.end())
             config.SetAutoRun(autoRun->get<bool>());
     }
@@ -114,7 +109,7 @@ void UserSettingsService::UploadUserSettings()
     const UISettings ui = m_config->GetUISettings();
     const json body = {
         {"theme", m_config->GetTheme()},
-        {"language", m_config->GetLanguageSetting() == 1 ? "ru" : "en"},
+        {"language", LanguageCodeFromId(m_config->GetLanguageSetting())},
         {"play_button_width", ui.play_button_width},
         {"gear_button_size", ui.gear_button_size},
         {"gear_button_padding", ui.gear_button_padding},

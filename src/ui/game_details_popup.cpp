@@ -98,19 +98,24 @@ void UIController::DrawGameDetailsPopup(UIApp& app)
     }
     else if (owned)
     {
-        const int downloadState = app.downloads ? app.downloads->GetState(entry->appid) : 0;
+        const DownloadState downloadState = app.downloads ? app.downloads->GetState(entry->appid) : DownloadState::None;
         bool install = false;
-        if (downloadState == 1 || downloadState == 2)
+        if (downloadState == DownloadState::Downloading || downloadState == DownloadState::Installing)
         {
             ImGui::ProgressBar(app.downloads->GetProgress(entry->appid), ImVec2(200, 20), "");
             ImGui::SameLine(0, 10);
             ImGui::TextUnformatted(app.Text("downloading").c_str());
             RequestAnimationFrames(0.5f);
         }
-        else if (downloadState == 4)
+        else if (downloadState == DownloadState::Failed)
         {
             ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s", app.Text("install_failed").c_str());
-            install = ImGui::Button(KeyLabel(app.Text("retry"), "retry").c_str());
+            // (the same installation again, resumed from what the failed attempt left)
+            if (ImGui::Button(KeyLabel(app.Text("retry"), "retry").c_str()))
+            {
+                close = true;
+                install = !app.downloads->Retry(entry->appid);
+            }
         }
         else
             install = ImGui::Button(KeyLabel(app.Text("install"), "install").c_str());

@@ -251,7 +251,7 @@ std::string UpdatePath(int appid)
     return "/api/games/" + std::to_string(appid) + "/update/download";
 }
 
-void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, int downloadState, float buttonWidth)
+void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadState downloadState, float buttonWidth)
 {
     GameManager& games = *app.games;
     GameStateInputs inputs;
@@ -340,8 +340,14 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, int downl
         const std::string error = downloads ? downloads->GetError(page.appid) : std::string();
         ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s: %s", app.Text("install_failed").c_str(), error.c_str());
         ImGui::Dummy(ImVec2(0, 3));
-        if (ActionButton(IconLabel(kIconRetry, app, "retry"), ImVec2(buttonWidth, 36)))
+        // Retry resumes the same installation from the package the failed attempt left; Close forgets
+        // the failure, and the page offers Install again.
+        if (ActionButton(IconLabel(kIconRetry, app, "retry"), ImVec2(buttonWidth, 36)) &&
+            !(downloads && downloads->Retry(page.appid)))
             ui.OpenInstallDialog(page.appid, page.title, page.contextDlc, page.contextDlc != 0);
+        ImGui::SameLine();
+        if (ImGui::Button(KeyLabel(app.Text("close"), "dismiss_failed").c_str(), ImVec2(0, 36)) && downloads)
+            downloads->DismissFailed(page.appid);
         break;
     }
     case ActionRow::Install:
@@ -412,7 +418,7 @@ bool HeartButton(const char* id, bool favorite)
     return pressed;
 }
 
-void DrawOwnedDetails(UIController& ui, UIApp& app, const LibraryFrame& frame, const PageGame& page, int downloadState)
+void DrawOwnedDetails(UIController& ui, UIApp& app, const LibraryFrame& frame, const PageGame& page, DownloadState downloadState)
 {
     if (ShowOwnedDetails(downloadState))
     {
@@ -521,7 +527,7 @@ void DrawRightPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
     }
     const float playWidth = app.config ? app.config->GetUISettings().play_button_width : 200.0f;
     const float buttonWidth = std::min(playWidth, ImGui::GetContentRegionAvail().x);
-    const int downloadState = app.downloads ? app.downloads->GetState(page.appid) : 0;
+    const DownloadState downloadState = app.downloads ? app.downloads->GetState(page.appid) : DownloadState::None;
 
     const HeroResult hero = DrawHero(ui, app, page.appid);
 
@@ -529,9 +535,9 @@ void DrawRightPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
     {
         bool graphShown = false;
         std::vector<float> history;
-        if (downloadState == 1 && app.downloads)
+        if (downloadState == DownloadState::Downloading && app.downloads)
             history = app.downloads->GetDownloadSpeedHistory(page.appid), graphShown = true;
-        else if (downloadState == 2 && app.downloads)
+        else if (downloadState == DownloadState::Installing && app.downloads)
             history = app.downloads->GetExtractSpeedHistory(page.appid), graphShown = true;
         if (!history.empty())
         {

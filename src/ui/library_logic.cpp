@@ -234,20 +234,21 @@ ActionRow ChooseActionRow(const GameStateInputs& state)
         return ActionRow::Play;
     switch (state.downloadState)
     {
-    case 1:
+    case DownloadState::Downloading:
         return ActionRow::Downloading;
-    case 2:
+    case DownloadState::Installing:
         return ActionRow::Unpacking;
-    case 4:
+    case DownloadState::Failed:
         return ActionRow::Failed;
     default:
         return ActionRow::Install;
     }
 }
 
-bool ShowOwnedDetails(int downloadState)
+bool ShowOwnedDetails(DownloadState downloadState)
 {
-    return downloadState != 1 && downloadState != 2 && downloadState != 4;
+    return downloadState != DownloadState::Downloading && downloadState != DownloadState::Installing &&
+           downloadState != DownloadState::Failed;
 }
 
 int SanitizeContextDlc(int contextDlc)

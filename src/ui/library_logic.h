@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "games/download_manager.h"
 #include "games/manifest.h"
 #include "online/account_service.h"
 
@@ -118,14 +119,14 @@ struct GameStateInputs
     bool hasUpdate = false;
     bool updating = false;       // an update runs (one at a time for all games)
     bool installedNow = false;   // owned page, but the game library already holds the appid
-    int downloadState = 0;       // DownloadState of the appid
+    DownloadState downloadState = DownloadState::None;
 };
 
 ActionRow ChooseActionRow(const GameStateInputs& state);
 
 // The owned game's play details (last played, play time, heart) are hidden while a task downloads,
 // unpacks or has failed.
-bool ShowOwnedDetails(int downloadState);
+bool ShowOwnedDetails(DownloadState downloadState);
 
 // The add-on base appid the install button passes on: values outside 0..1000000 become 0.
 int SanitizeContextDlc(int contextDlc);

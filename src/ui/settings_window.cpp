@@ -86,7 +86,7 @@ void DrawGeneralTab(UIApp& app, AccountScreensState& state)
     if (TextCombo(app, "##language_combo", kLanguageKeys, language))
     {
         if (app.language)
-            app.language->SetLanguage(language == 1 ? "ru" : "en");
+            app.language->SetLanguage(LanguageCodeFromId(language));
         config.SetLanguageSetting(language);
         config.SaveConfig();
     }

@@ -129,7 +129,7 @@ void UIController::Draw(UIApp& app)
 
     if (gradient)
     {
-        const std::array<ImU32, 4> corners = theme == kCyclingGradientTheme
+        const std::array<ImU32, 4> corners = theme == ThemeId_Shifting
                                                  ? CyclingGradientColors(static_cast<float>(ImGui::GetTime()))
                                                  : ConfigManager::GetGradientColors(theme);
         const ImVec2 position = ImGui::GetWindowPos();
@@ -215,7 +215,7 @@ bool UIController::NeedsContinuousFrames(const UIApp& app) const
     const UpdateDialogFlags update = updateCheck.Flags();
     if (update.showUpdateCheckDialog || update.showUpdateDialog || showSwitchAccountSpinner || showLogoutSpinner)
         return true;
-    if (app.config && app.config->GetTheme() == kCyclingGradientTheme)
+    if (app.config && app.config->GetTheme() == ThemeId_Shifting)
         return true;
     if (ImGui::GetCurrentContext())
     {

@@ -1,5 +1,5 @@
-// The arithmetic of the launcher window's shell: which themes draw a gradient behind the window, the
-// cycling theme's corner colours, and cutting a text to a byte budget without splitting a character.
+// The arithmetic of the launcher window's shell: the cycling theme's corner colours (which themes draw a
+// gradient at all is IsGradientTheme), and cutting a text to a byte budget without splitting a character.
 #pragma once
 
 #include "imgui.h"
@@ -9,19 +9,10 @@
 #include <string>
 #include <string_view>
 
-// Themes 8 to 19 draw a four-corner gradient behind a transparent window.
-inline constexpr int kFirstGradientTheme = 8;
-inline constexpr int kLastGradientTheme = 19;
-// Theme 19 cycles its hues once every 10 s.
-inline constexpr int kCyclingGradientTheme = 19;
+#include "core/setting_ids.h"
 
-inline bool IsGradientTheme(int theme)
-{
-    return theme >= kFirstGradientTheme && theme <= kLastGradientTheme;
-}
-
-// The corner colours (upper-left, upper-right, lower-right, lower-left) of the cycling theme at `time`
-// seconds: hues time * 0.1 + 0, 0.25, 0.5, 0.75 (each modulo 1) at saturation 0.8 and value 0.6, opaque,
+// The corner colours (upper-left, upper-right, lower-right, lower-left) of the cycling theme (Shifting) at
+// `time` seconds: hues time * 0.1 + 0, 0.25, 0.5, 0.75 (each modulo 1) at saturation 0.8 and value 0.6, opaque,
 // each channel truncated to 0..255.
 std::array<ImU32, 4> CyclingGradientColors(float time);
 

@@ -183,7 +183,7 @@ TEST_F(LauncherScreensTest, LibraryGridPagePropertiesInstallAndDownload)
         while (std::chrono::steady_clock::now() < deadline &&
                app->GetDownloadManager()->GetDownloadSpeedHistory(1001).size() < 6)
             Frames(1);
-        EXPECT_EQ(app->GetDownloadManager()->GetState(1001), 1);
+        EXPECT_EQ(app->GetDownloadManager()->GetState(1001), DownloadState::Downloading);
         Shoot(look, "library_downloading");
         StopLauncher();
     }

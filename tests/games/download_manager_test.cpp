@@ -92,11 +92,11 @@ protected:
     }
 
     // Waits (without the pump) until the task has ended; its final state.
-    int Finish(int appid)
+    DownloadState Finish(int appid)
     {
         // (a generous ceiling: the commit flushes the library's file system, which waits behind whatever
         // else is dirty on the disk, such as a build that has just finished)
-        EXPECT_TRUE(WaitUntil([&] { return downloads->GetState(appid) >= 3; }, 90s)) << "game " << appid;
+        EXPECT_TRUE(WaitUntil([&] { return IsFinalState(downloads->GetState(appid)); }, 90s)) << "game " << appid;
         return downloads->GetState(appid);
     }
 
@@ -142,21 +142,21 @@ TEST_F(DownloadManagerTest, TasksRunOneAfterAnotherInTheirOrder)
     Install(kLighthouse);
     for (int waiting : {kHarbor, kLighthouse})
     {
-        EXPECT_EQ(downloads->GetState(waiting), 1);
+        EXPECT_EQ(downloads->GetState(waiting), DownloadState::Downloading);
         EXPECT_EQ(downloads->GetProgress(waiting), 0.0f);
     }
 
     // A finished task stays visible until the next pump; only then does the next one start.
-    ASSERT_EQ(Finish(kNorthern), 3);
+    ASSERT_EQ(Finish(kNorthern), DownloadState::Completed);
     std::this_thread::sleep_for(100ms);  // (time for a worker that wrongly starts the next one itself)
     EXPECT_TRUE(demo.backend.RequestsTo("GET", GamePath(kHarbor) + "/download").empty());
     for (int appid : {kNorthern, kHarbor, kLighthouse})
     {
-        ASSERT_EQ(Finish(appid), 3) << downloads->GetError(appid);
+        ASSERT_EQ(Finish(appid), DownloadState::Completed) << downloads->GetError(appid);
         EXPECT_EQ(downloads->GetProgress(appid), 1.0f);
-        EXPECT_EQ(downloads->GetState(appid), 3);
+        EXPECT_EQ(downloads->GetState(appid), DownloadState::Completed);
         downloads->Update();
-        EXPECT_EQ(downloads->GetState(appid), 0);
+        EXPECT_EQ(downloads->GetState(appid), DownloadState::None);
     }
 
     std::vector<std::string> order;
@@ -170,7 +170,7 @@ TEST_F(DownloadManagerTest, TasksRunOneAfterAnotherInTheirOrder)
     games->ScanGames();
     Install(kNorthern);
     EXPECT_TRUE(Logged("Game 1001 already installed"));
-    EXPECT_EQ(downloads->GetState(kNorthern), 0);
+    EXPECT_EQ(downloads->GetState(kNorthern), DownloadState::None);
 }
 
 TEST_F(DownloadManagerTest, InstallsPackageManifestVersionAndShortcut)
@@ -200,7 +200,7 @@ TEST_F(DownloadManagerTest, InstallsPackageManifestVersionAndShortcut)
         games->ClearRescanRequested();
 
         Install(kNorthern, lib);
-        ASSERT_EQ(Finish(kNorthern), 3) << downloads->GetError(kNorthern);
+        ASSERT_EQ(Finish(kNorthern), DownloadState::Completed) << downloads->GetError(kNorthern);
         EXPECT_EQ(downloads->GetError(kNorthern), "");
 
         EXPECT_EQ(ReadFile(fs::path(lib) / "appmanifest_1001.acf"),
@@ -243,7 +243,7 @@ TEST_F(DownloadManagerTest, ManifestIsWrittenLastAndStagingOfInstalledGamesGoesA
     };
     demo.backend.SetRoute(info);
     Install(kNorthern);
-    ASSERT_EQ(Finish(kNorthern), 3) << downloads->GetError(kNorthern);
+    ASSERT_EQ(Finish(kNorthern), DownloadState::Completed) << downloads->GetError(kNorthern);
     EXPECT_FALSE(manifestWithoutRecord->load());
     EXPECT_TRUE(fs::exists(manifest));
     EXPECT_EQ(games->ReadInstalledVersion(kNorthern), "1.0.0");
@@ -268,7 +268,9 @@ TEST_F(DownloadManagerTest, ManifestIsWrittenLastAndStagingOfInstalledGamesGoesA
     EXPECT_FALSE(fs::exists(staging));
 }
 
-TEST_F(DownloadManagerTest, CutPackageIsResumedByTheNextInstallation)
+// A failed task stays, with its reason, while later tasks run; Retry installs it again from the package
+// it left.
+TEST_F(DownloadManagerTest, FailedTaskIsKeptUntilRetriedAndRetryResumes)
 {
     // Every request of the first task's three attempts is cut after 40000 bytes of its range.
     const std::string bytes = ReadFile(testing_support::DemoPackagePath(demo.catalogue, kHarbor));
@@ -284,16 +286,27 @@ TEST_F(DownloadManagerTest, CutPackageIsResumedByTheNextInstallation)
     demo.backend.SetRoute(cut);
 
     Install(kHarbor);
-    ASSERT_EQ(Finish(kHarbor), 4);
+    ASSERT_EQ(Finish(kHarbor), DownloadState::Failed);
     EXPECT_EQ(downloads->GetError(kHarbor), "Download failed");
     const fs::path package = fs::path(library) / "downloading/1002/game.zip";
     ASSERT_TRUE(fs::exists(package));
     EXPECT_EQ(fs::file_size(package), 3u * 40000u);
     EXPECT_FALSE(fs::exists(fs::path(library) / "common/PixelHarbor"));
-    downloads->Update();
+    for (int frame = 0; frame < 3; ++frame)
+        downloads->Update();
+    EXPECT_EQ(downloads->GetState(kHarbor), DownloadState::Failed);
+    EXPECT_EQ(downloads->GetError(kHarbor), "Download failed");
+    EXPECT_FALSE(downloads->Retry(kNorthern)) << "no task, nothing to retry";
 
-    Install(kHarbor);
-    ASSERT_EQ(Finish(kHarbor), 3) << downloads->GetError(kHarbor);
+    Install(kNorthern);
+    ASSERT_EQ(Finish(kNorthern), DownloadState::Completed) << "a kept failure does not hold up the queue";
+    downloads->Update();
+    EXPECT_EQ(downloads->GetState(kHarbor), DownloadState::Failed);
+
+    ASSERT_TRUE(downloads->Retry(kHarbor));
+    EXPECT_TRUE(Logged("Retrying installation of game 1002"));
+    ASSERT_EQ(Finish(kHarbor), DownloadState::Completed) << downloads->GetError(kHarbor);
+    EXPECT_EQ(downloads->GetError(kHarbor), "");
     const auto sent = demo.backend.RequestsTo("GET", GamePath(kHarbor) + "/download");
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[0].Header("Range"), "");
@@ -354,7 +367,7 @@ TEST_F(DownloadManagerTest, FailuresReportTheirCauseAndKeepOnlyAResumablePackage
         const fs::path lib = MakeLibrary("lib" + std::to_string(index++));
 
         Install(kLighthouse, lib.string());
-        ASSERT_EQ(Finish(kLighthouse), 4);
+        ASSERT_EQ(Finish(kLighthouse), DownloadState::Failed);
         EXPECT_EQ(downloads->GetError(kLighthouse), c.error);
         EXPECT_TRUE(Logged(c.logLine));
         EXPECT_EQ(fs::exists(lib / "downloading/1003/game.zip"), c.packageKept);
@@ -367,7 +380,9 @@ TEST_F(DownloadManagerTest, FailuresReportTheirCauseAndKeepOnlyAResumablePackage
         EXPECT_FALSE(fs::exists(lib / "outside"));
         EXPECT_EQ(games->ReadInstalledVersion(kLighthouse), "0.0.0");
         downloads->Update();
-        EXPECT_EQ(downloads->GetState(kLighthouse), 0);
+        EXPECT_EQ(downloads->GetState(kLighthouse), DownloadState::Failed) << "kept until dismissed";
+        downloads->DismissFailed(kLighthouse);
+        EXPECT_EQ(downloads->GetState(kLighthouse), DownloadState::None);
     }
     EXPECT_FALSE(fs::exists(temp / "outside"));
 }
@@ -384,7 +399,7 @@ TEST_F(DownloadManagerTest, HostilePackageWritesNothingOutsideTheGameFolder)
                                                                     {.name = "bin/game.exe", .data = "binary"},
                                                                 }));
     Install(kNorthern);
-    ASSERT_EQ(Finish(kNorthern), 3) << downloads->GetError(kNorthern);
+    ASSERT_EQ(Finish(kNorthern), DownloadState::Completed) << downloads->GetError(kNorthern);
     EXPECT_TRUE(Logged("UnzipFile: refused entry outside the target folder: ../escape.txt"));
     EXPECT_EQ(ListTree(fs::path(library) / "common/NorthernFrontier"), (std::vector<std::string>{"bin", "bin/game.exe"}));
     EXPECT_EQ(ListTree(library), (std::vector<std::string>{"appmanifest_1001.acf", "common", "common/NorthernFrontier",
@@ -393,6 +408,35 @@ TEST_F(DownloadManagerTest, HostilePackageWritesNothingOutsideTheGameFolder)
     EXPECT_FALSE(fs::exists(absolute));
     EXPECT_FALSE(fs::exists(temp / "escape.txt"));
     EXPECT_FALSE(fs::exists(temp / "escape2.txt"));
+}
+
+// The commit alone, on files already in place: a manifest that cannot be written leaves no game (the
+// version record it wrote first is harmless), one that can makes the game installed with its version.
+TEST_F(DownloadManagerTest, CommitMakesTheGameInstalledOnlyWithItsManifest)
+{
+    const testing_support::DemoGame& game = demo.catalogue.games.front();
+    ASSERT_EQ(game.appid, kNorthern);
+    const std::string manifest = testing_support::DemoManifestText(game);
+    ASSERT_TRUE(DownloadManager::UnzipFile(testing_support::DemoPackagePath(demo.catalogue, kNorthern).string(),
+                                           (fs::path(library) / "common" / game.apppath).string(), nullptr));
+    DownloadTask task;
+    task.appid = kNorthern;
+    task.installPath = fs::path(library) / "common" / game.apppath;
+
+    task.manifestPath = fs::path(library) / "blocked";  // (a folder with content: no file can be renamed there)
+    WriteFile(task.manifestPath / "keep", "x");
+    EXPECT_FALSE(downloads->CommitInstall(task, library, manifest, "2.0.0"));
+    EXPECT_EQ(task.state.load(), DownloadState::Failed);
+    EXPECT_EQ(task.error, "Cannot write manifest");
+    games->ScanGames();
+    EXPECT_FALSE(games->IsGameInstalled(kNorthern));
+
+    task.manifestPath = fs::path(library) / ManifestFileName(kNorthern);
+    EXPECT_TRUE(downloads->CommitInstall(task, library, manifest, "2.0.0"));
+    EXPECT_EQ(ReadFile(task.manifestPath), manifest);
+    games->ScanGames();
+    EXPECT_TRUE(games->IsGameInstalled(kNorthern));
+    EXPECT_EQ(games->ReadInstalledVersion(kNorthern), "2.0.0");
 }
 
 TEST_F(DownloadManagerTest, UnzipReportsEachChunkAndEndsWithTheTotal)
@@ -416,7 +460,7 @@ TEST_F(DownloadManagerTest, UnzipReportsEachChunkAndEndsWithTheTotal)
 TEST_F(DownloadManagerTest, ContentIsMergedIntoItsBaseGame)
 {
     Install(kNorthern);
-    ASSERT_EQ(Finish(kNorthern), 3);
+    ASSERT_EQ(Finish(kNorthern), DownloadState::Completed);
     downloads->Update();
     const fs::path base = fs::path(library) / "common/NorthernFrontier";
 
@@ -438,7 +482,7 @@ TEST_F(DownloadManagerTest, ContentIsMergedIntoItsBaseGame)
         ServePackage(kContent, BuildZipBytes(temp / "dlc.zip", {{.name = c.prefix + "dlc/winter.map", .data = "map"},
                                                                 {.name = c.prefix + "readme.txt", .data = readme}}));
         Install(kContent, base.string(), kNorthern);
-        ASSERT_EQ(Finish(kContent), 3) << downloads->GetError(kContent);
+        ASSERT_EQ(Finish(kContent), DownloadState::Completed) << downloads->GetError(kContent);
         EXPECT_EQ(ReadFile(base / "dlc/winter.map"), "map");
         EXPECT_EQ(ReadFile(base / "readme.txt"), readme);
         EXPECT_TRUE(fs::exists(base / "game.sh"));
@@ -458,14 +502,14 @@ TEST_F(DownloadManagerTest, ContentIsMergedIntoItsBaseGame)
     ServePackage(kContent, BuildZipBytes(temp / "dlc.zip", {{.name = "dosdevices/z:/escape.txt", .data = "x"},
                                                             {.name = "dlc/spring.map", .data = "spring"}}));
     Install(kContent, base.string(), kNorthern);
-    ASSERT_EQ(Finish(kContent), 3) << downloads->GetError(kContent);
+    ASSERT_EQ(Finish(kContent), DownloadState::Completed) << downloads->GetError(kContent);
     EXPECT_EQ(ReadFile(base / "dlc/spring.map"), "spring");
     EXPECT_TRUE(fs::is_empty(outside));
     EXPECT_TRUE(fs::is_symlink(base / "dosdevices/z:"));
     downloads->Update();
 
     Install(kContent, "", kNorthern);
-    ASSERT_EQ(Finish(kContent), 4);
+    ASSERT_EQ(Finish(kContent), DownloadState::Failed);
     EXPECT_EQ(downloads->GetError(kContent), "DLC: target folder is empty");
 }
 
@@ -482,10 +526,10 @@ TEST_F(DownloadManagerTest, ShutdownEndsAStalledDownloadAndStartsNothingMore)
     ASSERT_TRUE(demo.backend.WaitForRequests(1, 5s));
     demo.client->CancelTransfers();
     downloads->Shutdown();
-    EXPECT_EQ(downloads->GetState(kNorthern), 4);
+    EXPECT_EQ(downloads->GetState(kNorthern), DownloadState::Failed);
     downloads->Update();
     EXPECT_TRUE(demo.backend.RequestsTo("GET", GamePath(kHarbor) + "/download").empty());
-    EXPECT_EQ(downloads->GetState(kHarbor), 1);  // dropped from the queue, never started
+    EXPECT_EQ(downloads->GetState(kHarbor), DownloadState::Downloading);  // dropped from the queue, never started
 }
 
 TEST(DownloadSpeedTest, SamplesEveryHalfSecondAndKeepsTheLastSixty)

@@ -76,12 +76,12 @@ int Install(int port, const fs::path& library, const fs::path& data, int appid)
     if (games.IsGameInstalled(appid))
         return 0;
     games.InstallGame(appid, "Kill check", library.string(), false, false, 0);
-    while (downloads.GetState(appid) != 0 && downloads.GetState(appid) < 3)
+    while (downloads.GetState(appid) != DownloadState::None && !IsFinalState(downloads.GetState(appid)))
         std::this_thread::sleep_for(5ms);
-    const int state = downloads.GetState(appid);
+    const DownloadState state = downloads.GetState(appid);
     downloads.Shutdown();
     games.Shutdown();
-    return state == 3 ? 0 : 2;
+    return state == DownloadState::Completed ? 0 : 2;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // user would in a headless context.
 #include "ui_fixture.h"
 
+#include "games/download_manager.h"
 #include "games/game_manager.h"
 #include "games/image_cache.h"
 #include "support/demo_catalogue.h"
@@ -13,7 +14,9 @@
 #include "online/favorites_service.h"
 #include "online/ruzod_service.h"
 #include "support/fake_backend.h"
+#include "support/zip_fixture.h"
 #include "ui/library_logic.h"
+#include "ui/library_screens.h"
 #include "ui/speed_plot.h"
 
 #include <atomic>
@@ -182,19 +185,19 @@ TEST(LibraryActionRow, EveryGameState)
     };
     //                deleting installed running update updating installedNow downloadState
     const Case cases[] = {
-        {"uninstall runs (any game)", {true, true, true, true, true, false, 0}, ActionRow::Uninstalling, true},
-        {"uninstall runs, owned page", {true, false, false, false, false, false, 1}, ActionRow::Uninstalling, false},
-        {"installed, running", {false, true, true, true, false, false, 0}, ActionRow::Stop, true},
-        {"installed", {false, true, false, false, false, false, 0}, ActionRow::Play, true},
-        {"installed, update offered", {false, true, false, true, false, false, 0}, ActionRow::Update, true},
-        {"installed, update running", {false, true, false, true, true, false, 0}, ActionRow::Updating, true},
-        {"owned, installed meanwhile", {false, false, false, false, false, true, 3}, ActionRow::Play, true},
-        {"owned, queued or downloading", {false, false, false, false, false, false, 1}, ActionRow::Downloading, false},
-        {"owned, unpacking", {false, false, false, false, false, false, 2}, ActionRow::Unpacking, false},
-        {"owned, failed", {false, false, false, false, false, false, 4}, ActionRow::Failed, false},
-        {"owned, no task", {false, false, false, false, false, false, 0}, ActionRow::Install, true},
-        {"owned, completed", {false, false, false, false, false, false, 3}, ActionRow::Install, true},
-        {"owned, cancelled", {false, false, false, false, false, false, 5}, ActionRow::Install, true},
+        {"uninstall runs (any game)", {true, true, true, true, true, false, DownloadState::None}, ActionRow::Uninstalling, true},
+        {"uninstall runs, owned page", {true, false, false, false, false, false, DownloadState::Downloading}, ActionRow::Uninstalling, false},
+        {"installed, running", {false, true, true, true, false, false, DownloadState::None}, ActionRow::Stop, true},
+        {"installed", {false, true, false, false, false, false, DownloadState::None}, ActionRow::Play, true},
+        {"installed, update offered", {false, true, false, true, false, false, DownloadState::None}, ActionRow::Update, true},
+        {"installed, update running", {false, true, false, true, true, false, DownloadState::None}, ActionRow::Updating, true},
+        {"owned, installed meanwhile", {false, false, false, false, false, true, DownloadState::Completed}, ActionRow::Play, true},
+        {"owned, queued or downloading", {false, false, false, false, false, false, DownloadState::Downloading}, ActionRow::Downloading, false},
+        {"owned, unpacking", {false, false, false, false, false, false, DownloadState::Installing}, ActionRow::Unpacking, false},
+        {"owned, failed", {false, false, false, false, false, false, DownloadState::Failed}, ActionRow::Failed, false},
+        {"owned, no task", {false, false, false, false, false, false, DownloadState::None}, ActionRow::Install, true},
+        {"owned, completed", {false, false, false, false, false, false, DownloadState::Completed}, ActionRow::Install, true},
+        {"owned, cancelled", {false, false, false, false, false, false, DownloadState::Cancelled}, ActionRow::Install, true},
     };
     for (const Case& c : cases)
     {
@@ -503,6 +506,66 @@ TEST_F(LibraryScreensTest, ListRowsSelectAndADoubleClickOnAGameNotInstalledOpens
     Frame();
     EXPECT_TRUE(Shown("Pixel Harbor##row"));
     EXPECT_FALSE(Shown("North##row"));
+}
+
+// A download that fails stays on the game page with Retry and Close until the user acts, however many
+// frames pass; Retry installs the same game again, resuming the package the failed attempt left.
+TEST_F(LibraryScreensTest, AFailedInstallStaysShownAndRetryResumesIt)
+{
+    Own(R"([{"appid":30,"title":"North","contextdlc":0}])");
+    std::string data(60000, '\0');
+    std::uint32_t seed = 7;
+    for (char& c : data)  // (bytes that do not compress, so the package is big enough to cut)
+        c = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
+    testing_support::BuildZip(temp / "north.zip", {{.name = "game.sh", .data = data}});
+    const std::string package = testing_support::ReadFile(temp / "north.zip");
+    auto requests = std::make_shared<std::atomic<int>>(0);
+    testing_support::FakeRoute download;
+    download.path = "/api/games/30/download";
+    download.handler = [package, requests](const testing_support::RecordedRequest&) {
+        testing_support::FakeReply reply = testing_support::FileReply(package);
+        if (requests->fetch_add(1) < 3)  // (every attempt of the first installation is cut)
+            reply.cutAfter = 20000;
+        return reply;
+    };
+    backend.SetRoute(download);
+    backend.SetRoute("GET", "/api/games/30/manifest",
+                     testing_support::TextReply("appid=30\ntitle=North\napppath=North\nexecutelaunch=game.sh\n"));
+    DownloadManager downloads(network.get(), &games);
+    app.downloads = &downloads;
+    const auto waitFor = [&](DownloadState state) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (downloads.GetState(30) != state && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        return downloads.GetState(30) == state;
+    };
+
+    downloads.AddTask(30, "North", network->BaseUrl() + "/api/games/30/download", "/api/games/30/manifest",
+                      libraryFolder, false, false, 0);
+    ASSERT_TRUE(waitFor(DownloadState::Failed));
+    ui.SetActiveSection(NavSection_Library);
+    Frame();
+    ASSERT_TRUE(Click("North##row"));
+    const std::string retry = std::string(kIconRetry) + " Retry##retry";
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        downloads.Update();
+        Frame();
+    }
+    EXPECT_EQ(downloads.GetState(30), DownloadState::Failed);
+    EXPECT_EQ(downloads.GetError(30), "Download failed");
+    EXPECT_TRUE(Shown(retry));
+    EXPECT_TRUE(Shown("Close##dismiss_failed"));
+    EXPECT_FALSE(Shown(std::string(kIconInstall) + " Install##install"));
+
+    ASSERT_TRUE(Click(retry));
+    EXPECT_FALSE(DialogShown(kInstallDialogId)) << "Retry goes straight on, without asking again";
+    ASSERT_TRUE(waitFor(DownloadState::Completed)) << downloads.GetError(30);
+    const auto sent = backend.RequestsTo("GET", "/api/games/30/download");
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[3].Header("Range"), "bytes=60000-");
+    EXPECT_EQ(testing_support::ReadFile(std::filesystem::path(libraryFolder) / "common/North/game.sh"), data);
+    app.downloads = nullptr;
 }
 
 TEST_F(LibraryScreensTest, InstallDialogModes)
