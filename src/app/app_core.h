@@ -27,6 +27,7 @@
 
 #include "app/app_fonts.h"
 #include "app/app_launch_link.h"
+#include "app/idle_frames.h"
 #include "app/window_chrome.h"
 #include "online/account_service.h"
 #include "online/connection_check.h"
@@ -186,7 +187,7 @@ private:
     void CreateTrayIcon();
     void ShowTrayIconOnce();
     void PresentFrame();
-    bool IsWindowStillNow() const;
+    WindowMotion MotionNow() const;
     // Event steps (app_frame.cpp)
     void HandleTrayEvent(const TrayEvent& request);
     // Starts the installed game `appid` through the game library (launch links, the tray menu); false when
@@ -258,6 +259,9 @@ private:
     std::uint64_t m_lastEventTicks = 0;
     std::uint64_t m_presentedFingerprint = 0;
     bool m_presentWanted = true;
+    // The pointer left the window (and has not come back): no widget counts as hovered, even while the
+    // window keeps the focus.
+    bool m_pointerOutside = false;
     std::optional<FileStamp> m_unreadableHandOver; // the hand-over file last reported as unreadable
     // The tray's registered SDL event type; 0 (no event has it) until the tray icon is made at Init step 21.
     Uint32 m_trayEventType = 0;

@@ -116,27 +116,36 @@ TEST_F(NavigationTest, TheProductMenusLogOutQuitsTheLauncher)
 
 using FramesTest = UITest;
 
-TEST_F(FramesTest, OnlyWhatMovesAsksForFullRateFrames)
+TEST_F(FramesTest, WhatMovesIsDecorativeOrFollowsTheInput)
 {
+    const auto motion = [&] {
+        const ScreenMotion m = ui.MotionOnScreen(app);
+        return std::pair(m.decorative, m.inputDriven);
+    };
+    using Moves = std::pair<bool, bool>; // (decorative, input-driven)
     // (the application asks between frames, with its context current)
     ImGui::SetCurrentContext(harness.Context());
     Frame();
-    EXPECT_FALSE(ui.NeedsContinuousFrames(app));
+    EXPECT_EQ(motion(), Moves(false, false));
     ui.showLogoutDialog = true; // a question: nothing moves
     Frame();
-    EXPECT_FALSE(ui.NeedsContinuousFrames(app));
+    EXPECT_EQ(motion(), Moves(false, false));
     ui.showLogoutDialog = false;
-    ui.showLogoutSpinner = true; // a spinner
-    EXPECT_TRUE(ui.NeedsContinuousFrames(app));
+    ui.showLogoutSpinner = true; // a spinner nobody waits on
+    EXPECT_EQ(motion(), Moves(true, false));
     ui.showLogoutSpinner = false;
     config->SetTheme(19); // the cycling gradient
-    EXPECT_TRUE(ui.NeedsContinuousFrames(app));
+    EXPECT_EQ(motion(), Moves(true, false));
     config->SetTheme(12); // a still gradient
-    EXPECT_FALSE(ui.NeedsContinuousFrames(app));
+    EXPECT_EQ(motion(), Moves(false, false));
     harness.Frame([] { RequestAnimationFrames(0.5f); });
-    EXPECT_TRUE(ui.NeedsContinuousFrames(app));
+    EXPECT_EQ(motion(), Moves(false, true));
     Frames(40);
-    EXPECT_FALSE(ui.NeedsContinuousFrames(app));
+    EXPECT_EQ(motion(), Moves(false, false));
+    harness.Frame([] { RequestDecorativeFrames(0.5f); });
+    EXPECT_EQ(motion(), Moves(true, false));
+    Frames(40);
+    EXPECT_EQ(motion(), Moves(false, false));
 }
 
 } // namespace
