@@ -101,12 +101,16 @@ bool NoGameRunning(const UIApp& app)
     return !app.games || app.games->GetRunningGameTitles().empty();
 }
 
-// The product label over an invisible button, and its menu "KZLMenu".
-void DrawProductMenu(UIController& ui, UIApp& app, float barHeight)
+// The product label, all of it a button, and its menu "KZLMenu".
+void DrawProductMenu(UIController& ui, UIApp& app)
 {
     ImGui::SetCursorPosX(5.0f);
     const ImVec2 labelPos = ImGui::GetCursorPos();
-    ImGui::InvisibleButton("kzl_button", ImVec2(kProductLabelWidth, std::max(1.0f, barHeight - 30.0f)));
+    const std::string label = std::string(kIconHome) + "KZL";
+    ImGui::PushFont(nullptr, kMenuFontSize);
+    const ImVec2 labelSize = ImGui::CalcTextSize(label.c_str());
+    ImGui::PopFont();
+    ImGui::InvisibleButton("kzl_button", ImVec2(std::max(kProductLabelWidth, labelSize.x), labelSize.y));
     if (ImGui::IsItemClicked(ImGuiMouseButton_Left))
         ImGui::OpenPopup("KZLMenu");
     const bool productHovered = ImGui::IsItemHovered();
@@ -117,7 +121,7 @@ void DrawProductMenu(UIController& ui, UIApp& app, float barHeight)
         labelColor.w *= 0.8f;
     ImGui::PushStyleColor(ImGuiCol_Text, labelColor);
     ImGui::PushFont(nullptr, kMenuFontSize);
-    ImGui::Text("%sKZL", kIconHome);
+    ImGui::TextUnformatted(label.c_str());
     ImGui::PopFont();
     ImGui::PopStyleColor();
 
@@ -131,8 +135,8 @@ void DrawProductMenu(UIController& ui, UIApp& app, float barHeight)
         if (ImGui::MenuItem(KeyLabel(app.Text("settings"), "settings").c_str()))
             ui.settingsRequested = true;
         ImGui::Separator();
-        // (this item ends the launcher; the profile menu's item of the same text signs out)
-        if (ImGui::MenuItem(KeyLabel(app.Text("logout"), "quit").c_str()) && app.handOver.requestQuit)
+        // (this item ends the launcher; the profile menu's "logout" signs out)
+        if (ImGui::MenuItem(KeyLabel(app.Text("quit"), "quit").c_str()) && app.handOver.requestQuit)
             app.handOver.requestQuit();
         ImGui::EndPopup();
     }
@@ -302,7 +306,7 @@ void UIController::DrawTitleBar(UIApp& app)
     ImGui::BeginChild("TitleBar", ImVec2(0.0f, h - 10.0f), ImGuiChildFlags_None, ImGuiWindowFlags_NoScrollbar);
     ImGui::Dummy(ImVec2(0.0f, 0.5f));
     const bool disconnected = app.ConnectionFailed() || app.Offline();
-    DrawProductMenu(*this, app, h);
+    DrawProductMenu(*this, app);
     ImGui::SameLine();
     DrawApplicationName(*this, app, disconnected);
     const float rowY = DrawProfileButton(*this, app, disconnected);

@@ -105,13 +105,37 @@ TEST_F(NavigationTest, TheCloseButtonGoesToTheTrayInLowPowerMode)
     EXPECT_EQ(quits, 0);
 }
 
-TEST_F(NavigationTest, TheProductMenusLogOutQuitsTheLauncher)
+TEST_F(NavigationTest, TheProductMenusQuitEndsTheLauncher)
 {
     Frame();
     ASSERT_TRUE(Click("kzl_button"));
-    ASSERT_TRUE(Click("Log out##quit"));
+    ASSERT_TRUE(Click("Quit##quit"));
     EXPECT_EQ(quits, 1);
     EXPECT_FALSE(ui.showLogoutDialog);
+}
+
+TEST_F(NavigationTest, TheWholeProductLabelOpensItsMenu)
+{
+    Frame();
+    const auto button = harness.FindItem("kzl_button");
+    ASSERT_TRUE(button);
+    // (the label is drawn 20 px high; only its top 10 px were the button)
+    EXPECT_GE(button->Rect.GetHeight(), 18.0f);
+    const ImVec2 corners[] = {{button->Rect.Min.x + 2.0f, button->Rect.Min.y + 2.0f},
+                              {button->Rect.Max.x - 2.0f, button->Rect.Max.y - 2.0f}};
+    for (const ImVec2& at : corners)
+    {
+        harness.MouseMove(at);
+        Frame();
+        harness.MouseClick();
+        Frames(2);
+        EXPECT_TRUE(Shown("Quit##quit")) << at.x << "," << at.y;
+        harness.MouseMove(ImVec2(640.0f, 700.0f)); // a click elsewhere closes the menu
+        Frame();
+        harness.MouseClick();
+        Frames(2);
+        ASSERT_FALSE(Shown("Quit##quit"));
+    }
 }
 
 using FramesTest = UITest;
@@ -156,7 +180,7 @@ TEST(LanguagePacks, EveryKeyOfTheseScreensIsInEnglishAndRussian)
 {
     const char* const keys[] = {
         // window shell, router, title and navigation bars
-        "settings", "game_properties", "check_updates", "logout", "app_name", "login_my_profile",
+        "settings", "game_properties", "check_updates", "quit", "logout", "app_name", "login_my_profile",
         "login_another_account", "minimize_button", "ruzod", "library", "community", "profile",
         // update and account dialogs
         "updating", "update_search", "no_updates", "update_shutdown", "switch_account_message",
