@@ -24,6 +24,7 @@
 
 #include "app/app_fonts.h"
 #include "app/app_launch_link.h"
+#include "app/idle_frames.h"
 #include "app/window_chrome.h"
 #include "online/account_service.h"
 #include "online/connection_check.h"
@@ -195,7 +196,7 @@ private:
     void CreateTrayIcon();
     void ShowTrayIconOnce();
     void PresentFrame();
-    bool IsWindowStillNow() const;
+    WindowMotion MotionNow() const;
     // Event steps (app_frame.cpp)
     void HandleTrayEvent(const TrayEvent& request);
     // Starts the installed game `appid` through the game library (launch links, the tray menu); false when
@@ -269,6 +270,9 @@ private:
     std::uint64_t m_lastEventTicks = 0;
     std::uint64_t m_presentedFingerprint = 0;
     bool m_presentWanted = true;
+    // The pointer left the window (and has not come back): no widget counts as hovered, even while the
+    // window keeps the focus.
+    bool m_pointerOutside = false;
     std::optional<FileStamp> m_unreadableHandOver; // the hand-over file last reported as unreadable
     // The tray's registered SDL event type; 0 (no event has it) until the tray icon is made at start-up.
     Uint32 m_trayEventType = 0;

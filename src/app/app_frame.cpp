@@ -22,6 +22,7 @@
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl3.h"
 
+#include <cfloat>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -60,6 +61,10 @@ bool AppCore::RunFrame()
     const WheelRemainder share = TakeWheelShare(m_wheelRemainder, m_wheelSmoothing);
     if (share.x != 0.0f || share.y != 0.0f)
         ImGui::GetIO().AddMouseWheelEvent(share.x, share.y);
+    // (the platform backend reports a focused window's pointer even outside it; a hover ends when the
+    // pointer leaves, unless a held button drags something)
+    if (m_pointerOutside && !ImGui::IsAnyMouseDown())
+        ImGui::GetIO().AddMousePosEvent(-FLT_MAX, -FLT_MAX);
     ImGui::NewFrame();
 
     // 4. Drag and edge resize of the borderless window.
@@ -124,12 +129,29 @@ bool AppCore::RunFrame()
 
 void AppCore::PaceFrame()
 {
-    const std::uint64_t delay = FramePacingDelay(m_framePacer, SDL_GetTicks(), m_lowPowerMode);
-    if (delay > 0)
-        SDL_Delay(static_cast<Uint32>(delay));
-    // A still window waits for the next event (an event wakes it at once), or for the slow wake-up.
-    if (!m_lowPowerMode && IsWindowStillNow())
-        SDL_WaitEventTimeout(nullptr, static_cast<Sint32>(kIdleWakeMs));
+    std::optional<std::uint64_t> interval = kLowPowerFrameIntervalMs;
+    if (!m_lowPowerMode)
+    {
+        const WindowMotion motion = MotionNow();
+        const bool focused = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+        interval = FrameIntervalMs(motion.decorative, motion.inputDriven, focused);
+    }
+    const std::uint64_t now = SDL_GetTicks();
+    if (m_lowPowerMode || interval == kFrameIntervalMs)
+    {
+        // Full rate (or the hidden window's slow beat): the rest of the interval is slept.
+        const std::uint64_t delay = FrameDelay(m_framePacer, now, *interval);
+        if (delay > 0)
+            SDL_Delay(static_cast<Uint32>(delay));
+    }
+    else
+    {
+        // Calm decorative frames, or a still window: wait for the next event (an event wakes the loop at
+        // once), at most until the next decorative frame is due, or until the slow wake-up.
+        const std::uint64_t wait = interval ? FrameDelay(m_framePacer, now, *interval) : kIdleWakeMs;
+        if (wait > 0)
+            SDL_WaitEventTimeout(nullptr, static_cast<Sint32>(wait));
+    }
     MarkFrameEnd(m_framePacer, SDL_GetTicks());
 }
 
@@ -313,6 +335,13 @@ bool AppCore::HandleEvent(const SDL_Event& event)
     case SDL_EVENT_MOUSE_BUTTON_DOWN:
         if (event.button.button == SDL_BUTTON_LEFT && m_window)
             HandleLeftButtonDown(event.button.x, event.button.y);
+        break;
+    case SDL_EVENT_WINDOW_MOUSE_LEAVE:
+        m_pointerOutside = true;
+        break;
+    case SDL_EVENT_WINDOW_MOUSE_ENTER:
+    case SDL_EVENT_MOUSE_MOTION:
+        m_pointerOutside = false;
         break;
     case SDL_EVENT_WINDOW_SHOWN:
     case SDL_EVENT_WINDOW_RESTORED:

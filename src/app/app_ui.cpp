@@ -129,15 +129,19 @@ void AppCore::PresentFrame()
     m_presentWanted = false;
 }
 
-bool AppCore::IsWindowStillNow() const
+WindowMotion AppCore::MotionNow() const
 {
     StillnessInputs inputs;
     inputs.now = SDL_GetTicks();
     inputs.lastEvent = m_lastEventTicks;
-    inputs.screensMoving = m_uiController && m_uiController->NeedsContinuousFrames(m_uiApp);
+    if (m_uiController)
+    {
+        const ScreenMotion screens = m_uiController->MotionOnScreen(m_uiApp);
+        inputs.screens = {screens.decorative, screens.inputDriven};
+    }
     inputs.chromeMoving = m_dragging || m_resizing;
     inputs.scrolling = m_wheelRemainder.x != 0.0f || m_wheelRemainder.y != 0.0f;
-    return IsWindowStill(inputs);
+    return MotionOf(inputs);
 }
 
 void AppCore::CreateTrayIcon()

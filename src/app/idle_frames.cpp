@@ -2,11 +2,21 @@
 
 #include "imgui_internal.h"
 
-bool IsWindowStill(const StillnessInputs& inputs)
+WindowMotion MotionOf(const StillnessInputs& inputs)
 {
-    if (inputs.screensMoving || inputs.chromeMoving || inputs.scrolling)
-        return false;
-    return inputs.now >= inputs.lastEvent + kInputSettleMs;
+    WindowMotion motion = inputs.screens;
+    if (inputs.chromeMoving || inputs.scrolling || inputs.now < inputs.lastEvent + kInputSettleMs)
+        motion.inputDriven = true;
+    return motion;
+}
+
+std::optional<std::uint64_t> FrameIntervalMs(bool decorative, bool inputDriven, bool focused)
+{
+    if (inputDriven)
+        return kFrameIntervalMs;
+    if (decorative)
+        return focused ? kDecorativeFocusedIntervalMs : kDecorativeUnfocusedIntervalMs;
+    return std::nullopt;
 }
 
 namespace {

@@ -1,31 +1,53 @@
-// When the shown window may stop redrawing. While nothing on it moves (no input for a moment, no drag or
-// resize, no smoothed scrolling left, nothing the screens animate) the frame loop waits for the next event
-// instead of starting a frame every 8 ms, and wakes at a slow pace only so that what other threads
-// change (a profile that loaded, a connection that failed) still reaches the window. A frame whose drawing
-// is the same as the one on screen is not presented again.
+// How often the shown window redraws. Motion that follows the user's input (input a moment ago, a drag or
+// resize, smoothed scrolling, a screen's hover or fade, a transfer's progress) keeps the full rate of a
+// frame every 8 ms; decorative motion alone (the profile ring, the cycling gradient, a spinner nobody waits
+// on) is drawn at a calm rate, lower still without the focus. While nothing moves the frame loop waits for
+// the next event, and wakes at a slow pace only so that what other threads change (a profile that loaded,
+// a connection that failed) still reaches the window. A frame whose drawing is the same as the one on
+// screen is not presented again.
 #pragma once
 
+#include "app/window_chrome.h"
 #include "imgui.h"
 
 #include <cstdint>
+#include <optional>
 
 // After the last event, frames go on at full rate this long, so hover colours, tooltips (which appear
 // after a delay) and popups settle before the loop waits.
 inline constexpr std::uint64_t kInputSettleMs = 700;
 // The slow pace of a still window: the longest a change made by another thread waits to show.
 inline constexpr std::uint64_t kIdleWakeMs = 250;
+// Decorative motion (the profile ring, the cycling gradient, spinners nobody waits on) is drawn at no more
+// than 30 frames a second while the window has the focus (1000 / 30, rounded up), and 5 while it has not.
+inline constexpr std::uint64_t kDecorativeFocusedIntervalMs = 34;
+inline constexpr std::uint64_t kDecorativeUnfocusedIntervalMs = 200;
+
+// What moves on the window. Input-driven motion follows the user (a drag, scrolling, hover growth, a
+// transfer's progress) and keeps the display's rate; decorative motion only pleases the eye.
+struct WindowMotion
+{
+    bool decorative = false;
+    bool inputDriven = false;
+};
 
 struct StillnessInputs
 {
     std::uint64_t now = 0;           // tick count, milliseconds
     std::uint64_t lastEvent = 0;     // tick count of the last event handed to the application
-    bool screensMoving = false;      // UIController::NeedsContinuousFrames
+    WindowMotion screens;            // UIController::MotionOnScreen
     bool chromeMoving = false;       // a drag or an edge resize of the window
     bool scrolling = false;          // smoothed wheel movement not yet handed over
 };
 
-// Whether the window is still, so the loop may wait for events.
-bool IsWindowStill(const StillnessInputs& inputs);
+// What moves on the window now: the screens' motion, with input that has not settled yet, a drag or
+// resize of the window and smoothed scrolling counted as input-driven.
+WindowMotion MotionOf(const StillnessInputs& inputs);
+
+// The time between frames for what moves: the full rate while anything follows the input, the calm rate
+// of decorative motion (by focus) otherwise, and nothing while nothing moves (the window may wait for
+// events).
+std::optional<std::uint64_t> FrameIntervalMs(bool decorative, bool inputDriven, bool focused);
 
 // A fingerprint of everything a frame draws (vertices, indices, clip rectangles, textures, display size).
 // Equal fingerprints mean the same picture.

@@ -117,9 +117,13 @@ WheelRemainder TakeWheelShare(WheelRemainder& remainder, float smoothing)
 
 std::uint64_t FramePacingDelay(const FramePacer& pacer, std::uint64_t now, bool lowPower)
 {
+    return FrameDelay(pacer, now, lowPower ? kLowPowerFrameIntervalMs : kFrameIntervalMs);
+}
+
+std::uint64_t FrameDelay(const FramePacer& pacer, std::uint64_t now, std::uint64_t interval)
+{
     if (!pacer.started)
         return 0;
-    const std::uint64_t interval = lowPower ? kLowPowerFrameIntervalMs : kFrameIntervalMs;
     const std::uint64_t due = pacer.lastFrameEnd + interval;
     return now < due ? due - now : 0;
 }

@@ -113,6 +113,8 @@ struct FramePacer
 // How long to sleep before this frame may end (now in milliseconds): the rest of the interval since the
 // previous frame's end, 0 for the first frame or once the interval has passed.
 std::uint64_t FramePacingDelay(const FramePacer& pacer, std::uint64_t now, bool lowPower);
+// The same for any interval between frame ends (milliseconds).
+std::uint64_t FrameDelay(const FramePacer& pacer, std::uint64_t now, std::uint64_t interval);
 
 // Records the end of this frame: call with the tick count taken after the sleep, so the next frame is
 // measured from when this one really ended.

@@ -55,7 +55,7 @@ void DrawCard(UIController& ui, UIApp& app, const LibraryFrame& frame, const Lib
     state.gridHover[entry.appid] = card.progress;
     state.gridHoverStart[entry.appid] = card.hoverStart;
     state.gridInfoFade[entry.appid] = card.infoFade;
-    if (card.progress != before.progress || card.infoFade != before.infoFade || hovered)
+    if (CardHoverMoving(before, card, hovered))
         RequestAnimationFrames(0.25f);
 
     ImDrawList* draw = ImGui::GetWindowDrawList();

@@ -292,6 +292,13 @@ CardHover StepCardHover(CardHover card, bool hovered, float now, float deltaTime
     return card;
 }
 
+bool CardHoverMoving(const CardHover& before, const CardHover& after, bool hovered)
+{
+    if (after.progress != before.progress || after.infoFade != before.infoFade)
+        return true;
+    return hovered && after.infoFade < 1.0f;
+}
+
 //-----------------------------------------------------------------------------
 // [SECTION] Logo
 //-----------------------------------------------------------------------------

@@ -160,6 +160,10 @@ struct CardHover
 };
 // One frame of a card's hover: progress, start time and the play-time lines' opacity.
 CardHover StepCardHover(CardHover card, bool hovered, float now, float deltaTime);
+// Whether a card's hover still moves after a step from `before` to `after`: it grows or shrinks, its
+// play-time lines fade, or a resting hover waits for those lines to appear. A hover that has reached its
+// end asks for no more frames.
+bool CardHoverMoving(const CardHover& before, const CardHover& after, bool hovered);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Logo

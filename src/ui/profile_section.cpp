@@ -33,7 +33,7 @@ void DrawAvatarRing(ImVec2 min, ImVec2 max)
         const float hue = std::fmod(static_cast<float>(i) / kAvatarRingDots + t * kRingTurnsPerSecond, 1.0f);
         draw->AddCircleFilled(RingDotPosition(min, max, i), kRingDotRadius, ImColor::HSV(hue, 1.0f, 1.0f));
     }
-    RequestAnimationFrames(0.1f);
+    RequestDecorativeFrames(0.1f);
 }
 
 } // namespace

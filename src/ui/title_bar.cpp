@@ -51,6 +51,18 @@ ImVec4 ProfileNameColor(ProfileState state)
     return ImVec4(0.259f, 0.667f, 1.0f, 1.0f);
 }
 
+double StepTitleHueClock(double shownClock, double now, float deltaTime)
+{
+    if (deltaTime < kTitleHueSlowFrameSeconds || now - shownClock >= kTitleHueStillStepSeconds)
+        return now;
+    return shownClock;
+}
+
+float TitleHue(double clock)
+{
+    return std::fmod(static_cast<float>(clock) * kTitleHueTurnsPerSecond, 1.0f);
+}
+
 ImU32 ProfileStatusLineColor(ProfileState state)
 {
     switch (state)
@@ -78,9 +90,6 @@ constexpr float kWindowButtonsWidth = 100.0f;
 constexpr ImVec2 kWindowButtonSize(30.0f, 25.0f);
 constexpr float kWindowButtonGlyphSize = 18.0f;
 constexpr ImVec2 kAvatarSize(24.0f, 24.0f);
-// A frame that came this long after the one before belongs to a window waiting for events.
-constexpr float kSlowFrameSeconds = 0.1f;
-constexpr double kStillHueStepSeconds = 1.0;
 
 bool AnyGameRunning(const UIApp& app)
 {
@@ -92,18 +101,16 @@ bool NoGameRunning(const UIApp& app)
     return !app.games || app.games->GetRunningGameTitles().empty();
 }
 
-} // namespace
-
-void UIController::DrawTitleBar(UIApp& app)
+// The product label, all of it a button, and its menu "KZLMenu".
+void DrawProductMenu(UIController& ui, UIApp& app)
 {
-    const float h = app.config ? app.config->GetUISettings().title_bar_height : 40.0f;
-    ImGui::BeginChild("TitleBar", ImVec2(0.0f, h - 10.0f), ImGuiChildFlags_None, ImGuiWindowFlags_NoScrollbar);
-    ImGui::Dummy(ImVec2(0.0f, 0.5f));
-
-    // Product label over an invisible button, and its menu.
     ImGui::SetCursorPosX(5.0f);
     const ImVec2 labelPos = ImGui::GetCursorPos();
-    ImGui::InvisibleButton("kzl_button", ImVec2(kProductLabelWidth, std::max(1.0f, h - 30.0f)));
+    const std::string label = std::string(kIconHome) + "KZL";
+    ImGui::PushFont(nullptr, kMenuFontSize);
+    const ImVec2 labelSize = ImGui::CalcTextSize(label.c_str());
+    ImGui::PopFont();
+    ImGui::InvisibleButton("kzl_button", ImVec2(std::max(kProductLabelWidth, labelSize.x), labelSize.y));
     if (ImGui::IsItemClicked(ImGuiMouseButton_Left))
         ImGui::OpenPopup("KZLMenu");
     const bool productHovered = ImGui::IsItemHovered();
@@ -114,7 +121,7 @@ void UIController::DrawTitleBar(UIApp& app)
         labelColor.w *= 0.8f;
     ImGui::PushStyleColor(ImGuiCol_Text, labelColor);
     ImGui::PushFont(nullptr, kMenuFontSize);
-    ImGui::Text("%sKZL", kIconHome);
+    ImGui::TextUnformatted(label.c_str());
     ImGui::PopFont();
     ImGui::PopStyleColor();
 
@@ -123,43 +130,75 @@ void UIController::DrawTitleBar(UIApp& app)
     if (ImGui::BeginPopup("KZLMenu"))
     {
         if (ImGui::MenuItem(KeyLabel(app.Text("check_updates"), "check_updates").c_str()))
-            StartUpdateCheck(app);
+            ui.StartUpdateCheck(app);
         ImGui::Separator();
         if (ImGui::MenuItem(KeyLabel(app.Text("settings"), "settings").c_str()))
-            settingsRequested = true;
+            ui.settingsRequested = true;
         ImGui::Separator();
-        // (this item ends the launcher; the profile menu's item of the same text signs out)
-        if (ImGui::MenuItem(KeyLabel(app.Text("logout"), "quit").c_str()) && app.handOver.requestQuit)
+        // (this item ends the launcher; the profile menu's "logout" signs out)
+        if (ImGui::MenuItem(KeyLabel(app.Text("quit"), "quit").c_str()) && app.handOver.requestQuit)
             app.handOver.requestQuit();
         ImGui::EndPopup();
     }
     ImGui::PopFont();
+}
 
-    // Application name in the middle.
-    ImGui::SameLine();
-    const bool disconnected = app.ConnectionFailed() || app.Offline();
+// The application name in the middle: a cycling rainbow while online, grey while disconnected.
+void DrawApplicationName(UIController& ui, UIApp& app, bool disconnected)
+{
     const std::string& name = app.Text("app_name");
     const float nameWidth = ImGui::CalcTextSize(name.c_str(), nullptr, false, -1.0f).x;
     ImGui::SetCursorPosX((ImGui::GetWindowWidth() - nameWidth) / 2.0f);
-    if (!disconnected)
-    {
-        // The hue follows the clock while frames come at full rate. While the window waits for events
-        // (frames far apart) it moves on once a second, so the name alone does not redraw a still window
-        // four times a second.
-        const double now = ImGui::GetTime();
-        if (ImGui::GetIO().DeltaTime < kSlowFrameSeconds || now - titleHueTime >= kStillHueStepSeconds)
-            titleHueTime = now;
-        const float hue = std::fmod(static_cast<float>(titleHueTime) * 0.1f, 1.0f);
-        ImGui::PushStyleColor(ImGuiCol_Text, static_cast<ImVec4>(ImColor::HSV(hue, 1.0f, 1.0f, 1.0f)));
-        ImGui::Text("%s", name.c_str());
-        ImGui::PopStyleColor();
-    }
-    else
+    if (disconnected)
     {
         ImGui::TextColored(ImVec4(0.7f, 0.7f, 0.7f, 1.0f), "%s", name.c_str());
+        return;
     }
+    ui.titleHueTime = StepTitleHueClock(ui.titleHueTime, ImGui::GetTime(), ImGui::GetIO().DeltaTime);
+    ImGui::PushStyleColor(ImGuiCol_Text, static_cast<ImVec4>(ImColor::HSV(TitleHue(ui.titleHueTime), 1.0f, 1.0f, 1.0f)));
+    ImGui::Text("%s", name.c_str());
+    ImGui::PopStyleColor();
+}
 
-    // Profile button.
+// The profile button's menu "ProfileMenu": my profile, switch account, log out.
+void DrawProfileMenu(UIController& ui, UIApp& app)
+{
+    ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y + 2.0f), ImGuiCond_Appearing);
+    ImGui::PushFont(nullptr, kMenuFontSize);
+    if (ImGui::BeginPopup("ProfileMenu"))
+    {
+        if (ImGui::MenuItem(KeyLabel(app.Text("login_my_profile"), "login_my_profile").c_str()))
+            ui.activeSection = NavSection_Profile;
+        ImGui::Separator();
+        if (ImGui::MenuItem(KeyLabel(app.Text("login_another_account"), "login_another_account").c_str()))
+        {
+            if (NoGameRunning(app))
+            {
+                ui.showSwitchAccountSpinner = true;
+                ui.switchSpinnerTimer = 0.0f;
+            }
+            else
+            {
+                ui.showGamesRunningDialog = true;
+            }
+        }
+        ImGui::Separator();
+        if (ImGui::MenuItem(KeyLabel(app.Text("logout"), "logout").c_str()))
+        {
+            if (NoGameRunning(app))
+                ui.showLogoutDialog = true;
+            else
+                ui.showGamesRunningDialog = true;
+        }
+        ImGui::EndPopup();
+    }
+    ImGui::PopFont();
+}
+
+// The profile button with avatar, name, status line and arrow, and its menu. Returns the row's top, where
+// the window buttons line up.
+float DrawProfileButton(UIController& ui, UIApp& app, bool disconnected)
+{
     const float x = ImGui::GetWindowWidth() - kProfileButtonWidth - kWindowButtonsWidth - 20.0f;
     ImGui::SameLine();
     ImGui::SetCursorPosX(x);
@@ -185,37 +224,7 @@ void UIController::DrawTitleBar(UIApp& app)
     if (ImGui::Button("##profile_btn", ImVec2(kProfileButtonWidth, buttonHeight)))
         ImGui::OpenPopup("ProfileMenu");
     ImGui::PopStyleColor(3);
-
-    ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y + 2.0f), ImGuiCond_Appearing);
-    ImGui::PushFont(nullptr, kMenuFontSize);
-    if (ImGui::BeginPopup("ProfileMenu"))
-    {
-        if (ImGui::MenuItem(KeyLabel(app.Text("login_my_profile"), "login_my_profile").c_str()))
-            activeSection = NavSection_Profile;
-        ImGui::Separator();
-        if (ImGui::MenuItem(KeyLabel(app.Text("login_another_account"), "login_another_account").c_str()))
-        {
-            if (NoGameRunning(app))
-            {
-                showSwitchAccountSpinner = true;
-                switchSpinnerTimer = 0.0f;
-            }
-            else
-            {
-                showGamesRunningDialog = true;
-            }
-        }
-        ImGui::Separator();
-        if (ImGui::MenuItem(KeyLabel(app.Text("logout"), "logout").c_str()))
-        {
-            if (NoGameRunning(app))
-                showLogoutDialog = true;
-            else
-                showGamesRunningDialog = true;
-        }
-        ImGui::EndPopup();
-    }
-    ImGui::PopFont();
+    DrawProfileMenu(ui, app);
 
     if (withAvatar)
     {
@@ -251,8 +260,13 @@ void UIController::DrawTitleBar(UIApp& app)
     ImGui::Text("%s", kIconCaretBottom);
     ImGui::PopFont();
     ImGui::PopStyleColor();
+    return rowY;
+}
 
-    // Window buttons, on the bar's row (after the arrow, the line would start below the bar's edge).
+// Minimise, maximise or restore, and close to the tray, on the profile button's row (after the arrow, the
+// line would start below the bar's edge).
+void DrawWindowButtons(UIApp& app, float rowY)
+{
     ImGui::SameLine();
     ImGui::SetCursorPosX(ImGui::GetWindowWidth() - kWindowButtonsWidth - 15.0f);
     ImGui::SetCursorPosY(rowY);
@@ -282,6 +296,21 @@ void UIController::DrawTitleBar(UIApp& app)
     }
     ImGui::PopFont();
     ImGui::PopStyleColor(3);
+}
+
+} // namespace
+
+void UIController::DrawTitleBar(UIApp& app)
+{
+    const float h = app.config ? app.config->GetUISettings().title_bar_height : 40.0f;
+    ImGui::BeginChild("TitleBar", ImVec2(0.0f, h - 10.0f), ImGuiChildFlags_None, ImGuiWindowFlags_NoScrollbar);
+    ImGui::Dummy(ImVec2(0.0f, 0.5f));
+    const bool disconnected = app.ConnectionFailed() || app.Offline();
+    DrawProductMenu(*this, app);
+    ImGui::SameLine();
+    DrawApplicationName(*this, app, disconnected);
+    const float rowY = DrawProfileButton(*this, app, disconnected);
+    DrawWindowButtons(app, rowY);
     ImGui::EndChild();
 }
 

@@ -69,13 +69,19 @@ std::size_t Utf8PrefixLength(std::string_view text, std::size_t maxBytes)
 }
 
 namespace {
-// ImGui time until which a screen asked for full-rate frames.
+// ImGui time until which a screen asked for full-rate frames, and for calm decorative ones.
 double g_animateUntil = 0.0;
+double g_decorateUntil = 0.0;
 } // namespace
 
 void RequestAnimationFrames(float seconds)
 {
     g_animateUntil = std::max(g_animateUntil, ImGui::GetTime() + static_cast<double>(seconds));
+}
+
+void RequestDecorativeFrames(float seconds)
+{
+    g_decorateUntil = std::max(g_decorateUntil, ImGui::GetTime() + static_cast<double>(seconds));
 }
 
 //-----------------------------------------------------------------------------
@@ -209,26 +215,30 @@ std::string UIController::FormatSpeed(float bytesPerSecond)
 // [SECTION] Frames the window needs
 //-----------------------------------------------------------------------------
 
-bool UIController::NeedsContinuousFrames(const UIApp& app) const
+ScreenMotion UIController::MotionOnScreen(const UIApp& app) const
 {
-    // Spinners and the timers of the hand-over dialogs.
+    ScreenMotion motion;
+    // Spinners and the timers of the hand-over dialogs (their timers count the frames' real time, so a
+    // calm rate changes nothing but the spinner's smoothness), and the cycling gradient.
     const UpdateDialogFlags update = updateCheck.Flags();
     if (update.showUpdateCheckDialog || update.showUpdateDialog || showSwitchAccountSpinner || showLogoutSpinner)
-        return true;
+        motion.decorative = true;
     if (app.config && app.config->GetTheme() == ThemeId_Shifting)
-        return true;
+        motion.decorative = true;
     if (ImGui::GetCurrentContext())
     {
+        if (ImGui::GetTime() < g_decorateUntil)
+            motion.decorative = true;
         if (ImGui::GetTime() < g_animateUntil)
-            return true;
+            motion.inputDriven = true;
         // (a text cursor blinks; a held button may be dragging something)
         const ImGuiIO& io = ImGui::GetIO();
         if (io.WantTextInput || ImGui::IsAnyMouseDown())
-            return true;
+            motion.inputDriven = true;
     }
     if (app.downloads && app.downloads->IsBusy())
-        return true;
+        motion.inputDriven = true;
     if (app.games && (app.games->IsUpdating() || app.games->IsDeleting()))
-        return true;
-    return false;
+        motion.inputDriven = true;
+    return motion;
 }

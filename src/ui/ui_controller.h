@@ -69,6 +69,13 @@ std::string PopupTitle(std::string_view text, std::string_view id);
 // whatever the text is (even empty, or the same as another item's).
 std::string KeyLabel(std::string_view text, std::string_view key);
 
+// What moves on the launcher window (UIController::MotionOnScreen).
+struct ScreenMotion
+{
+    bool decorative = false;
+    bool inputDriven = false;
+};
+
 class UIController
 {
 public:
@@ -109,10 +116,12 @@ public:
     // Asks the store for its catalogue.
     void RefreshRuzod(UIApp& app);
 
-    // Whether the window must keep redrawing at full rate: something on it moves (a spinner, a timed
-    // dialog, the cycling gradient, an animation a screen asked for, a transfer in progress, a text cursor,
-    // a held mouse button). When false the application may wait for input.
-    bool NeedsContinuousFrames(const UIApp& app) const;
+    // What moves on the window, so the application knows how often to redraw it. Decorative: a spinner
+    // or timed dialog of a hand-over nobody waits on, the cycling gradient, the profile ring (drawn at a
+    // calm rate). Input-driven: an animation a screen asked for after the user's input (hover growth, a
+    // page's fade), a transfer's progress, a text cursor, a held mouse button (drawn at full rate). When
+    // neither, the application may wait for input.
+    ScreenMotion MotionOnScreen(const UIApp& app) const;
 
     // ---- Size and speed texts (at most 31 characters)
     static std::string FormatSize(std::uint64_t bytes);
@@ -226,9 +235,11 @@ public:
     void StartUpdateCheck(UIApp& app);
 };
 
-// A screen that animates asks for full-rate frames for this many more seconds of user-interface time
-// (Dear ImGui's clock of the current context).
+// A screen that animates after the user's input asks for full-rate frames for this many more seconds of
+// user-interface time (Dear ImGui's clock of the current context).
 void RequestAnimationFrames(float seconds);
+// A screen with decorative motion asks for frames at the calm rate for this many more seconds.
+void RequestDecorativeFrames(float seconds);
 
 // A button that grows to `hoverScale` while hovered, over `duration` seconds with an overshooting ease.
 // True when pressed.

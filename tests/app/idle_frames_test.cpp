@@ -7,24 +7,57 @@
 
 namespace {
 
-TEST(IdleFrames, StillOnlyWhenNothingMovesAndInputHasSettled)
+TEST(IdleFrames, InputThatHasNotSettledADragAndScrollingFollowTheInput)
 {
     struct Case
     {
         const char* what;
         StillnessInputs inputs;
-        bool still;
+        bool decorative, inputDriven;
     };
     const Case cases[] = {
-        {"nothing for a while", {10000, 1000, false, false, false}, true},
-        {"input a moment ago", {10000, 10000 - kInputSettleMs + 1, false, false, false}, false},
-        {"input just settled", {10000, 10000 - kInputSettleMs, false, false, false}, true},
-        {"a screen moves", {10000, 1000, true, false, false}, false},
-        {"the window is dragged", {10000, 1000, false, true, false}, false},
-        {"scrolling goes on", {10000, 1000, false, false, true}, false},
+        {"nothing for a while", {10000, 1000, {false, false}, false, false}, false, false},
+        {"input a moment ago", {10000, 10000 - kInputSettleMs + 1, {false, false}, false, false}, false, true},
+        {"input just settled", {10000, 10000 - kInputSettleMs, {false, false}, false, false}, false, false},
+        {"a screen's animation after input", {10000, 1000, {false, true}, false, false}, false, true},
+        {"the profile ring turns", {10000, 1000, {true, false}, false, false}, true, false},
+        {"the window is dragged", {10000, 1000, {false, false}, true, false}, false, true},
+        {"scrolling goes on", {10000, 1000, {false, false}, false, true}, false, true},
+        {"the ring turns while scrolling", {10000, 1000, {true, false}, false, true}, true, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsWindowStill(c.inputs), c.still) << c.what;
+    {
+        const WindowMotion motion = MotionOf(c.inputs);
+        EXPECT_EQ(motion.decorative, c.decorative) << c.what;
+        EXPECT_EQ(motion.inputDriven, c.inputDriven) << c.what;
+    }
+}
+
+TEST(IdleFrames, DecorativeMotionIsCalmAndInputKeepsTheFullRate)
+{
+    struct Case
+    {
+        bool decorative, inputDriven, focused;
+        std::optional<std::uint64_t> interval;
+    };
+    const Case cases[] = {
+        // nothing moves: no frame is asked for, the window waits for events
+        {false, false, true, std::nullopt},
+        {false, false, false, std::nullopt},
+        // decorative motion alone: at most 30 frames a second focused, 5 not
+        {true, false, true, kDecorativeFocusedIntervalMs},
+        {true, false, false, kDecorativeUnfocusedIntervalMs},
+        // motion that follows the input keeps the full rate, whatever else moves
+        {false, true, true, kFrameIntervalMs},
+        {false, true, false, kFrameIntervalMs},
+        {true, true, true, kFrameIntervalMs},
+        {true, true, false, kFrameIntervalMs},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FrameIntervalMs(c.decorative, c.inputDriven, c.focused), c.interval)
+            << c.decorative << c.inputDriven << c.focused;
+    EXPECT_GE(kDecorativeFocusedIntervalMs * 30, 1000u);
+    EXPECT_GE(kDecorativeUnfocusedIntervalMs * 5, 1000u);
 }
 
 TEST(IdleFrames, TheSamePictureHasTheSameFingerprint)

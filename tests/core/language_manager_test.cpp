@@ -202,7 +202,7 @@ const char* const kScreenKeys[] = {
     "logout_warning", "mb_short", "minimize_button", "minutes_short", "my_games", "never", "new_comment_label",
     "no_avatar", "no_drives_found", "no_games_found", "no_installed_games", "no_library_folders", "no_updates",
     "not_installed", "ok", "open_discussion", "open_folder", "options", "password_label", "path", "path_label", "play",
-    "post_comment_button", "profile", "profile_error", "profile_loading", "profile_not_logged_in", "properties",
+    "post_comment_button", "profile", "profile_error", "profile_loading", "profile_not_logged_in", "properties", "quit",
     "rating", "register", "remove_library", "remove_library_confirm", "remove_library_deletes_folder",
     "remove_library_games", "remove_library_keeps_files", "reset_to_dark", "reset_to_light", "retry", "review_text", "run_as_admin",
     "russian", "ruzod", "ruzod_connection_error", "ruzod_empty", "ruzod_load_error", "ruzod_loading", "save", "search_placeholder",

@@ -395,6 +395,19 @@ TEST_F(ProfileScreenTest, WithoutAvatarTheNoticeAndPlayTimesThenWithOneTheImageI
     account->SetAvatarTexture(0);
 }
 
+TEST_F(ProfileScreenTest, TheRingOfDotsAsksOnlyForCalmDecorativeFrames)
+{
+    ui.SetActiveSection(NavSection_Profile);
+    ASSERT_TRUE(FramesUntil([&] { return account->IsProfileLoaded(); }));
+    account->SetAvatarTexture(4242);
+    Frames(60); // (the page's own transitions settle)
+    ImGui::SetCurrentContext(harness.Context());
+    const ScreenMotion motion = ui.MotionOnScreen(app);
+    EXPECT_TRUE(motion.decorative);
+    EXPECT_FALSE(motion.inputDriven);
+    account->SetAvatarTexture(0);
+}
+
 TEST_F(ProfileScreenTest, ThePictureChosenInTheDialogIsUploadedAndACancelUploadsNothing)
 {
     std::shared_ptr<PathMailbox> dialog;

@@ -236,9 +236,12 @@ TEST(LibraryGrid, ColumnsAndHoverTimings)
     while (now < 10.0f + 1.49f)
         card = StepCardHover(card, true, now += dt, dt);
     EXPECT_EQ(card.infoFade, 0.0f);
+    EXPECT_TRUE(CardHoverMoving(card, card, true)); // (a resting hover waits for the lines)
     for (int frame = 0; frame < 21; ++frame)
         card = StepCardHover(card, true, now += dt, dt);
     EXPECT_FLOAT_EQ(card.infoFade, 1.0f);
+    const CardHover ended = StepCardHover(card, true, now + dt, dt);
+    EXPECT_FALSE(CardHoverMoving(card, ended, true)); // grown, lines shown: the hover asks for nothing more
     card = StepCardHover(card, false, now += dt, dt);
     EXPECT_EQ(card.hoverStart, 0.0f);
     EXPECT_LT(card.infoFade, 1.0f);
@@ -830,6 +833,35 @@ TEST_F(LibraryScreensTest, StoreDetailsOfferWhatFitsOwnershipAndCloseWhenTheirEn
     Frame();
     EXPECT_FALSE(ui.showGameDetails);
     ruzod.Stop();
+}
+
+TEST_F(LibraryScreensTest, AHoveredCardStopsAskingForFramesOnceGrownAndWhenThePointerLeaves)
+{
+    Own(R"([{"appid":30,"title":"North"},{"appid":40,"title":"Lighthouse"}])");
+    ui.SetActiveSection(NavSection_Library);
+    Frame();
+    const auto frameWanted = [&] {
+        ImGui::SetCurrentContext(harness.Context());
+        return ui.MotionOnScreen(app).inputDriven;
+    };
+    const auto card = harness.FindItem("##grid_click");
+    ASSERT_TRUE(card);
+    harness.MouseMove(card->Center());
+    Frame();
+    EXPECT_TRUE(frameWanted());
+    // (a harness frame is 1/60 s: the card grows, and after 1.5 s the play-time lines fade in)
+    Frames(150);
+    EXPECT_FLOAT_EQ(ui.library.gridHover[40], 1.0f); // "Lighthouse" comes first, A to Z
+    EXPECT_FLOAT_EQ(ui.library.gridInfoFade[40], 1.0f);
+    EXPECT_FALSE(frameWanted()) << "a hover at its end still asks for frames";
+
+    // The pointer leaves the window: the card shrinks back, then nothing more is asked for.
+    harness.MouseMove(-FLT_MAX, -FLT_MAX);
+    Frame();
+    EXPECT_TRUE(frameWanted());
+    Frames(60);
+    EXPECT_EQ(ui.library.gridHover[40], 0.0f);
+    EXPECT_FALSE(frameWanted());
 }
 
 TEST_F(LibraryScreensTest, FavouritesFromTheListTheGridAndTheHeart)

@@ -105,38 +105,71 @@ TEST_F(NavigationTest, TheCloseButtonGoesToTheTrayInLowPowerMode)
     EXPECT_EQ(quits, 0);
 }
 
-TEST_F(NavigationTest, TheProductMenusLogOutQuitsTheLauncher)
+TEST_F(NavigationTest, TheProductMenusQuitEndsTheLauncher)
 {
     Frame();
     ASSERT_TRUE(Click("kzl_button"));
-    ASSERT_TRUE(Click("Log out##quit"));
+    ASSERT_TRUE(Click("Quit##quit"));
     EXPECT_EQ(quits, 1);
     EXPECT_FALSE(ui.showLogoutDialog);
 }
 
+TEST_F(NavigationTest, TheWholeProductLabelOpensItsMenu)
+{
+    Frame();
+    const auto button = harness.FindItem("kzl_button");
+    ASSERT_TRUE(button);
+    // (the label is drawn 20 px high; only its top 10 px were the button)
+    EXPECT_GE(button->Rect.GetHeight(), 18.0f);
+    const ImVec2 corners[] = {{button->Rect.Min.x + 2.0f, button->Rect.Min.y + 2.0f},
+                              {button->Rect.Max.x - 2.0f, button->Rect.Max.y - 2.0f}};
+    for (const ImVec2& at : corners)
+    {
+        harness.MouseMove(at);
+        Frame();
+        harness.MouseClick();
+        Frames(2);
+        EXPECT_TRUE(Shown("Quit##quit")) << at.x << "," << at.y;
+        harness.MouseMove(ImVec2(640.0f, 700.0f)); // a click elsewhere closes the menu
+        Frame();
+        harness.MouseClick();
+        Frames(2);
+        ASSERT_FALSE(Shown("Quit##quit"));
+    }
+}
+
 using FramesTest = UITest;
 
-TEST_F(FramesTest, OnlyWhatMovesAsksForFullRateFrames)
+TEST_F(FramesTest, WhatMovesIsDecorativeOrFollowsTheInput)
 {
+    const auto motion = [&] {
+        const ScreenMotion m = ui.MotionOnScreen(app);
+        return std::pair(m.decorative, m.inputDriven);
+    };
+    using Moves = std::pair<bool, bool>; // (decorative, input-driven)
     // (the application asks between frames, with its context current)
     ImGui::SetCurrentContext(harness.Context());
     Frame();
-    EXPECT_FALSE(ui.NeedsContinuousFrames(app));
+    EXPECT_EQ(motion(), Moves(false, false));
     ui.showLogoutDialog = true; // a question: nothing moves
     Frame();
-    EXPECT_FALSE(ui.NeedsContinuousFrames(app));
+    EXPECT_EQ(motion(), Moves(false, false));
     ui.showLogoutDialog = false;
-    ui.showLogoutSpinner = true; // a spinner
-    EXPECT_TRUE(ui.NeedsContinuousFrames(app));
+    ui.showLogoutSpinner = true; // a spinner nobody waits on
+    EXPECT_EQ(motion(), Moves(true, false));
     ui.showLogoutSpinner = false;
     config->SetTheme(19); // the cycling gradient
-    EXPECT_TRUE(ui.NeedsContinuousFrames(app));
+    EXPECT_EQ(motion(), Moves(true, false));
     config->SetTheme(12); // a still gradient
-    EXPECT_FALSE(ui.NeedsContinuousFrames(app));
+    EXPECT_EQ(motion(), Moves(false, false));
     harness.Frame([] { RequestAnimationFrames(0.5f); });
-    EXPECT_TRUE(ui.NeedsContinuousFrames(app));
+    EXPECT_EQ(motion(), Moves(false, true));
     Frames(40);
-    EXPECT_FALSE(ui.NeedsContinuousFrames(app));
+    EXPECT_EQ(motion(), Moves(false, false));
+    harness.Frame([] { RequestDecorativeFrames(0.5f); });
+    EXPECT_EQ(motion(), Moves(true, false));
+    Frames(40);
+    EXPECT_EQ(motion(), Moves(false, false));
 }
 
 } // namespace
@@ -147,7 +180,7 @@ TEST(LanguagePacks, EveryKeyOfTheseScreensIsInEnglishAndRussian)
 {
     const char* const keys[] = {
         // window shell, router, title and navigation bars
-        "settings", "game_properties", "check_updates", "logout", "app_name", "login_my_profile",
+        "settings", "game_properties", "check_updates", "quit", "logout", "app_name", "login_my_profile",
         "login_another_account", "minimize_button", "ruzod", "library", "community", "profile",
         // update and account dialogs
         "updating", "update_search", "no_updates", "update_shutdown", "switch_account_message",

@@ -1,4 +1,6 @@
-// The window shell's arithmetic: size and speed texts, the cycling gradient, cutting text to fit.
+// The window shell's arithmetic: size and speed texts, the cycling gradient, the title's rainbow, cutting
+// text to fit.
+#include "ui/title_bar.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_shell.h"
 
@@ -54,6 +56,28 @@ TEST(GradientThemes, TheCyclingThemeTurnsOnceEveryTenSeconds)
     const auto later = CyclingGradientColors(2.5f);
     EXPECT_EQ(later[0], at0[1]);
     EXPECT_EQ(later[3], at0[0]);
+}
+
+TEST(TitleHue, FollowsTheClockAtFullRateAndStepsOnceASecondWhenStill)
+{
+    struct Case
+    {
+        const char* what;
+        double shown, now;
+        float deltaTime;
+        double expected;
+    };
+    const Case cases[] = {
+        {"full-rate frame", 10.0, 10.016, 0.016f, 10.016},
+        {"slow frame, a second not yet passed", 10.0, 10.9, 0.25f, 10.0},
+        {"slow frame, a second passed", 10.0, 11.0, 0.25f, 11.0},
+        {"first frame", 0.0, 0.5, 0.25f, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(StepTitleHueClock(c.shown, c.now, c.deltaTime), c.expected) << c.what;
+    EXPECT_FLOAT_EQ(TitleHue(0.0), 0.0f);
+    EXPECT_NEAR(TitleHue(5.0), 0.5f, 1e-6f);
+    EXPECT_NEAR(TitleHue(12.5), 0.25f, 1e-5f); // (one turn in ten seconds)
 }
 
 TEST(FitWithEllipsis, CutsWholeCharactersUntilTheTextFits)
