@@ -61,11 +61,12 @@ struct CopyCounters
 };
 
 // Installs the regular files below `unpackFolder` at the same relative paths in `launcherFolder`, in
-// name order, except that the launcher at the package's root comes last. A file named like the update program is never installed or counted (the running update
-// program is replaced only through its temporary copy). A destination that is locked, or that cannot be
-// replaced, is skipped and counted; a file that cannot be written ends the copy with false. Each file
-// keeps the execute bits of its source and of the file it replaces; our own programs are always
-// executable. Progress goes to `view`'s bar and second status line.
+// name order, except that the launcher at the package's root comes last. A file named like the update
+// program is never installed or counted (the running update program is replaced only through its
+// temporary copy). A leftover replacement temporary file beside a destination is removed first. A
+// destination that is locked, or that cannot be replaced, is skipped and counted; a file that cannot be
+// written ends the copy with false. Each file keeps the execute bits of its source and of the file it
+// replaces; our own programs are always executable. Progress goes to `view`'s bar and second status line.
 bool CopyPackageFiles(const std::filesystem::path& unpackFolder, const std::filesystem::path& launcherFolder,
                       ProgressView& view, CopyCounters* counters = nullptr);
 
