@@ -123,7 +123,7 @@ if mode == "measure":
     print("%d %d %d" % (d[1] - d[0], c[1] - c[0], now()))
 PY
 run_aimed() { "$python" "$work/aim.py" "$@" -- env SDL_VIDEO_DRIVER=dummy TMPDIR="$work/tmp" "$inst/RVO-UpdateService"; }
-new_files() { find "$inst" -type f -newer "$1" ! -name "$(basename "$marker")" ! -path "$inst/_update/*" ! -name "*.part" ! -name "*.zip" | wc -l; }
+new_files() { find "$inst" -type f -newer "$1" ! -name "$(basename "$marker")" ! -path "$inst/_update/*" ! -name "*.part" ! -name "*.zip" ! -name '.*.updating' | wc -l; }
 # What the killed run had reached, from what it left.
 phase_left() {
   if [ -e "$marker" ]; then echo copy
