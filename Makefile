@@ -6,7 +6,7 @@
 SANITIZE ?=
 BUILD_DIR ?= build$(if $(SANITIZE),-$(SANITIZE))
 
-.PHONY: run test build bench fuzz install-kill zip64-check
+.PHONY: run test build bench fuzz install-kill update-kill zip64-check
 
 build:
 	@prefix=$$(scripts/setup) && \
@@ -30,6 +30,11 @@ bench:
 install-kill: build
 	cmake --build $(BUILD_DIR) --target install_probe
 	bench/install_kill.sh $(BUILD_DIR)
+
+# The update program killed 20 times at random moments of a launcher update's download and copy.
+update-kill: build
+	cmake --build $(BUILD_DIR) --target update_probe RVO-UpdateService
+	bench/update_kill.sh $(BUILD_DIR)
 
 zip64-check: build
 	cmake --build $(BUILD_DIR) --target zip64_probe

@@ -21,7 +21,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -41,13 +40,21 @@ bool ExtractPackage(const fs::path& zipPath, const fs::path& folder, const Progr
     options.emptyEntryWithoutDotIsFolder = true;
     options.leadingSeparatorIsRelative = true;
     options.applyUnixMode = true;
-    options.progress = [&view](uint64_t, uint64_t, uint64_t, uint64_t) { return !view.IsCancelled(); };
+    uint64_t entries = 0;
+    options.progress = [&view, &entries](uint64_t, uint64_t entriesTotal, uint64_t, uint64_t) {
+        entries = entriesTotal;
+        return !view.IsCancelled();
+    };
     const platform::ZipExtractResult result = platform::ExtractZip(zipPath, folder, options);
     for (const std::string& name : result.skipped)
         std::fprintf(stderr, "ExtractPackage: entry not unpacked, it would leave the folder: %s\n", name.c_str());
     if (!result.ok)
         std::fprintf(stderr, "ExtractPackage: %s\n", result.error.c_str());
-    return result.ok;
+    // (a package of nothing but refused entries would install nothing and count as installed)
+    const bool allRefused = result.ok && entries > 0 && result.skipped.size() == entries;
+    if (allRefused)
+        std::fprintf(stderr, "ExtractPackage: every entry of %s was refused\n", zipPath.c_str());
+    return result.ok && !allRefused;
 }
 
 //-----------------------------------------------------------------------------------------------------------
@@ -234,17 +241,11 @@ ReplaceResult ReplaceFileIn(const fs::path& source, int folderFd, const std::str
     if (IsOurProgramFileName(name))
         mode |= (mode & 0444) >> 2;
 
-    std::string temporary;
-    int out = -1;
-    for (int attempt = 0; out < 0 && attempt < 100; ++attempt)
-    {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%06x", static_cast<unsigned>(std::rand()) & 0xFFFFFF);
-        temporary = "." + name + suffix;
-        out = openat(folderFd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (out < 0 && errno != EEXIST)
-            break;
-    }
+    // (one fixed temporary name per file: a copy killed half-way leaves at most that file, and the next
+    // copy of the same file removes it first)
+    const std::string temporary = ReplacementTemporaryName(name);
+    unlinkat(folderFd, temporary.c_str(), 0);
+    const int out = openat(folderFd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0)
     {
         close(in);
@@ -281,6 +282,11 @@ ReplaceResult ReplaceFile(const fs::path& source, const fs::path& destination)
 
 } // namespace
 
+std::string ReplacementTemporaryName(const std::string& name)
+{
+    return "." + name + ".updating";
+}
+
 bool CopyFileReplacing(const fs::path& source, const fs::path& destination)
 {
     return ReplaceFile(source, destination) == ReplaceResult::Replaced;
@@ -316,6 +322,10 @@ bool CopyPackageFiles(const fs::path& unpackFolder, const fs::path& launcherFold
     const std::string updaterName = platform::ProgramFileName(platform::kUpdaterProgram);
     std::vector<fs::path> files = PackageFiles(unpackFolder);
     std::erase_if(files, [&](const fs::path& file) { return file.filename() == updaterName; });
+    // The launcher's file version tells whether the installation is up to date, so it is replaced last:
+    // a copy stopped before the end never leaves a new launcher among old files.
+    const fs::path launcher = platform::ProgramFileName(platform::kLauncherProgram);
+    std::stable_partition(files.begin(), files.end(), [&](const fs::path& file) { return file != launcher; });
 
     CopyCounters count;
     count.total = std::max<std::size_t>(1, files.size());

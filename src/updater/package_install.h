@@ -22,7 +22,8 @@ namespace updater {
 // is a folder when its name ends with "/" or "\", has the folder attribute, or is empty and has no "."
 // anywhere in its name. Leading separators are dropped; entries that would land outside `folder` are
 // not written. False when the archive cannot be opened, has no entry, fails its integrity check, or an
-// entry cannot be written (files already written stay), or when `view` is cancelled.
+// entry cannot be written (files already written stay), when every entry was refused, or when `view` is
+// cancelled.
 bool ExtractPackage(const std::filesystem::path& zipPath, const std::filesystem::path& folder, const ProgressView& view);
 
 struct KillLauncherResult
@@ -43,6 +44,9 @@ KillLauncherResult KillLauncher(const std::filesystem::path& launcherFolder, uid
 // writing is denied. A missing file, or any other failure, is not locked.
 bool IsFileLocked(const std::filesystem::path& path);
 
+// The temporary name beside a file `name` under which its replacement is written: "." + name + ".updating".
+std::string ReplacementTemporaryName(const std::string& name);
+
 // Writes a copy of `source` under a temporary name beside `destination` and renames it over it. The copy
 // keeps the source's permission bits, adds the execute bits of the file it replaces, and is executable
 // when it is named like one of our programs. False when the copy could not be written or put in place;
@@ -57,11 +61,12 @@ struct CopyCounters
 };
 
 // Installs the regular files below `unpackFolder` at the same relative paths in `launcherFolder`, in
-// name order. A file named like the update program is never installed or counted (the running update
-// program is replaced only through its temporary copy). A destination that is locked, or that cannot be
-// replaced, is skipped and counted; a file that cannot be written ends the copy with false. Each file
-// keeps the execute bits of its source and of the file it replaces; our own programs are always
-// executable. Progress goes to `view`'s bar and second status line.
+// name order, except that the launcher at the package's root comes last. A file named like the update
+// program is never installed or counted (the running update program is replaced only through its
+// temporary copy). A leftover replacement temporary file beside a destination is removed first. A
+// destination that is locked, or that cannot be replaced, is skipped and counted; a file that cannot be
+// written ends the copy with false. Each file keeps the execute bits of its source and of the file it
+// replaces; our own programs are always executable. Progress goes to `view`'s bar and second status line.
 bool CopyPackageFiles(const std::filesystem::path& unpackFolder, const std::filesystem::path& launcherFolder,
                       ProgressView& view, CopyCounters* counters = nullptr);
 

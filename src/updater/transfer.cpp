@@ -123,11 +123,16 @@ DownloadResult DownloadToFile(const std::string& url, const fs::path& path, Prog
     CurlHandle curl(curl_easy_init());
     if (!curl)
         return DownloadResult::Failed;
+    // The bytes arrive under a temporary name and take the package's name only once complete and
+    // verified, so a package name never stands for a partial download, even after a kill. The temporary
+    // name is fixed: the next download replaces what a killed one left.
+    const fs::path partial = DownloadTemporaryPath(path);
     std::error_code ec;
     fs::remove(path, ec);
+    fs::remove(partial, ec);
     DownloadProgressContext context;
     context.view = &view;
-    context.file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    context.file = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (context.file < 0)
         return DownloadResult::Failed;
 
@@ -151,9 +156,20 @@ DownloadResult DownloadToFile(const std::string& url, const fs::path& path, Prog
         result = DownloadResult::Failed;
     else if (!expectedSha256.empty() && !platform::SameDigest(expectedSha256, context.digest.FinishHex()))
         result = DownloadResult::ChecksumMismatch;
+    if (result == DownloadResult::Ok)
+    {
+        fs::rename(partial, path, ec);
+        if (ec)
+            result = DownloadResult::Failed;
+    }
     if (result != DownloadResult::Ok)
-        fs::remove(path, ec);
+        fs::remove(partial, ec);
     return result;
+}
+
+fs::path DownloadTemporaryPath(const fs::path& path)
+{
+    return fs::path(path.string() + ".part");
 }
 
 } // namespace updater

@@ -30,8 +30,12 @@ enum class DownloadResult
 // received piece moves `view`'s bar (when the size is known) and sets its second status line to
 // "Загружено: %.1f МБ из %.1f МБ" (or "Загружено: %.1f МБ" while the size is unknown). Ok only when
 // the transfer succeeded with status 200, the file is not empty and, when `expectedSha256` is not
-// empty, its SHA-256 equals that hex text (any case). On any other result no file is left at `path`.
+// empty, its SHA-256 equals that hex text (any case). The bytes go to DownloadTemporaryPath(`path`),
+// which is renamed to `path` only then; on any other result neither file is left.
 DownloadResult DownloadToFile(const std::string& url, const std::filesystem::path& path, ProgressView& view,
                               std::string_view expectedSha256 = {});
+
+// Where DownloadToFile writes before the download is complete: `path` + ".part".
+std::filesystem::path DownloadTemporaryPath(const std::filesystem::path& path);
 
 } // namespace updater

@@ -1,17 +1,23 @@
 // [SECTION] Road steps
+// [SECTION] Unfinished update marker
 // [SECTION] Update-program check
 // [SECTION] Launcher check and update
 // [SECTION] Hand-over and program starts
 // [SECTION] Services of a real run
 #include "updater/update_worker.h"
 
+#include "platform/atomic_file.h"
 #include "platform/file_version.h"
 #include "platform/program_name.h"
+#include "platform/sha256.h"
 #include "platform/temp_folder.h"
 #include "updater/elevation.h"
 #include "updater/former_names.h"
 #include "updater/package_install.h"
 #include "updater/transfer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <optional>
@@ -93,6 +99,78 @@ bool FileHasBytes(const fs::path& path)
 }
 
 //-----------------------------------------------------------------------------------------------------------
+// [SECTION] Unfinished update marker
+//-----------------------------------------------------------------------------------------------------------
+
+// A digest of the relative paths and sizes of the regular files below `folder`; empty when the folder
+// cannot be read. A kept unpack folder is used again only while it holds exactly what it held when the
+// copy began (the extraction puts each file in place only once it is complete).
+std::string UnpackedFilesDigest(const fs::path& folder)
+{
+    std::vector<std::string> lines;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    {
+        std::error_code fileEc;
+        if (it->symlink_status(fileEc).type() != fs::file_type::regular)
+            continue;
+        const auto size = fs::file_size(it->path(), fileEc);
+        if (fileEc)
+            return {};
+        lines.push_back(it->path().lexically_relative(folder).string() + '\t' + std::to_string(size) + '\n');
+    }
+    if (ec)
+        return {};
+    std::sort(lines.begin(), lines.end());
+    platform::Sha256 digest;
+    for (const std::string& line : lines)
+        digest.Update(line.data(), line.size());
+    return digest.FinishHex();
+}
+
+struct UnfinishedUpdate
+{
+    std::string version;  // of the package whose copy was interrupted
+    std::string digest;   // UnpackedFilesDigest of its unpack folder
+};
+
+// The marker's content when it exists; its presence alone means the installation is mixed, so an
+// unreadable or cut-off marker gives empty fields, which never match a kept folder.
+std::optional<UnfinishedUpdate> ReadUnfinishedMarker(const fs::path& marker)
+{
+    std::error_code ec;
+    if (fs::symlink_status(marker, ec).type() == fs::file_type::not_found)
+        return std::nullopt;
+    UnfinishedUpdate unfinished;
+    const platform::FileReadResult read = platform::ReadWholeFile(marker, 4096);
+    const std::size_t first = read.bytes.find('\n');
+    const std::size_t second = first == std::string::npos ? first : read.bytes.find('\n', first + 1);
+    if (read.ok && second != std::string::npos)
+    {
+        unfinished.version = read.bytes.substr(0, first);
+        unfinished.digest = read.bytes.substr(first + 1, second - first - 1);
+    }
+    return unfinished;
+}
+
+} // namespace
+
+// Written straight (not through a temporary file): whatever a kill leaves of it still marks the
+// installation as unfinished.
+bool MarkUpdateUnfinished(const fs::path& launcherFolder, const std::string& version)
+{
+    const fs::path marker = launcherFolder / kUnfinishedUpdateName;
+    const std::string text = version + "\n" + UnpackedFilesDigest(launcherFolder / kLauncherUnpackFolderName) + "\n";
+    const int fd = open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
+    return close(fd) == 0 && written;
+}
+
+namespace {
+
+//-----------------------------------------------------------------------------------------------------------
 // [SECTION] Update-program check
 //-----------------------------------------------------------------------------------------------------------
 
@@ -150,15 +228,11 @@ std::optional<RoadEnd> CheckUpdateProgram(Road& road)
 // [SECTION] Launcher check and update
 //-----------------------------------------------------------------------------------------------------------
 
-RoadEnd InstallLauncher(Road& road, const VersionReply& reply)
+// Downloads and unpacks the launcher package. Returns a road end when the road stops here.
+std::optional<RoadEnd> FetchLauncherPackage(Road& road, const VersionReply& reply, const fs::path& package,
+                                            const fs::path& unpackFolder)
 {
-    UpdaterContext& context = road.context;
-    road.Label("Найдено обновление лаунчера");
-    road.Marquee(false);
-    road.Bar(0);
-    road.Detail("");
-    const fs::path package = road.InFolder(kLauncherPackageName);
-    const DownloadResult downloaded = DownloadToFile(ResolvePackageUrl(reply.url, context.server), package, road.view, reply.sha256);
+    const DownloadResult downloaded = DownloadToFile(ResolvePackageUrl(reply.url, road.context.server), package, road.view, reply.sha256);
     if (downloaded == DownloadResult::Cancelled)
         return RoadEnd::Cancelled;
     if (downloaded == DownloadResult::ChecksumMismatch)
@@ -175,7 +249,6 @@ RoadEnd InstallLauncher(Road& road, const VersionReply& reply)
     road.Marquee(true);
     road.Label("Разархивирование пакета...");
     road.Detail("Идёт распаковка...");
-    const fs::path unpackFolder = road.InFolder(kLauncherUnpackFolderName);
     // (emptied first: files left by an earlier failed run must never be installed with this package)
     if (!MakeEmptyFolder(unpackFolder) || !ExtractPackage(package, unpackFolder, road.view))
     {
@@ -191,6 +264,24 @@ RoadEnd InstallLauncher(Road& road, const VersionReply& reply)
         road.Close();
         return RoadEnd::Closed;
     }
+    return std::nullopt;
+}
+
+// Installs the package of `reply`. With `useKeptFolder` the unpack folder of an interrupted copy of that
+// very package is complete, and the copy is finished from it without a download.
+RoadEnd InstallLauncher(Road& road, const VersionReply& reply, bool useKeptFolder)
+{
+    UpdaterContext& context = road.context;
+    road.Label("Найдено обновление лаунчера");
+    road.Marquee(false);
+    road.Bar(0);
+    road.Detail("");
+    const fs::path package = road.InFolder(kLauncherPackageName);
+    const fs::path unpackFolder = road.InFolder(kLauncherUnpackFolderName);
+    const fs::path marker = road.InFolder(kUnfinishedUpdateName);
+    if (!useKeptFolder)
+        if (std::optional<RoadEnd> end = FetchLauncherPackage(road, reply, package, unpackFolder))
+            return *end;
 
     road.Marquee(false);
     road.Label("Установка обновления...");
@@ -200,7 +291,12 @@ RoadEnd InstallLauncher(Road& road, const VersionReply& reply)
     if (road.view.IsCancelled())
         return RoadEnd::Cancelled;
     road.view.SetCopying(true);
-    const bool copied = CopyPackageFiles(unpackFolder, context.launcherFolder, road.view);
+    // The marker stands from before the first file until after the last: a copy that a kill or a failure
+    // cuts short is finished by the next run before anything is started.
+    const bool copied = MarkUpdateUnfinished(context.launcherFolder, reply.version) &&
+                        CopyPackageFiles(unpackFolder, context.launcherFolder, road.view);
+    if (copied)
+        RemoveQuietly(marker);
     road.view.SetCopying(false);
     if (road.view.IsCancelled())
     {
@@ -252,9 +348,20 @@ RoadEnd CheckLauncher(Road& road)
     const VersionReply reply = ReadVersionReply(body);
     if (reply.version.empty() || reply.url.empty())
         return road.FailAndClose("Не удалось получить ответ", true, false, 1000ms);
+    const fs::path unpackFolder = road.InFolder(kLauncherUnpackFolderName);
+    // (an interrupted copy may have replaced the launcher already: its version proves nothing then)
+    if (const std::optional<UnfinishedUpdate> unfinished = ReadUnfinishedMarker(road.InFolder(kUnfinishedUpdateName)))
+        return InstallLauncher(road, reply,
+                               unfinished->version == reply.version && !unfinished->digest.empty() &&
+                                   unfinished->digest == UnpackedFilesDigest(unpackFolder));
     if (reply.version != installed)
-        return InstallLauncher(road, reply);
+        return InstallLauncher(road, reply, false);
 
+    // What an update killed after its copy, or a failed unpacking, left behind is no longer needed.
+    const fs::path package = road.InFolder(kLauncherPackageName);
+    RemoveQuietly(unpackFolder);
+    RemoveQuietly(package);
+    RemoveQuietly(DownloadTemporaryPath(package));
     road.Label("Обновлений не найдено");
     road.Marquee(true);
     road.Bar(100);

@@ -20,6 +20,13 @@ namespace {
 const std::string kUpdater = platform::ProgramFileName(platform::kUpdaterProgram);
 constexpr const char* kProgramBytes = "#!/bin/sh\necho new updater\n";
 
+// A package whose only entry leaves the unpack folder: nothing in it may be unpacked.
+std::string RefusedEntriesOnly(const fs::path& scratch)
+{
+    BuildZip(scratch, {{"a/b/../../../" + kUpdater, kProgramBytes}});
+    return ReadFile(scratch);
+}
+
 template <class Change>
 FakeReply Changed(FakeReply reply, Change change)
 {
@@ -235,6 +242,7 @@ TEST_F(StartupUpdateCheckTest, PackagesThatAreRefused)
         {"an empty body", FileReply("")},
         {"a body that is no zip", FileReply("<html>hello</html>")},
         {"a cut-off transfer", Changed(FileReply(std::string(4096, 'z')), [](FakeReply& r) { r.cutAfter = 100; })},
+        {"every entry refused", FileReply(RefusedEntriesOnly(temp / "refused.zip"))},
     };
     for (const Case& c : cases)
     {
@@ -244,6 +252,8 @@ TEST_F(StartupUpdateCheckTest, PackagesThatAreRefused)
         ExpectCleanLauncherFolder();
     }
     EXPECT_TRUE(started.empty());
+    EXPECT_FALSE(fs::exists(launcher.Path().parent_path() / kUpdater));
+    EXPECT_FALSE(fs::exists(launcher / "kzlsystem" / kUpdaterInstalledOfferFile));
 }
 
 TEST_F(StartupUpdateCheckTest, ThePackageMustHoldTheProgramUnderItsExactName)
@@ -306,6 +316,9 @@ TEST_F(StartupUpdateCheckTest, UnpackingRules)
     EXPECT_TRUE(fs::is_directory(out / "f"));
     EXPECT_FALSE(fs::exists(temp / "escape.txt"));
     EXPECT_FALSE(UnzipToFolder(temp / "missing.zip", temp / "out2"));
+    RefusedEntriesOnly(temp / "refused.zip");
+    EXPECT_FALSE(UnzipToFolder(temp / "refused.zip", temp / "x" / "y" / "out3"));
+    EXPECT_FALSE(fs::exists(temp / "x" / "y" / kUpdater));
 }
 
 } // namespace

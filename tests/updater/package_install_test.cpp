@@ -80,6 +80,38 @@ TEST_F(DownloadTest, SucceedsOnlyWithStatus200AndABody)
     EXPECT_EQ(updater::DownloadToFile("http://127.0.0.1:1/x.zip", target, m_view), DownloadResult::Failed);
 }
 
+TEST_F(DownloadTest, BytesArriveUnderATemporaryNameUntilComplete)
+{
+    const std::string package(256 * 1024, 'p');
+    testing_support::FakeReply slow = testing_support::FileReply(package);
+    slow.bytesPerSecond = 128 * 1024;
+    m_backend.SetRoute("GET", "/slow.zip", slow);
+    m_backend.SetRoute("GET", "/ok.zip", testing_support::FileReply(package));
+    const fs::path target = m_dir / "launcher_update.zip";
+    const fs::path partial = updater::DownloadTemporaryPath(target);
+    EXPECT_EQ(partial, m_dir / "launcher_update.zip.part");
+
+    // Midway (as when the program is killed) only the temporary name exists.
+    bool seenMidway = false;
+    std::thread watcher([&] {
+        while (m_view.Snapshot().detail.empty())
+            std::this_thread::sleep_for(5ms);
+        seenMidway = fs::exists(partial) && !fs::exists(target);
+        m_view.RequestCancel();
+    });
+    EXPECT_EQ(updater::DownloadToFile(m_backend.BaseUrl() + "/slow.zip", target, m_view), DownloadResult::Cancelled);
+    watcher.join();
+    EXPECT_TRUE(seenMidway);
+    EXPECT_FALSE(fs::exists(partial));
+
+    // What a killed download left is replaced, and the complete file takes the package's name.
+    updater::ProgressView view;
+    WriteFile(partial, "left by a killed run");
+    EXPECT_EQ(updater::DownloadToFile(m_backend.BaseUrl() + "/ok.zip", target, view), DownloadResult::Ok);
+    EXPECT_EQ(ReadFile(target), package);
+    EXPECT_FALSE(fs::exists(partial));
+}
+
 TEST_F(DownloadTest, UnknownSizeShowsTheAmountOnlyAndLeavesTheBar)
 {
     testing_support::FakeReply reply = testing_support::FileReply(std::string(1572864, 'c'));
@@ -170,9 +202,14 @@ TEST(ExtractPackageTest, FailsOnBadArchives)
     updater::ProgressView view;
     WriteFile(dir / "not.zip", "this is no zip");
     BuildZip(dir / "crc.zip", { { .name = "a.txt", .data = "data", .corruptCrc = true } });
+    // every entry refused: nothing to install is a failure, not an empty package
+    BuildZip(dir / "refused.zip", { { .name = "a/b/../../../evil.txt", .data = "evil" }, { .name = "../../x.txt", .data = "x" } });
     EXPECT_FALSE(updater::ExtractPackage(dir / "not.zip", dir / "out1", view));
     EXPECT_FALSE(updater::ExtractPackage(dir / "missing.zip", dir / "out2", view));
     EXPECT_FALSE(updater::ExtractPackage(dir / "crc.zip", dir / "out3", view));
+    EXPECT_FALSE(updater::ExtractPackage(dir / "refused.zip", dir / "a" / "out4", view));
+    EXPECT_FALSE(fs::exists(dir / "evil.txt"));
+    EXPECT_FALSE(fs::exists(dir / "x.txt"));
 }
 
 //-----------------------------------------------------------------------------------------------------------
@@ -262,14 +299,34 @@ TEST(CopyPackageFilesTest, NeverWritesThroughASymlinkInTheInstallation)
     EXPECT_EQ(ReadFile(install / "readme.txt"), "text");
 }
 
-TEST(CopyPackageFilesTest, FileThatCannotBeWrittenFailsTheCopy)
+TEST(CopyPackageFilesTest, FileThatCannotBeWrittenFailsTheCopyBeforeTheLauncher)
+{
+    // "HalvaneLauncher" sorts before "a/file.txt", yet the launcher, whose version says whether the
+    // installation is up to date, is copied last: a copy stopped midway leaves it old (one in a folder
+    // keeps its place).
+    TempDir dir;
+    const fs::path unpack = dir / "_update";
+    WriteFile(unpack / "HalvaneLauncher", "new launcher");
+    WriteFile(unpack / "a" / "file.txt", "x");
+    WriteFile(unpack / "Tools" / "HalvaneLauncher", "not the deciding one");
+    WriteFile(dir / "install" / "a", "a file where a folder belongs");
+    WriteFile(dir / "install" / "HalvaneLauncher", "old launcher");
+    updater::ProgressView view;
+    EXPECT_FALSE(updater::CopyPackageFiles(unpack, dir / "install", view));
+    EXPECT_EQ(ReadFile(dir / "install" / "HalvaneLauncher"), "old launcher");
+    EXPECT_EQ(ReadFile(dir / "install" / "Tools" / "HalvaneLauncher"), "not the deciding one");
+}
+
+TEST(CopyPackageFilesTest, TemporaryFilesOfAKilledCopyAreReplaced)
 {
     TempDir dir;
     const fs::path unpack = dir / "_update";
-    WriteFile(unpack / "a" / "file.txt", "x");
-    WriteFile(dir / "install" / "a", "a file where a folder belongs");
+    const fs::path install = dir / "install";
+    WriteFile(unpack / "data" / "level.bin", "new level");
+    WriteFile(install / "data" / updater::ReplacementTemporaryName("level.bin"), "half of a level");
     updater::ProgressView view;
-    EXPECT_FALSE(updater::CopyPackageFiles(unpack, dir / "install", view));
+    EXPECT_TRUE(updater::CopyPackageFiles(unpack, install, view));
+    EXPECT_EQ(ListTree(install), (std::vector<std::string>{ "data", "data/level.bin" }));
 }
 
 //-----------------------------------------------------------------------------------------------------------

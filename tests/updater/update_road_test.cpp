@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -106,7 +107,12 @@ TEST_F(UpdateRoadTest, SameVersionAppliesTheDeletionListAndStartsTheLauncher)
 {
     WriteFile(m_install / "old.txt", "old");
     WriteFile(m_install / updater::kDeleteListName, "old.txt\n");
+    // (what an update killed after its copy, or a failed unpacking, left behind)
+    WriteFile(m_install / updater::kLauncherUnpackFolderName / "x.txt", "x");
+    WriteFile(m_install / updater::kLauncherPackageName, "PK");
+    WriteFile(m_install / (std::string(updater::kLauncherPackageName) + ".part"), "PK");
     EXPECT_EQ(Run(), RoadEnd::Closed);
+    EXPECT_EQ(testing_support::ListTree(m_install), (std::vector<std::string>{ "HalvaneLauncher", "RVO-UpdateService" }));
     EXPECT_EQ(Label(), "Обновлений не найдено");
     EXPECT_TRUE(m_view->Snapshot().closeRequested);
     EXPECT_FALSE(fs::exists(m_install / "old.txt"));
@@ -263,6 +269,77 @@ TEST_F(UpdateRoadTest, FailedCopyStillStartsTheLauncherButKeepsTheList)
     EXPECT_EQ(m_recorder.userStarts.size(), 1u);
     EXPECT_TRUE(fs::exists(m_install / updater::kDeleteListName));
     EXPECT_FALSE(fs::exists(m_install / updater::kLauncherUnpackFolderName));
+    // (the installation may be mixed: the next run downloads the package again and finishes it)
+    EXPECT_TRUE(fs::exists(m_install / updater::kUnfinishedUpdateName));
+}
+
+TEST_F(UpdateRoadTest, AnInterruptedCopyIsFinishedBeforeAnythingStarts)
+{
+    const std::string newLauncher = "#!/bin/sh\n# HalvaneFileVersion=2.0.0\n";
+    const std::string package = ZipBytes(m_dir / "l.zip", {
+                                                              { .name = "HalvaneLauncher", .data = newLauncher },
+                                                              { .name = "data/a.txt", .data = "new a" },
+                                                              { .name = "data/b.txt", .data = "new b" },
+                                                          });
+    m_backend.SetRoute("GET", "/files/l.zip", testing_support::FileReply(package));
+    LauncherAnswers("2.0.0", "/files/l.zip");
+    const fs::path unpack = m_install / updater::kLauncherUnpackFolderName;
+    const fs::path marker = m_install / updater::kUnfinishedUpdateName;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> damage;
+        std::size_t downloads;
+    } const cases[] = {
+        { "kept folder complete", [] {}, 0 },
+        { "kept folder lost a file", [&] { fs::remove(unpack / "data" / "b.txt"); }, 1 },
+        { "kept folder gone", [&] { fs::remove_all(unpack); }, 1 },
+        { "marker of another version", [&] { updater::MarkUpdateUnfinished(m_install, "1.9.5"); }, 1 },
+        { "marker cut short by the kill", [&] { WriteFile(marker, "2.0"); }, 1 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Reset();
+        m_backend.ClearRequests();
+        // What a kill during the copy of 2.0.0 leaves: the package and its unpack folder, the marker, a
+        // new launcher (its version already says "up to date"), one old file, and a temporary file.
+        updater::ProgressView unpacking;
+        ASSERT_TRUE(updater::ExtractPackage(m_dir / "l.zip", unpack, unpacking));
+        WriteFile(m_install / updater::kLauncherPackageName, package);
+        ASSERT_TRUE(updater::MarkUpdateUnfinished(m_install, "2.0.0"));
+        WriteFile(m_install / "HalvaneLauncher", newLauncher);
+        WriteFile(m_install / "data" / "a.txt", "new a");
+        WriteFile(m_install / "data" / "b.txt", "old b");
+        WriteFile(m_install / "data" / updater::ReplacementTemporaryName("b.txt"), "half of b");
+        c.damage();
+
+        EXPECT_EQ(Run(), RoadEnd::Closed);
+        EXPECT_EQ(Label(), "Запускаем...");
+        EXPECT_EQ(m_backend.RequestsTo("GET", "/files/l.zip").size(), c.downloads);
+        EXPECT_EQ(m_recorder.launcherKills, 1);
+        EXPECT_EQ(m_recorder.userStarts.size(), 1u);
+        EXPECT_EQ(ReadFile(m_install / "data" / "b.txt"), "new b");
+        EXPECT_EQ(testing_support::ListTree(m_install),
+                  (std::vector<std::string>{ "HalvaneLauncher", "RVO-UpdateService", "data", "data/a.txt", "data/b.txt" }));
+    }
+}
+
+TEST_F(UpdateRoadTest, APackageOfRefusedEntriesOnlyChangesNothing)
+{
+    const std::string package = ZipBytes(m_dir / "l.zip", { { .name = "a/b/../../../evil.txt", .data = "evil" } });
+    LauncherAnswers("2.0.0", "/files/l.zip");
+    m_backend.SetRoute("GET", "/files/l.zip", testing_support::FileReply(package));
+    const std::string launcher = ReadFile(m_install / "HalvaneLauncher");
+    EXPECT_EQ(Run(), RoadEnd::Closed);
+    EXPECT_EQ(Label(), "Ошибка распаковки обновления");
+    EXPECT_TRUE(NothingStarted());
+    EXPECT_EQ(m_recorder.launcherKills, 0);
+    EXPECT_EQ(ReadFile(m_install / "HalvaneLauncher"), launcher);
+    EXPECT_FALSE(fs::exists(m_install / "evil.txt"));
+    EXPECT_FALSE(fs::exists(m_dir / "evil.txt"));
+    EXPECT_FALSE(fs::exists(m_install / updater::kLauncherPackageName));
+    EXPECT_FALSE(fs::exists(m_install / updater::kUnfinishedUpdateName));
 }
 
 TEST_F(UpdateRoadTest, NewUpdateProgramHandsOverToATemporaryCopy)
