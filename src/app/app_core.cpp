@@ -17,6 +17,7 @@
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl3.h"
 #include "games/download_manager.h"
+#include "games/game_helpers.h"
 #include "games/game_manager.h"
 #include "games/image_cache.h"
 #include "games/library_manager.h"
@@ -243,6 +244,7 @@ void AppCore::StartGameLibrary()
         for (const LibraryFolder& folder : m_libraryManager->GetFoldersCopy())
             libraries.emplace_back(folder.path);
         m_downloadManager->CleanUpStaging(libraries);
+        RemoveInterruptedWritesAtStart(*m_configManager, libraries, m_environment.user);
     }
     m_gameManager->SetInstallQueue([downloads = m_downloadManager.get()](const InstallRequest& request) {
         downloads->AddTask(request.appid, request.name, request.downloadUrl, request.manifestUrl,

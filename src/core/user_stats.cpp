@@ -80,7 +80,10 @@ void ConfigManager::SaveAllData(const std::map<int, std::uint64_t>& playTime, co
     const platform::FileWriteResult result = platform::WriteFileAtomically(m_dataCstPath, buffer);
     if (!result.ok)
     {
-        LogMessage(LogLevel::Error, "SaveAllData: write error to %s", m_dataCstPath.c_str());
+        if (result.created)
+            LogMessage(LogLevel::Error, "SaveAllData: write error to %s", m_dataCstPath.c_str());
+        else
+            LogMessage(LogLevel::Error, "SaveAllData: failed to open file %s for writing", m_dataCstPath.c_str());
         LogMessage(LogLevel::Error, "SaveAllData: %s", result.error.c_str());
         return;
     }

@@ -678,12 +678,14 @@ bool DownloadManager::UnzipFile(const std::string& zipPath, const std::string& d
         return !(cancel && cancel->load());
     };
     const platform::ZipExtractResult result = platform::ExtractZip(zipPath, destination, options);
+    for (const std::string& entry : result.links)
+        LogMessage(LogLevel::Warn, "UnzipFile: link entry skipped: %s", entry.c_str());
     for (const std::string& entry : result.skipped)
         LogMessage(LogLevel::Warn, "UnzipFile: refused entry outside the target folder: %s", entry.c_str());
     if (!result.ok)
         LogMessage(LogLevel::Error, "UnzipFile: %s", result.error.c_str());
     // (a package of nothing but refused entries would install as an empty game)
-    const bool allRefused = result.ok && entries > 0 && result.skipped.size() == entries;
+    const bool allRefused = result.ok && entries > 0 && result.skipped.size() + result.links.size() == entries;
     if (allRefused)
         LogMessage(LogLevel::Error, "UnzipFile: every entry of %s was refused", zipPath.c_str());
     if (progress && opened)

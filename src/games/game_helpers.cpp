@@ -3,8 +3,14 @@
 // Index
 // [SECTION] Sizes, dates and the version
 // [SECTION] Ending a process
+// [SECTION] Leftovers of interrupted writes
 
 #include "games/game_helpers.h"
+
+#include "core/config_manager.h"
+#include "core/logger.h"
+#include "platform/atomic_file.h"
+#include "platform/temp_folder.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -18,8 +24,6 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -96,6 +100,8 @@ namespace {
 constexpr int kTerminateGraceMs = 1000;
 // The kernel's limit of a process name in /proc/<pid>/comm.
 constexpr size_t kCommLength = 15;
+// More than a command line of /proc/<pid>/cmdline can hold.
+constexpr std::uint64_t kProcessFileLimit = 4 * 1024 * 1024;
 
 // (glibc's declarations of these lack C linkage in C++, so the system calls are made directly)
 int OpenProcessDescriptor(pid_t pid)
@@ -121,10 +127,10 @@ std::string_view LastComponent(std::string_view path)
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// (a process that ends while we read makes the read fail, which counts as an empty file)
 std::string ReadSmallFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return platform::ReadWholeFile(path, kProcessFileLimit).bytes;
 }
 
 // Whether process `pid`, owned by `uid`, runs a program file called `name`: its executable, or, for a
@@ -208,4 +214,53 @@ void KillProcessByName(const std::string& path)
         ::close(pidfd);
         return;
     }
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Leftovers of interrupted writes
+//-----------------------------------------------------------------------------------------------------------
+
+std::size_t RemoveInterruptedWritesAtStart(const ConfigManager& config, const std::vector<fs::path>& libraries,
+                                           const platform::UserEnvironment& env)
+{
+    // (folder, and the ending of our targets' names in folders that other programs write in too)
+    std::vector<std::pair<fs::path, std::string>> folders = {
+        {config.GetRootDir(), ""},
+        {fs::path(config.GetRootDir()) / "game_versions", ""},
+        {config.GetAppCacheDir(), ""},
+        {fs::path(config.GetAppCacheDir()) / "avatars", ""},
+        {config.GetUserDataPath(), ""},
+        {platform::DesktopFolder(env), ".desktop"},
+        {platform::ApplicationsFolder(env), ".desktop"},
+        {platform::AutostartFolder(env), ".desktop"},
+        {platform::ConfigHomeFolder(env), "mimeapps.list"},
+    };
+    std::error_code ec;
+    if (const platform::FolderResult temp = platform::PrivateTempFolder(env); temp.Ok())
+    {
+        folders.emplace_back(temp.path, "");
+        // (a game update's folder keeps the version its package is for)
+        for (fs::directory_iterator it(temp.path, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            if (it->path().filename().string().starts_with("KZLUpdate_") && it->is_directory(ec) && !it->is_symlink(ec))
+                folders.emplace_back(it->path(), "");
+    }
+    for (const fs::path& library : libraries)
+    {
+        folders.emplace_back(library, "");
+        for (fs::directory_iterator it(library / "downloading", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            if (it->is_directory(ec) && !it->is_symlink(ec))
+                folders.emplace_back(it->path(), "");
+    }
+    std::size_t count = 0;
+    for (const auto& [folder, targetSuffix] : folders)
+    {
+        if (folder.empty())
+            continue;
+        for (const std::string& name : platform::RemoveInterruptedWrites(folder, targetSuffix))
+        {
+            LogMessage(LogLevel::Info, "Removed the leftover of an interrupted write: %s", (folder / name).c_str());
+            ++count;
+        }
+    }
+    return count;
 }

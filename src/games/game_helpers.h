@@ -1,9 +1,16 @@
 // Small helpers of the game library that the screens share: folder sizes, relative dates, the launcher's
-// version and ending a game's process. None keep state; all may run on any thread.
+// version and ending a game's process; and the start-up sweep of what interrupted writes left. None keep
+// state; all may run on any thread.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
+
+#include "platform/paths.h"
+
+class ConfigManager;
 
 // The sum of the sizes of all regular files below `path` (symlinks not followed); an error ends the walk
 // with the sum so far (0 for a missing folder).
@@ -22,3 +29,12 @@ std::string GetLauncherVersion();
 // SIGKILL when it has not ended within a second. Processes of other users are never touched. Nothing is
 // reported.
 void KillProcessByName(const std::string& path);
+
+// Removes the temporary files that atomic writes interrupted by a crash or a kill left in every folder
+// the launcher writes that way: the data folder, the installed-version records, the cache and its
+// avatars, the user's folder, the private temporary folder, each library folder (manifests) with its
+// download staging folders; in the desktop's shared folders (desktop, menu, autostart, mimeapps.list's)
+// only those of desktop entries and of mimeapps.list. For start-up, before anything writes into them.
+// Logs each file removed and returns how many there were.
+std::size_t RemoveInterruptedWritesAtStart(const ConfigManager& config, const std::vector<std::filesystem::path>& libraries,
+                                           const platform::UserEnvironment& env);

@@ -164,6 +164,9 @@ bool IsProgramInsideFolder(const std::string& path, const std::string& folder)
     return !relative.empty() && *relative.begin() != "..";
 }
 
+// How long a stopped game (and whatever it started) gets to end on SIGTERM before it is killed.
+constexpr std::chrono::seconds kStopGrace{3};
+
 // Exit statuses of the elevator for "the user dismissed the request" and "not allowed".
 constexpr int kElevationDismissed = 126;
 constexpr int kElevationRefused = 127;
@@ -211,6 +214,8 @@ bool GameManager::LaunchGame(int index)
     LogMessage(LogLevel::Info, "Final command line: %s", FormatCommandLine(game.exePath, arguments).c_str());
 
     platform::ProcessStartOptions options;
+    // (its own process group: Stop ends a launcher script together with the game it started)
+    options.ownSession = true;
     if (game.runAsAdmin)
     {
         // The elevator starts the program in a folder of its own choosing, so env enters the game's.
@@ -310,7 +315,7 @@ void GameManager::StopGame(int appid)
         std::lock_guard lock(m_launchMutex);
         if (m_gameRunning.load() && m_runningAppid.load() == appid && m_watch)
         {
-            m_watch->Kill();
+            m_watch->Stop(kStopGrace);  // (the watcher carries the stop out and does the after-exit work)
             return;
         }
     }

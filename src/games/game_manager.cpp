@@ -201,6 +201,8 @@ void GameManager::ScanGames()
     if (m_config)
         m_config->LoadGamesConfig(m_games);
     LogMessage(LogLevel::Info, "ScanGames: loaded game configs");
+    if (m_rescanAfterUpdate.exchange(false))
+        LogMessage(LogLevel::Info, "Game rescanned after update");
 }
 
 int GameManager::ScanLibraryFolder(const std::string& folder)

@@ -278,7 +278,8 @@ public:
     float GetUpdateProgress() const { return m_updateProgress.load(); }
     std::string GetUpdateError() const;
     // Unpacks an update package over `targetFolder` (existing files replaced, others kept). False when
-    // the archive is missing, empty or corrupt, or holds an entry that would land outside the folder.
+    // the archive is missing, empty or corrupt, or holds an entry that would land outside the folder; a
+    // link entry is skipped with a warning.
     bool UnzipArchive(const std::string& zipPath, const std::string& targetFolder);
 
 private:
@@ -308,6 +309,7 @@ private:
     mutable std::mutex m_runningMutex;
     std::map<int, bool> m_externalRunning;
     std::atomic<bool> m_rescanRequested{false};
+    std::atomic<bool> m_rescanAfterUpdate{false};   // the next scan is the one an update asked for
     NetworkClient* m_network;
     std::atomic<bool> m_libraryChanged{false};
     std::atomic<int> m_selectedAppid{-1};

@@ -10,6 +10,7 @@
 
 #include "games/game_manager.h"
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -313,9 +314,9 @@ void GameManager::PerformUpdate(int appid, const std::string& downloadPath, cons
     RemoveFolder(tempDir.path);
     LogMessage(LogLevel::Info, "Temporary folder cleaned");
 
-    // The list belongs to the UI thread: the frame rescans it there.
+    // The list belongs to the UI thread: the frame rescans it there (and logs that it did).
+    m_rescanAfterUpdate.store(true);
     RequestRescan();
-    LogMessage(LogLevel::Info, "Game rescan requested after update");
     ClearAvailableUpdate(appid);
     ReportLibraryChange();
 }
@@ -323,6 +324,59 @@ void GameManager::PerformUpdate(int appid, const std::string& downloadPath, cons
 //-----------------------------------------------------------------------------------------------------------
 // [SECTION] Unpacking
 //-----------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// The log line of what ended an update's unpacking, in the words of the update's own reader.
+void LogUnzipFailure(const std::string& zipPath, const platform::ZipExtractResult& result)
+{
+    const char* path = result.failedPath.c_str();
+    const std::string reason = std::strerror(result.systemError);
+    switch (result.failure)
+    {
+    case platform::ZipFailure::OpenArchive:
+        LogMessage(LogLevel::Error, "Failed to open zip file: %s", zipPath.c_str());
+        break;
+    case platform::ZipFailure::ReadDirectory:
+        LogMessage(LogLevel::Error, "Failed to get global info for zip: %s", zipPath.c_str());
+        break;
+    case platform::ZipFailure::NoEntries:
+        LogMessage(LogLevel::Error, "Zip has no files");
+        break;
+    case platform::ZipFailure::EntryInfo:
+        LogMessage(LogLevel::Warn, "Failed to get file info for entry, skipping");
+        break;
+    case platform::ZipFailure::EntryName:
+        LogMessage(LogLevel::Warn, "Failed to get filename, skipping");
+        break;
+    case platform::ZipFailure::CreateFolder:
+        LogMessage(LogLevel::Warn, "Failed to create directory %s: %s", path, reason.c_str());
+        break;
+    case platform::ZipFailure::CreateParents:
+        LogMessage(LogLevel::Warn, "Failed to create parent directories for %s: %s", path, reason.c_str());
+        break;
+    case platform::ZipFailure::OpenEntry:
+        LogMessage(LogLevel::Error, "Failed to open current file in zip: %s", result.failedEntry.c_str());
+        break;
+    case platform::ZipFailure::CreateFile:
+        LogMessage(LogLevel::Error, "Failed to create output file: %s (error: %d)", path, result.systemError);
+        break;
+    case platform::ZipFailure::ReadEntry:
+        LogMessage(LogLevel::Error, "Error reading from zip: %d", result.zipError);
+        break;
+    case platform::ZipFailure::WriteFile:
+        LogMessage(LogLevel::Error, "Error writing to file %s: only %zu of %d bytes written", path,
+                   static_cast<size_t>(result.chunkWritten), static_cast<int>(result.chunkSize));
+        break;
+    case platform::ZipFailure::None:
+    case platform::ZipFailure::Other:
+        break;
+    }
+    if (!result.error.empty())
+        LogMessage(LogLevel::Error, "Unzip: %s", result.error.c_str());
+}
+
+} // namespace
 
 bool GameManager::UnzipArchive(const std::string& zipPath, const std::string& targetFolder)
 {
@@ -340,13 +394,18 @@ bool GameManager::UnzipArchive(const std::string& zipPath, const std::string& ta
     options.progress = [this](std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t) {
         return !m_workers.IsStopping();
     };
+    options.opened = [](std::uint64_t entries) {
+        LogMessage(LogLevel::Info, "Zip contains %zu entries", static_cast<size_t>(entries));
+    };
+    options.fileWritten = [](const fs::path& file) { LogMessage(LogLevel::Debug, "Extracted %s", file.c_str()); };
     const platform::ZipExtractResult result = platform::ExtractZip(zipPath, targetFolder, options);
+    for (const std::string& entry : result.links)
+        LogMessage(LogLevel::Warn, "Unzip: link entry skipped: %s", entry.c_str());
     for (const std::string& entry : result.skipped)
         LogMessage(LogLevel::Warn, "Unzip: refused entry outside the target folder: %s", entry.c_str());
     if (!result.ok || !result.skipped.empty())
     {
-        if (!result.error.empty())
-            LogMessage(LogLevel::Error, "Unzip: %s", result.error.c_str());
+        LogUnzipFailure(zipPath, result);
         LogMessage(LogLevel::Error, "Unzip failed");
         return false;
     }

@@ -295,6 +295,47 @@ bool CloudSaveService::DownloadAndExtractSave(int appid, const std::string& inst
     return extracted;
 }
 
+namespace {
+
+// The log line of what ended the unpacking of a save archive.
+void LogExtractFailure(const std::string& zipPath, const platform::ZipExtractResult& result)
+{
+    switch (result.failure)
+    {
+    case platform::ZipFailure::OpenArchive:
+        LogMessage(LogLevel::Error, "unzOpen failed for %s", zipPath.c_str());
+        return;
+    case platform::ZipFailure::ReadDirectory:
+    case platform::ZipFailure::NoEntries:
+        LogMessage(LogLevel::Error, "Empty zip or cannot go to first file in %s", zipPath.c_str());
+        return;
+    case platform::ZipFailure::EntryInfo:
+    case platform::ZipFailure::EntryName:
+        LogMessage(LogLevel::Warn, "Failed to get file info for entry");
+        break;
+    case platform::ZipFailure::CreateFolder:
+        LogMessage(LogLevel::Warn, "Failed to create directory %s", result.failedPath.c_str());
+        break;
+    case platform::ZipFailure::CreateParents:
+        LogMessage(LogLevel::Warn, "Failed to create directory %s", result.failedPath.parent_path().c_str());
+        break;
+    case platform::ZipFailure::OpenEntry:
+        LogMessage(LogLevel::Error, "unzOpenCurrentFile failed for %s", result.failedEntry.c_str());
+        return;
+    case platform::ZipFailure::CreateFile:
+        LogMessage(LogLevel::Error, "Cannot create file %s", result.failedPath.c_str());
+        return;
+    case platform::ZipFailure::None:
+    case platform::ZipFailure::ReadEntry:
+    case platform::ZipFailure::WriteFile:
+    case platform::ZipFailure::Other:
+        break;
+    }
+    LogMessage(LogLevel::Error, "ExtractZip: %s in %s", result.error.c_str(), zipPath.c_str());
+}
+
+} // namespace
+
 bool CloudSaveService::ExtractZip(const std::string& zipPath, const std::string& targetFolder, int appid)
 {
     LogMessage(LogLevel::Info, "ExtractZip: %s -> %s", zipPath.c_str(), targetFolder.c_str());
@@ -325,13 +366,15 @@ bool CloudSaveService::ExtractZip(const std::string& zipPath, const std::string&
     options.applyUnixMode = false;
     const platform::ZipExtractResult unpacked = platform::ExtractZip(zipPath, staging, options);
     bool result = unpacked.ok;
+    for (const std::string& name : unpacked.links)
+        LogMessage(LogLevel::Warn, "ExtractZip: link entry skipped: %s", name.c_str());
     for (const std::string& name : unpacked.skipped)
     {
         LogMessage(LogLevel::Warn, "ExtractZip: entry outside the target skipped: %s", name.c_str());
         result = false;
     }
     if (!unpacked.ok)
-        LogMessage(LogLevel::Error, "ExtractZip: %s in %s", unpacked.error.c_str(), zipPath.c_str());
+        LogExtractFailure(zipPath, unpacked);
 
     int count = 0;
     result = PlaceFiles(staging.string(), targetFolder, appid, count) && result;

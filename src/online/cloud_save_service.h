@@ -6,7 +6,8 @@
 //
 // What the rules and the archives may touch: nothing outside the game's folder. A rule that is absolute,
 // climbs out with "..", or passes through a symlink is skipped with a warning, and packing follows no
-// symlink; archive entries that would land outside are skipped (the unpacking then reports failure).
+// symlink; archive entries that would land outside are skipped (the unpacking then reports failure),
+// and link entries, which archivers store in ordinary archives, are skipped with a warning.
 // A save file that cannot be read is left out of the archive instead of being stored empty, so the next
 // download cannot blank it. Unpacked files replace the old ones atomically, and every file a download
 // actually changes is first kept in "<cache>/cloudsave_backup/<appid>" (one generation: the folder is

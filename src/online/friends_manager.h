@@ -128,7 +128,7 @@ public:
     // Once per frame: the window "Друзья", the chat window and the profile window, each while it is open.
     void Draw();
     // The address an avatar is asked for: "" for "", an "http://" or "https://" address as it is, anything
-    // else after "http://<back-end address>:<port>".
+    // else after "<scheme>://<back-end address>:<port>" (the scheme host.json names).
     std::string ResolveAvatarUrl(const std::string& url) const;
 
     //-------------------------------------------------------------------------------------------------------

@@ -127,12 +127,14 @@ std::string BearerLine(const std::string& token)
 // [SECTION] Construction, URLs and the token rule
 //-----------------------------------------------------------------------------------------------------------
 
-NetworkClient::NetworkClient(const std::string& host, int port, const std::string& scheme)
+NetworkClient::NetworkClient(const std::string& host, int port, const std::string& scheme,
+                             const std::string& trustedCertificates)
     : m_host(host)
     , m_port(port)
     , m_scheme(scheme == "https" ? "https" : "http")
-    , m_cancelled(std::make_shared<std::atomic<bool>>(false))
+    , m_shared(std::make_shared<TransferShared>())
 {
+    m_shared->trustedCertificates = trustedCertificates;
     SetUpProcessOnce();
 }
 
@@ -193,12 +195,12 @@ std::string NetworkClient::TokenFor(const std::string& url, const std::string& t
 
 void NetworkClient::CancelTransfers()
 {
-    m_cancelled->store(true);
+    m_shared->cancelled.store(true);
 }
 
 bool NetworkClient::IsCancelled() const
 {
-    return m_cancelled->load();
+    return m_shared->cancelled.load();
 }
 
 //-----------------------------------------------------------------------------------------------------------
@@ -210,16 +212,18 @@ namespace {
 // What a request needs besides its handle. The URL, body and token are the caller's and outlive the call.
 struct RequestSettings
 {
-    RequestSettings(const std::string& url, std::string token, const std::atomic<bool>& cancelled)
+    RequestSettings(const std::string& url, std::string token, const TransferShared& shared)
         : url(&url)
         , token(std::move(token))
-        , cancelled(&cancelled)
+        , cancelled(&shared.cancelled)
+        , trustedCertificates(&shared.trustedCertificates)
     {
     }
 
     const std::string* url;
     std::string token;                      // already filtered by the token rule
     const std::atomic<bool>* cancelled;
+    const std::string* trustedCertificates;
     const std::string* postBody = nullptr;  // POST when set
     std::string contentType;                // "Content-Type: ..." line when not empty
     bool userAgent = true;
@@ -232,9 +236,12 @@ int CancelCheckCallback(void* cancelled, curl_off_t, curl_off_t, curl_off_t, cur
     return static_cast<const std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
 }
 
-// Options every transfer shares: URL, no signals, redirects, the allowed protocols, the User-Agent.
-void SetBaseOptions(CURL* handle, const std::string& url, bool userAgent)
+// Options every transfer shares: URL, no signals, redirects, the allowed protocols, the User-Agent, and
+// the certificate authorities to trust when the client was given its own.
+void SetBaseOptions(CURL* handle, const std::string& url, bool userAgent, const std::string& trustedCertificates)
 {
+    if (!trustedCertificates.empty())
+        curl_easy_setopt(handle, CURLOPT_CAINFO, trustedCertificates.c_str());
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
@@ -249,7 +256,7 @@ void SetBaseOptions(CURL* handle, const std::string& url, bool userAgent)
 CURLcode PerformRequest(CURL* handle, const RequestSettings& settings, curl_write_callback write, void* sink,
                         long& status)
 {
-    SetBaseOptions(handle, *settings.url, settings.userAgent);
+    SetBaseOptions(handle, *settings.url, settings.userAgent, *settings.trustedCertificates);
     if (settings.stall)
     {
         curl_easy_setopt(handle, CURLOPT_TIMEOUT, 0L);
@@ -294,7 +301,7 @@ CURLcode PerformRequest(CURL* handle, const RequestSettings& settings, curl_writ
 
 namespace {
 
-HttpReply HttpGetText(const std::string& url, const std::string& token, const std::atomic<bool>& cancelled,
+HttpReply HttpGetText(const std::string& url, const std::string& token, const TransferShared& shared,
                       curl_write_callback write)
 {
     HttpReply reply;
@@ -305,7 +312,7 @@ HttpReply HttpGetText(const std::string& url, const std::string& token, const st
         reply.curlCode = CURLE_FAILED_INIT;
         return reply;
     }
-    const RequestSettings settings(url, token, cancelled);
+    const RequestSettings settings(url, token, shared);
     const CURLcode result = PerformRequest(handle.get(), settings, write, &reply.body, reply.httpStatus);
     reply.curlCode = result;
     if (result != CURLE_OK)
@@ -317,13 +324,13 @@ HttpReply HttpGetText(const std::string& url, const std::string& token, const st
 }
 
 bool HttpGetBytes(const std::string& url, std::vector<std::uint8_t>& out, const std::string& token,
-                  const std::atomic<bool>& cancelled, curl_write_callback write, const StallLimits* stall = nullptr)
+                  const TransferShared& shared, curl_write_callback write, const StallLimits* stall = nullptr)
 {
     out.clear();
     CurlHandle handle(curl_easy_init());
     if (!handle)
         return false;
-    RequestSettings settings(url, token, cancelled);
+    RequestSettings settings(url, token, shared);
     settings.stall = stall;
     long status = 0;
     const CURLcode result = PerformRequest(handle.get(), settings, write, &out, status);
@@ -336,13 +343,13 @@ bool HttpGetBytes(const std::string& url, std::vector<std::uint8_t>& out, const 
 }
 
 std::string HttpPostMultipart(const std::string& url, const std::string& body, const std::string& boundary,
-                              const std::string& token, const std::atomic<bool>& cancelled, curl_write_callback write)
+                              const std::string& token, const TransferShared& shared, curl_write_callback write)
 {
     std::string reply;
     CurlHandle handle(curl_easy_init());
     if (!handle)
         return reply;
-    RequestSettings settings(url, token, cancelled);
+    RequestSettings settings(url, token, shared);
     settings.postBody = &body;
     settings.contentType = "multipart/form-data; boundary=" + boundary;
     long status = 0;
@@ -361,18 +368,18 @@ std::string NetworkClient::Get(const std::string& path, const std::string& token
 HttpReply NetworkClient::GetReply(const std::string& path, const std::string& token) const
 {
     const std::string url = UrlFor(path);
-    return HttpGetText(url, TokenFor(url, token), *m_cancelled, WriteStringCallback);
+    return HttpGetText(url, TokenFor(url, token), *m_shared, WriteStringCallback);
 }
 
 bool NetworkClient::GetBytes(const std::string& url, std::vector<std::uint8_t>& out, const std::string& token) const
 {
-    return HttpGetBytes(url, out, TokenFor(url, token), *m_cancelled, WriteBytesCallback);
+    return HttpGetBytes(url, out, TokenFor(url, token), *m_shared, WriteBytesCallback);
 }
 
 bool NetworkClient::GetBytes(const std::string& url, std::vector<std::uint8_t>& out, const std::string& token,
                              const StallLimits& stall) const
 {
-    return HttpGetBytes(url, out, TokenFor(url, token), *m_cancelled, WriteBytesCallback, &stall);
+    return HttpGetBytes(url, out, TokenFor(url, token), *m_shared, WriteBytesCallback, &stall);
 }
 
 std::string NetworkClient::PostJson(const std::string& path, const std::string& body, const std::string& token) const
@@ -384,7 +391,7 @@ std::string NetworkClient::PostJson(const std::string& path, const std::string& 
     CurlHandle handle(curl_easy_init());
     if (!handle)
         return reply;
-    RequestSettings settings(url, TokenFor(url, token), *m_cancelled);
+    RequestSettings settings(url, TokenFor(url, token), *m_shared);
     settings.postBody = &body;
     settings.contentType = "application/json";
     settings.userAgent = false;
@@ -403,7 +410,7 @@ std::string NetworkClient::PostMultipart(const std::string& path, const std::str
                                          const std::string& token) const
 {
     const std::string url = UrlFor(path);
-    return HttpPostMultipart(url, body, boundary, TokenFor(url, token), *m_cancelled, WriteStringCallback);
+    return HttpPostMultipart(url, body, boundary, TokenFor(url, token), *m_shared, WriteStringCallback);
 }
 
 //-----------------------------------------------------------------------------------------------------------
@@ -611,13 +618,13 @@ bool NetworkClient::DownloadFile(const std::string& url, const std::string& dest
         DownloadContext context;
         context.file = file;
         context.progress = progress ? &progress : nullptr;
-        context.cancelled = m_cancelled.get();
+        context.cancelled = &m_shared->cancelled;
         context.destination = destination;
         context.offset = static_cast<long long>(offset);
         if (offset > 0)
             context.saved = ReadValidator(destination);
         CURL* h = handle.get();
-        SetBaseOptions(h, url, /*userAgent=*/true);
+        SetBaseOptions(h, url, /*userAgent=*/true, m_shared->trustedCertificates);
         curl_easy_setopt(h, CURLOPT_TIMEOUT, 0L);
         if (stall.connectTimeoutSeconds > 0)
             curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, stall.connectTimeoutSeconds);
@@ -650,7 +657,7 @@ bool NetworkClient::DownloadFile(const std::string& url, const std::string& dest
             }
         }
 
-        CURLcode result = m_cancelled->load() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(h);
+        CURLcode result = m_shared->cancelled.load() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(h);
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         handle.reset();
@@ -683,7 +690,7 @@ bool NetworkClient::DownloadFile(const std::string& url, const std::string& dest
             offset = 0;  // (the file is truncated by the next open)
             continue;    // (not counted as an attempt)
         }
-        if (IsTransientDownloadFailure(result) && attempt < kDownloadAttempts && !m_cancelled->load())
+        if (IsTransientDownloadFailure(result) && attempt < kDownloadAttempts && !m_shared->cancelled.load())
         {
             offset = FileSizeOrZero(destination);
             LogMessage(LogLevel::Warn, "Partial download (retry %d/%d), resuming from %zu bytes (%s)", attempt,

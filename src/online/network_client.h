@@ -15,7 +15,8 @@
 // - Failure: the HTTP status of a text or byte reply decides nothing (an error page is a reply); only a
 //   failed transfer is a failure ("", an empty vector, false), and a cut reply is never handed on. File
 //   downloads differ: a status of 400 or above fails them.
-// - TLS certificates and host names are verified (libcurl's defaults). Only http and https are spoken,
+// - TLS certificates and host names are verified (libcurl's defaults, against the system's authorities
+//   unless the client was given its own). Only http and https are spoken,
 //   redirects included.
 // - Request bodies and replies that reach the log have their "password" and "token" values masked.
 //
@@ -59,6 +60,13 @@ struct StallLimits
 // A download whose data flow stays below 1 KB/s for a minute counts as cut and is resumed.
 inline constexpr StallLimits kDownloadStallLimits{0, 1024, 60};
 
+// What the copies of one client share.
+struct TransferShared
+{
+    std::atomic<bool> cancelled{false};   // CancelTransfers was called
+    std::string trustedCertificates;      // see the constructor
+};
+
 class NetworkClient
 {
 public:
@@ -67,8 +75,11 @@ public:
 
     // Keeps the host (no scheme, port or slash) and the port. The first client in the process also
     // initialises libcurl globally (a further, counted initialisation; never cleaned up here) and
-    // ignores SIGPIPE. Never fails.
-    NetworkClient(const std::string& host, int port, const std::string& scheme = "http");
+    // ignores SIGPIPE. Never fails. `trustedCertificates`, when not empty, is a PEM file of the
+    // certificate authorities that https peers are verified against instead of the system's (a test's
+    // own authority); verification itself is never turned off.
+    NetworkClient(const std::string& host, int port, const std::string& scheme = "http",
+                  const std::string& trustedCertificates = "");
     ~NetworkClient();
 
     // The host and port as given (the download queue builds URLs of its own from them).
@@ -232,7 +243,7 @@ private:
     int m_port = 0;
     std::string m_scheme;
     // Shared so that copies of a client are cancelled together.
-    std::shared_ptr<std::atomic<bool>> m_cancelled;
+    std::shared_ptr<TransferShared> m_shared;
 };
 
 //-----------------------------------------------------------------------------------------------------------

@@ -191,7 +191,7 @@ std::vector<std::uint8_t> NetworkClient::DownloadGameSave(int appid, const std::
                                                          const StallLimits& stall) const
 {
     std::vector<std::uint8_t> archive;
-    GetBytes(BuildUrl(m_host, m_port, SavePath(appid)), archive, token, stall);
+    GetBytes(BuildUrl(m_scheme, m_host, m_port, SavePath(appid)), archive, token, stall);
     return archive;
 }
 

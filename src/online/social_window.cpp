@@ -108,8 +108,7 @@ std::string FriendsManager::ResolveAvatarUrl(const std::string& url) const
         return {};
     if (url.starts_with("http://") || url.starts_with("https://"))
         return url;
-    const HostConfig host = m_config->GetHostConfig();
-    return "http://" + host.address + ":" + std::to_string(host.port) + url;
+    return HostBaseUrl(m_config->GetHostConfig()) + url;
 }
 
 const std::string& FriendsManager::LoadingText() const

@@ -10,13 +10,15 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 struct FileWriteResult
 {
     bool ok = false;
-    std::string error; // what failed, with the path, when !ok
+    std::string error;    // what failed, with the path, when !ok
+    bool created = false; // the temporary file was made: a failure came while writing or replacing
 };
 
 struct FileReadResult
@@ -44,6 +46,15 @@ FileWriteResult WriteFileAtomically(const std::filesystem::path& target, std::sp
 // Flushes everything written to the file system that holds `path` (files, folders and renames) to disk,
 // for a commit point that must not come before the data it vouches for, even after a power loss.
 FileWriteResult FlushFileSystem(const std::filesystem::path& path);
+
+// Removes the temporary files that atomic writes interrupted by a crash or a kill left directly in
+// `folder` (not below it): regular files owned by this user whose name has the shape of ours ("." + the
+// target's name + "." + 16 lower-case hex digits + ".tmp") and, when
+// `targetSuffix` is not empty, whose target's name ends in it (for folders other programs write in too).
+// A symlink is never followed nor removed, whatever its name. Meant for start-up, before anything of ours
+// writes into the folder: a write running at the same time would lose its temporary file. Returns the
+// names removed; a missing or unreadable folder gives none.
+std::vector<std::string> RemoveInterruptedWrites(const std::filesystem::path& folder, std::string_view targetSuffix = {});
 
 // Reads the whole regular file `path`. Fails (with no bytes) when it cannot be opened or read, is not a
 // regular file, or is larger than `maxBytes`.

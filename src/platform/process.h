@@ -28,6 +28,9 @@ struct ProcessStartOptions
     std::filesystem::path program;       // the executable; a relative path is taken from our working directory
     std::vector<std::string> arguments;  // passed after the program path (which the child sees as argv[0])
     std::filesystem::path workingDirectory; // the child's working directory; empty inherits ours
+    // The child leads a session, and so a process group, of its own: a terminal's signals to our group do
+    // not reach it, and it can be ended together with everything it starts (ProcessWatch::Stop).
+    bool ownSession = false;
 };
 
 struct ProcessStartResult
@@ -68,7 +71,7 @@ ProcessStartResult StartDetachedProcess(const ProcessStartOptions& options);
 ProcessWaitResult WaitProcess(ProcessId pid, std::chrono::milliseconds timeout);
 
 // Whether a process with this id exists and has not ended (a zombie counts as ended). A process of
-// another user counts too.
+// another user counts too. A process that ends while it is looked at counts as ended.
 bool IsProcessRunning(ProcessId pid);
 
 } // namespace platform

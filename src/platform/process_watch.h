@@ -2,9 +2,15 @@
 // and finding the processes that run a given program.
 //
 // The watch holds a pidfd of the process, so a signal sent through it can only ever reach that process,
-// even when it has ended and its id has been taken by another one.
+// even when it has ended and its id has been taken by another one. A process started in a session of its
+// own leads a process group: Stop ends that whole group (a launcher script and the game it started), and
+// nothing outside it. The group's id is the watched process's own, which cannot be taken by another
+// process until the watched one is reaped, so the watch signals the group only before Reap.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -25,19 +31,34 @@ public:
     ProcessId Pid() const { return m_pid; }
 
     // Blocks until the process has ended (true) or Wake was called (false; a Wake before the call counts).
+    // After a Stop it also carries the stop out: the group is killed (SIGKILL) once the grace time has
+    // run out, and when the process has ended the wait goes on until no other member of its group is
+    // left, or the grace time has run out and they are killed.
     bool WaitForEnd();
     // Makes a running or later WaitForEnd return false. Any thread.
     void Wake();
-    // Ends the process at once (SIGKILL). False when it has already ended.
-    bool Kill();
+    // Asks the process to end: SIGTERM to its process group when it leads one (else to it alone), and
+    // SIGKILL to the same once `grace` has passed, sent by the thread in WaitForEnd. Any thread, but not
+    // after Reap. False when nothing could be signalled (the process has ended and is alone).
+    bool Stop(std::chrono::milliseconds grace);
     // Collects the ended child and returns its wait result; only after WaitForEnd returned true.
     ProcessWaitResult Reap();
 
 private:
+    // Whether the process leads its own group (checked once, while it cannot have been reaped).
+    bool LeadsGroup() const;
+    bool Signal(int signal);
+
     ProcessId m_pid;
     int m_pidfd = -1;
     int m_wakefd = -1;
+    std::atomic<bool> m_woken{false};
+    // Steady-clock milliseconds at which a Stop turns into SIGKILL; 0 while no Stop was asked for.
+    std::atomic<std::int64_t> m_killAt{0};
 };
+
+// Whether any process other than `except` whose process group is `group` is alive (zombies do not count).
+bool ProcessGroupHasOthers(ProcessId group, ProcessId except);
 
 // The program file that process `pid` runs, as /proc shows it; empty when it cannot be read (the process
 // has ended, or belongs to another user, for instance an elevated one).

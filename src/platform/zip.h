@@ -4,7 +4,8 @@
 // Extraction is safe against hostile archives: an entry name may use "\" or "/" as separator, but no
 // entry lands outside the target folder (absolute names, drive prefixes, ".." parts and NUL bytes are
 // refused), symlink entries are never created, and an existing symlink inside the target is never
-// followed. Such entries are skipped and reported; everything else is unpacked.
+// followed. Such entries are skipped and reported (links apart from the others, since archivers store
+// them in ordinary packages); everything else is unpacked.
 //
 // Entry names become UTF-8 file names: the bytes are kept as they are when the archive marks the name
 // as UTF-8 (flag bit 11) or when they already are valid UTF-8. Anything else is taken as CP1251, the
@@ -32,6 +33,29 @@ struct ZipExtractOptions
     // entries finished so far and the bytes (uncompressed) handled so far; both totals are known up front
     // and the last call of a complete extraction reports done == total. Returning false cancels.
     std::function<bool(uint64_t entriesDone, uint64_t entriesTotal, uint64_t bytesDone, uint64_t bytesTotal)> progress;
+    // Called once the archive is open and its directory read, before anything is unpacked, with the
+    // number of entries its directory announces (also 0).
+    std::function<void(uint64_t entries)> opened;
+    // Called for every file once it is complete and in place, with its path below the target.
+    std::function<void(const std::filesystem::path& file)> fileWritten;
+};
+
+// What ended an extraction, for callers that report it in words of their own.
+enum class ZipFailure
+{
+    None,
+    OpenArchive,       // missing, unreadable, or not a zip file
+    ReadDirectory,     // the archive's directory cannot be read
+    NoEntries,         // the archive has no entries
+    EntryInfo,         // an entry's information cannot be read
+    EntryName,         // an entry's name cannot be read
+    CreateFolder,      // a folder entry's folder cannot be made (failedPath, systemError)
+    CreateParents,     // the folders of a file entry cannot be made (failedPath is the file's, systemError)
+    OpenEntry,         // an entry's data cannot be opened
+    CreateFile,        // the file cannot be created (failedPath, systemError)
+    ReadEntry,         // the entry's data is damaged: a read error, a CRC mismatch or missing bytes (zipError)
+    WriteFile,         // a write fell short (failedPath, chunkWritten of chunkSize, systemError)
+    Other,             // the target folder, putting a file in place, its mode, or a cancel
 };
 
 struct ZipExtractResult
@@ -41,6 +65,17 @@ struct ZipExtractResult
     uint64_t filesWritten = 0;
     uint64_t foldersCreated = 0;          // folders that did not exist before
     std::vector<std::string> skipped;     // names of unsafe entries that were not unpacked
+    std::vector<std::string> links;       // names of symlink entries, which are never created
+
+    // The first failure's details.
+    ZipFailure failure = ZipFailure::None;
+    std::string failedEntry;              // the entry's name, when one was being unpacked
+    std::filesystem::path failedPath;     // see ZipFailure
+    int systemError = 0;                  // errno of a folder, file or write failure
+    int zipError = 0;                     // minizip's code of damaged data (UNZ_CRCERROR for a CRC mismatch,
+                                          // UNZ_BADZIPFILE for an entry shorter than its size)
+    uint64_t chunkWritten = 0;            // a short write: bytes written of the chunk ...
+    uint64_t chunkSize = 0;               // ... and the chunk's size
 };
 
 // Unpacks `archive` into `target` (created when missing). An archive without entries is a failure.

@@ -46,6 +46,8 @@ bool ExtractPackage(const fs::path& zipPath, const fs::path& folder, const Progr
         return !view.IsCancelled();
     };
     const platform::ZipExtractResult result = platform::ExtractZip(zipPath, folder, options);
+    for (const std::string& name : result.links)
+        std::fprintf(stderr, "ExtractPackage: link entry skipped: %s\n", name.c_str());
     for (const std::string& name : result.skipped)
         std::fprintf(stderr, "ExtractPackage: entry not unpacked, it would leave the folder: %s\n", name.c_str());
     if (!result.ok)

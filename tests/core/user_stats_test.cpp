@@ -140,11 +140,19 @@ TEST_F(UserStatsTest, HostileBytesNeverCrash)
 
 TEST_F(UserStatsTest, FailedSaveIsLogged)
 {
+    // A file that cannot be made at all ...
     fs::remove_all(StatsFile().parent_path());
+    config.SaveAllData({ { 2, 2 } }, {});
+    EXPECT_TRUE(log.Contains("SaveAllData: failed to open file " + StatsFile().string() + " for writing"));
+    EXPECT_FALSE(log.Contains("write error"));
+    EXPECT_FALSE(fs::exists(StatsFile().parent_path()));
+
+    // ... and one whose bytes cannot take the file's place (a folder stands there).
+    fs::create_directories(StatsFile() / "in the way");
     config.SaveAllData({ { 2, 2 } }, {});
     EXPECT_TRUE(log.Contains("SaveAllData: write error to " + StatsFile().string()));
     EXPECT_FALSE(log.Contains("successfully wrote"));
-    EXPECT_FALSE(fs::exists(StatsFile().parent_path()));
+    EXPECT_TRUE(fs::is_directory(StatsFile()));
 }
 
 } // namespace

@@ -203,6 +203,28 @@ TEST_F(GameLaunchTest, StopGameEndsTheLaunchedGameAndItsSecondsAreBooked)
     EXPECT_TRUE(games->LaunchGame(IndexOf(1)));
 }
 
+TEST_F(GameLaunchTest, StopEndsALaunchScriptTogetherWithTheGameItStartedAndNothingElse)
+{
+    // The game's program is a script that starts the real game and waits for it.
+    fs::create_directories(GameFolder(8));
+    WriteFile(GameFolder(8) / "start.sh", "#!/bin/sh\nsleep 30 &\necho $! > game.tmp && mv game.tmp game.pid\nwait\n");
+    fs::permissions(GameFolder(8) / "start.sh", fs::perms::owner_all);
+    WriteManifest(library, "appmanifest_8.acf", "appid=8\ntitle=Game 8\napppath=Game 8\nexecutelaunch=start.sh");
+    const fs::path outside = AddSleepingGame(9, "");
+    const platform::ProcessStartResult other = platform::StartDetachedProcess({outside, {"30"}, {}});
+    ASSERT_TRUE(other.ok) << other.error;
+    games->ScanGames();
+    ASSERT_TRUE(games->LaunchGame(IndexOf(8)));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(GameFolder(8) / "game.pid"); }));
+    const platform::ProcessId game = std::stoll(ReadFile(GameFolder(8) / "game.pid"));
+    ASSERT_TRUE(platform::IsProcessRunning(game));
+
+    games->StopGame(8);
+    ASSERT_TRUE(WaitUntil([&] { return !games->IsAnyGameRunning(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !platform::IsProcessRunning(game); }));
+    EXPECT_TRUE(platform::IsProcessRunning(other.pid));
+}
+
 TEST_F(GameLaunchTest, ShutDownWithAGameRunningReturnsAndLeavesItRunning)
 {
     const fs::path program = AddSleepingGame(1, "30");

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/config_manager.h"
+#include "games/game_helpers.h"
 #include "games/game_manager.h"
 #include "games/library_manager.h"
 #include "games_fixtures.h"
@@ -240,4 +241,41 @@ TEST_F(GameManagerTest, GamesReportedOverThePipeRunUntilTheyEnd)
     EXPECT_FALSE(games->IsGameRunning(5));
     EXPECT_FALSE(games->IsAnyGameRunning());
     EXPECT_TRUE(games->GetRunningGameTitles().empty());
+}
+
+TEST_F(GameManagerTest, StartRemovesWhatInterruptedWritesLeftBesideRecordsManifestsAndShortcuts)
+{
+    platform::UserEnvironment env;
+    env.home = (temp / "home").string();
+    env.tmpDir = (temp / "tmp").string();
+    const std::string library = MakeLibrary("lib");
+    const fs::path root = config->GetRootDir();
+    const std::string stray = ".0123456789abcdef.tmp";
+    // What kills during an install's commit, a download and a shortcut's write left.
+    const std::vector<fs::path> leftovers = {
+        root / "game_versions" / (".7.tsv" + stray),
+        fs::path(library) / (".appmanifest_7.acf" + stray),
+        fs::path(library) / "downloading/8" / (".game.zip.validator" + stray),
+        fs::path(config->GetUserDataPath()) / (".user.json" + stray),
+        temp / "home/Desktop" / (".halvane-launcher-game-7.desktop" + stray),
+    };
+    for (const fs::path& file : leftovers)
+        WriteFile(file, "half");
+    // Files of the same shape that are not ours to remove: another program's in the shared desktop folder,
+    // and one below a game's own folder.
+    const std::vector<fs::path> others = {
+        temp / "home/Desktop" / (".notes.txt" + stray),
+        fs::path(library) / "common/Game" / (".save.dat" + stray),
+    };
+    for (const fs::path& file : others)
+        WriteFile(file, "theirs");
+
+    EXPECT_EQ(RemoveInterruptedWritesAtStart(*config, {library}, env), leftovers.size());
+    for (const fs::path& file : leftovers)
+    {
+        EXPECT_FALSE(fs::exists(file)) << file;
+        EXPECT_TRUE(Logged("Removed the leftover of an interrupted write: " + file.string())) << file;
+    }
+    for (const fs::path& file : others)
+        EXPECT_TRUE(fs::exists(file)) << file;
 }

@@ -196,6 +196,14 @@ TEST_F(GameUpdatesTest, AnUpdateIsAppliedEndToEnd)
     EXPECT_EQ(backend.RequestsTo("GET", "/api/games/1001/update/download").size(), 1u);
     EXPECT_TRUE(Logged("Saved new version 1.0.0 for game 1001"));
     EXPECT_TRUE(Logged("Temporary folder cleaned"));
+    EXPECT_TRUE(Logged("Zip contains "));
+    // The frame's rescan is the one the update asked for; a later scan says nothing of updates.
+    EXPECT_FALSE(Logged("Game rescanned after update"));
+    games->ScanGames();
+    EXPECT_TRUE(Logged("Game rescanned after update"));
+    const size_t lines = LogText().size();
+    games->ScanGames();
+    EXPECT_EQ(LogText().find("Game rescanned after update", lines), std::string::npos);
 }
 
 TEST_F(GameUpdatesTest, FailedUpdatesKeepTheOfferAndSayWhy)

@@ -13,6 +13,7 @@
 #include "platform/zip.h"
 #include "support/demo_catalogue.h"
 #include "support/fake_routes_online.h"
+#include "support/test_certificates.h"
 #include "support/zip_fixture.h"
 
 namespace {
@@ -156,6 +157,37 @@ TEST_F(CloudSaveTest, HostileRulesPackNothingFromOutsideTheGamesFolder)
     EXPECT_EQ(StoredEntries(), (std::map<std::string, std::string>{{"saves/ok.dat", "ok"}}));
     EXPECT_TRUE(LogText().find("Rule outside install folder skipped: ../outside.txt") != std::string::npos);
     EXPECT_TRUE(LogText().find("Rule outside install folder skipped: linkdir/secret.txt") != std::string::npos);
+}
+
+TEST_F(CloudSaveTest, TheRoundTripGoesOverHttpsWhenTheBackEndIsConfiguredForIt)
+{
+    // The back end behind TLS, with a certificate of a test authority that only this client trusts.
+    const testing_support::TestCertificates certificates = testing_support::MakeTestCertificates(temp / "tls");
+    testing_support::FakeBackend secure;
+    ASSERT_TRUE(secure.StartTls(certificates.certificate.string(), certificates.key.string()));
+    testing_support::AddOnlineRoutes(secure, testing_support::DemoCatalogue{});
+    secure.SetRoute("GET", "/api/games/7/sync_rules", JsonReply(R"([{"path":"saves","type":"folder"}])"));
+    NetworkClient tlsClient("127.0.0.1", secure.Port(), "https", certificates.authority.string());
+    CloudSaveService secureSaves(&tlsClient, config.get(), (temp / "lib").string());
+    secureSaves.SetTempFolder((temp / "tmp").string());
+
+    Put("saves/slot1.sav", "progress");
+    ASSERT_TRUE(secureSaves.UploadCloudSave(kAppid, game.string()));
+    fs::remove_all(game / "saves");
+    ASSERT_TRUE(secureSaves.DownloadAndExtractSave(kAppid, game.string()));
+    EXPECT_EQ(ReadFile(game / "saves/slot1.sav"), "progress");
+    std::vector<std::string> requests;
+    for (const RecordedRequest& request : secure.Requests())
+        requests.push_back(request.method + " " + request.path);
+    EXPECT_EQ(requests, (std::vector<std::string>{"GET /api/games/7/sync_rules", "POST /api/user/saves/7",
+                                                  "GET /api/games/7/sync_rules", "GET /api/user/saves/7"}));
+    EXPECT_EQ(backend.RequestCount(), 0u);  // (nothing went to the plain back end)
+
+    // The certificate is verified: a client that does not trust the test authority gets nothing.
+    const NetworkClient untrusting("127.0.0.1", secure.Port(), "https");
+    EXPECT_TRUE(untrusting.DownloadGameSave(kAppid, "tok").empty());
+    EXPECT_TRUE(untrusting.DownloadGameSave(kAppid, "tok", kDownloadStallLimits).empty());
+    EXPECT_FALSE(tlsClient.DownloadGameSave(kAppid, "tok", kDownloadStallLimits).empty());
 }
 
 TEST_F(CloudSaveTest, HostileArchivesWriteNothingOutsideTheGamesFolder)

@@ -183,3 +183,60 @@ TEST(AtomicFile, ReadWholeFileReportsEveryFailure)
         EXPECT_NE(got.error.find(f.path.string()), std::string::npos) << got.error;
     }
 }
+
+TEST(AtomicFile, InterruptedWritesAreRemovedAndNothingElse)
+{
+    TempDir dir;
+    // What a kill between creating the temporary file and renaming it leaves behind.
+    const std::vector<std::string> leftovers = {".app.json.0123456789abcdef.tmp", ".7.tsv.fedcba9876543210.tmp"};
+    for (const std::string& name : leftovers)
+        WriteFile(dir / name, "half");
+    // Names that are not ours, or not files we could have written.
+    const std::vector<std::string> kept = {
+        "app.json",
+        ".app.json.0123456789ABCDEF.tmp",   // upper-case digits
+        ".app.json.0123456789abcde.tmp",    // 15 digits
+        "app.json.0123456789abcdef.tmp",    // no leading dot
+        "..0123456789abcdef.tmp",           // no target name
+        ".app.json.0123456789abcdef.tmp~",  // another ending
+        ".link.0123456789abcdef.tmp",       // a symlink (to a file outside) with our shape
+        ".dir.0123456789abcdef.tmp",        // a folder with our shape
+        "sub",
+    };
+    WriteFile(dir / "app.json", "whole");
+    for (size_t i = 1; i < 6; ++i)
+        WriteFile(dir / kept[i], "other");
+    WriteFile(dir / "outside.txt", "outside");
+    fs::create_symlink(dir / "outside.txt", dir / ".link.0123456789abcdef.tmp");
+    fs::create_directory(dir / ".dir.0123456789abcdef.tmp");
+    WriteFile(dir / "sub" / ".deep.0123456789abcdef.tmp", "below");  // only the folder itself is swept
+
+    std::vector<std::string> removed = platform::RemoveInterruptedWrites(dir.Path());
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<std::string>{".7.tsv.fedcba9876543210.tmp", ".app.json.0123456789abcdef.tmp"}));
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(fs::symlink_status(dir / name))) << name;
+    EXPECT_TRUE(fs::is_symlink(dir / ".link.0123456789abcdef.tmp"));
+    EXPECT_TRUE(fs::exists(dir / "sub" / ".deep.0123456789abcdef.tmp"));
+    EXPECT_EQ(ReadFile(dir / "outside.txt"), "outside");
+
+    // A suffix limits the sweep to one kind of target.
+    WriteFile(dir / ".game.desktop.00000000000000aa.tmp", "half");
+    WriteFile(dir / ".notes.txt.00000000000000bb.tmp", "half");
+    EXPECT_EQ(platform::RemoveInterruptedWrites(dir.Path(), ".desktop"),
+              (std::vector<std::string>{".game.desktop.00000000000000aa.tmp"}));
+    EXPECT_TRUE(fs::exists(dir / ".notes.txt.00000000000000bb.tmp"));
+    EXPECT_TRUE(platform::RemoveInterruptedWrites(dir / "missing").empty());
+}
+
+TEST(AtomicFile, FilesOfAnotherUserAreLeft)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another user";
+    TempDir dir;
+    const fs::path foreign = dir / ".shared.json.0123456789abcdef.tmp";
+    WriteFile(foreign, "theirs");
+    ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+    EXPECT_TRUE(platform::RemoveInterruptedWrites(dir.Path()).empty());
+    EXPECT_TRUE(fs::exists(foreign));
+}

@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "platform/process_watch.h"
 
 #include "support/temp_dir.h"
 
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -309,4 +311,77 @@ TEST(Process, DetachedProgramRunsInASessionOfItsOwn)
     const platform::ProcessStartResult failed = platform::StartDetachedProcess(missing);
     EXPECT_FALSE(failed.ok);
     EXPECT_FALSE(failed.error.empty());
+}
+
+namespace {
+
+// Waits (10 s at most) until `condition` holds.
+bool WaitFor(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!condition() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    return condition();
+}
+
+platform::ProcessId ReadPid(const fs::path& file)
+{
+    return std::stoll(ReadFile(file));
+}
+
+} // namespace
+
+TEST(ProcessWatch, StopEndsTheWholeGroupOfAProgramInItsOwnSessionAndNothingElse)
+{
+    TempDir dir;
+    // A launcher script that starts the real program, and a second one that ignores SIGTERM.
+    const fs::path script = dir / "start.sh";
+    testing_support::WriteFile(script, "#!/bin/sh\n"
+                                       "sleep 30 &\n"
+                                       "echo $! > child.tmp && mv child.tmp child.pid\n"
+                                       "(trap '' TERM; exec sleep 30) &\n"
+                                       "echo $! > stubborn.tmp && mv stubborn.tmp stubborn.pid\n"
+                                       "wait\n");
+    fs::permissions(script, fs::perms::owner_all);
+    const fs::path sleep = InstallStub(dir.Path(), "sleep_for.sh", "sleep_for.sh");
+    const platform::ProcessStartResult outsider = platform::StartProcess({sleep, {"30"}, {}, true});
+    platform::ProcessStartOptions options{script, {}, dir.Path(), true};
+    const platform::ProcessStartResult started = platform::StartProcess(options);
+    ASSERT_TRUE(started.ok && outsider.ok) << started.error << outsider.error;
+    EXPECT_EQ(getpgid(static_cast<pid_t>(started.pid)), static_cast<pid_t>(started.pid));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(dir / "child.pid") && fs::exists(dir / "stubborn.pid"); }));
+    const platform::ProcessId child = ReadPid(dir / "child.pid");
+    const platform::ProcessId stubborn = ReadPid(dir / "stubborn.pid");
+    EXPECT_TRUE(platform::ProcessGroupHasOthers(started.pid, started.pid));
+
+    platform::ProcessWatch watch(started.pid);
+    bool ended = false;
+    std::thread waiter([&] { ended = watch.WaitForEnd(); });
+    EXPECT_TRUE(watch.Stop(100ms));
+    waiter.join();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(watch.Reap().signal, SIGTERM);
+    // The stubborn one got SIGKILL after the grace time; nothing of the group is left.
+    EXPECT_TRUE(WaitFor([&] { return !platform::IsProcessRunning(child) && !platform::IsProcessRunning(stubborn); }));
+    EXPECT_FALSE(platform::ProcessGroupHasOthers(started.pid, started.pid));
+    EXPECT_TRUE(platform::IsProcessRunning(outsider.pid));
+    kill(static_cast<pid_t>(outsider.pid), SIGKILL);
+    WaitLong(outsider.pid);
+}
+
+TEST(ProcessWatch, WakeEndsTheWaitAndAStopWithNothingLeftEndsAtOnce)
+{
+    TempDir dir;
+    const fs::path sleep = InstallStub(dir.Path(), "sleep_for.sh", "sleep_for.sh");
+    const platform::ProcessStartResult started = platform::StartProcess({sleep, {"30"}, {}, true});
+    ASSERT_TRUE(started.ok) << started.error;
+    {
+        platform::ProcessWatch watch(started.pid);
+        watch.Wake();  // (before the wait: it counts)
+        EXPECT_FALSE(watch.WaitForEnd());
+    }
+    platform::ProcessWatch watch(started.pid);
+    EXPECT_TRUE(watch.Stop(10s));  // (ends on SIGTERM: the grace time is not waited out)
+    EXPECT_TRUE(watch.WaitForEnd());
+    EXPECT_EQ(watch.Reap().signal, SIGTERM);
 }

@@ -275,7 +275,8 @@ TEST(ZipExtract, NeverCreatesOrFollowsSymlinks)
     const auto result = ExtractZip(tmp / "in.zip", target);
 
     EXPECT_TRUE(result.ok) << result.error;
-    EXPECT_EQ(result.skipped, (std::vector<std::string>{"newlink", "dirlink/planted.txt"}));
+    EXPECT_EQ(result.skipped, (std::vector<std::string>{"dirlink/planted.txt"}));
+    EXPECT_EQ(result.links, (std::vector<std::string>{"newlink"}));
     EXPECT_EQ(ListTree(elsewhere), std::vector<std::string>{"secret.txt"});
     EXPECT_EQ(ReadFile(elsewhere / "secret.txt"), "secret");
     EXPECT_FALSE(fs::exists(fs::symlink_status(target / "newlink")));

@@ -1,13 +1,15 @@
-# The fake back end: an HTTP server on 127.0.0.1 for tests (library), the demo catalogue it serves for
-# `make run` and end-to-end checks, and the standalone program around both.
+# The fake back end: an HTTP server on 127.0.0.1 for tests (library; https too, with certificates made at
+# run time), the demo catalogue it serves for `make run` and end-to-end checks, and the standalone program
+# around both.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 add_library(halvane_fake_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/fake_backend.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/demo_catalogue.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/demo_catalogue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/test_certificates.cpp)
 target_link_libraries(halvane_fake_backend
   PUBLIC halvane_test_support nlohmann_json::nlohmann_json Threads::Threads
-  PRIVATE PkgConfig::HTTPLIB ZLIB::ZLIB)
+  PRIVATE PkgConfig::HTTPLIB ZLIB::ZLIB OpenSSL::SSL OpenSSL::Crypto)
 # The demo back end offers exactly the built-in versions, so nothing updates.
 target_compile_definitions(halvane_fake_backend PRIVATE
   HALVANE_DEMO_LAUNCHER_VERSION="${HALVANE_LAUNCHER_VERSION}"

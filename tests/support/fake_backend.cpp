@@ -192,6 +192,7 @@ struct FakeBackend::State
     std::unique_ptr<httplib::Server> server;
     std::thread listener;
     std::atomic<int> port{0};
+    std::atomic<bool> tls{false};
 
     static bool PathMatches(const StoredRoute& stored, const std::string& path);
     std::optional<FakeRoute> FindRoute(const RecordedRequest& rec) const;
@@ -558,11 +559,32 @@ FakeBackend::~FakeBackend()
 
 bool FakeBackend::Start(int port)
 {
+    return Serve(port, nullptr, nullptr);
+}
+
+bool FakeBackend::StartTls(const std::string& certificateFile, const std::string& keyFile, int port)
+{
+    return Serve(port, &certificateFile, &keyFile);
+}
+
+bool FakeBackend::Serve(int port, const std::string* certificateFile, const std::string* keyFile)
+{
     std::lock_guard life(m_state->lifeMutex);
     if (m_state->server || port < 0 || port > 65535)
         return false;
 
-    auto server = std::make_unique<httplib::Server>();
+    std::unique_ptr<httplib::Server> server;
+    if (certificateFile)
+    {
+        auto tlsServer = std::make_unique<httplib::SSLServer>(certificateFile->c_str(), keyFile->c_str());
+        if (!tlsServer->is_valid())
+            return false;
+        server = std::move(tlsServer);
+    }
+    else
+    {
+        server = std::make_unique<httplib::Server>();
+    }
     server->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     // Idle keep-alive connections hold a worker; let them go soon.
     server->set_keep_alive_timeout(2);
@@ -601,6 +623,7 @@ bool FakeBackend::Start(int port)
         return false;
     }
     m_state->server = std::move(server);
+    m_state->tls = certificateFile != nullptr;
     m_state->port = bound;
     return true;
 }
@@ -633,7 +656,7 @@ int FakeBackend::Port() const
 
 std::string FakeBackend::BaseUrl() const
 {
-    return "http://127.0.0.1:" + std::to_string(Port());
+    return (m_state->tls.load() ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(Port());
 }
 
 //-----------------------------------------------------------------------------------------------------------

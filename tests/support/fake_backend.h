@@ -108,12 +108,15 @@ public:
     // until Stop. Returns false when the port cannot be bound or the server already runs. Routes and the
     // log survive a Stop, and the server can be started again.
     bool Start(int port = 0);
+    // The same over TLS (https), with the server's certificate chain and private key from PEM files
+    // (support/test_certificates.h makes them). False also when they cannot be loaded.
+    bool StartTls(const std::string& certificateFile, const std::string& keyFile, int port = 0);
     // Stops listening, ends pending delays and joins the server's threads. Harmless when not running.
     // Not to be called from inside a handler (it would wait for itself).
     void Stop();
     bool IsRunning() const;
     int Port() const;             // 0 while not started
-    std::string BaseUrl() const;  // "http://127.0.0.1:<port>"
+    std::string BaseUrl() const;  // "http://127.0.0.1:<port>" ("https://" when started with StartTls)
 
     // Adds a route, replacing one with the same method, match kind and path. An exact route wins over
     // prefix and regex routes; among those the one added first wins. Throws std::invalid_argument for a
@@ -142,6 +145,8 @@ public:
     void SetAccessLog(std::function<void(const RecordedRequest&, int status)> sink);
 
 private:
+    bool Serve(int port, const std::string* certificateFile, const std::string* keyFile);
+
     struct State;
     std::unique_ptr<State> m_state;
 };

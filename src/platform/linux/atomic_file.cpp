@@ -1,10 +1,12 @@
 #include "platform/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +23,11 @@ std::string ErrnoText(int error)
     return std::system_category().message(error);
 }
 
+// What a temporary name adds behind the target's name: "." + 16 hex digits + ".tmp".
+constexpr size_t kHexDigits = 16;
+constexpr std::string_view kTemporaryEnd = ".tmp";
+constexpr size_t kTemporarySuffixLength = 1 + kHexDigits + kTemporaryEnd.size();
+
 // ".<target name>.<16 hex digits>.tmp" beside the target, the name shortened to stay within NAME_MAX.
 fs::path TemporaryNameBeside(const fs::path& target)
 {
@@ -33,9 +40,8 @@ fs::path TemporaryNameBeside(const fs::path& target)
     std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random));
     std::string name = "." + target.filename().string();
     constexpr size_t kNameMax = 255;
-    const size_t suffixLength = sizeof(".0123456789abcdef.tmp") - 1;
-    if (name.size() > kNameMax - suffixLength)
-        name.resize(kNameMax - suffixLength);
+    if (name.size() > kNameMax - kTemporarySuffixLength)
+        name.resize(kNameMax - kTemporarySuffixLength);
     return target.parent_path() / (name + suffix);
 }
 
@@ -80,6 +86,7 @@ FileWriteResult WriteBytesAtomically(const fs::path& target, const char* data, s
         result.error = "cannot create a temporary file for " + target.string() + ": " + ErrnoText(error);
         return result;
     }
+    result.created = true;
 
     const char* failedStep = nullptr;
     int error = 0;
@@ -129,6 +136,55 @@ FileWriteResult WriteFileAtomically(const fs::path& target, std::string_view byt
 FileWriteResult WriteFileAtomically(const fs::path& target, std::span<const std::uint8_t> bytes, unsigned mode)
 {
     return WriteBytesAtomically(target, reinterpret_cast<const char*>(bytes.data()), bytes.size(), mode);
+}
+
+namespace {
+
+// Whether `fileName` has the shape TemporaryNameBeside gives.
+bool IsAtomicWriteTemporaryName(std::string_view fileName)
+{
+    // ("." + at least one character of the target's name + the suffix)
+    if (fileName.size() < 2 + kTemporarySuffixLength || fileName[0] != '.' || !fileName.ends_with(kTemporaryEnd))
+        return false;
+    const std::string_view suffix = fileName.substr(fileName.size() - kTemporarySuffixLength);
+    const std::string_view digits = suffix.substr(1, kHexDigits);
+    const bool hex = std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return hex && suffix[0] == '.';
+}
+
+} // namespace
+
+std::vector<std::string> RemoveInterruptedWrites(const fs::path& folder, std::string_view targetSuffix)
+{
+    std::vector<std::string> removed;
+    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return removed;
+    DIR* listing = fdopendir(folderFd);
+    if (!listing)
+    {
+        close(folderFd);
+        return removed;
+    }
+    const uid_t self = geteuid();
+    while (const dirent* entry = readdir(listing))
+    {
+        const std::string_view name = entry->d_name;
+        if (!IsAtomicWriteTemporaryName(name))
+            continue;
+        // (the target's name: without the leading "." and the ".<digits>.tmp" behind it)
+        const std::string_view target = name.substr(1, name.size() - 1 - kTemporarySuffixLength);
+        if (!targetSuffix.empty() && !target.ends_with(targetSuffix))
+            continue;
+        struct stat st{};
+        if (fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != self)
+            continue;
+        // (unlinkat removes the name itself; should a link have taken the name since, only the link goes)
+        if (unlinkat(folderFd, entry->d_name, 0) == 0)
+            removed.emplace_back(name);
+    }
+    closedir(listing);  // (closes folderFd too)
+    return removed;
 }
 
 FileReadResult ReadWholeFile(const fs::path& path, std::uint64_t maxBytes)

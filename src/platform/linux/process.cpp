@@ -6,6 +6,7 @@
 // keeps a single way of starting programs (a double fork would need fork in a threaded process and a
 // second channel for the grandchild's pid and exec error) and costs one idle thread per running program.
 #include "platform/process.h"
+#include "platform/atomic_file.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <system_error>
 #include <thread>
 
@@ -30,6 +30,9 @@ std::string ErrnoText(int error)
 {
     return std::system_category().message(error);
 }
+
+// More than any /proc/<pid>/stat holds.
+constexpr std::uint64_t kProcFileLimit = 64 * 1024;
 
 ProcessStartResult Spawn(const ProcessStartOptions& options, bool detached)
 {
@@ -80,7 +83,7 @@ ProcessStartResult Spawn(const ProcessStartOptions& options, bool detached)
     sigemptyset(&noSignals);
     sigfillset(&allSignals);
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    if (detached)
+    if (detached || options.ownSession)
         flags |= POSIX_SPAWN_SETSID;
     if (error == 0)
         error = posix_spawnattr_setsigmask(&attributes, &noSignals);
@@ -212,9 +215,11 @@ bool IsProcessRunning(ProcessId pid)
         return false;
     if (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
         return false;
-    // A zombie still answers kill(); its state letter in /proc tells it apart.
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // A zombie still answers kill(); its state letter in /proc tells it apart. (The read fails rather
+    // than throws when the process ends meanwhile.)
+    const std::string text = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat", kProcFileLimit).bytes;
+    if (text.empty())
+        return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
     const size_t nameEnd = text.rfind(')');
     if (nameEnd == std::string::npos || nameEnd + 2 >= text.size())
         return true;

@@ -1,6 +1,7 @@
 // pidfd_open and pidfd_send_signal are called through syscall(): glibc 2.36's <sys/pidfd.h> lacks the C
-// linkage block. An eventfd beside the pidfd lets another thread end a wait.
+// linkage block. An eventfd beside the pidfd lets another thread end a wait, or hand it a Stop's deadline.
 #include "platform/process_watch.h"
+#include "platform/atomic_file.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -13,8 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <system_error>
 #include <vector>
 
@@ -25,6 +25,15 @@ namespace platform {
 namespace {
 
 constexpr int kTerminateGraceMs = 1000;
+// How often the rest of a stopped group is looked for once its leader has ended.
+constexpr std::int64_t kGroupPollMs = 20;
+// More than any /proc/<pid>/cmdline or stat we look at holds.
+constexpr std::uint64_t kProcFileLimit = 1024 * 1024;
+
+std::int64_t SteadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 int OpenPidfd(ProcessId pid)
 {
@@ -36,10 +45,39 @@ int SendSignal(int pidfd, int signal)
     return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
 }
 
+// (a process that ends while we read makes the read fail, which counts as an empty file, never throws)
 std::string ReadSmall(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadWholeFile(path, kProcFileLimit).bytes;
+}
+
+// The process ids in /proc, ascending.
+std::vector<ProcessId> ProcessIds()
+{
+    std::vector<ProcessId> pids;
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    {
+        const std::string name = it->path().filename().string();
+        if (!name.empty() && name.size() < 10 && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            pids.push_back(std::stoll(name));
+    }
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+void NotifyEventfd(int fd)
+{
+    if (fd < 0)
+        return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(fd, &one, sizeof one);
+}
+
+void DrainEventfd(int fd)
+{
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t got = read(fd, &count, sizeof count);
 }
 
 uid_t OwnerOf(ProcessId pid)
@@ -101,39 +139,99 @@ bool ProcessWatch::WaitForEnd()
 {
     if (m_pidfd < 0)
         return true;
+    bool ended = false;
+    bool killed = false;
     for (;;)
     {
-        pollfd entries[2] = {{m_pidfd, POLLIN, 0}, {m_wakefd, POLLIN, 0}};
+        if (m_woken.load())
+            return false;
+        int timeout = -1;
+        const std::int64_t killAt = m_killAt.load();
+        if (killAt != 0 && !killed)
+        {
+            const std::int64_t left = killAt - SteadyMilliseconds();
+            if (left <= 0)
+            {
+                Signal(SIGKILL);
+                killed = true;
+                continue;
+            }
+            timeout = static_cast<int>(std::min<std::int64_t>(left, 60 * 60 * 1000));
+        }
+        if (ended)
+        {
+            // A stopped group's other members get the rest of the grace time too.
+            if (killAt == 0 || killed || !LeadsGroup() || !ProcessGroupHasOthers(m_pid, m_pid))
+                return true;
+            timeout = static_cast<int>(std::min<std::int64_t>(timeout, kGroupPollMs));
+        }
+        pollfd entries[2] = {{ended ? -1 : m_pidfd, POLLIN, 0}, {m_wakefd, POLLIN, 0}};
         const int count = m_wakefd >= 0 ? 2 : 1;
-        const int ready = poll(entries, count, -1);
+        const int ready = poll(entries, count, timeout);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
             return true;  // (cannot wait: count the game as ended rather than hang)
         if (entries[0].revents != 0)
-            return true;
+            ended = true;
         if (count == 2 && entries[1].revents != 0)
-            return false;
+            DrainEventfd(m_wakefd);  // (a Wake, or a Stop's deadline: both are read above)
     }
 }
 
 void ProcessWatch::Wake()
 {
-    if (m_wakefd >= 0)
-    {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = write(m_wakefd, &one, sizeof one);
-    }
+    m_woken.store(true);
+    NotifyEventfd(m_wakefd);
 }
 
-bool ProcessWatch::Kill()
+bool ProcessWatch::LeadsGroup() const
 {
-    return m_pidfd >= 0 && SendSignal(m_pidfd, SIGKILL) == 0;
+    return m_pid > 0 && getpgid(static_cast<pid_t>(m_pid)) == static_cast<pid_t>(m_pid);
+}
+
+bool ProcessWatch::Signal(int signal)
+{
+    // (the group's id stays ours while the watched process is not reaped: see the header)
+    if (LeadsGroup() && kill(-static_cast<pid_t>(m_pid), signal) == 0)
+        return true;
+    return m_pidfd >= 0 && SendSignal(m_pidfd, signal) == 0;
+}
+
+bool ProcessWatch::Stop(std::chrono::milliseconds grace)
+{
+    std::int64_t none = 0;
+    // (a second Stop keeps the first deadline)
+    m_killAt.compare_exchange_strong(none, SteadyMilliseconds() + std::max<std::int64_t>(grace.count(), 0));
+    const bool sent = Signal(SIGTERM);
+    NotifyEventfd(m_wakefd);
+    return sent;
 }
 
 ProcessWaitResult ProcessWatch::Reap()
 {
     return WaitProcess(m_pid, std::chrono::milliseconds::zero());
+}
+
+bool ProcessGroupHasOthers(ProcessId group, ProcessId except)
+{
+    for (const ProcessId pid : ProcessIds())
+    {
+        if (pid == except)
+            continue;
+        // "<pid> (<name>) <state> <ppid> <pgrp> ...", the name possibly holding spaces and parentheses
+        const std::string stat = ReadSmall("/proc/" + std::to_string(pid) + "/stat");
+        const size_t nameEnd = stat.rfind(')');
+        if (nameEnd == std::string::npos || nameEnd + 2 >= stat.size())
+            continue;
+        const char state = stat[nameEnd + 2];
+        long long parent = 0;
+        long long processGroup = 0;
+        if (std::sscanf(stat.c_str() + nameEnd + 3, "%lld %lld", &parent, &processGroup) == 2 &&
+            processGroup == group && state != 'Z' && state != 'X')
+            return true;
+    }
+    return false;
 }
 
 fs::path ProcessExecutable(ProcessId pid)
@@ -148,14 +246,7 @@ bool KillProcessRunning(const fs::path& programPath)
     const fs::path program = fs::weakly_canonical(programPath, ec);
     if (ec || program.empty())
         return false;
-    std::vector<ProcessId> pids;
-    for (fs::directory_iterator it("/proc", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-    {
-        const std::string name = it->path().filename().string();
-        if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            pids.push_back(std::stoll(name));
-    }
-    std::sort(pids.begin(), pids.end());
+    const std::vector<ProcessId> pids = ProcessIds();
     const uid_t uid = getuid();
     const ProcessId self = getpid();
     for (ProcessId pid : pids)

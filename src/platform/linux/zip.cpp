@@ -145,6 +145,7 @@ struct Extraction
 {
     const ZipExtractOptions& options;
     ZipExtractResult& result;
+    std::filesystem::path target;
     unzFile zip = nullptr;
     FolderChain folders;
     uint64_t entriesDone = 0;
@@ -181,12 +182,24 @@ std::string SystemError(int error)
     return std::strerror(error);
 }
 
-bool Fail(Extraction& x, std::string error)
+bool Fail(Extraction& x, ZipFailure failure, std::string error)
 {
     x.result.ok = false;
     if (x.result.error.empty())
+    {
         x.result.error = std::move(error);
+        x.result.failure = failure;
+    }
     return false;
+}
+
+// The path below the target that `parts` name.
+std::filesystem::path PathBelow(const std::filesystem::path& target, const std::vector<std::string>& parts)
+{
+    std::filesystem::path path = target;
+    for (const std::string& part : parts)
+        path /= part;
+    return path;
 }
 
 bool ReportProgress(Extraction& x)
@@ -197,7 +210,7 @@ bool ReportProgress(Extraction& x)
 // Opens the folder made of the first `count` of `parts` below the chain's root, creating missing folders
 // (the last one with `lastMode`, the others with the default). The descriptor stays owned by the chain.
 FolderOpen OpenFolder(FolderChain& chain, const std::vector<std::string>& parts, size_t count, mode_t lastMode,
-                      int& folderFd, std::string& error)
+                      int& folderFd, std::string& error, int* systemError = nullptr)
 {
     if (count == 0)
     {
@@ -227,8 +240,10 @@ FolderOpen OpenFolder(FolderChain& chain, const std::vector<std::string>& parts,
         {
             if (isLink)
                 return FolderOpen::Unsafe;
-            error = "cannot create folder " + Quoted(parts[i]) + ": " +
-                    SystemError(!created && mkdirError != EEXIST ? mkdirError : openError);
+            const int cause = !created && mkdirError != EEXIST ? mkdirError : openError;
+            error = "cannot create folder " + Quoted(parts[i]) + ": " + SystemError(cause);
+            if (systemError)
+                *systemError = cause;
             return FolderOpen::Failed;
         }
         if (created)
@@ -246,11 +261,13 @@ FolderOpen OpenFolder(FolderChain& chain, const std::vector<std::string>& parts,
     return FolderOpen::Opened;
 }
 
-bool WriteAll(int fd, const char* data, size_t size)
+// Writes all `size` bytes; on failure `written` tells how many went out and errno why.
+bool WriteAll(int fd, const char* data, size_t size, size_t& written)
 {
-    while (size > 0)
+    written = 0;
+    while (written < size)
     {
-        const ssize_t n = write(fd, data, size);
+        const ssize_t n = write(fd, data + written, size - written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -259,19 +276,24 @@ bool WriteAll(int fd, const char* data, size_t size)
                 errno = ENOSPC;
             return false;
         }
-        data += n;
-        size -= static_cast<size_t>(n);
+        written += static_cast<size_t>(n);
     }
     return true;
 }
 
 // Unpacks the current entry into `folderFd`/`fileName` through a temporary file that is renamed into
 // place only when the data is complete and its CRC matched.
-bool WriteEntryFile(Extraction& x, int folderFd, const std::string& fileName, const std::string& entryName,
+bool WriteEntryFile(Extraction& x, int folderFd, const std::filesystem::path& path, const std::string& entryName,
                     uint64_t size, mode_t mode)
 {
+    const std::string fileName = path.filename().string();
+    const auto fail = [&](ZipFailure kind, std::string failure) {
+        x.result.failedEntry = entryName;
+        x.result.failedPath = path;
+        return Fail(x, kind, std::move(failure));
+    };
     if (unzOpenCurrentFile(x.zip) != UNZ_OK)
-        return Fail(x, "cannot open entry " + Quoted(entryName) + " in the archive");
+        return fail( ZipFailure::OpenEntry, "cannot open entry " + Quoted(entryName) + " in the archive");
     std::string tempName;
     int fd = -1;
     int createError = 0;
@@ -286,10 +308,12 @@ bool WriteEntryFile(Extraction& x, int folderFd, const std::string& fileName, co
     if (fd < 0)
     {
         unzCloseCurrentFile(x.zip);
-        return Fail(x, "cannot create file for entry " + Quoted(entryName) + ": " + SystemError(createError));
+        x.result.systemError = createError;
+        return fail(ZipFailure::CreateFile, "cannot create file for entry " + Quoted(entryName) + ": " + SystemError(createError));
     }
 
     std::string failure;
+    ZipFailure kind = ZipFailure::Other;
     uint64_t written = 0;
     for (;;)
     {
@@ -299,11 +323,18 @@ bool WriteEntryFile(Extraction& x, int folderFd, const std::string& fileName, co
         if (n < 0)
         {
             failure = "cannot read entry " + Quoted(entryName) + " (damaged data, error " + std::to_string(n) + ")";
+            kind = ZipFailure::ReadEntry;
+            x.result.zipError = n;
             break;
         }
-        if (!WriteAll(fd, x.buffer.data(), static_cast<size_t>(n)))
+        size_t chunkWritten = 0;
+        if (!WriteAll(fd, x.buffer.data(), static_cast<size_t>(n), chunkWritten))
         {
+            x.result.systemError = errno;
+            x.result.chunkWritten = chunkWritten;
+            x.result.chunkSize = static_cast<uint64_t>(n);
             failure = "cannot write entry " + Quoted(entryName) + ": " + SystemError(errno);
+            kind = ZipFailure::WriteFile;
             break;
         }
         written += static_cast<uint64_t>(n);
@@ -317,25 +348,39 @@ bool WriteEntryFile(Extraction& x, int folderFd, const std::string& fileName, co
     // (minizip checks the CRC only when the stream delivered the whole size, so a stream that ends
     // early is caught here.)
     if (failure.empty() && written != size)
+    {
         failure = "cannot read entry " + Quoted(entryName) + " (damaged data, " + std::to_string(written) + " of " +
                   std::to_string(size) + " bytes)";
+        kind = ZipFailure::ReadEntry;
+        x.result.zipError = UNZ_BADZIPFILE;
+    }
     const int closeEntry = unzCloseCurrentFile(x.zip);
-    if (failure.empty() && closeEntry == UNZ_CRCERROR)
-        failure = "CRC mismatch in entry " + Quoted(entryName);
-    else if (failure.empty() && closeEntry != UNZ_OK)
-        failure = "cannot finish reading entry " + Quoted(entryName) + " (error " + std::to_string(closeEntry) + ")";
+    if (failure.empty() && closeEntry != UNZ_OK)
+    {
+        failure = closeEntry == UNZ_CRCERROR
+                      ? "CRC mismatch in entry " + Quoted(entryName)
+                      : "cannot finish reading entry " + Quoted(entryName) + " (error " + std::to_string(closeEntry) + ")";
+        kind = ZipFailure::ReadEntry;
+        x.result.zipError = closeEntry;
+    }
     if (failure.empty() && fchmod(fd, mode) != 0)
         failure = "cannot set the mode of entry " + Quoted(entryName) + ": " + SystemError(errno);
     if (close(fd) != 0 && failure.empty())
+    {
+        x.result.systemError = errno;
         failure = "cannot write entry " + Quoted(entryName) + ": " + SystemError(errno);
+        kind = ZipFailure::WriteFile;
+    }
     if (failure.empty() && renameat(folderFd, tempName.c_str(), folderFd, fileName.c_str()) != 0)
         failure = "cannot put entry " + Quoted(entryName) + " in place: " + SystemError(errno);
     if (!failure.empty())
     {
         unlinkat(folderFd, tempName.c_str(), 0);
-        return Fail(x, failure);
+        return fail(kind, failure);
     }
     ++x.result.filesWritten;
+    if (x.options.fileWritten)
+        x.options.fileWritten(path);
     return true;
 }
 
@@ -374,11 +419,16 @@ bool ExtractEntry(Extraction& x, unz_file_info64& info)
     // The name is read whole, whatever its length.
     std::vector<char> rawName(info.size_filename + 1, '\0');
     if (unzGetCurrentFileInfo64(x.zip, &info, rawName.data(), static_cast<uLong>(rawName.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
-        return Fail(x, "cannot read the name of entry " + std::to_string(x.entriesDone + 1));
+        return Fail(x, ZipFailure::EntryName, "cannot read the name of entry " + std::to_string(x.entriesDone + 1));
     const std::string name = DecodeEntryName(std::string(rawName.data(), info.size_filename), info.flag & kUtf8NameFlag);
 
+    if (IsSymlinkEntry(info))
+    {
+        x.result.links.push_back(name);
+        return true;
+    }
     std::vector<std::string> parts;
-    if (IsSymlinkEntry(info) || !SplitSafeEntryName(name, x.options.leadingSeparatorIsRelative, parts))
+    if (!SplitSafeEntryName(name, x.options.leadingSeparatorIsRelative, parts))
     {
         x.result.skipped.push_back(name);
         return true;
@@ -393,15 +443,22 @@ bool ExtractEntry(Extraction& x, unz_file_info64& info)
     const mode_t mode = EntryMode(info, x.options, folder);
     int folderFd = -1;
     std::string error;
-    const FolderOpen opened = OpenFolder(x.folders, parts, folder ? parts.size() : parts.size() - 1, folder ? mode : kUnpackedFolderMode, folderFd, error);
+    int systemError = 0;
+    const FolderOpen opened = OpenFolder(x.folders, parts, folder ? parts.size() : parts.size() - 1, folder ? mode : kUnpackedFolderMode,
+                                         folderFd, error, &systemError);
     if (opened == FolderOpen::Unsafe)
     {
         x.result.skipped.push_back(name);
         return true;
     }
     if (opened == FolderOpen::Failed)
-        return Fail(x, error + " (entry " + Quoted(name) + ")");
-    return folder || WriteEntryFile(x, folderFd, parts.back(), name, info.uncompressed_size, mode);
+    {
+        x.result.failedEntry = name;
+        x.result.failedPath = PathBelow(x.target, parts);
+        x.result.systemError = systemError;
+        return Fail(x, folder ? ZipFailure::CreateFolder : ZipFailure::CreateParents, error + " (entry " + Quoted(name) + ")");
+    }
+    return folder || WriteEntryFile(x, folderFd, PathBelow(x.target, parts), name, info.uncompressed_size, mode);
 }
 
 } // namespace
@@ -411,31 +468,43 @@ ZipExtractResult ExtractZip(const std::filesystem::path& archive, const std::fil
 {
     ZipExtractResult result;
     Extraction x(options, result);
+    x.target = target;
     x.zip = unzOpen64(archive.c_str());
     if (!x.zip)
     {
-        Fail(x, "cannot open archive " + Quoted(archive.string()) + " (missing or not a zip file)");
+        Fail(x, ZipFailure::OpenArchive, "cannot open archive " + Quoted(archive.string()) + " (missing or not a zip file)");
         return result;
     }
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(x.zip, &global) != UNZ_OK)
+    {
+        Fail(x, ZipFailure::ReadDirectory, "archive " + Quoted(archive.string()) + " has a damaged directory");
+        return result;
+    }
+    if (options.opened)
+        options.opened(global.number_entry);
 
     // First pass: the totals for progress, and a check that the whole central directory is readable.
     int rc = unzGoToFirstFile(x.zip);
-    if (rc == UNZ_END_OF_LIST_OF_FILE)
+    if (rc == UNZ_END_OF_LIST_OF_FILE || global.number_entry == 0)
     {
-        Fail(x, "archive " + Quoted(archive.string()) + " has no entries");
+        Fail(x, ZipFailure::NoEntries, "archive " + Quoted(archive.string()) + " has no entries");
         return result;
     }
     for (; rc == UNZ_OK; rc = unzGoToNextFile(x.zip))
     {
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(x.zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            break;
+        {
+            Fail(x, ZipFailure::EntryInfo, "cannot read the information of entry " + std::to_string(x.entriesTotal + 1));
+            return result;
+        }
         ++x.entriesTotal;
         x.bytesTotal += info.uncompressed_size;
     }
     if (rc != UNZ_END_OF_LIST_OF_FILE)
     {
-        Fail(x, "archive " + Quoted(archive.string()) + " has a damaged directory");
+        Fail(x, ZipFailure::ReadDirectory, "archive " + Quoted(archive.string()) + " has a damaged directory");
         return result;
     }
 
@@ -444,7 +513,7 @@ ZipExtractResult ExtractZip(const std::filesystem::path& archive, const std::fil
     x.folders.rootFd = open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (x.folders.rootFd < 0)
     {
-        Fail(x, "cannot open target folder " + Quoted(target.string()) + ": " + SystemError(errno));
+        Fail(x, ZipFailure::Other, "cannot open target folder " + Quoted(target.string()) + ": " + SystemError(errno));
         return result;
     }
 
@@ -455,7 +524,7 @@ ZipExtractResult ExtractZip(const std::filesystem::path& archive, const std::fil
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(x.zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         {
-            Fail(x, "cannot read the information of entry " + std::to_string(x.entriesDone + 1));
+            Fail(x, ZipFailure::EntryInfo, "cannot read the information of entry " + std::to_string(x.entriesDone + 1));
             return result;
         }
         const uint64_t bytesBefore = x.bytesDone;
@@ -467,12 +536,12 @@ ZipExtractResult ExtractZip(const std::filesystem::path& archive, const std::fil
         x.bytesDone = bytesBefore + info.uncompressed_size; // (skipped entries and folders count as handled)
         if (!ReportProgress(x))
         {
-            Fail(x, "extraction cancelled after entry " + std::to_string(x.entriesDone));
+            Fail(x, ZipFailure::Other, "extraction cancelled after entry " + std::to_string(x.entriesDone));
             return result;
         }
     }
     if (rc != UNZ_END_OF_LIST_OF_FILE)
-        Fail(x, "archive " + Quoted(archive.string()) + " has a damaged directory");
+        Fail(x, ZipFailure::ReadDirectory, "archive " + Quoted(archive.string()) + " has a damaged directory");
     return result;
 }
 

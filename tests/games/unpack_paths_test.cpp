@@ -1,0 +1,157 @@
+// Every road that unpacks a package through the shared zip reader, side by side: a game's install, a game
+// update, a cloud-save restore and the update program's own unpacking. A link entry (archivers such as
+// 7z, bsdtar and "zip -y" store them) is skipped with a warning on each, and the rest is unpacked. Then
+// the update's and the cloud restore's log lines for what ends an unpacking, in their own words.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/config_manager.h"
+#include "games/download_manager.h"
+#include "games/game_manager.h"
+#include "games_fixtures.h"
+#include "online/cloud_save_service.h"
+#include "support/zip_fixture.h"
+#include "updater/package_install.h"
+#include "updater/progress_view.h"
+
+namespace {
+
+using games_test::GamesTest;
+using testing_support::BuildZip;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+namespace fs = std::filesystem;
+
+class UnpackPathsTest : public GamesTest
+{
+protected:
+    void SetUp() override
+    {
+        GamesTest::SetUp();
+        config = std::make_unique<ConfigManager>((temp / "kzlsystem").string(), "u");
+        games = std::make_unique<GameManager>(config.get(), nullptr);
+        cloud = std::make_unique<CloudSaveService>(nullptr, config.get(), (temp / "lib").string());
+    }
+
+    std::unique_ptr<ConfigManager> config;
+    std::unique_ptr<GameManager> games;
+    std::unique_ptr<CloudSaveService> cloud;
+};
+
+struct UnpackPath
+{
+    const char* name;
+    std::function<bool(const fs::path& zip, const fs::path& target)> unpack;
+    const char* warning;  // in the log, or on the update program's standard error
+};
+
+TEST_F(UnpackPathsTest, EveryPathSkipsALinkEntryWithAWarningAndUnpacksTheRest)
+{
+    updater::ProgressView view;
+    const UnpackPath paths[] = {
+        {"install", [](const fs::path& zip, const fs::path& target) { return DownloadManager::UnzipFile(zip, target, {}); },
+         "UnzipFile: link entry skipped: data/current"},
+        {"game update", [&](const fs::path& zip, const fs::path& target) { return games->UnzipArchive(zip, target); },
+         "Unzip: link entry skipped: data/current"},
+        {"cloud-save restore", [&](const fs::path& zip, const fs::path& target) { return cloud->ExtractZip(zip, target, 7); },
+         "ExtractZip: link entry skipped: data/current"},
+        {"update program", [&](const fs::path& zip, const fs::path& target) { return updater::ExtractPackage(zip, target, view); },
+         "ExtractPackage: link entry skipped: data/current"},
+    };
+    BuildZip(temp / "package.zip", {{.name = "data/"},
+                                    {.name = "data/current", .data = "/etc", .unixMode = 0120777},
+                                    {.name = "data/level1.dat", .data = "level"}});
+    for (const UnpackPath& path : paths)
+    {
+        SCOPED_TRACE(path.name);
+        const fs::path target = temp / "target" / path.name;
+        testing::internal::CaptureStderr();
+        const bool unpacked = path.unpack(temp / "package.zip", target);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(unpacked);
+        EXPECT_EQ(ReadFile(target / "data/level1.dat"), "level");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(target / "data/current")));
+        EXPECT_TRUE(Logged(path.warning) || errors.find(path.warning) != std::string::npos) << errors;
+    }
+}
+
+// Sets the compression method of every entry of a stored archive to one no reader knows, so its data
+// cannot be opened while its directory still reads.
+void MakeMethodUnknown(const fs::path& zip)
+{
+    std::string bytes = ReadFile(zip);
+    const auto patch = [&](const std::string& signature, size_t methodOffset) {
+        for (size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 1))
+            bytes[at + methodOffset] = 99;
+    };
+    patch(std::string("PK\x03\x04", 4), 8);
+    patch(std::string("PK\x01\x02", 4), 10);
+    WriteFile(zip, bytes);
+}
+
+struct FailureCase
+{
+    const char* name;
+    std::function<void(const fs::path& zip, const fs::path& target)> make;
+    std::string updateLine;  // "%Z": the archive's path, "%T": the target's
+    std::string cloudLine;
+};
+
+TEST_F(UnpackPathsTest, WhatEndsAnUnpackingIsLoggedInEachReadersWords)
+{
+    const FailureCase cases[] = {
+        {"not a zip", [](const fs::path& zip, const fs::path&) { WriteFile(zip, "no zip at all"); },
+         "Failed to open zip file: %Z", "unzOpen failed for %Z"},
+        {"no entries", [](const fs::path& zip, const fs::path&) { BuildZip(zip, {}); },
+         "Zip has no files", "Empty zip or cannot go to first file in %Z"},
+        {"entry data cannot be opened",
+         [](const fs::path& zip, const fs::path&) {
+             BuildZip(zip, {{.name = "a.txt", .data = "a", .store = true}});
+             MakeMethodUnknown(zip);
+         },
+         "Failed to open current file in zip: a.txt", "unzOpenCurrentFile failed for a.txt"},
+        {"damaged data", [](const fs::path& zip, const fs::path&) { BuildZip(zip, {{.name = "a.txt", .data = "data", .corruptCrc = true}}); },
+         "Error reading from zip: -105", "ExtractZip: CRC mismatch in entry \"a.txt\""},
+    };
+    for (const FailureCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path zip = temp / (std::string(c.name) + ".zip");
+        const fs::path target = temp / "out" / c.name;
+        c.make(zip, target);
+        const auto expand = [&](std::string line) {
+            for (const auto& [mark, value] : {std::pair{"%Z", zip.string()}, std::pair{"%T", target.string()}})
+                for (size_t at = line.find(mark); at != std::string::npos; at = line.find(mark))
+                    line.replace(at, 2, value);
+            return line;
+        };
+        EXPECT_FALSE(games->UnzipArchive(zip, target));
+        EXPECT_TRUE(Logged(expand(c.updateLine))) << LogText();
+        EXPECT_FALSE(cloud->ExtractZip(zip, target, 7));
+        EXPECT_TRUE(Logged(expand(c.cloudLine))) << LogText();
+    }
+    EXPECT_TRUE(Logged("Unzip failed"));
+}
+
+TEST_F(UnpackPathsTest, AnUpdatesUnpackingLogsItsEntriesAndFilesAndFoldersItCannotMake)
+{
+    BuildZip(temp / "update.zip", {{.name = "bin/"}, {.name = "bin/game.exe", .data = "new"}});
+    const fs::path target = temp / "game";
+    ASSERT_TRUE(games->UnzipArchive(temp / "update.zip", target));
+    EXPECT_TRUE(Logged("Zip contains 2 entries"));
+    EXPECT_TRUE(Logged("Extracted " + (target / "bin/game.exe").string()));
+    EXPECT_TRUE(Logged("Unzip completed successfully"));
+
+    // A file standing where the package needs a folder.
+    WriteFile(temp / "blocked/bin", "a file");
+    EXPECT_FALSE(games->UnzipArchive(temp / "update.zip", temp / "blocked"));
+    EXPECT_TRUE(Logged("Failed to create directory " + (temp / "blocked/bin").string() + ": Not a directory"));
+    BuildZip(temp / "files.zip", {{.name = "bin/game.exe", .data = "new"}});
+    EXPECT_FALSE(games->UnzipArchive(temp / "files.zip", temp / "blocked"));
+    EXPECT_TRUE(Logged("Failed to create parent directories for " + (temp / "blocked/bin/game.exe").string() +
+                       ": Not a directory"));
+}
+
+} // namespace
