@@ -186,6 +186,7 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
         runtime.Ok() ? runtime.path / kGamePipeName : std::filesystem::path());
     m_connection = std::make_unique<ConnectionCheck>(m_networkClient.get(), m_ruzodService.get(),
                                                      m_accountService.get(), m_environment.connectionTimings);
+    m_connection->SetReturnHandler([cache = m_imageCache.get()] { cache->ForgetFailures(); });
     m_uiController = std::make_unique<UIController>();
     m_friendsManager = std::make_unique<FriendsManager>(
         m_networkClient.get(), m_configManager.get(),
@@ -438,7 +439,7 @@ void AppCore::Shutdown()
     if (m_gameManager)
         m_gameManager->ReleaseTextures();
     if (m_imageCache)
-        m_imageCache->Clear();
+        m_imageCache->Shutdown();
 
     // 8. Dear ImGui's backends, then its context. (The plot layer's context is destroyed just before
     //    Dear ImGui's when it joins.)
