@@ -197,9 +197,17 @@ void BM_GetGameImageSteadyState(benchmark::State& state)
     std::vector<std::pair<int, std::string>> requests;
     for (int i = 0; i < kImages; ++i)
         requests.emplace_back(1000 + i / 5, "image" + std::to_string(i % 5));
-    for (const auto& [appid, name] : requests)
-        if (cache.GetGameImage(appid, name) == 0)
-            state.SkipWithError("an image did not load");
+    // (loaded off this thread, a queue's worth at a time, and uploaded by the call after)
+    size_t loaded = 0;
+    for (int round = 0; round < 100 && loaded < requests.size(); ++round)
+    {
+        loaded = 0;
+        for (const auto& [appid, name] : requests)
+            loaded += cache.GetGameImage(appid, name) != 0;
+        cache.WaitForImageLoads(std::chrono::seconds(30));
+    }
+    if (loaded < requests.size())
+        state.SkipWithError("an image did not load");
 
     const auto start = Clock::now();
     std::uint64_t calls = 0;

@@ -89,9 +89,13 @@ void MeasureFrames(benchmark::State& state, int section, int selectedIndex)
 {
     Library& library = Shared();
     ShowLibraryFrame(library.ui, section, selectedIndex);
-    // (the first frames decode the visible images; the measured frames find them cached)
+    // (the first frames load the visible images off the UI thread and upload them; the measured frames
+    // find them cached)
     for (int i = 0; i < 5; ++i)
+    {
         library.Frame();
+        library.images.WaitForImageLoads(std::chrono::seconds(30));
+    }
     for (auto _ : state)
         library.Frame();
     state.counters["games"] = static_cast<double>(library.games->GetGames().size());

@@ -5,6 +5,7 @@
 #include "app/app_core.h"
 #include "app_sandbox.h"
 #include "core/logger.h"
+#include "games/image_cache.h"
 #include "games/game_manager.h"
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
@@ -90,7 +91,10 @@ void MeasureFrames(benchmark::State& state, int section, int selectedIndex)
     }
     UIController& ui = *launcher.app->GetUIController();
     ShowLibraryFrame(ui, section, selectedIndex);
-    // (the first frames download and decode the visible images)
+    // (the first frames have the visible images downloaded and decoded off the UI thread, the next ones
+    // upload them)
+    RunFrames(*launcher.app, 60);
+    launcher.app->GetImageCache()->WaitForImageLoads(std::chrono::seconds(30));
     RunFrames(*launcher.app, 60);
     for (auto _ : state)
         RunFrames(*launcher.app, 1);

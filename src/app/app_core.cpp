@@ -200,6 +200,7 @@ void AppCore::BuildServices()
         runtime.Ok() ? runtime.path / kGamePipeName : std::filesystem::path());
     m_connection = std::make_unique<ConnectionCheck>(m_networkClient.get(), m_ruzodService.get(),
                                                      m_accountService.get(), m_environment.connectionTimings);
+    m_connection->SetReturnHandler([cache = m_imageCache.get()] { cache->ForgetFailures(); });
     m_uiController = std::make_unique<UIController>();
     m_friendsManager = std::make_unique<FriendsManager>(
         m_networkClient.get(), m_configManager.get(),
@@ -486,7 +487,7 @@ void AppCore::StopUserInterface()
     if (m_accountService)
         m_accountService->ReleaseTextures();
     if (m_imageCache)
-        m_imageCache->Clear();
+        m_imageCache->Shutdown();
 
     if (m_rendererBackendReady)
         ImGui_ImplOpenGL3_Shutdown();

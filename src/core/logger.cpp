@@ -5,6 +5,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/utf8.h"
+
 namespace {
 
 // One lock guards the file pointer and the level, so a line never meets a file being reopened and lines
@@ -103,4 +105,48 @@ const char* LogLevelTag(LogLevel level)
     case LogLevel::Error: return "[ERROR]";
     }
     return "[UNKNOWN]";
+}
+
+// Texts from outside (a game's pipe messages, the back end's replies) go into the log with their control
+// characters and every byte that is not part of well-formed UTF-8 spelled out, so a peer can neither break a
+// log line, forge the next one, nor make the log unreadable as text.
+std::string EscapeTextForLog(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    auto escapeByte = [&out](unsigned char byte) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof(escaped), "\\x%02x", byte);
+        out += escaped;
+    };
+    size_t i = 0;
+    while (i < text.size())
+    {
+        const char c = text[i];
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80)
+        {
+            // (a lead byte's sequence is kept whole when it is well formed, else only this byte is escaped)
+            const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+            const bool whole = i + length <= text.size() && platform::IsValidUtf8(text.substr(i, length));
+            if (whole)
+                out.append(text.substr(i, length));
+            else
+                escapeByte(byte);
+            i += whole ? length : 1;
+            continue;
+        }
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (byte < 0x20 || byte == 0x7f)
+            escapeByte(byte);
+        else
+            out += c;
+        ++i;
+    }
+    return out;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 enum class LogLevel : int
 {
@@ -36,3 +37,8 @@ std::string LogTimestamp();
 
 // The seven-wide tag of a level; "[UNKNOWN]" for a value outside the enumeration.
 const char* LogLevelTag(LogLevel level);
+
+// A text from outside as it goes into the log: line breaks, tabs and other control characters, and every
+// byte that is not part of well-formed UTF-8, spelled out as "\n", "\r", "\t" or "\xNN"; well-formed
+// characters are kept.
+std::string EscapeTextForLog(std::string_view text);

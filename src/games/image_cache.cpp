@@ -4,9 +4,11 @@
 // [SECTION] Sniffing and scaling
 // [SECTION] Decoding
 // [SECTION] OpenGL textures
+// [SECTION] Game image loads
 // [SECTION] ImageCache: maps
 // [SECTION] ImageCache: picture files
-// [SECTION] ImageCache: game images
+// [SECTION] ImageCache: game images (UI thread)
+// [SECTION] ImageCache: game images (loader threads)
 
 #include "games/image_cache.h"
 
@@ -237,18 +239,128 @@ TextureBackend OpenGlTextureBackend()
 }
 
 //-----------------------------------------------------------------------------------------------------------
+// [SECTION] Game image loads
+//-----------------------------------------------------------------------------------------------------------
+
+GameImageLoads::GameImageLoads(LoadFunction load)
+    : m_load(std::move(load))
+{
+}
+
+GameImageLoads::~GameImageLoads()
+{
+    Stop();
+}
+
+bool GameImageLoads::Request(GameImageRequest request)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping || m_queue.size() >= kImageLoadQueueLimit || m_busy.contains(request.imagePath) ||
+            m_ready.contains(request.imagePath))
+            return false;
+        m_busy.insert(request.imagePath);
+        m_queue.push_back(std::move(request));
+    }
+    // (the first request starts the pool: a cache that never loads a game image has no threads)
+    if (m_threads.empty())
+        StartThreads();
+    m_wake.notify_one();
+    return true;
+}
+
+std::optional<LoadedGameImage> GameImageLoads::TakeReady(const std::string& imagePath)
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_ready.find(imagePath);
+    if (found == m_ready.end())
+        return std::nullopt;
+    LoadedGameImage loaded = std::move(found->second);
+    m_ready.erase(found);
+    return loaded;
+}
+
+bool GameImageLoads::WaitUntilIdle(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    return m_idle.wait_for(lock, timeout, [this] { return m_busy.empty(); });
+}
+
+void GameImageLoads::Stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        for (const GameImageRequest& request : m_queue)
+            m_busy.erase(request.imagePath);
+        m_queue.clear();
+    }
+    m_wake.notify_all();
+    for (std::thread& thread : m_threads)
+        if (thread.joinable())
+            thread.join();
+    m_threads.clear();
+}
+
+void GameImageLoads::StartThreads()
+{
+    for (int i = 0; i < kImageLoaderThreads; ++i)
+        m_threads.emplace_back([this] { RunThread(); });
+}
+
+void GameImageLoads::RunThread()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;)
+    {
+        m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        if (m_queue.empty())
+            return;  // (stopping)
+        GameImageRequest request = std::move(m_queue.front());
+        m_queue.pop_front();
+        lock.unlock();
+        std::optional<LoadedGameImage> loaded;
+        try
+        {
+            loaded = m_load(request);
+        }
+        catch (...)
+        {
+            // (the load function records its own failures; nothing may end this thread)
+        }
+        lock.lock();
+        if (loaded && !m_stopping)
+            m_ready[request.imagePath] = std::move(*loaded);
+        m_busy.erase(request.imagePath);
+        m_idle.notify_all();
+    }
+}
+
+//-----------------------------------------------------------------------------------------------------------
 // [SECTION] ImageCache: maps
 //-----------------------------------------------------------------------------------------------------------
 
 ImageCache::ImageCache()
     : m_backend(OpenGlTextureBackend())
     , m_clock([] { return Clock::now(); })
+    , m_loads([this](const GameImageRequest& request) { return LoadGameImage(request); })
 {
 }
 
 ImageCache::~ImageCache()
 {
+    Shutdown();
+}
+
+void ImageCache::Shutdown()
+{
+    m_loads.Stop();
     Clear();
+}
+
+bool ImageCache::WaitForImageLoads(std::chrono::milliseconds timeout)
+{
+    return m_loads.WaitUntilIdle(timeout);
 }
 
 void ImageCache::SetCacheDir(const std::string& root)
@@ -269,6 +381,7 @@ void ImageCache::SetDownloader(ImageDownloadFunction downloader)
 void ImageCache::SetTextureBackend(TextureBackend backend)
 {
     m_backend = std::move(backend);
+    m_maxTextureSize = 0;
 }
 
 void ImageCache::SetClock(std::function<Clock::time_point()> clock)
@@ -328,6 +441,12 @@ void ImageCache::MarkFailed(const std::string& key)
     m_failed[key] = now;
 }
 
+void ImageCache::ForgetFailures()
+{
+    std::lock_guard lock(m_failedMutex);
+    m_failed.clear();
+}
+
 void ImageCache::Clear()
 {
     std::unordered_set<std::uint32_t> textures;
@@ -343,10 +462,14 @@ void ImageCache::Clear()
             m_backend.destroy(texture);
 }
 
-int ImageCache::MaxTextureSize() const
+int ImageCache::MaxTextureSize()
 {
-    const int size = m_backend.maxTextureSize ? m_backend.maxTextureSize() : 0;
-    return size > 0 ? size : kFallbackMaxTextureSize;
+    if (m_maxTextureSize == 0)
+    {
+        const int size = m_backend.maxTextureSize ? m_backend.maxTextureSize() : 0;
+        m_maxTextureSize = size > 0 ? size : kFallbackMaxTextureSize;
+    }
+    return m_maxTextureSize;
 }
 
 bool ImageCache::IsBelowCacheRoot(const std::string& path) const
@@ -414,7 +537,7 @@ std::uint32_t ImageCache::LoadTexture(const std::string& path)
 }
 
 //-----------------------------------------------------------------------------------------------------------
-// [SECTION] ImageCache: game images
+// [SECTION] ImageCache: game images (UI thread)
 //-----------------------------------------------------------------------------------------------------------
 
 std::uint32_t ImageCache::GetGameImage(int appid, const std::string& name)
@@ -427,30 +550,27 @@ std::uint32_t ImageCache::GetGameImage(int appid, const std::string& name)
         const std::string failureKey = appidText + "|" + name;
         if (IsRecentlyFailed(failureKey))
             return 0;
-        const std::string folder = m_cacheRoot + "/games/" + appidText;
-        const std::string imagePath = folder + "/" + name;
-        if (const std::uint32_t cached = LookUp(imagePath))
+        GameImageRequest request;
+        request.folder = m_cacheRoot + "/games/" + appidText;
+        request.imagePath = request.folder + "/" + name;
+        if (const std::uint32_t cached = LookUp(request.imagePath))
             return cached;
+        if (const std::uint32_t uploaded = UploadLoadedImage(request.imagePath, failureKey))
+            return uploaded;
 
-        if (FileExists(imagePath))
-        {
-            if (const std::uint32_t texture = LoadTexture(imagePath))
-                return texture;
-            RemoveFile(imagePath);
-        }
-        for (const char* extension : {".jpg", ".jpeg", ".png", ".webp", ".ico"})
-        {
-            const std::string stored = imagePath + extension;
-            if (!FileExists(stored))
-                continue;
-            if (const std::uint32_t texture = LoadTexture(stored))
-            {
-                Remember(imagePath, texture);
-                return texture;
-            }
-            RemoveFile(stored);
-        }
-        return DownloadGameImage(appid, name, folder, imagePath, failureKey);
+        request.appid = appid;
+        request.name = name;
+        request.failureKey = failureKey;
+        request.maxTextureSize = MaxTextureSize();
+        NetworkClient* network = m_network;
+        request.download = m_downloader;
+        if (!request.download)
+            request.download = [network](int id, const std::string& image, const std::string& destination) {
+                return network->DownloadGameImage(id, image, destination);
+            };
+        request.isCancelled = [network] { return network->IsCancelled(); };
+        m_loads.Request(std::move(request));  // (refused while queued, loading or ready, or when full)
+        return 0;
     }
     catch (...)
     {
@@ -458,33 +578,102 @@ std::uint32_t ImageCache::GetGameImage(int appid, const std::string& name)
     }
 }
 
-std::uint32_t ImageCache::DownloadGameImage(int appid, const std::string& name, const std::string& folder,
-                                            const std::string& imagePath, const std::string& failureKey)
+std::uint32_t ImageCache::UploadLoadedImage(const std::string& imagePath, const std::string& failureKey)
 {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec)
+    // (real time, whatever clock a test gives the failure memory)
+    const Clock::time_point now = Clock::now();
+    if (now - m_uploadWindowStart >= kImageUploadWindow)
+    {
+        m_uploadWindowStart = now;
+        m_uploadSpent = Clock::duration::zero();
+    }
+    if (m_uploadSpent >= kImageUploadBudget)
+        return 0;
+    std::optional<LoadedGameImage> loaded = m_loads.TakeReady(imagePath);
+    if (!loaded)
+        return 0;
+    const std::uint32_t texture = m_backend.upload ? m_backend.upload(loaded->image) : 0;
+    m_uploadSpent += Clock::now() - now;
+    if (texture == 0)
     {
         MarkFailed(failureKey);
         return 0;
     }
-    const std::string temporary = imagePath + ".tmp";
+    for (const std::string& path : loaded->paths)
+        Remember(path, texture);
+    LogMessage(LogLevel::Info, "Texture loaded: %s, ID=%u, size=%dx%d", loaded->file.c_str(), texture,
+               loaded->image.width, loaded->image.height);
+    return texture;
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] ImageCache: game images (loader threads)
+//-----------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// A stored file decoded, or deleted when it cannot be (so that it is fetched again).
+bool DecodeStoredFile(const std::string& file, int maxTextureSize, RgbaImage& out)
+{
+    if (DecodeImageFile(file, maxTextureSize, out))
+        return true;
+    RemoveFile(file);
+    return false;
+}
+
+} // namespace
+
+std::optional<LoadedGameImage> ImageCache::LoadGameImage(const GameImageRequest& request)
+{
+    LoadedGameImage loaded;
+    // The file at the bare path, then the stored forms by extension; the texture of a stored form also
+    // stands under its own path.
+    if (FileExists(request.imagePath) && DecodeStoredFile(request.imagePath, request.maxTextureSize, loaded.image))
+    {
+        loaded.file = request.imagePath;
+        loaded.paths = {request.imagePath};
+        return loaded;
+    }
+    for (const char* extension : {".jpg", ".jpeg", ".png", ".webp", ".ico"})
+    {
+        const std::string stored = request.imagePath + extension;
+        if (FileExists(stored) && DecodeStoredFile(stored, request.maxTextureSize, loaded.image))
+        {
+            loaded.file = stored;
+            loaded.paths = {stored, request.imagePath};
+            return loaded;
+        }
+    }
+    return DownloadGameImage(request);
+}
+
+std::optional<LoadedGameImage> ImageCache::DownloadGameImage(const GameImageRequest& request)
+{
+    const auto fail = [&] {
+        // (a download cut short by the shut-down says nothing about the image)
+        if (!(request.isCancelled && request.isCancelled()))
+            MarkFailed(request.failureKey);
+        return std::nullopt;
+    };
+    std::error_code ec;
+    fs::create_directories(request.folder, ec);
+    if (ec)
+        return fail();
+    const std::string temporary = request.imagePath + ".tmp";
     try
     {
         // (a left-over from an interrupted run may belong to another picture: never append to it)
         RemoveFile(temporary);
-        const bool downloaded = m_downloader ? m_downloader(appid, name, temporary)
-                                             : m_network->DownloadGameImage(appid, name, temporary);
+        const bool downloaded = request.download && request.download(request.appid, request.name, temporary);
         const std::uintmax_t size = downloaded ? fs::file_size(temporary, ec) : 0;
         const std::string extension = downloaded && !ec && size > 0 ? DetectImageFileType(temporary) : std::string();
         if (extension.empty())
         {
             RemoveFile(temporary);
-            MarkFailed(failureKey);
-            return 0;
+            return fail();
         }
 
-        const std::string finalPath = imagePath + extension;
+        const std::string finalPath = request.imagePath + extension;
         RemoveFile(finalPath);
         fs::rename(temporary, finalPath, ec);
         if (ec)
@@ -492,24 +681,18 @@ std::uint32_t ImageCache::DownloadGameImage(int appid, const std::string& name, 
             LogMessage(LogLevel::Error, "Failed to rename %s to %s: %s", temporary.c_str(), finalPath.c_str(),
                        ec.message().c_str());
             RemoveFile(temporary);
-            MarkFailed(failureKey);
-            return 0;
+            return fail();
         }
-        const std::uint32_t texture = LoadTexture(finalPath);
-        if (texture == 0)
-        {
-            RemoveFile(finalPath);
-            MarkFailed(failureKey);
-            return 0;
-        }
-        Remember(imagePath, texture);
-        Forget(finalPath);
-        return texture;
+        LoadedGameImage loaded;
+        if (!DecodeStoredFile(finalPath, request.maxTextureSize, loaded.image))
+            return fail();
+        loaded.file = finalPath;
+        loaded.paths = {request.imagePath};
+        return loaded;
     }
     catch (...)
     {
         RemoveFile(temporary);
-        MarkFailed(failureKey);
-        return 0;
+        return fail();
     }
 }

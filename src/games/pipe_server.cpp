@@ -12,7 +12,6 @@
 
 #include "core/logger.h"
 #include "platform/paths.h"
-#include "platform/utf8.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -156,50 +155,6 @@ void PipeServer::ServeConnection(platform::MessagePipe pipe)
     platform::CloseMessagePipe(pipe);
 }
 
-// Texts from the pipe go into the log with their control characters and every byte that is not part of
-// well-formed UTF-8 spelled out, so a game can neither break a log line, forge the next one, nor make
-// the log unreadable as text.
-std::string EscapeGameTextForLog(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    auto escapeByte = [&out](unsigned char byte) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof(escaped), "\\x%02x", byte);
-        out += escaped;
-    };
-    size_t i = 0;
-    while (i < text.size())
-    {
-        const char c = text[i];
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80)
-        {
-            // (a lead byte's sequence is kept whole when it is well formed, else only this byte is escaped)
-            const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
-            const bool whole = i + length <= text.size() && platform::IsValidUtf8(text.substr(i, length));
-            if (whole)
-                out.append(text.substr(i, length));
-            else
-                escapeByte(byte);
-            i += whole ? length : 1;
-            continue;
-        }
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\t')
-            out += "\\t";
-        else if (byte < 0x20 || byte == 0x7f)
-            escapeByte(byte);
-        else
-            out += c;
-        ++i;
-    }
-    return out;
-}
-
 bool HandleGamePipeMessage(std::string_view bytes, int& currentGame, const GameRunningFunction& setGameRunning)
 {
     const auto report = [&setGameRunning](int appid, bool running) {
@@ -223,7 +178,7 @@ bool HandleGamePipeMessage(std::string_view bytes, int& currentGame, const GameR
             if (currentGame != 0)
             {
                 const std::string details = message.at("details").get<std::string>();
-                LogMessage(LogLevel::Debug, "Game %d presence: %s", currentGame, EscapeGameTextForLog(details).c_str());
+                LogMessage(LogLevel::Debug, "Game %d presence: %s", currentGame, EscapeTextForLog(details).c_str());
             }
         }
         else if (type == "stat")
@@ -232,7 +187,7 @@ bool HandleGamePipeMessage(std::string_view bytes, int& currentGame, const GameR
             {
                 const std::string name = message.at("name").get<std::string>();
                 const int value = ReadInt(message, "value");
-                LogMessage(LogLevel::Debug, "Game %d stat %s = %d", currentGame, EscapeGameTextForLog(name).c_str(), value);
+                LogMessage(LogLevel::Debug, "Game %d stat %s = %d", currentGame, EscapeTextForLog(name).c_str(), value);
             }
         }
         else if (type == "shutdown")
@@ -245,7 +200,7 @@ bool HandleGamePipeMessage(std::string_view bytes, int& currentGame, const GameR
     }
     catch (const std::exception& e)
     {
-        LogMessage(LogLevel::Error, "PipeServer JSON parse error: %s", EscapeGameTextForLog(e.what()).c_str());
+        LogMessage(LogLevel::Error, "PipeServer JSON parse error: %s", EscapeTextForLog(e.what()).c_str());
     }
     return true;
 }

@@ -30,10 +30,6 @@ using GameRunningFunction = std::function<void(int appid, bool running)>;
 // the connection ("shutdown").
 bool HandleGamePipeMessage(std::string_view bytes, int& currentGame, const GameRunningFunction& setGameRunning);
 
-// A text from a game as it goes into the log: line breaks, tabs and other control characters, and every
-// byte that is not part of well-formed UTF-8, spelled out as "\n", "\r", "\t" or "\xNN".
-std::string EscapeGameTextForLog(std::string_view text);
-
 // The socket's name in the user's runtime folder.
 inline constexpr char kGamePipeName[] = "KZLAPI";
 

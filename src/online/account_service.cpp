@@ -257,7 +257,7 @@ void AccountService::RunProfileLoad(const std::string& token, const std::functio
         outage = "HTTP " + std::to_string(reply.httpStatus);
     else if (!refused)
     {
-        LogMessage(LogLevel::Debug, "Profile response (raw): %s", online::MaskSecretValues(reply.body).c_str());
+        LogMessage(LogLevel::Debug, "Profile response (raw): %s", online::BodyForLog(reply.body).c_str());
         doc = json::parse(reply.body, nullptr, /*allow_exceptions=*/false);
         if (doc.is_discarded())
             outage = "the reply is not JSON (HTTP " + std::to_string(reply.httpStatus) + ")";

@@ -352,7 +352,7 @@ std::string AvatarService::RunUpload(const std::string& path)
                                  std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
     const std::string body = BuildMultipartBody(boundary, "avatar", path, "image/png", file.bytes);
     const std::string reply = m_client->PostMultipart(kUploadPath, body, boundary, m_config->GetToken());
-    LogMessage(LogLevel::Info, "UploadAvatar response: %s", online::MaskSecretValues(reply).c_str());
+    LogMessage(LogLevel::Info, "UploadAvatar response: %s", online::BodyForLog(reply).c_str());
     if (reply.empty())
         return "Empty response from server";
     try

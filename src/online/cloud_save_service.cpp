@@ -22,6 +22,7 @@
 
 #include "core/config_manager.h"
 #include "core/logger.h"
+#include "online/secret_masking.h"
 #include "platform/atomic_file.h"
 #include "platform/temp_folder.h"
 #include "platform/zip.h"
@@ -207,8 +208,8 @@ bool CloudSaveService::FetchSyncRules(int appid, std::vector<SyncRule>& rules)
         return false;
     }
     const std::string reply = m_network->GetSyncRules(appid, token);
-    LogMessage(LogLevel::Info, "FetchSyncRules response for game %d: '%s' (length=%zu)", appid, reply.c_str(),
-               reply.size());
+    LogMessage(LogLevel::Info, "FetchSyncRules response for game %d: '%s' (length=%zu)", appid,
+               online::BodyForLog(reply).c_str(), reply.size());
     if (reply.empty())
     {
         LogMessage(LogLevel::Warn, "Empty response for game %d", appid);

@@ -29,6 +29,11 @@ ConnectionCheck::~ConnectionCheck()
 // Start-up check
 //-----------------------------------------------------------------------------------------------------------
 
+void ConnectionCheck::SetReturnHandler(std::function<void()> handler)
+{
+    m_returnHandler = std::move(handler);
+}
+
 void ConnectionCheck::StartServerConnection()
 {
     {
@@ -154,6 +159,9 @@ void ConnectionCheck::NoteReachable(bool reachable)
         else if (!reachable)
             LogMessage(LogLevel::Info, "Connection to the server lost");
     }
+    // (what failed while no answer came, such as game images, is worth a new try now)
+    if (reachable && before != Reachability::Reachable && m_returnHandler)
+        m_returnHandler();
     if (reachable)
         RunUnfinishedLoads();
 }

@@ -9,8 +9,9 @@
 //
 // Whenever the back end answers, the loads that have not succeeded yet (the catalogue; the profile with
 // its follow-ups while a token is stored) are started again, so a launcher started during an outage fills
-// its library once the back end returns. The log gets one line when the back end is lost and one when it
-// is back.
+// its library once the back end returns. The first answer after none (at start, or after the back end was
+// lost) also runs the return handler, with which the application lets the image cache forget what failed
+// during the outage. The log gets one line when the back end is lost and one when it is back.
 //
 // `AppCore` owns one and forwards its connection members here (StartServerConnection,
 // StartPeriodicConnectionCheck, StopPeriodicConnectionCheck, PingServer, IsConnectionFailed, IsOffline);
@@ -25,6 +26,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -61,6 +63,9 @@ public:
     ConnectionCheck(const ConnectionCheck&) = delete;
     ConnectionCheck& operator=(const ConnectionCheck&) = delete;
 
+    // What runs, on a checking thread, when the back end answers for the first time or for the first time
+    // after it was lost. Set before StartServerConnection.
+    void SetReturnHandler(std::function<void()> handler);
     // Sets "Подключение к серверу...", connecting, clears failed and offline, and starts the start-up
     // check on its thread. Once per run, from AppCore::Init.
     void StartServerConnection();
@@ -105,6 +110,7 @@ private:
     RuzodService* m_store;
     AccountService* m_account;
     ConnectionTimings m_timings;
+    std::function<void()> m_returnHandler;
 
     std::atomic<bool> m_connecting{false};
     std::atomic<bool> m_connectionFailed{false};

@@ -385,7 +385,7 @@ bool NetworkClient::GetBytes(const std::string& url, std::vector<std::uint8_t>& 
 std::string NetworkClient::PostJson(const std::string& path, const std::string& body, const std::string& token) const
 {
     const std::string url = UrlFor(path);
-    LogMessage(LogLevel::Debug, "PostJson: url=%s, body=%s", url.c_str(), online::MaskSecretValues(body).c_str());
+    LogMessage(LogLevel::Debug, "PostJson: url=%s, body=%s", url.c_str(), online::BodyForLog(body).c_str());
 
     std::string reply;
     CurlHandle handle(curl_easy_init());

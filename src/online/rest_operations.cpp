@@ -164,8 +164,8 @@ std::future<std::string> NetworkClient::PostObjectAsync(std::string path, nlohma
 bool NetworkClient::DownloadGameImage(int appid, const std::string& name, const std::string& destination) const
 {
     const std::string url = BuildUrl(m_scheme, m_host, m_port, "/api/games/" + std::to_string(appid) + "/icons/" + name);
-    // The image cache downloads on the UI thread: a stalled back end may hold the window for a few seconds
-    // at most.
+    // The image cache downloads on a few loader threads: a stalled reply lets its thread go to the next
+    // image within seconds.
     const bool downloaded = DownloadFile(url, destination, ProgressFunction(), StallLimits{3, 1, 3});
     // (images are small: never worth resuming, so nothing is kept beside them)
     std::error_code ignored;

@@ -123,7 +123,7 @@ void RuzodService::PurchaseGame(int id)
 void RuzodService::RunPurchase(const std::string& path)
 {
     const std::string reply = m_client->PostJson(path, "", m_account->GetToken());
-    LogMessage(LogLevel::Debug, "Purchase response: %s", online::MaskSecretValues(reply).c_str());
+    LogMessage(LogLevel::Debug, "Purchase response: %s", online::BodyForLog(reply).c_str());
     // (also after an error: ownership comes from the profile alone)
     m_account->RefreshProfile();
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "core/logger.h"
+
 namespace online {
 
 namespace {
@@ -107,6 +109,11 @@ std::string MaskSecretValues(std::string_view text)
         i = valueEnd;
     }
     return out;
+}
+
+std::string BodyForLog(std::string_view text)
+{
+    return EscapeTextForLog(MaskSecretValues(text));
 }
 
 } // namespace online

@@ -31,7 +31,7 @@ HALVANE_FUZZ_TARGET(pipe_message)
         position += message.size();
         if (message.size() > platform::kMaxPipeMessageSize)
             continue; // (the pipe never hands these out)
-        const std::string escaped = EscapeGameTextForLog(message);
+        const std::string escaped = EscapeTextForLog(message);
         FUZZ_CHECK(platform::IsValidUtf8(escaped));
         for (const char c : escaped)
             FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);

@@ -1,13 +1,18 @@
 // The image cache without OpenGL: sniffing, scaling and decoding as plain functions, and the game-image
 // road (disk look-up, download, rename, failure memory) against the fake back end with a counting texture
-// backend.
+// backend; the loader threads (one request per image, a bounded queue) and the failures forgotten when
+// the back end answers again.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "games/image_cache.h"
 #include "games_fixtures.h"
+#include "online/connection_check.h"
 #include "online/network_client.h"
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
@@ -140,6 +145,17 @@ protected:
         cache.SetClock([this] { return now; });
     }
 
+    // What a screen sees of a game image once its load ended: the first call queues the load, the second
+    // uploads what it brought.
+    std::uint32_t Loaded(ImageCache& images, int appid, const std::string& name)
+    {
+        if (const std::uint32_t texture = images.GetGameImage(appid, name))
+            return texture;
+        EXPECT_TRUE(images.WaitForImageLoads(std::chrono::seconds(30)));
+        return images.GetGameImage(appid, name);
+    }
+    std::uint32_t Loaded(int appid, const std::string& name) { return Loaded(cache, appid, name); }
+
     std::string ImagePath(int appid, const std::string& name) const
     {
         return root + "/games/" + std::to_string(appid) + "/" + name;
@@ -164,14 +180,14 @@ TEST_F(ImageCacheTest, WithoutAClientNothingIsShownEvenFromDisk)
 {
     fs::create_directories(ImagePath(1001, ""));
     WriteFile(ImagePath(1001, "icon.png"), testing_support::MakeDemoPng(8, 8, 0x123456));
-    EXPECT_EQ(cache.GetGameImage(1001, "icon"), 0u);
+    EXPECT_EQ(Loaded(1001, "icon"), 0u);
     EXPECT_TRUE(uploads.empty());
 }
 
 TEST_F(ImageCacheTest, ADownloadedImageIsStoredUnderItsSniffedExtensionAndCachedUnderTheBarePath)
 {
     cache.SetNetworkClient(client());
-    const std::uint32_t texture = cache.GetGameImage(1001, "header");
+    const std::uint32_t texture = Loaded(1001, "header");
     ASSERT_NE(texture, 0u);
     EXPECT_EQ(uploads, (std::vector<int>{460}));
     EXPECT_EQ(ReadFile(ImagePath(1001, "header.png")),
@@ -181,7 +197,7 @@ TEST_F(ImageCacheTest, ADownloadedImageIsStoredUnderItsSniffedExtensionAndCached
     EXPECT_EQ(cache.GetTexture(ImagePath(1001, "header.png")), 0u);
 
     // Steady state: no disk, no network, no upload.
-    EXPECT_EQ(cache.GetGameImage(1001, "header"), texture);
+    EXPECT_EQ(Loaded(1001, "header"), texture);
     EXPECT_EQ(ImageRequests(1001, "header"), 1u);
     EXPECT_EQ(uploads.size(), 1u);
 
@@ -193,7 +209,7 @@ TEST_F(ImageCacheTest, ADownloadedImageIsStoredUnderItsSniffedExtensionAndCached
     textures.upload = [](const RgbaImage&) { return 77u; };
     textures.destroy = [](std::uint32_t) {};
     restarted.SetTextureBackend(textures);
-    EXPECT_EQ(restarted.GetGameImage(1001, "header"), 77u);
+    EXPECT_EQ(Loaded(restarted, 1001, "header"), 77u);
     EXPECT_EQ(ImageRequests(1001, "header"), 1u);
     EXPECT_EQ(restarted.GetTexture(ImagePath(1001, "header")), 77u);
 }
@@ -201,18 +217,18 @@ TEST_F(ImageCacheTest, ADownloadedImageIsStoredUnderItsSniffedExtensionAndCached
 TEST_F(ImageCacheTest, FailedImagesAreLeftAloneForAnHour)
 {
     cache.SetNetworkClient(client());
-    EXPECT_EQ(cache.GetGameImage(1001, "missing"), 0u);  // 404
+    EXPECT_EQ(Loaded(1001, "missing"), 0u);  // 404
     EXPECT_TRUE(Logged("Marking failed: 1001|missing"));
     EXPECT_TRUE(cache.IsRecentlyFailed("1001|missing"));
     EXPECT_FALSE(fs::exists(ImagePath(1001, "missing.tmp")));
-    EXPECT_EQ(cache.GetGameImage(1001, "missing"), 0u);
+    EXPECT_EQ(Loaded(1001, "missing"), 0u);
     EXPECT_EQ(ImageRequests(1001, "missing"), 1u);
 
     now += std::chrono::seconds(3599);
-    EXPECT_EQ(cache.GetGameImage(1001, "missing"), 0u);
+    EXPECT_EQ(Loaded(1001, "missing"), 0u);
     EXPECT_EQ(ImageRequests(1001, "missing"), 1u);
     now += std::chrono::seconds(2);
-    EXPECT_EQ(cache.GetGameImage(1001, "missing"), 0u);
+    EXPECT_EQ(Loaded(1001, "missing"), 0u);
     EXPECT_EQ(ImageRequests(1001, "missing"), 2u);
     EXPECT_FALSE(cache.IsRecentlyFailed("never"));
 }
@@ -221,27 +237,27 @@ TEST_F(ImageCacheTest, DownloadedContentDecidesTheFileOrItsRejection)
 {
     cache.SetNetworkClient(client());
     backend.SetRoute("GET", "/api/games/5/icons/anim", testing_support::FileReply(kOnePixelGif));
-    EXPECT_NE(cache.GetGameImage(5, "anim"), 0u);
+    EXPECT_NE(Loaded(5, "anim"), 0u);
     EXPECT_TRUE(fs::exists(ImagePath(5, "anim.gif")));
 
     // Icon files are no picture the sniffing knows: deleted and marked.
     backend.SetRoute("GET", "/api/games/5/icons/ico", testing_support::FileReply(std::string("\0\0\1\0\1\0", 6)));
-    EXPECT_EQ(cache.GetGameImage(5, "ico"), 0u);
+    EXPECT_EQ(Loaded(5, "ico"), 0u);
     EXPECT_TRUE(cache.IsRecentlyFailed("5|ico"));
     EXPECT_EQ(testing_support::ListTree(ImagePath(5, "")), (std::vector<std::string>{"anim.gif"}));
 
     // PNG bytes that do not decode: stored, then deleted and marked.
     backend.SetRoute("GET", "/api/games/5/icons/bad", testing_support::FileReply("\x89PNG broken"));
-    EXPECT_EQ(cache.GetGameImage(5, "bad"), 0u);
+    EXPECT_EQ(Loaded(5, "bad"), 0u);
     EXPECT_FALSE(fs::exists(ImagePath(5, "bad.png")));
 
     // An empty reply.
     backend.SetRoute("GET", "/api/games/5/icons/empty", testing_support::FileReply(""));
-    EXPECT_EQ(cache.GetGameImage(5, "empty"), 0u);
+    EXPECT_EQ(Loaded(5, "empty"), 0u);
     EXPECT_TRUE(cache.IsRecentlyFailed("5|empty"));
 
     // Names are plain file names.
-    EXPECT_EQ(cache.GetGameImage(5, "../../escape"), 0u);
+    EXPECT_EQ(Loaded(5, "../../escape"), 0u);
     EXPECT_EQ(backend.RequestsTo("GET", "/api/games/5/icons/../../escape").size(), 0u);
 }
 
@@ -251,7 +267,7 @@ TEST_F(ImageCacheTest, StoredFilesThatDoNotDecodeAreDeletedAndFetchedAgain)
     fs::create_directories(ImagePath(1002, ""));
     WriteFile(ImagePath(1002, "icon.jpg"), "\xFF\xD8\xFF garbage");
     WriteFile(ImagePath(1002, "icon.tmp"), "left over from an interrupted run");
-    EXPECT_NE(cache.GetGameImage(1002, "icon"), 0u);
+    EXPECT_NE(Loaded(1002, "icon"), 0u);
     EXPECT_FALSE(fs::exists(ImagePath(1002, "icon.jpg")));
     EXPECT_TRUE(fs::exists(ImagePath(1002, "icon.png")));
     EXPECT_EQ(ReadFile(ImagePath(1002, "icon.png")), ReadFile(testing_support::DemoImagePath(catalogue, 1002, "icon")));
@@ -265,12 +281,12 @@ TEST_F(ImageCacheTest, DownloadFailuresOfEveryKindAreRecorded)
         WriteFile(destination, "partial");
         throw std::runtime_error("transfer blew up");
     });
-    EXPECT_EQ(cache.GetGameImage(9, "icon"), 0u);
+    EXPECT_EQ(Loaded(9, "icon"), 0u);
     EXPECT_TRUE(cache.IsRecentlyFailed("9|icon"));
     EXPECT_FALSE(fs::exists(ImagePath(9, "icon.tmp")));
 
     cache.SetDownloader([](int, const std::string&, const std::string&) { return false; });
-    EXPECT_EQ(cache.GetGameImage(9, "header"), 0u);
+    EXPECT_EQ(Loaded(9, "header"), 0u);
     EXPECT_TRUE(cache.IsRecentlyFailed("9|header"));
 }
 
@@ -301,7 +317,7 @@ TEST_F(ImageCacheTest, PictureFilesAreLoadedWithExtensionFallbackAndReleasedOnce
     cache.SetNetworkClient(client());
     fs::create_directories(ImagePath(3, ""));
     WriteFile(ImagePath(3, "logo.png"), testing_support::MakeDemoPng(8, 8, 0x123456));
-    const std::uint32_t logo = cache.GetGameImage(3, "logo");
+    const std::uint32_t logo = Loaded(3, "logo");
     EXPECT_EQ(cache.GetTexture(ImagePath(3, "logo")), logo);
     EXPECT_EQ(cache.GetTexture(ImagePath(3, "logo.png")), logo);
     destroyed.clear();
@@ -309,6 +325,93 @@ TEST_F(ImageCacheTest, PictureFilesAreLoadedWithExtensionFallbackAndReleasedOnce
     std::sort(destroyed.begin(), destroyed.end());
     EXPECT_EQ(destroyed, (std::vector<std::uint32_t>{fresh, logo}));
     EXPECT_EQ(cache.GetTexture(avatar), 0u);
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// Loads off the caller's thread
+//-----------------------------------------------------------------------------------------------------------
+
+// Lets replies held by a route go when the test ends, however it ends (the loader threads wait for them).
+struct HeldReplies
+{
+    ~HeldReplies() { released = true; }
+    std::atomic<bool> released{false};
+};
+
+TEST_F(ImageCacheTest, EachImageIsRequestedOnceHoweverOftenItIsAskedFor)
+{
+    // Replies held until released: the loader threads stay busy, the queue fills up.
+    HeldReplies held;
+    testing_support::FakeRoute icons;
+    icons.path = "/api/games/[0-9]+/icons/icon";
+    icons.match = testing_support::PathMatch::Regex;
+    icons.handler = [&held, png = testing_support::MakeDemoPng(8, 8, 0x3A6EA5)](const testing_support::RecordedRequest&) {
+        while (!held.released)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return testing_support::FileReply(png);
+    };
+    backend.SetRoute(icons);
+    cache.SetNetworkClient(client());
+
+    // More images than the threads and the queue hold, each asked for by several frames.
+    constexpr int kImages = kImageLoaderThreads + static_cast<int>(kImageLoadQueueLimit) + 16;
+    const auto frame = [&] {
+        std::set<int> shown;
+        for (int appid = 1; appid <= kImages; ++appid)
+            if (cache.GetGameImage(appid, "icon") != 0)
+                shown.insert(appid);
+        return shown.size();
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(frame(), 0u);
+    ASSERT_TRUE(backend.WaitForRequests(kImageLoaderThreads, std::chrono::seconds(10)));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(frame(), 0u);
+    EXPECT_EQ(backend.RequestCount(), static_cast<size_t>(kImageLoaderThreads));
+
+    // Released: the refused ones are taken by a later frame, and every image arrives once.
+    held.released = true;
+    size_t shown = 0;
+    for (int round = 0; round < 50 && shown < kImages; ++round)
+    {
+        ASSERT_TRUE(cache.WaitForImageLoads(std::chrono::seconds(30)));
+        shown = frame();
+    }
+    EXPECT_EQ(shown, static_cast<size_t>(kImages));
+    for (int appid = 1; appid <= kImages; ++appid)
+        EXPECT_EQ(ImageRequests(appid, "icon"), 1u) << appid;
+    EXPECT_EQ(uploads.size(), static_cast<size_t>(kImages));
+}
+
+TEST_F(ImageCacheTest, WhatFailedInAnOutageIsFetchedOnceTheBackEndAnswersAgain)
+{
+    // The outage: a gateway answers 503 in the back end's place.
+    const std::string header = ReadFile(testing_support::DemoImagePath(catalogue, 1001, "header"));
+    backend.SetRoute("GET", "/api/games/1001/icons/header", testing_support::TextReply("<html>down</html>", 503));
+    backend.SetRoute("GET", "/api/ping", testing_support::TextReply("<html>down</html>", 503));
+    cache.SetNetworkClient(client());
+    EXPECT_EQ(Loaded(1001, "header"), 0u);
+    EXPECT_TRUE(cache.IsRecentlyFailed("1001|header"));
+
+    ConnectionTimings timings;
+    timings.interval = std::chrono::milliseconds(20);
+    timings.offlineInterval = std::chrono::milliseconds(20);
+    ConnectionCheck check(client(), nullptr, nullptr, timings);
+    check.SetReturnHandler([this] { cache.ForgetFailures(); });
+    check.StartPeriodicConnectionCheck();
+    ASSERT_TRUE(online_test::WaitUntil([&] { return backend.RequestsTo("GET", "/api/ping").size() >= 3; }));
+    EXPECT_TRUE(check.IsOffline());
+    EXPECT_TRUE(cache.IsRecentlyFailed("1001|header"));  // (pings that find nobody forget nothing)
+    EXPECT_EQ(Loaded(1001, "header"), 0u);
+    EXPECT_EQ(ImageRequests(1001, "header"), 1u);
+
+    // Back: the first answer makes the image worth a new try, long before its hour is up.
+    backend.SetRoute("GET", "/api/games/1001/icons/header", testing_support::FileReply(header));
+    backend.SetRoute("GET", "/api/ping", testing_support::JsonReply(R"({"status":"ok"})"));
+    ASSERT_TRUE(online_test::WaitUntil([&] { return !cache.IsRecentlyFailed("1001|header"); }));
+    EXPECT_NE(Loaded(1001, "header"), 0u);
+    EXPECT_EQ(ImageRequests(1001, "header"), 2u);
+    check.StopPeriodicConnectionCheck();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "online/account_service.h"
+#include "platform/utf8.h"
 #include "online_fixtures.h"
 
 namespace {
@@ -140,6 +141,21 @@ TEST_F(AccountServiceTest, ProfileReplyTable)
             EXPECT_EQ(user["username"], account.GetUsername());
         }
     }
+}
+
+TEST_F(AccountServiceTest, AGarbageProfileReplyIsLoggedAsText)
+{
+    // Binary bytes from a broken reply, with a line break that would start a forged log line.
+    ServeProfile(std::string("\x89PNG\r\n\x1a\n\0\0\xff\xfe{\"token\":\"T-123\"}\n[ERROR] forged", 44));
+    AccountService account(client.get(), config.get());
+    LoadAndWait(account);
+    const std::string log = LogText();
+    EXPECT_NE(log.find(R"(Profile response (raw): \x89PNG\r\n\x1a\n\x00\x00\xff\xfe{"token":"***"}\n[ERROR] forged)"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(platform::IsValidUtf8(log));
+    EXPECT_EQ(log.find("\n[ERROR] forged"), std::string::npos);
+    EXPECT_EQ(log.find("T-123"), std::string::npos);
 }
 
 TEST_F(AccountServiceTest, ProfileFieldsAndDefaults)

@@ -171,6 +171,34 @@ TEST_F(ConnectionCheckTest, PingTable)
     EXPECT_EQ(backend.RequestsTo("GET", "/api/ping").size(), pings);
 }
 
+TEST_F(ConnectionCheckTest, TheReturnHandlerRunsOnTheFirstAnswerAfterNone)
+{
+    Build(client.get(), "");
+    std::atomic<int> returns{0};
+    check->SetReturnHandler([&] { ++returns; });
+    const struct
+    {
+        const char* name;
+        int status;  // of the ping's answer; 503 is no answer
+        int returns; // handler runs so far
+    } steps[] = {
+        {"first answer", 200, 1},
+        {"still there", 200, 1},
+        {"lost", 503, 1},
+        {"still lost", 503, 1},
+        {"back", 200, 2},
+        {"still back", 200, 2},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        backend.SetRoute("GET", "/api/ping", testing_support::JsonReply(R"({"status":"ok"})", step.status));
+        check->PingServer();
+        EXPECT_EQ(returns.load(), step.returns);
+    }
+    check->StopPeriodicConnectionCheck();
+}
+
 TEST_F(ConnectionCheckTest, CheckerPingsAtItsIntervalAndSlowsDownOffline)
 {
     Build(client.get(), "");

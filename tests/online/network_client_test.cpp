@@ -300,6 +300,26 @@ TEST(SecretMasking, MasksPasswordAndTokenValuesOnly)
         EXPECT_EQ(online::MaskSecretValues(c.in), c.out) << c.in;
 }
 
+TEST(SecretMasking, BodiesGoIntoTheLogAsOneLineOfTextWithSecretsMasked)
+{
+    struct Case
+    {
+        std::string in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {R"({"token":"t","name":"Алиса"})", R"({"token":"***","name":"Алиса"})"},
+        {std::string("\x89PNG\r\n\x1a\n\0\xff", 10), R"(\x89PNG\r\n\x1a\n\x00\xff)"},
+        {"{\"a\":1}\n2024-01-01 00:00:00 [ERROR] forged", R"({"a":1}\n2024-01-01 00:00:00 [ERROR] forged)"},
+        {"cut \xd0", R"(cut \xd0)"},            // a character cut in two
+        {"\xed\xa0\x80", R"(\xed\xa0\x80)"},  // a surrogate is no character
+        {"tab\there", R"(tab\there)"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(online::BodyForLog(c.in), c.out) << c.out;
+}
+
 TEST_F(NetworkClientTest, CancelEndsRunningTransfersAndRefusesNewOnes)
 {
     FakeRoute slow;

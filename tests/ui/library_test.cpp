@@ -745,7 +745,12 @@ TEST_F(LibraryScreensTest, TheLogoIsStoredOnceWhenItsDragEnds)
     ui.SetActiveSection(NavSection_Library);
     ui.SetSelectedIndex(0);
     ui.SetSelectionInvalid(LibraryView_Game);
-    Frames(2);
+    // (the hero, then the logo over it, load off the UI thread and show in a later frame)
+    for (int i = 0; i < 20 && !Shown("logo_drag"); ++i)
+    {
+        Frame();
+        images.WaitForImageLoads(std::chrono::seconds(10));
+    }
 
     ASSERT_TRUE(harness.ClickItem("logo_drag", [this] { ui.Draw(app); }, ImGuiMouseButton_Right));
     ASSERT_TRUE(Click("Edit logo##edit_logo"));
