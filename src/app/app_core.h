@@ -32,6 +32,7 @@
 #include "online/connection_check.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
+#include "platform/status_notifier.h"
 #include "ui/tray_menu.h"
 #include "ui/ui_app.h"
 
@@ -57,10 +58,12 @@ class LanguageManager;
 inline constexpr const char* kLauncherWindowTitle = "Halvane Launcher";
 // The name of the single-instance lock.
 inline constexpr const char* kInstanceLockName = "HalvaneLauncher_Instance_Mutex";
-// Shown by a second launcher when the first one did not bring its window to the front.
+// Written on the terminal by a second launcher when the first one did not bring its window to the front.
 inline constexpr const char* kAlreadyRunningMessage = "Лаунчер уже запущен.";
-// How long a second launcher waits for the first one to show its window.
-inline constexpr std::chrono::milliseconds kInstanceAnswerTimeout{1000};
+inline constexpr const char* kNoAnswerExplanation = "it did not answer the request to show its window";
+// How long a second launcher waits for the first one to show its window (a first one still starting up
+// answers from its first frame).
+inline constexpr std::chrono::milliseconds kInstanceAnswerTimeout{5000};
 // The desktop entry that registers the launch-link schemes.
 inline constexpr const char* kLaunchLinkDesktopFile = "halvane-launcher-links.desktop";
 // Dear ImGui's own files, relative to the working directory.
@@ -77,13 +80,15 @@ struct AppCoreEnvironment
 {
     std::filesystem::path executablePath;     // the running executable: its folder is the launcher's folder
     platform::UserEnvironment user;           // desktop folders (launch-link registration), runtime folder
-    std::function<void(const char* caption, const char* text)> showInfoMessage; // an information message box
+    std::function<void(const char* caption, const char* text)> showInfoMessage; // an information message
+    // Whether a status-notifier host shows tray icons; unset: the session bus is asked.
+    std::function<platform::TrayHostState()> queryTrayHost;
     std::vector<std::filesystem::path> fontFolders; // where the system's text fonts are looked for
     ConnectionTimings connectionTimings;       // the connection check's waits (tests shorten them)
     AccountTimings accountTimings;             // the profile load's waits (tests shorten them)
 };
 
-// The running executable, the process environment, SDL's message box and the Debian font folders.
+// The running executable, the process environment, the terminal for messages and the Debian font folders.
 AppCoreEnvironment DefaultAppCoreEnvironment();
 
 class AppCore
@@ -154,6 +159,9 @@ public:
     // most every 150 ms. Showing, restoring or focusing the window again ends it.
     void SetLowPowerMode(bool lowPower) { m_lowPowerMode = lowPower; }
     bool IsLowPowerMode() const { return m_lowPowerMode; }
+    // The window's close (the title bar's button, the window manager's close): hidden to the tray while a
+    // status-notifier host shows the tray icon, minimised otherwise.
+    void CloseWindow();
 
 private:
     // One reading of the global mouse and of the window, taken at the start of the chrome step.
@@ -185,6 +193,7 @@ private:
     void OnLibraryChanged();
     void CreateTrayIcon();
     void ShowTrayIconOnce();
+    platform::TrayHostState QueryTrayHost() const;
     void PresentFrame();
     bool IsWindowStillNow() const;
     // Event steps (app_frame.cpp)

@@ -314,6 +314,11 @@ bool AppCore::HandleEvent(const SDL_Event& event)
         if (event.button.button == SDL_BUTTON_LEFT && m_window)
             HandleLeftButtonDown(event.button.x, event.button.y);
         break;
+    case SDL_EVENT_WINDOW_CLOSE_REQUESTED:
+        // (the window manager's close does what the close button does)
+        if (m_window && event.window.windowID == SDL_GetWindowID(m_window))
+            CloseWindow();
+        break;
     case SDL_EVENT_WINDOW_SHOWN:
     case SDL_EVENT_WINDOW_RESTORED:
     case SDL_EVENT_WINDOW_FOCUS_GAINED:
