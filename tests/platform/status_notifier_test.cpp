@@ -1,12 +1,11 @@
 // Whether a status-notifier host shows tray icons: asked of a session bus of the test's own (a private
 // dbus-daemon), never of the developer's, and never by starting one.
-#include "platform/process.h"
 #include "platform/status_notifier.h"
+#include "support/session_bus.h"
 #include "support/temp_dir.h"
 
 #include <dbus/dbus.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <filesystem>
 #include <functional>
@@ -42,17 +41,10 @@ TEST(StatusNotifierTest, WithoutAReachableSessionBusThereIsNoHost)
 
 TEST(StatusNotifierTest, AHostIsThereWhileTheWatcherOwnsItsName)
 {
-    testing_support::TempDir temp;
-    const fs::path socket = temp / "bus";
-    const std::string address = "unix:path=" + socket.string();
-    platform::ProcessStartOptions options;
-    options.program = "/usr/bin/dbus-daemon";
-    options.arguments = {"--session", "--nofork", "--nopidfile", "--address=" + address};
-    if (!fs::exists(options.program))
+    testing_support::PrivateSessionBus bus;
+    if (bus.Address().empty())
         GTEST_SKIP() << "dbus-daemon is not installed";
-    const platform::ProcessStartResult daemon = platform::StartProcess(options);
-    ASSERT_TRUE(daemon.ok) << daemon.error;
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(socket); }));
+    const std::string& address = bus.Address();
 
     EXPECT_EQ(platform::QueryTrayHost(address), TrayHostState::NoHost);
 
@@ -70,9 +62,6 @@ TEST(StatusNotifierTest, AHostIsThereWhileTheWatcherOwnsItsName)
     dbus_connection_close(watcher);
     dbus_connection_unref(watcher);
     EXPECT_TRUE(WaitUntil([&] { return platform::QueryTrayHost(address, 100ms) == TrayHostState::NoHost; }));
-
-    kill(static_cast<pid_t>(daemon.pid), SIGTERM);
-    platform::WaitProcess(daemon.pid, platform::kWaitForever);
 }
 
 } // namespace
