@@ -118,11 +118,20 @@ TEST_F(SignedInLauncherTest, StartsShowsItsWindowAndEndsCleanlyOnSigterm)
     const std::string log = ReadFile(sandbox.Log());
     EXPECT_NE(log.find("[INFO]  Application started\n"), std::string::npos);
     EXPECT_NE(log.find("[INFO]  Loading Custom Font-> " + sandbox.Data("OpenFontIcons.ttf").string()), std::string::npos);
+    // The command line is in the log (and not on the terminal: the demo script's test checks that).
+    EXPECT_TRUE(WaitForLogLine(sandbox.Log(), "[DEBUG] Username from argv: demo\n", 5s));
+    EXPECT_TRUE(WaitForLogLine(sandbox.Log(), "[DEBUG] Arg[1]: --skip-update\n", 5s));
 
-    // Let a few frames pass, then look at the window: 1024 x 768, filled with the dark theme's window colour.
+    // Once a frame is on screen (before it the window is black), look at the window: 1024 x 768, filled
+    // with the dark theme's window colour.
     x11.Raise(window);
-    std::this_thread::sleep_for(300ms);
-    const std::optional<Screenshot> shot = x11.Capture(window);
+    std::optional<Screenshot> shot;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while ((!shot || shot->Pixel(512, 384) == 0x000000u) && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(20ms);
+        shot = x11.Capture(window);
+    }
     ASSERT_TRUE(shot);
     EXPECT_TRUE(SavePng(*shot, kScreenshots / "app_window.png"));
     EXPECT_EQ(shot->width, 1024);
@@ -327,6 +336,8 @@ TEST(DemoScriptTest, LeavesTheHomeAsItWasAndEndsNormallyOnCtrlC)
     EXPECT_NE(terminal.find("press Ctrl+C to end the demo"), std::string::npos) << terminal;
     EXPECT_NE(terminal.find("run-demo: fake back end on http://127.0.0.1:"), std::string::npos) << terminal;
     EXPECT_EQ(terminal.find("XDG_RUNTIME_DIR"), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("Username from argv"), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("Arg["), std::string::npos) << terminal;
     EXPECT_EQ(terminal.find("GET /"), std::string::npos) << terminal;
     std::istringstream lines(terminal);
     for (std::string line; std::getline(lines, line);)
