@@ -103,7 +103,7 @@ public:
     // ---- Life cycle (UI thread)
 
     // The start-up order: launch-link registration, the instance lock (when another launcher holds it,
-    // that launcher is asked to show its window, or the message "Лаунчер уже запущен." shows, and the
+    // that launcher is asked to show its window, or the message "Лаунчер уже запущен." goes out, and the
     // result is false with nothing logged), the log, the configuration files, the language, the window with
     // its OpenGL 3.3 core context, the library folder, cursors, Dear ImGui with the fonts and the theme, the
     // per-user statistics. False when another launcher runs or the window or its context cannot be made;
