@@ -52,8 +52,9 @@ AppCoreEnvironment DefaultAppCoreEnvironment()
     AppCoreEnvironment environment;
     environment.executablePath = platform::ExecutablePath();
     environment.user = platform::ReadUserEnvironment();
+    // (a message box would wait for a click, and cannot show Cyrillic under every locale)
     environment.showInfoMessage = [](const char* caption, const char* text) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr);
+        std::fprintf(stderr, "%s: %s (%s)\n", caption, text, kNoAnswerExplanation);
     };
     environment.fontFolders = DefaultFontFolders();
     return environment;

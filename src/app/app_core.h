@@ -30,6 +30,7 @@
 #include "online/connection_check.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
+#include "platform/status_notifier.h"
 #include "ui/tray_menu.h"
 #include "ui/ui_app.h"
 
@@ -55,10 +56,12 @@ class LanguageManager;
 inline constexpr const char* kLauncherWindowTitle = "Halvane Launcher";
 // The name of the single-instance lock.
 inline constexpr const char* kInstanceLockName = "HalvaneLauncher_Instance_Mutex";
-// Shown by a second launcher when the first one did not bring its window to the front.
+// Written on the terminal by a second launcher when the first one did not bring its window to the front.
 inline constexpr const char* kAlreadyRunningMessage = "Лаунчер уже запущен.";
-// How long a second launcher waits for the first one to show its window.
-inline constexpr std::chrono::milliseconds kInstanceAnswerTimeout{1000};
+inline constexpr const char* kNoAnswerExplanation = "it did not answer the request to show its window";
+// How long a second launcher waits for the first one to show its window (a first one still starting up
+// answers from its first frame).
+inline constexpr std::chrono::milliseconds kInstanceAnswerTimeout{5000};
 // The desktop entry that registers the launch-link schemes.
 inline constexpr const char* kLaunchLinkDesktopFile = "halvane-launcher-links.desktop";
 // Dear ImGui's own files, relative to the working directory.
@@ -75,13 +78,15 @@ struct AppCoreEnvironment
 {
     std::filesystem::path executablePath;     // the running executable: its folder is the launcher's folder
     platform::UserEnvironment user;           // desktop folders (launch-link registration), runtime folder
-    std::function<void(const char* caption, const char* text)> showInfoMessage; // an information message box
+    std::function<void(const char* caption, const char* text)> showInfoMessage; // an information message
+    // Whether a status-notifier host shows tray icons; unset: the session bus is asked.
+    std::function<platform::TrayHostState()> queryTrayHost;
     std::vector<std::filesystem::path> fontFolders; // where the system's text fonts are looked for
     ConnectionTimings connectionTimings;       // the connection check's waits (tests shorten them)
     AccountTimings accountTimings;             // the profile load's waits (tests shorten them)
 };
 
-// The running executable, the process environment, SDL's message box and the Debian font folders.
+// The running executable, the process environment, the terminal for messages and the Debian font folders.
 AppCoreEnvironment DefaultAppCoreEnvironment();
 
 class AppCore
@@ -96,7 +101,7 @@ public:
     // ---- Life cycle (UI thread)
 
     // The start-up order: launch-link registration, the instance lock (when another launcher holds it,
-    // that launcher is asked to show its window, or the message "Лаунчер уже запущен." shows, and the
+    // that launcher is asked to show its window, or the message "Лаунчер уже запущен." goes out, and the
     // result is false with nothing logged), the log, the configuration files, the language, the window with
     // its OpenGL 3.3 core context, the library folder, cursors, Dear ImGui with the fonts and the theme, the
     // per-user statistics. False when another launcher runs or the window or its context cannot be made;
@@ -152,6 +157,9 @@ public:
     // most every 150 ms. Showing, restoring or focusing the window again ends it.
     void SetLowPowerMode(bool lowPower) { m_lowPowerMode = lowPower; }
     bool IsLowPowerMode() const { return m_lowPowerMode; }
+    // The window's close (the title bar's button, the window manager's close): hidden to the tray while a
+    // status-notifier host shows the tray icon, minimised otherwise.
+    void CloseWindow();
 
 private:
     // One reading of the global mouse and of the window, taken at the start of the chrome step.
@@ -195,6 +203,7 @@ private:
     void OnLibraryChanged();
     void CreateTrayIcon();
     void ShowTrayIconOnce();
+    platform::TrayHostState QueryTrayHost() const;
     void PresentFrame();
     WindowMotion MotionNow() const;
     // Event steps (app_frame.cpp)

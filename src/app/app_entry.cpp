@@ -46,6 +46,22 @@ bool StartProgramBeside(const fs::path& launcherFolder, std::string_view program
     return platform::StartDetachedProcess(options).ok;
 }
 
+// Asks a running launcher to show its window, whether hidden, minimised or behind others, and to bring
+// it to the front. Whoever starts the launcher again (a menu entry, a link, the update program) wants
+// that window; a launcher that holds the lock but does not answer is reported on the terminal (a message
+// box would wait for a click, and cannot show Cyrillic under every locale).
+platform::InstanceContact ShowRunningLauncher()
+{
+    const platform::FolderResult runtime = platform::RuntimeFolder();
+    if (!runtime.Ok())
+        return platform::InstanceContact::NotRunning;
+    const platform::InstanceContact contact = platform::ContactRunningInstance(
+        runtime.path, kInstanceLockName, platform::InstanceRequest::Activate, kInstanceAnswerTimeout);
+    if (contact == platform::InstanceContact::NoAnswer)
+        std::fprintf(stderr, "HalvaneLauncher: %s (%s)\n", kAlreadyRunningMessage, kNoAnswerExplanation);
+    return contact;
+}
+
 // How a road that ends the process reports: success when it did its job, so that whoever started us
 // (xdg-open, the desktop's autostart) does not report a failure for a link that was delivered.
 SDL_AppResult RoadResult(bool didItsJob)
@@ -69,12 +85,7 @@ bool HandOverLaunchLink(int appid, const fs::path& launcherFolder)
         std::fprintf(stderr, "HalvaneLauncher: the launch link could not be handed over: %s\n", error.c_str());
     }
 
-    const platform::FolderResult runtime = platform::RuntimeFolder();
-    platform::InstanceContact contact = platform::InstanceContact::NotRunning;
-    if (runtime.Ok())
-        contact = platform::ContactRunningInstance(runtime.path, kInstanceLockName, platform::InstanceRequest::Show,
-                                                   kInstanceAnswerTimeout);
-    if (contact == platform::InstanceContact::NotRunning)
+    if (ShowRunningLauncher() == platform::InstanceContact::NotRunning)
         StartProgramBeside(launcherFolder, platform::kWebHelperProgram, {"--force"});
     return written;
 }
@@ -90,15 +101,24 @@ void PreferX11WithoutWaylandDisplay()
         SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "x11");
 }
 
-void WriteStartLines(const std::string& userName, int argc, char** argv)
+// The command line as the launcher saw it, for whoever reads the log (never on the terminal: a user
+// starting the launcher from one has no use for it).
+void LogStartLines(const std::string& userName, int argc, char** argv)
 {
-    std::fprintf(stderr, "Username from argv: %s\n", userName.c_str());
+    LogMessage(LogLevel::Debug, "Username from argv: %s", userName.c_str());
     for (int i = 0; i < argc; ++i)
-        std::fprintf(stderr, "Arg[%d]: %s\n", i, argv[i]);
+        LogMessage(LogLevel::Debug, "Arg[%d]: %s", i, argv[i]);
 }
 
-// True when the new update program or the web helper was started.
-bool RunUpdateCheck(const fs::path& launcherFolder)
+// What the start-up update check led to.
+enum class UpdateCheckOutcome
+{
+    Started,      // the new update program or the web helper runs
+    NotStarted,   // a program to start was there, but did not start
+    NoWebHelper,  // nothing to replace and no web helper: the launcher itself signs the user in
+};
+
+UpdateCheckOutcome RunUpdateCheck(const fs::path& launcherFolder)
 {
     const HostConfig host = ReadUpdateCheckHost(launcherFolder / "kzlsystem");
     UpdateCheckEnvironment environment = DefaultUpdateCheckEnvironment();
@@ -111,9 +131,27 @@ bool RunUpdateCheck(const fs::path& launcherFolder)
     if (CheckUpdaterUpdate(host, launcherFolder, environment))
     {
         SDL_Delay(1000);
-        return updaterStarted;
+        return updaterStarted ? UpdateCheckOutcome::Started : UpdateCheckOutcome::NotStarted;
     }
-    return StartProgramBeside(launcherFolder, platform::kWebHelperProgram, {});
+    std::error_code ec;
+    if (!fs::exists(launcherFolder / platform::ProgramFileName(platform::kWebHelperProgram), ec))
+        return UpdateCheckOutcome::NoWebHelper;
+    return StartProgramBeside(launcherFolder, platform::kWebHelperProgram, {}) ? UpdateCheckOutcome::Started
+                                                                               : UpdateCheckOutcome::NotStarted;
+}
+
+// The signed-in start: the application object runs the launcher until SDL's quit event.
+SDL_AppResult StartSignedIn(void** appstate, int argc, char** argv, std::string& userName)
+{
+    auto* app = new AppCore();
+    *appstate = app;
+    if (app->Init(argc, argv, userName, g_launchAppid))
+    {
+        LogStartLines(userName, argc, argv);
+        return SDL_APP_CONTINUE;
+    }
+    // (a launcher already runs and showed its window: this start did its job)
+    return RoadResult(app->HandedOverToRunningLauncher());
 }
 
 } // namespace
@@ -140,6 +178,9 @@ SDL_AppResult LauncherAppInit(void** appstate, int argc, char** argv)
 {
     curl_global_init(CURL_GLOBAL_ALL);
     PreferX11WithoutWaylandDisplay();
+    // The window manager's close reaches the launcher as the window's close request, which does what the
+    // close button does; SDL would otherwise turn it into the quit event as well.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
 
     std::vector<std::string_view> arguments;
     for (int i = 1; i < argc; ++i)
@@ -148,7 +189,8 @@ SDL_AppResult LauncherAppInit(void** appstate, int argc, char** argv)
     g_launchAppid = commandLine.launchAppid;
     const fs::path launcherFolder = platform::ExecutableFolder();
 
-    switch (ChooseLaunchRoad(commandLine))
+    const LaunchRoad road = ChooseLaunchRoad(commandLine);
+    switch (road)
     {
     case LaunchRoad::LaunchLink:
         return RoadResult(HandOverLaunchLink(g_launchAppid, launcherFolder));
@@ -156,21 +198,22 @@ SDL_AppResult LauncherAppInit(void** appstate, int argc, char** argv)
         std::fprintf(stderr, "HalvaneLauncher: the launch link does not hold a game number; nothing to do\n");
         return SDL_APP_FAILURE;
     case LaunchRoad::PlainStart:
-        WriteStartLines(commandLine.userName, argc, argv);
-        return RoadResult(StartProgramBeside(launcherFolder, platform::kUpdaterProgram, {}));
-    case LaunchRoad::SignedIn:
-    {
-        WriteStartLines(commandLine.userName, argc, argv);
-        auto* app = new AppCore();
-        *appstate = app;
-        if (app->Init(argc, argv, commandLine.userName, g_launchAppid))
-            return SDL_APP_CONTINUE;
-        // (a launcher already runs and showed its window: this start did its job)
-        return RoadResult(app->HandedOverToRunningLauncher());
-    }
     case LaunchRoad::UpdateCheck:
-        WriteStartLines(commandLine.userName, argc, argv);
-        return RoadResult(RunUpdateCheck(launcherFolder));
+    {
+        // A launcher that runs already is what the user wants: its window comes to the front, and neither
+        // the update program nor the web helper is started a second time.
+        const platform::InstanceContact contact = ShowRunningLauncher();
+        if (contact != platform::InstanceContact::NotRunning)
+            return RoadResult(contact == platform::InstanceContact::Done);
+        if (road == LaunchRoad::PlainStart)
+            return RoadResult(StartProgramBeside(launcherFolder, platform::kUpdaterProgram, {}));
+        const UpdateCheckOutcome outcome = RunUpdateCheck(launcherFolder);
+        if (outcome == UpdateCheckOutcome::NoWebHelper)
+            return StartSignedIn(appstate, argc, argv, commandLine.userName);
+        return RoadResult(outcome == UpdateCheckOutcome::Started);
+    }
+    case LaunchRoad::SignedIn:
+        return StartSignedIn(appstate, argc, argv, commandLine.userName);
     }
     return SDL_APP_FAILURE;
 }

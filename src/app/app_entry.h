@@ -2,12 +2,17 @@
 // here, so other programs of ours (the start-up benchmark's probe) run exactly the launcher's code.
 //
 // The start-up callback reads the command line and takes one of its roads:
-// - a launch link: the appid goes into the hand-over file, the running launcher is asked to show its
-//   window (or, when none runs, the web helper is started with "--force"), and the process ends;
+// - a launch link: the appid goes into the hand-over file, the running launcher is asked to show and
+//   raise its window (or, when none runs, the web helper is started with "--force"), and the process ends;
 // - a launch link whose number is not a decimal signed 32-bit integer: the process ends, nothing written;
 // - a plain start (no "--skip-update"): the update program is started and the process ends;
 // - "--skip-update" and "--loginsuccessfull": AppCore runs the launcher until SDL's quit event;
-// - "--skip-update" alone: the start-up check of the update program, then the web helper; the process ends.
+// - "--skip-update" alone: the start-up check of the update program, then the web helper; the process
+//   ends. Without a web helper beside the launcher the launcher itself runs, as on the signed-in road, and
+//   signs the user in with its own popup when "user.json" holds no login token;
+// - on every road, a launcher that runs already is asked to show and raise its window (hidden, minimised
+//   or not), and the process ends with success; one that does not answer is reported on the terminal
+//   (no message box that waits for a click) and the process ends with failure.
 // Programs are looked for in the launcher's folder and started only when their file exists, detached,
 // with that folder as working directory.
 //

@@ -343,6 +343,11 @@ bool AppCore::HandleEvent(const SDL_Event& event)
     case SDL_EVENT_MOUSE_MOTION:
         m_pointerOutside = false;
         break;
+    case SDL_EVENT_WINDOW_CLOSE_REQUESTED:
+        // (the window manager's close does what the close button does)
+        if (m_window && event.window.windowID == SDL_GetWindowID(m_window))
+            CloseWindow();
+        break;
     case SDL_EVENT_WINDOW_SHOWN:
     case SDL_EVENT_WINDOW_RESTORED:
     case SDL_EVENT_WINDOW_FOCUS_GAINED:

@@ -8,11 +8,15 @@
 #include "imgui_impl_opengl3.h"
 
 #include "core/config_manager.h"
+#include "core/logger.h"
+#include "platform/program_name.h"
 #include "games/game_manager.h"
 #include "online/account_service.h"
 #include "online/friends_manager.h"
 #include "ui/tray_icon.h"
 #include "ui/ui_controller.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 constexpr std::uint64_t kTrayRefreshIntervalMs = 1000;
@@ -36,6 +40,7 @@ void AppCore::ConnectUserInterface()
     m_uiApp.isConnectionFailed = [this] { return IsConnectionFailed(); };
     m_uiApp.isOffline = [this] { return IsOffline(); };
     m_uiApp.setLowPowerMode = [this](bool lowPower) { SetLowPowerMode(lowPower); };
+    m_uiApp.closeWindow = [this] { CloseWindow(); };
     m_uiApp.applyTheme = [this](int theme) { ApplyTheme(theme); };
     m_uiApp.libraryPath = m_libraryPath;
     m_uiApp.executablePath = m_environment.executablePath;
@@ -51,9 +56,19 @@ void AppCore::ConnectUserInterface()
         login.registerAccount = [account](const std::string& user, const std::string& password) {
             account->Register(user, password);
         };
+        login.logout = [account] { account->Logout(); };
     }
 
     ConnectCommunityRequests();
+
+    // Nobody signed in and no web helper to do it: the launcher's own sign-in popup opens.
+    std::error_code ec;
+    const fs::path webHelper = m_environment.executablePath.parent_path() / platform::ProgramFileName(platform::kWebHelperProgram);
+    if (m_configManager->GetToken().empty() && !fs::is_regular_file(webHelper, ec))
+    {
+        LogMessage(LogLevel::Info, "No login token and no web helper: the sign-in popup opens");
+        m_uiController->loginPopupRequested = true;
+    }
 
     m_uiController->SetFonts(m_fonts.regular, m_fonts.bold, m_fonts.monospace, kRegularFontSize, kBoldFontSize,
                              kMonospaceFontSize);
@@ -167,9 +182,42 @@ void AppCore::ShowTrayIconOnce()
     if (!m_trayIcon || m_trayIconShown || ++m_framesBeforeTray < kFramesBeforeTrayIcon)
         return;
     m_trayIconShown = true;
+    // An icon nobody shows would only cost the toolkit's start (and, without a session bus, the toolkit
+    // would launch one that outlives the launcher): the window then minimises instead of hiding.
+    const platform::TrayHostState host = QueryTrayHost();
+    if (host != platform::TrayHostState::HostPresent)
+    {
+        LogMessage(LogLevel::Info, "Tray icon not shown: %s",
+                   host == platform::TrayHostState::NoSessionBus ? "no session bus"
+                                                                  : "no status-notifier host on the session bus");
+        return;
+    }
     SDL_Surface* icon = CreateTrayIconSurface();
     m_trayIcon->Create(icon, kLauncherWindowTitle);
     SDL_DestroySurface(icon);
+}
+
+platform::TrayHostState AppCore::QueryTrayHost() const
+{
+    return m_environment.queryTrayHost ? m_environment.queryTrayHost() : platform::QueryTrayHost();
+}
+
+void AppCore::CloseWindow()
+{
+    if (!m_window)
+        return;
+    // (the host is asked again: a panel that went away since the icon was made shows nothing)
+    const bool trayIconCreated = m_trayIcon && m_trayIcon->IsCreated();
+    const platform::TrayHostState host = trayIconCreated ? QueryTrayHost() : platform::TrayHostState::NoHost;
+    if (ChooseCloseAction(trayIconCreated, host) == CloseAction::HideToTray)
+    {
+        SDL_HideWindow(m_window);
+        SetLowPowerMode(true);
+        LogMessage(LogLevel::Info, "Window closed to the tray");
+        return;
+    }
+    SDL_MinimizeWindow(m_window);
+    LogMessage(LogLevel::Info, "Window minimised: no tray icon would bring it back");
 }
 
 void AppCore::ShutdownUserInterface()

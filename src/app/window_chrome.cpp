@@ -133,3 +133,9 @@ void MarkFrameEnd(FramePacer& pacer, std::uint64_t now)
     pacer.lastFrameEnd = now;
     pacer.started = true;
 }
+
+CloseAction ChooseCloseAction(bool trayIconCreated, platform::TrayHostState host)
+{
+    return trayIconCreated && host == platform::TrayHostState::HostPresent ? CloseAction::HideToTray
+                                                                          : CloseAction::Minimise;
+}

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "platform/status_notifier.h"
+
 // A point at most this many pixels from an edge (inclusive) lies on that edge.
 inline constexpr float kWindowEdgeZone = 4.0f;
 // The title-bar zone: 0 to 30 pixels from the top (both inclusive), more than 100 pixels left of the
@@ -119,3 +121,13 @@ std::uint64_t FrameDelay(const FramePacer& pacer, std::uint64_t now, std::uint64
 // Records the end of this frame: call with the tick count taken after the sleep, so the next frame is
 // measured from when this one really ended.
 void MarkFrameEnd(FramePacer& pacer, std::uint64_t now);
+
+// What closing the window (its title-bar button, or the window manager's close) does.
+enum class CloseAction
+{
+    HideToTray, // hidden; the tray icon's "Открыть лаунчер" (or another start of the launcher) brings it back
+    Minimise,   // minimised to the desktop's task bar
+};
+// Hidden to the tray only while the tray icon is up and a status-notifier host shows it; otherwise the
+// window is minimised, so it can always be found again.
+CloseAction ChooseCloseAction(bool trayIconCreated, platform::TrayHostState host);

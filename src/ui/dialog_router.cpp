@@ -50,4 +50,13 @@ void UIController::RunDialogRouter(UIApp& app)
     //    "GamesRunningDialog").
     DrawUpdateDialogs(app);
     DrawAccountDialogs(app);
+
+    // 5. The sign-in popup: where the web helper that signs users in is missing, the launcher signs them
+    //    in itself (after a log-out, or at a start without a login token).
+    if (loginPopupRequested)
+    {
+        ImGui::OpenPopup(PopupTitle(app.Text("login_popup_title"), kLoginPopupId).c_str());
+        loginPopupRequested = false;
+    }
+    DrawLoginPopup(app);
 }

@@ -1,7 +1,9 @@
 // The sign-in and registration popup (identifier: the text of "login_popup_title" with a fixed
 // "###LoginPopup"): user name, masked password, the account's status text in red, and "login",
-// "register", "cancel"; only "connecting_to_server" while a sign-in runs. Nothing in the launcher opens it:
-// the web helper signs the user in.
+// "register", "cancel"; only "connecting_to_server" while a sign-in runs. The web helper normally signs the
+// user in; where it is missing, the dialog router opens this popup instead (after a log-out or a switch
+// of account, and at a start without a login token). A successful sign-in stores the token and loads
+// the profile, so the launcher goes on as after the web helper.
 #include "ui/ui_controller.h"
 
 #include <cstring>
@@ -34,9 +36,13 @@ void UIController::DrawLoginPopup(UIApp& app)
     }
     else
     {
+        // (the fields span the row of the three buttons below them)
+        const float fieldWidth = 3.0f * kLoginButtonSize.x + 2.0f * ImGui::GetStyle().ItemSpacing.x;
         ImGui::Text("%s:", app.Text("username_label").c_str());
+        ImGui::SetNextItemWidth(fieldWidth);
         ImGui::InputText("##username", loginUsername, sizeof(loginUsername));
         ImGui::Text("%s:", app.Text("password_label").c_str());
+        ImGui::SetNextItemWidth(fieldWidth);
         ImGui::InputText("##password", loginPassword, sizeof(loginPassword), ImGuiInputTextFlags_Password);
         const std::string message = login.getLoginMessage ? login.getLoginMessage() : std::string();
         if (!message.empty())

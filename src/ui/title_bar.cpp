@@ -1,7 +1,7 @@
 // The title bar, from left to right: the product label with its menu "KZLMenu" (check for updates,
 // settings, quit), the application name in the middle (a cycling rainbow while online), the profile
 // button with avatar, name, status line and arrow and its menu "ProfileMenu" (my profile, switch account,
-// log out), and the minimise, maximise and close-to-tray buttons.
+// log out), and the minimise, maximise and close buttons.
 #include "ui/title_bar.h"
 
 #include "core/config_manager.h"
@@ -288,11 +288,16 @@ void DrawWindowButtons(UIApp& app, float rowY)
     ImGui::SameLine(0.0f, 5.0f);
     if (ImGui::Button(kIconClose, kWindowButtonSize))
     {
-        // (to the tray: the tray's "Открыть лаунчер" brings the window back)
-        if (app.window)
-            SDL_HideWindow(app.window);
-        if (app.setLowPowerMode)
-            app.setLowPowerMode(true);
+        // (the application hides the window to the tray only where a tray icon can bring it back)
+        if (app.closeWindow)
+            app.closeWindow();
+        else
+        {
+            if (app.window)
+                SDL_HideWindow(app.window);
+            if (app.setLowPowerMode)
+                app.setLowPowerMode(true);
+        }
     }
     ImGui::PopFont();
     ImGui::PopStyleColor(3);

@@ -1,9 +1,10 @@
 // The launcher's icon in the desktop's tray, with its menu (tray_menu.h): the recently played games,
-// "Открыть лаунчер" and "Выход". It is the way back to the window after the title bar's close button has
-// hidden it. Everything it asks of the application goes out as SDL events: the tray event, or SDL's quit.
+// "Открыть лаунчер" and "Выход". It is the way back to the window after the close button has hidden it. Everything it asks of the application goes out as SDL events: the tray event, or SDL's quit.
 //
 // On Linux SDL's tray talks to the desktop's status-notifier host through a library it loads at run time;
 // without that library, or without a display, Create fails and the launcher runs without a tray icon.
+// Create does not ask whether a host shows the icon (and the toolkit behind it starts a session bus when
+// there is none): the application asks first (platform/status_notifier.h).
 // The menu's callbacks run on the main thread, inside SDL's event pump.
 #pragma once
 
@@ -35,6 +36,8 @@ public:
 
     // Shows the icon with its menu; false when the desktop offers no tray (the reason is in SDL's error).
     bool Create(SDL_Surface* icon, const char* tooltip);
+    // Whether Create succeeded and the icon was not removed since.
+    bool IsCreated() const { return m_tray != nullptr; }
     void SetWindow(SDL_Window* window) { m_window = window; }
     // The menu lists games once it has sources (until then only "Открыть лаунчер" and "Выход").
     void SetSources(TraySources sources);

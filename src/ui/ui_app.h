@@ -52,6 +52,8 @@ struct LoginRequests
     std::function<void()> resetLoginState;
     std::function<void(const std::string& user, const std::string& password)> login;
     std::function<void(const std::string& user, const std::string& password)> registerAccount;
+    // Signs the current user out (token, user name, profile), before the popup signs someone in.
+    std::function<void()> logout;
 };
 
 struct UIApp
@@ -74,6 +76,8 @@ struct UIApp
     std::function<bool()> isOffline;
     // Frames at most every 150 ms while set (the window went to the tray).
     std::function<void(bool)> setLowPowerMode;
+    // The window's close: to the tray where one shows the icon, else minimised. Unset: hidden to the tray.
+    std::function<void()> closeWindow;
     // Applies theme 0..20 to the style at once.
     std::function<void(int)> applyTheme;
 

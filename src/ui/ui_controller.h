@@ -158,7 +158,8 @@ public:
     // ---- Changelog window
     bool changelogAvailable = false;
 
-    // ---- Sign-in popup: its two fields live for the whole program
+    // ---- Sign-in popup: its two fields live for the whole program; opened on the frame after a request
+    bool loginPopupRequested = false;
     char loginUsername[128] = {};
     char loginPassword[128] = {};
 

@@ -7,6 +7,8 @@
 //   "LogoutDialog"        log-out question with a warning, ok / cancel
 //   "SwitchAccountSpinner" after 2 s the web helper starts with "--force --show-user-selection", quit
 //   "LogoutSpinner"       after 2 s "user.json" goes, the web helper starts with "--force", quit
+// Where the web helper is missing, both spinners end in a sign-out and the launcher's own sign-in popup
+// instead, and the launcher stays.
 //   "GamesRunningDialog"  the running games' titles; its greyed "ok" does nothing, "cancel" closes it
 //
 // [SECTION] Building blocks
@@ -148,6 +150,15 @@ void DrawHandOverDialog(const char* id, const std::string& text, float& angle, b
     ImGui::EndPopup();
 }
 
+// The web helper started and takes the user from here: the launcher ends after a short pause.
+void QuitForWebHelper(const UIApp& app)
+{
+    if (app.handOver.delay)
+        app.handOver.delay(kWebHelperSettleMs);
+    if (app.handOver.requestQuit)
+        app.handOver.requestQuit();
+}
+
 std::string JoinTitles(const std::vector<std::string>& titles)
 {
     std::string joined;
@@ -222,6 +233,13 @@ void UIController::DrawUpdateDialogs(UIApp& app)
 void UIController::DrawAccountDialogs(UIApp& app)
 {
     const float dt = ImGui::GetIO().DeltaTime;
+    // Without the web helper nobody would sign the user in again: the user is signed out here and the
+    // launcher's own sign-in popup opens.
+    const auto signInHere = [this, &app] {
+        if (app.login.logout)
+            app.login.logout();
+        loginPopupRequested = true;
+    };
 
     if (showSwitchAccountDialog && BeginDialog("SwitchAccountDialog", kAutoSizedDialog, 400.0f))
     {
@@ -281,11 +299,10 @@ void UIController::DrawAccountDialogs(UIApp& app)
         if (done)
         {
             showSwitchAccountSpinner = false;
-            StartWebHelper(app.executablePath, {"--force", "--show-user-selection"}, app.handOver);
-            if (app.handOver.delay)
-                app.handOver.delay(kWebHelperSettleMs);
-            if (app.handOver.requestQuit)
-                app.handOver.requestQuit();
+            if (StartWebHelper(app.executablePath, {"--force", "--show-user-selection"}, app.handOver))
+                QuitForWebHelper(app);
+            else
+                signInHere();
         }
     }
 
@@ -301,11 +318,10 @@ void UIController::DrawAccountDialogs(UIApp& app)
                 std::error_code ec;
                 fs::remove(fs::path(app.config->GetUserDataPath()) / "user.json", ec);
             }
-            StartWebHelper(app.executablePath, {"--force"}, app.handOver);
-            if (app.handOver.delay)
-                app.handOver.delay(kWebHelperSettleMs);
-            if (app.handOver.requestQuit)
-                app.handOver.requestQuit();
+            if (StartWebHelper(app.executablePath, {"--force"}, app.handOver))
+                QuitForWebHelper(app);
+            else
+                signInHere();
         }
     }
 

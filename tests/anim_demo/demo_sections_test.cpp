@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 
 namespace demo_test {
 namespace {
@@ -30,6 +31,12 @@ struct SectionCase
     int SettleFrames;    // frames after which Settled must hold
     std::function<void()> Settled;
 };
+
+// How a case shows in test listings and failures: by its section's name (gtest would print its bytes).
+void PrintTo(const SectionCase& section, std::ostream* out)
+{
+    *out << section.Name;
+}
 
 void Nothing() {}
 

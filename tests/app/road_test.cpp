@@ -134,15 +134,20 @@ TEST_F(RoadTest, HandOversToARunningLauncherEndWithSuccess)
         std::vector<platform::InstanceRequest> asked;
         std::string handedOver;  // the hand-over file afterwards ("" = none)
     };
+    // Every road that starts the launcher brings the running one's window back, minimised or not, and
+    // neither the update program nor the web helper is started.
     const Case cases[] = {
-        {{"kzl://launch/570/"}, kDone, {platform::InstanceRequest::Show}, "570"},
-        {{"--skip-update", "rvo://launch/8"}, kDone, {platform::InstanceRequest::Show}, "8"},
+        {{"kzl://launch/570/"}, kDone, {platform::InstanceRequest::Activate}, "570"},
+        {{"--skip-update", "rvo://launch/8"}, kDone, {platform::InstanceRequest::Activate}, "8"},
         {{"--skip-update", "--loginsuccessfull", "--username=u"}, kDone, {platform::InstanceRequest::Activate}, ""},
+        {{"--skip-update"}, kDone, {platform::InstanceRequest::Activate}, ""},
+        {{}, kDone, {platform::InstanceRequest::Activate}, ""},
         {{"kzl://launch/x"}, kFailed, {}, ""},
     };
+    InstallStub(Beside(kUpdater));
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.arguments.back());
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
         fs::remove(HandOver());
         {
             std::lock_guard lock(mutex);
@@ -156,6 +161,18 @@ TEST_F(RoadTest, HandOversToARunningLauncherEndWithSuccess)
     stop = true;
     frames.join();
     EXPECT_FALSE(fs::exists(Beside(kWebHelper + ".started")));
+    EXPECT_FALSE(fs::exists(Beside(kUpdater + ".started")));
+}
+
+// A launcher that holds the lock but never answers (hung): a second start says so on the terminal and
+// ends with failure once its wait is over, instead of a message box that waits for a click.
+TEST_F(RoadTest, ARunningLauncherThatDoesNotAnswerEndsTheSecondStart)
+{
+    InstallStub(Beside(kUpdater));
+    platform::InstanceLock running;
+    ASSERT_EQ(running.Acquire(sandbox.Runtime(), kInstanceLockName), platform::InstanceLock::AcquireResult::Acquired);
+    EXPECT_EQ(RunLauncher(sandbox, {}, 20s), kFailed);
+    EXPECT_FALSE(fs::exists(Beside(kUpdater + ".started")));
 }
 
 TEST_F(RoadTest, ALinkThatCannotBeHandedOverFails)

@@ -1,7 +1,8 @@
 // The launcher's screens in a real window on the test display (Xvfb), for a person to look at: a dark, a
 // light and the cycling gradient theme, in English and in Russian, the plain window and the update,
 // log-out and running-games dialogs over it; then the library's grid, a game page, the properties
-// window, the install dialog and the page of a game while its package downloads, with its speed graph.
+// window, the install dialog and the page of a game while its package downloads, with its speed graph;
+// and the launcher's own sign-in popup.
 // The screenshots go to <build>/screenshots/screens_*.png.
 #include "x11_window.h"
 
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -51,8 +53,9 @@ protected:
         testing_support::AddDemoRoutes(backend, catalogue);
     }
 
-    // A fresh launcher in the sandbox with `look`'s theme and language, one installed game, signed in.
-    void StartLauncher(const Look& look)
+    // A fresh launcher in the sandbox with `look`'s theme and language, one installed game, signed in
+    // (or, with `signedIn` false, with a "user.json" that holds no login token).
+    void StartLauncher(const Look& look, bool signedIn = true)
     {
         // The data folder as the build lays it out: language packs, icon font, default avatar.
         fs::copy(HALVANE_STAGE_DATA_DIR, sandbox.Launcher() / "kzlsystem",
@@ -61,7 +64,8 @@ protected:
         WriteFile(sandbox.Data("config.json"), std::string(R"({"theme":)") + std::to_string(look.theme) +
                                                    R"(,"language":")" + look.language + R"("})");
         WriteFile(sandbox.Launcher() / "userdata" / user / "user.json",
-                  R"({"isLoggedIn":true,"token":"demo-token","username":"demo"})");
+                  signedIn ? R"({"isLoggedIn":true,"token":"demo-token","username":"demo"})"
+                           : R"({"isLoggedIn":false,"token":"","username":""})");
         WriteFile(sandbox.Launcher() / "norvolibary/appmanifest_77.acf",
                   "appid=77\ntitle=Северный ветер\napppath=Wind\nexecutelaunch=wind.sh");
         WriteFile(sandbox.Launcher() / "norvolibary/common/Wind/wind.sh", "#!/bin/sh\n");
@@ -73,7 +77,8 @@ protected:
         // Until the connection check, the profile and the user's settings have answered; then the look
         // again, since the back end's settings replace the stored theme and language.
         const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (std::chrono::steady_clock::now() < deadline && backend.RequestsTo("GET", "/api/user/data/settings").empty())
+        while (signedIn && std::chrono::steady_clock::now() < deadline &&
+               backend.RequestsTo("GET", "/api/user/data/settings").empty())
             Frames(1);
         Frames(30);
         app->GetConfig()->SetTheme(look.theme);
@@ -252,6 +257,56 @@ TEST_F(LauncherScreensTest, CommunityWindowsReachTheAccountsRequests)
     while (std::chrono::steady_clock::now() < posted && backend.RequestsTo("POST", "/api/games/1001/reviews").empty())
         Frames(1);
     EXPECT_EQ(backend.RequestsTo("POST", "/api/games/1001/reviews").size(), 1u);
+}
+
+// Signed out, with no web helper beside the launcher to sign the user in: the launcher's own sign-in
+// popup is open from the start, and its sign-in goes on as after the web helper (token stored, profile
+// loaded).
+TEST_F(LauncherScreensTest, SignedOutWithoutTheWebHelperTheLaunchersOwnPopupSignsIn)
+{
+    const Look looks[] = {{"dark", 0, "en"}, {"dark", 0, "ru"}, {"light", 1, "en"}, {"light", 1, "ru"}};
+    for (const Look& look : looks)
+    {
+        SCOPED_TRACE(std::string(look.name) + " " + look.language);
+        StartLauncher(look, false);
+        UIController& ui = *app->GetUIController();
+        const std::string title = PopupTitle(app->GetLanguageManager()->Get("login_popup_title"), kLoginPopupId);
+        const auto popupShown = [&] {
+            const ImGuiWindow* popup = ImGui::FindWindowByName(title.c_str());
+            return popup && popup->Active;
+        };
+        Frames(2);
+        ASSERT_TRUE(popupShown());
+        Shoot(look, "sign_in");
+
+        // A wrong password leaves the popup open with the account's message in red.
+        std::snprintf(ui.loginUsername, sizeof(ui.loginUsername), "demo");
+        std::snprintf(ui.loginPassword, sizeof(ui.loginPassword), "wrong");
+        // (as the popup's "login" button does; the headless tests click it)
+        const auto signIn = [&] {
+            app->GetAccountService()->ResetLoginState();
+            app->GetAccountService()->Login(ui.loginUsername, ui.loginPassword);
+        };
+        signIn();
+        auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < deadline && app->GetAccountService()->GetLoginMessage().empty())
+            Frames(1);
+        EXPECT_FALSE(app->GetAccountService()->GetLoginMessage().empty());
+        EXPECT_TRUE(popupShown());
+        Shoot(look, "sign_in_failed");
+
+        std::snprintf(ui.loginPassword, sizeof(ui.loginPassword), "demo");
+        signIn();
+        deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline &&
+               (popupShown() || !app->GetAccountService()->IsProfileLoaded()))
+            Frames(1);
+        EXPECT_FALSE(popupShown());
+        EXPECT_TRUE(app->GetAccountService()->IsProfileLoaded());
+        EXPECT_EQ(app->GetConfig()->GetToken(), "demo-token");
+        EXPECT_EQ(ui.loginUsername[0], '\0'); // (the fields are emptied)
+        StopLauncher();
+    }
 }
 
 } // namespace

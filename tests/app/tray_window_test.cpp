@@ -1,6 +1,9 @@
 // The tray icon on SDL's tray, on the test display: its entries follow the menu model, and choosing one
-// sends the tray event (kind and appid apart) or SDL's quit event.
+// sends the tray event (kind and appid apart) or SDL's quit event. The tray's toolkit talks to a session
+// bus of the test's own (without one it would launch a bus that outlives the test).
 #include "x11_window.h"
+
+#include "support/session_bus.h"
 
 #include "ui/tray_icon.h"
 
@@ -8,11 +11,23 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Points the process at a private session bus, without the accessibility bridge the toolkit would start
+// on it; false when there is no bus to point at.
+bool UseSessionBus(const testing_support::PrivateSessionBus& bus)
+{
+    if (bus.Address().empty())
+        return false;
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    return true;
+}
 
 class TrayIconTest : public ::testing::Test
 {
@@ -21,6 +36,8 @@ protected:
     {
         if (!x11.IsOpen())
             GTEST_SKIP() << "no X display (the test suite runs window tests under Xvfb)";
+        if (!UseSessionBus(bus))
+            GTEST_SKIP() << "dbus-daemon is not installed";
         ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
         tray = std::make_unique<TrayIcon>();
         SDL_Surface* icon = CreateTrayIconSurface();
@@ -66,6 +83,7 @@ protected:
         return events;
     }
 
+    testing_support::PrivateSessionBus bus;
     app_testing::X11Connection x11;
     std::unique_ptr<TrayIcon> tray;
 };
@@ -114,6 +132,9 @@ TEST(TrayIconLocale, StartingTheTrayLeavesTheNumberFormatAlone)
     app_testing::X11Connection x11;
     if (!x11.IsOpen())
         GTEST_SKIP() << "no X display (the test suite runs window tests under Xvfb)";
+    testing_support::PrivateSessionBus bus;
+    if (!UseSessionBus(bus))
+        GTEST_SKIP() << "dbus-daemon is not installed";
     ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
     {
         TrayIcon tray;

@@ -211,3 +211,23 @@ TEST(WindowChromeTest, FirstFrameDoesNotWait)
 }
 
 } // namespace
+
+TEST(WindowChromeTest, TheCloseHidesToTheTrayOnlyWhereAHostShowsTheIcon)
+{
+    using platform::TrayHostState;
+    const struct
+    {
+        bool trayIconCreated;
+        TrayHostState host;
+        CloseAction action;
+    } cases[] = {
+        {true, TrayHostState::HostPresent, CloseAction::HideToTray},
+        {true, TrayHostState::NoHost, CloseAction::Minimise},       // the panel went away since
+        {true, TrayHostState::NoSessionBus, CloseAction::Minimise},
+        {false, TrayHostState::HostPresent, CloseAction::Minimise}, // no icon was made
+        {false, TrayHostState::NoSessionBus, CloseAction::Minimise},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseCloseAction(c.trayIconCreated, c.host), c.action)
+            << c.trayIconCreated << " " << static_cast<int>(c.host);
+}

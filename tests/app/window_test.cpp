@@ -102,7 +102,9 @@ protected:
     }
 
     // (ASan's leak report is off for window programs: the GL driver keeps a few allocations until exit)
-    const std::vector<std::pair<std::string, std::string>> kWindowEnvironment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
+    // (no session bus: the launcher must neither start one nor hide its window to a tray nobody shows)
+    const std::vector<std::pair<std::string, std::string>> kWindowEnvironment = {{"ASAN_OPTIONS", "detect_leaks=0"},
+                                                                                 {"DBUS_SESSION_BUS_ADDRESS", ""}};
     const std::vector<std::string> kSignedIn = {"--skip-update", "--loginsuccessfull", "--username=demo"};
     Sandbox sandbox;
     X11Connection x11;
@@ -117,11 +119,20 @@ TEST_F(SignedInLauncherTest, StartsShowsItsWindowAndEndsCleanlyOnSigterm)
     const std::string log = ReadFile(sandbox.Log());
     EXPECT_NE(log.find("[INFO]  Application started\n"), std::string::npos);
     EXPECT_NE(log.find("[INFO]  Loading Custom Font-> " + sandbox.Data("OpenFontIcons.ttf").string()), std::string::npos);
+    // The command line is in the log (and not on the terminal: the demo script's test checks that).
+    EXPECT_TRUE(WaitForLogLine(sandbox.Log(), "[DEBUG] Username from argv: demo\n", 5s));
+    EXPECT_TRUE(WaitForLogLine(sandbox.Log(), "[DEBUG] Arg[1]: --skip-update\n", 5s));
 
-    // Let a few frames pass, then look at the window: 1024 x 768, filled with the dark theme's window colour.
+    // Once a frame is on screen (before it the window is black), look at the window: 1024 x 768, filled
+    // with the dark theme's window colour.
     x11.Raise(window);
-    std::this_thread::sleep_for(300ms);
-    const std::optional<Screenshot> shot = x11.Capture(window);
+    std::optional<Screenshot> shot;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while ((!shot || shot->Pixel(512, 384) == 0x000000u) && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(20ms);
+        shot = x11.Capture(window);
+    }
     ASSERT_TRUE(shot);
     EXPECT_TRUE(SavePng(*shot, kScreenshots / "app_window.png"));
     EXPECT_EQ(shot->width, 1024);
@@ -142,21 +153,66 @@ TEST_F(SignedInLauncherTest, StartsShowsItsWindowAndEndsCleanlyOnSigterm)
     EXPECT_FALSE(fs::exists(sandbox.Launcher() / (platform::ProgramFileName(platform::kWebHelperProgram) + ".started")));
 }
 
-TEST_F(SignedInLauncherTest, ASecondStartRaisesTheFirstAndEnds)
+TEST_F(SignedInLauncherTest, ASecondStartOnAnyRoadRaisesTheFirstAndEnds)
 {
     const unsigned long window = Start();
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(x11.Unmap(window, 5s)); // hidden, as in the tray
+    InstallStub(sandbox.Launcher() / platform::ProgramFileName(platform::kUpdaterProgram));
     const std::string logBefore = ReadFile(sandbox.Log());
 
-    EXPECT_EQ(RunLauncher(sandbox, kSignedIn, 10s), 0); // (handed over: a success)
-    EXPECT_NE(x11.WaitForViewableWindow(kLauncherWindowTitle, static_cast<long>(pid), 3s), 0u);
+    // The signed-in start, a menu entry's start and a plain start: each shows the hidden window and ends
+    // with success, without starting the update program or the web helper.
+    const std::vector<std::vector<std::string>> roads = {kSignedIn, {"--skip-update"}, {}};
+    for (const std::vector<std::string>& road : roads)
+    {
+        SCOPED_TRACE(testing::PrintToString(road));
+        ASSERT_TRUE(x11.Unmap(window, 5s)); // hidden, as in the tray
+        EXPECT_EQ(RunLauncher(sandbox, road, 10s), 0);
+        EXPECT_NE(x11.WaitForViewableWindow(kLauncherWindowTitle, static_cast<long>(pid), 3s), 0u);
+    }
+    for (std::string_view program : {platform::kUpdaterProgram, platform::kWebHelperProgram})
+        EXPECT_FALSE(fs::exists(sandbox.Launcher() / (platform::ProgramFileName(program) + ".started"))) << program;
     // The second launcher neither truncated the log nor wrote into it (the first one's background work,
     // such as its connection check, may still add lines).
     const std::string logAfter = ReadFile(sandbox.Log());
     EXPECT_EQ(logAfter.substr(0, logBefore.size()), logBefore);
     EXPECT_EQ(Occurrences(logAfter, "=== Log started ==="), 1u);
     EXPECT_EQ(Occurrences(logAfter, "Application started"), 1u);
+    EXPECT_EQ(Terminate(), 0);
+}
+
+TEST_F(SignedInLauncherTest, WithoutATrayHostTheCloseMinimisesAndNoSessionBusIsStarted)
+{
+    const unsigned long window = Start();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(WaitForLogLine(sandbox.Log(), "[INFO]  Tray icon not shown: no session bus", 10s));
+
+    // The window manager's close: the window is minimised, not hidden, and the launcher runs on.
+    x11.WatchIconifyRequests();
+    x11.SendCloseRequest(window);
+    EXPECT_TRUE(x11.WaitForIconifyRequest(window, 5s));
+    EXPECT_TRUE(WaitForLogLine(sandbox.Log(), "[INFO]  Window minimised: no tray icon would bring it back", 5s));
+    EXPECT_TRUE(x11.IsWindowViewable(window));
+    EXPECT_EQ(ReadFile(sandbox.Log()).find("Application quitting"), std::string::npos);
+
+    EXPECT_EQ(Terminate(), 0);
+    // Nothing asked for a session bus to be started on the launcher's behalf.
+    EXPECT_FALSE(fs::exists(sandbox.root / "home/.dbus"));
+}
+
+// A menu entry's start ("--skip-update") with nothing to update and no web helper to sign the user in:
+// the launcher opens itself, with its own sign-in popup for the signed-out user.
+TEST_F(SignedInLauncherTest, WithoutTheWebHelperAMenuStartOpensTheLauncherToSignIn)
+{
+    fs::remove(sandbox.Launcher() / platform::ProgramFileName(platform::kWebHelperProgram));
+    const platform::ProcessStartResult started = StartLauncher(sandbox, {"--skip-update"}, kWindowEnvironment);
+    ASSERT_TRUE(started.ok) << started.error;
+    pid = started.pid;
+    EXPECT_TRUE(WaitForLogLine(sandbox.Log(), "Initialization complete", 30s));
+    EXPECT_NE(x11.WaitForViewableWindow(kLauncherWindowTitle, static_cast<long>(pid), 10s), 0u);
+    // (the user folder "default" holds no login token)
+    EXPECT_NE(ReadFile(sandbox.Log()).find("[INFO]  No login token and no web helper: the sign-in popup opens"),
+              std::string::npos);
     EXPECT_EQ(Terminate(), 0);
 }
 
@@ -281,11 +337,17 @@ TEST(DemoScriptTest, LeavesTheHomeAsItWasAndEndsNormallyOnCtrlC)
     EXPECT_NE(terminal.find("press Ctrl+C to end the demo"), std::string::npos) << terminal;
     EXPECT_NE(terminal.find("run-demo: fake back end on http://127.0.0.1:"), std::string::npos) << terminal;
     EXPECT_EQ(terminal.find("XDG_RUNTIME_DIR"), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("Username from argv"), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("Arg["), std::string::npos) << terminal;
     EXPECT_EQ(terminal.find("GET /"), std::string::npos) << terminal;
     std::istringstream lines(terminal);
     for (std::string line; std::getline(lines, line);)
+    {
         if (!line.empty())
+        {
             EXPECT_NE(line.find_first_not_of("0123456789"), std::string::npos) << "a bare number: " << line;
+        }
+    }
 }
 
 // ---- The application object in this process

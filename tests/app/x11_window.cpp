@@ -156,6 +156,47 @@ bool X11Connection::Unmap(unsigned long window, std::chrono::milliseconds timeou
     return true;
 }
 
+void X11Connection::SendCloseRequest(unsigned long window) const
+{
+    Display* display = AsDisplay(m_display);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
+void X11Connection::WatchIconifyRequests() const
+{
+    Display* display = AsDisplay(m_display);
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+}
+
+bool X11Connection::WaitForIconifyRequest(unsigned long window, std::chrono::milliseconds timeout) const
+{
+    Display* display = AsDisplay(m_display);
+    const Atom changeState = XInternAtom(display, "WM_CHANGE_STATE", False);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do
+    {
+        while (XPending(display) > 0)
+        {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == ClientMessage && event.xclient.message_type == changeState &&
+                event.xclient.window == window && event.xclient.data.l[0] == IconicState)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
 std::optional<Screenshot> X11Connection::Capture(unsigned long window) const
 {
     Display* display = AsDisplay(m_display);

@@ -44,6 +44,13 @@ public:
     bool IsWindowViewable(unsigned long window) const;
     // Unmaps the window, as a window manager hiding it would, and waits until it is.
     bool Unmap(unsigned long window, std::chrono::milliseconds timeout) const;
+    // Closes the window as a window manager's close button does (WM_DELETE_WINDOW).
+    void SendCloseRequest(unsigned long window) const;
+    // From now on, notes the requests of windows to be iconified (minimised) that reach the root window,
+    // as a window manager would receive them; with no window manager on the display nobody else acts on
+    // them. WaitForIconifyRequest waits for one from `window`.
+    void WatchIconifyRequests() const;
+    bool WaitForIconifyRequest(unsigned long window, std::chrono::milliseconds timeout) const;
     // The window's content as the X server has it.
     std::optional<Screenshot> Capture(unsigned long window) const;
     // One pixel of the window (window-relative) as 0xRRGGBB; nothing when the window is not viewable.

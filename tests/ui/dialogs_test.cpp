@@ -215,13 +215,28 @@ TEST_F(HandOverTest, SwitchingAccountsHandsOverAfterTwoSeconds)
                                                 "arg=--show-user-selection"}));
 }
 
-TEST_F(HandOverTest, AMissingWebHelperStartsNothingAndStillQuits)
+TEST_F(HandOverTest, WithoutTheWebHelperTheLauncherSignsOutAndOpensItsOwnSignInPopup)
 {
     fs::remove(Launcher() / platform::ProgramFileName(platform::kWebHelperProgram));
-    ui.showSwitchAccountSpinner = true;
-    Seconds(2.1f);
-    EXPECT_EQ(quits, 1);
-    EXPECT_FALSE(StubStart(platform::kWebHelperProgram, 200ms));
+    int logouts = 0;
+    app.login.logout = [&] { ++logouts; };
+    bool UIController::*const spinners[] = {&UIController::showSwitchAccountSpinner, &UIController::showLogoutSpinner};
+    for (bool UIController::*spinner : spinners)
+    {
+        logouts = 0;
+        ui.*spinner = true;
+        Seconds(2.1f);
+        EXPECT_FALSE(ui.*spinner);
+        EXPECT_EQ(logouts, 1);
+        Frames(2);
+        // The launcher stays, with the sign-in popup in front.
+        EXPECT_EQ(quits, 0);
+        EXPECT_TRUE(DialogShown(PopupTitle("Sign in", kLoginPopupId).c_str()));
+        ASSERT_TRUE(Click("Cancel##cancel"));
+        Frames(1);
+        EXPECT_FALSE(DialogShown(PopupTitle("Sign in", kLoginPopupId).c_str()));
+    }
+    EXPECT_FALSE(StubStart(platform::kWebHelperProgram, 0ms));
 }
 
 TEST_F(HandOverTest, TheAccountSwitchConfirmationStoresAlwaysAsk)

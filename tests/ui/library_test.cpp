@@ -623,7 +623,9 @@ TEST_F(LibraryScreensTest, InstallDialogModes)
         Frame();
         EXPECT_EQ(DialogShown(kInstallDialogId), !c.installGoesAhead);
         if (!c.installGoesAhead)
+        {
             ASSERT_TRUE(Click("Cancel##cancel"));
+        }
         Frame();
     }
 }

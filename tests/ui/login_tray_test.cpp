@@ -20,17 +20,9 @@ protected:
         app.login.registerAccount = [this](const std::string& user, const std::string& password) {
             registrations.push_back(user + ":" + password);
         };
+        ui.loginPopupRequested = true; // (the dialog router opens it on the next frame)
     }
-    void Draw()
-    {
-        ui.Draw(app);
-        if (open)
-        {
-            ImGui::OpenPopup(PopupTitle(app.Text("login_popup_title"), kLoginPopupId).c_str());
-            open = false;
-        }
-        ui.DrawLoginPopup(app);
-    }
+    void Draw() { ui.Draw(app); }
     void Frames(int count)
     {
         for (int i = 0; i < count; ++i)
@@ -44,7 +36,6 @@ protected:
         Frames(2);
     }
 
-    bool open = true;
     bool inProgress = false;
     bool succeeded = false;
     std::string message;

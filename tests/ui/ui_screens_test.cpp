@@ -103,6 +103,15 @@ TEST_F(NavigationTest, TheCloseButtonGoesToTheTrayInLowPowerMode)
     ASSERT_TRUE(Click("\xEE\x83\x9B")); // the close glyph
     EXPECT_TRUE(lowPower);
     EXPECT_EQ(quits, 0);
+
+    // With the application's close (to the tray, or minimised where no tray shows), the button asks it.
+    int closes = 0;
+    lowPower = false;
+    app.closeWindow = [&] { ++closes; };
+    ASSERT_TRUE(Click("\xEE\x83\x9B"));
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(lowPower);
+    EXPECT_EQ(quits, 0);
 }
 
 TEST_F(NavigationTest, TheProductMenusQuitEndsTheLauncher)

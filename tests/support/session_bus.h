@@ -1,0 +1,32 @@
+// A session bus of the test's own: a private dbus-daemon listening on a socket in a temporary folder, ended
+// with the object. Tests that reach the desktop's session bus (the tray, its host) use it instead of the
+// developer's, and never leave a bus behind: without any bus the tray's toolkit would launch one itself.
+#pragma once
+
+#include "platform/process.h"
+#include "support/temp_dir.h"
+
+#include <string>
+
+namespace testing_support {
+
+class PrivateSessionBus
+{
+public:
+    // Starts the daemon and waits for its socket; Address() stays empty when dbus-daemon is not installed
+    // or did not start.
+    PrivateSessionBus();
+    ~PrivateSessionBus();
+    PrivateSessionBus(const PrivateSessionBus&) = delete;
+    PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
+
+    // The bus address, as DBUS_SESSION_BUS_ADDRESS would hold it.
+    const std::string& Address() const { return m_address; }
+
+private:
+    TempDir m_folder;
+    platform::ProcessId m_pid = 0;
+    std::string m_address;
+};
+
+} // namespace testing_support
