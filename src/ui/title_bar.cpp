@@ -87,11 +87,6 @@ bool AnyGameRunning(const UIApp& app)
     return app.games && app.games->IsAnyGameRunning();
 }
 
-bool NoGameRunning(const UIApp& app)
-{
-    return !app.games || app.games->GetRunningGameTitles().empty();
-}
-
 } // namespace
 
 void UIController::DrawTitleBar(UIApp& app)
@@ -129,8 +124,8 @@ void UIController::DrawTitleBar(UIApp& app)
             settingsRequested = true;
         ImGui::Separator();
         // (this item ends the launcher; the profile menu's item of the same text signs out)
-        if (ImGui::MenuItem(KeyLabel(app.Text("logout"), "quit").c_str()) && app.handOver.requestQuit)
-            app.handOver.requestQuit();
+        if (ImGui::MenuItem(KeyLabel(app.Text("logout"), "quit").c_str()))
+            StartAccountAction(app, AccountAction::Quit);
         ImGui::EndPopup();
     }
     ImGui::PopFont();
@@ -194,25 +189,10 @@ void UIController::DrawTitleBar(UIApp& app)
             activeSection = NavSection_Profile;
         ImGui::Separator();
         if (ImGui::MenuItem(KeyLabel(app.Text("login_another_account"), "login_another_account").c_str()))
-        {
-            if (NoGameRunning(app))
-            {
-                showSwitchAccountSpinner = true;
-                switchSpinnerTimer = 0.0f;
-            }
-            else
-            {
-                showGamesRunningDialog = true;
-            }
-        }
+            StartAccountAction(app, AccountAction::SwitchAccount);
         ImGui::Separator();
         if (ImGui::MenuItem(KeyLabel(app.Text("logout"), "logout").c_str()))
-        {
-            if (NoGameRunning(app))
-                showLogoutDialog = true;
-            else
-                showGamesRunningDialog = true;
-        }
+            StartAccountAction(app, AccountAction::LogOut);
         ImGui::EndPopup();
     }
     ImGui::PopFont();

@@ -1,5 +1,5 @@
 // The launcher's icon in the desktop's tray, with its menu (tray_menu.h): the recently played games,
-// "Открыть лаунчер" and "Выход". It is the way back to the window after the title bar's close button has
+// "open launcher" and "quit". It is the way back to the window after the title bar's close button has
 // hidden it. Everything it asks of the application goes out as SDL events: the tray event, or SDL's quit.
 //
 // On Linux SDL's tray talks to the desktop's status-notifier host through a library it loads at run time;
@@ -22,6 +22,7 @@ struct TraySources
 {
     std::function<std::map<int, std::uint64_t>()> lastPlayed; // appid -> last-played time
     InstalledTitleLookup installedTitle;
+    std::function<TrayMenuTexts()> texts; // the menu's texts in the user's language
 };
 
 class TrayIcon
@@ -36,7 +37,7 @@ public:
     // Shows the icon with its menu; false when the desktop offers no tray (the reason is in SDL's error).
     bool Create(SDL_Surface* icon, const char* tooltip);
     void SetWindow(SDL_Window* window) { m_window = window; }
-    // The menu lists games once it has sources (until then only "Открыть лаунчер" and "Выход").
+    // The menu lists games once it has sources (until then only "open launcher" and "quit").
     void SetSources(TraySources sources);
     Uint32 GetUserEventType() const { return m_eventType; }
 
