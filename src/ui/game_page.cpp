@@ -497,12 +497,14 @@ void DrawInstalledDetails(UIController& ui, UIApp& app, const LibraryFrame& fram
 // [SECTION] Speed graph
 //-----------------------------------------------------------------------------
 
-void DrawSpeedGraph(const std::vector<float>& samples, ImVec2 size)
+void DrawSpeedGraph(const UIApp& app, const std::vector<float>& samples, ImVec2 size)
 {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     // (a dark backing keeps the axis readable over the header image)
     ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), IM_COL32(0, 0, 0, 140));
-    DrawSpeedPlot(ImGui::GetWindowDrawList(), at, size, samples);
+    const SizeUnits units = SizeUnitsOf(app);
+    DrawSpeedPlot(ImGui::GetWindowDrawList(), at, size, samples, SpeedPlotColors{},
+                  SpeedUnitLabels{units.bytes + units.perSecond, units.kilo + units.perSecond, units.mega + units.perSecond});
     ImGui::Dummy(size);
 }
 
@@ -541,7 +543,7 @@ void DrawRightPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
                 ImGui::SetCursorScreenPos(ImVec2(hero.image.minX, hero.image.minY));
             const ImVec2 size = hero.drawn ? ImVec2(hero.image.Width(), hero.image.Height())
                                            : ImVec2(0.8f * ImGui::GetContentRegionAvail().x, 160.0f);
-            DrawSpeedGraph(history, size);
+            DrawSpeedGraph(app, history, size);
             if (hero.drawn)
                 ImGui::SetCursorPos(after);
         }

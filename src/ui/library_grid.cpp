@@ -136,7 +136,7 @@ void DrawLibraryGrid(UIController& ui, UIApp& app, LibraryFrame& frame, bool fav
         ui.libraryView = state.gridFavoritesOnly ? LibraryView_Favorites : LibraryView_AllGames;
     }
     ImGui::SameLine();
-    if (ImGui::Button(state.gridSortAscending ? "A-Z##grid_sort" : "Z-A##grid_sort"))
+    if (ImGui::Button(KeyLabel(app.Text(state.gridSortAscending ? "grid_sort_az" : "grid_sort_za"), "grid_sort").c_str()))
         state.gridSortAscending = !state.gridSortAscending;
     ImGui::EndGroup();
 

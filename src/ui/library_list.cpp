@@ -69,7 +69,7 @@ void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
     const ImVec4 color = running ? ReadableAccent(app, kAccentGreen)
                          : update ? ReadableAccent(app, kAccentBlue)
                          : entry.installed ? ImGui::GetStyleColorVec4(ImGuiCol_Text) // (white in dark themes; readable in light ones)
-                                           : ReadableAccent(app, ImVec4(0.6f, 0.6f, 0.6f, 1));
+                                           : ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled); // (readable on every theme)
     ImGui::PushStyleColor(ImGuiCol_Text, color);
     std::string label = entry.title;
     if (running)
