@@ -171,6 +171,9 @@ void AppCore::CreateTrayIcon()
         const std::optional<GameInfo> game = games->FindGameCopy(appid);
         return game ? std::optional<std::string>(game->title) : std::nullopt;
     };
+    sources.texts = [this] {
+        return TrayMenuTexts{m_uiApp.Text("tray_no_games"), m_uiApp.Text("tray_open_launcher"), m_uiApp.Text("tray_quit")};
+    };
     m_trayIcon->SetSources(std::move(sources));
 }
 

@@ -1,5 +1,7 @@
 #include "core/themes.h"
 
+#include <algorithm>
+
 #include "core/config_manager.h"
 
 namespace {
@@ -25,7 +27,7 @@ void CopyCustomColors(const ImVec4* colors, ImGuiStyle& style)
         SetSlot(style, slot, colors[slot]);
 }
 
-void ApplyThemeToStyle(ImGuiStyle& style, int theme, bool useCustomTheme, const ImVec4* customColors)
+void ApplyThemeTables(ImGuiStyle& style, int theme, bool useCustomTheme, const ImVec4* customColors)
 {
     ImGui::StyleColorsDark(&style);
     if (theme == ThemeId_Custom)
@@ -39,6 +41,14 @@ void ApplyThemeToStyle(ImGuiStyle& style, int theme, bool useCustomTheme, const 
     else if (theme >= ThemeId_Discord && theme <= ThemeId_GradientOcean)
         SetSlot(style, StyleSlot_WindowBg, ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
     ApplyAssignments(style, theme);
+}
+
+void ApplyThemeToStyle(ImGuiStyle& style, int theme, bool useCustomTheme, const ImVec4* customColors)
+{
+    ApplyThemeTables(style, theme, useCustomTheme, customColors);
+    // (the user's own colours are the user's to choose)
+    if (!(theme == ThemeId_Custom && useCustomTheme))
+        MakeThemeReadable(style, theme);
 }
 
 void ApplyTheme(int theme, const ConfigManager& config)

@@ -10,6 +10,7 @@
 #include "imgui.h"
 
 #include <span>
+#include <vector>
 
 #include "core/setting_ids.h"
 #include "core/style_slots.h"
@@ -37,8 +38,39 @@ void CopyCustomColors(const ImVec4* colors, ImGuiStyle& style);
 // - 1: the light set, then the Light colours;
 // - 8 to 11: the dark set, a transparent WindowBg, then the theme's colours;
 // - any other: the dark set, then the theme's colours.
+//
+// Then, except for the user's own colours, MakeThemeReadable.
 void ApplyThemeToStyle(ImGuiStyle& style, int theme, bool useCustomTheme, const ImVec4* customColors);
+// ApplyThemeToStyle without the readability pass: the theme's tables exactly as they are.
+void ApplyThemeTables(ImGuiStyle& style, int theme, bool useCustomTheme, const ImVec4* customColors);
 
 // ApplyThemeToStyle on the current Dear ImGui context's style, with the use-custom-theme flag and the custom
 // colours of the configuration store. UI thread only; a context must exist.
 void ApplyTheme(int theme, const ConfigManager& config);
+
+//-----------------------------------------------------------------------------
+// Readable colours
+//-----------------------------------------------------------------------------
+// Text and glyphs must stand out from what they are drawn on by at least this contrast ratio (the ratio of
+// the lighter colour's relative luminance plus 0.05 to the darker's), on every built-in theme.
+inline constexpr float kMinTextContrast = 3.0f;
+// Popups and combo lists are at least this opaque, so the text behind them does not show through.
+inline constexpr float kMinPopupAlpha = 1.0f;
+
+// The relative luminance of a colour's red, green and blue (sRGB; alpha ignored), 0..1.
+float RelativeLuminance(const ImVec4& color);
+// The contrast ratio of two opaque colours, 1..21.
+float ContrastRatio(const ImVec4& a, const ImVec4& b);
+// `top` drawn with its alpha over the opaque `below`.
+ImVec4 Composite(const ImVec4& top, const ImVec4& below);
+// The opaque colours a theme's text can sit on when drawn straight on a `surface` slot (WindowBg, ChildBg,
+// PopupBg): that slot over the window background over what is behind the window, the black of the frame
+// or each corner of the theme's gradient.
+std::vector<ImVec4> ThemeSurfaces(const ImGuiStyle& style, int theme, StyleSlot surface);
+// `accent` kept as it is when it reaches kMinTextContrast on every one of `backgrounds`, else moved
+// towards black or white (whichever reaches it sooner) just far enough; the best it can do otherwise.
+ImVec4 ReadableOn(const ImVec4& accent, std::span<const ImVec4> backgrounds);
+// Makes the style of `theme` readable where its tables fall short: popups and combo lists opaque, the
+// disabled text and the backings of labels (buttons, selected rows, input fields) moved just far enough to
+// reach kMinTextContrast on the theme's child and popup surfaces. Colours that already reach it stay.
+void MakeThemeReadable(ImGuiStyle& style, int theme);

@@ -65,18 +65,18 @@ std::string FormatRelativeDate(std::uint64_t time)
     return FormatRelativeDate(time, static_cast<std::int64_t>(std::time(nullptr)));
 }
 
-std::string FormatRelativeDate(std::uint64_t time, std::int64_t now)
+std::string FormatRelativeDate(std::uint64_t time, std::int64_t now, const RelativeDateWords& words)
 {
     if (time == 0)
-        return "Никогда";
+        return words.never;
     const std::int64_t then = static_cast<std::int64_t>(std::min<std::uint64_t>(time, INT64_MAX / 2));
     const std::int64_t age = now - then;
     if (age < 0)
-        return "В будущем?!";
+        return words.future;
     if (age < 86400)
-        return "Сегодня";
+        return words.today;
     if (age < 172800)
-        return "Вчера";
+        return words.yesterday;
     const std::time_t stamp = static_cast<std::time_t>(then);
     std::tm local{};
     char text[64] = {};

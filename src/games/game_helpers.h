@@ -16,10 +16,19 @@ class ConfigManager;
 // with the sum so far (0 for a missing folder).
 std::uint64_t GetDirectorySize(const std::string& path);
 
-// "Никогда" for 0; else by the age of `time` (seconds since 1970): "В будущем?!" when in the future,
-// "Сегодня" under a day, "Вчера" under two days, else the local date "%d.%m.%Y".
+// The words of a relative date; the screens fill them from the language pack.
+struct RelativeDateWords
+{
+    std::string never = "Никогда";
+    std::string future = "В будущем?!";
+    std::string today = "Сегодня";
+    std::string yesterday = "Вчера";
+};
+
+// `never` for 0; else by the age of `time` (seconds since 1970): `future` when in the future, `today` under
+// a day, `yesterday` under two days, else the local date "%d.%m.%Y".
 std::string FormatRelativeDate(std::uint64_t time);
-std::string FormatRelativeDate(std::uint64_t time, std::int64_t now);
+std::string FormatRelativeDate(std::uint64_t time, std::int64_t now, const RelativeDateWords& words = {});
 
 // The launcher's own version ("1.9.0").
 std::string GetLauncherVersion();

@@ -1,5 +1,5 @@
 // Running games: the one the launcher started (game_launch.cpp) and those reported over the game API's
-// pipe. A launched game that also reports itself is in both.
+// pipe. A launched game that also reports itself is in both, and counts once.
 #include "core/logger.h"
 #include "games/game_manager.h"
 
@@ -38,13 +38,16 @@ bool GameManager::IsAnyGameRunning() const
 std::vector<std::string> GameManager::GetRunningGameTitles() const
 {
     std::vector<std::string> titles;
-    if (m_gameRunning.load())
-        if (const std::optional<GameInfo> game = FindGameCopy(m_runningAppid.load()))
+    const bool launched = m_gameRunning.load();
+    const int launchedAppid = m_runningAppid.load();
+    if (launched)
+        if (const std::optional<GameInfo> game = FindGameCopy(launchedAppid))
             titles.push_back(game->title);
-    // Reported appids that are not installed are left out. (runningMutex before the games' lock)
+    // Reported appids that are not installed are left out, and so is the launched game reporting itself:
+    // each running game is named once. (runningMutex before the games' lock)
     std::lock_guard lock(m_runningMutex);
     for (const auto& [appid, running] : m_externalRunning)
-        if (running)
+        if (running && !(launched && appid == launchedAppid))
             if (const std::optional<GameInfo> game = FindGameCopy(appid))
                 titles.push_back(game->title);
     return titles;

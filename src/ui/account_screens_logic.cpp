@@ -7,6 +7,7 @@
 #include "ui/account_screens_logic.h"
 
 #include "ui/account_screens_state.h"
+#include "ui/library_logic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,20 +31,10 @@ StoreView DecideStoreView(const StoreFlags& flags)
     return flags.catalogueEmpty ? StoreView::Empty : StoreView::Grid;
 }
 
-std::string FoldAsciiCase(std::string_view text)
-{
-    std::string folded(text);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return folded;
-}
-
 bool TitleMatchesSearch(std::string_view title, std::string_view search)
 {
-    if (search.empty())
-        return true;
-    return FoldAsciiCase(title).find(FoldAsciiCase(search)) != std::string::npos;
+    // (the library's filter: one folding of case, Latin and Cyrillic, for both searches)
+    return MatchesFilter(title, search);
 }
 
 StoreGridLayout ComputeStoreGrid(float regionWidth)

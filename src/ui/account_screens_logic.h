@@ -50,9 +50,8 @@ struct StoreFlags
 
 StoreView DecideStoreView(const StoreFlags& flags);
 
-// ASCII letters A..Z folded to lower case; every other byte (Cyrillic included) as it is.
-std::string FoldAsciiCase(std::string_view text);
-// Whether `title` contains `search`, both folded; an empty search matches everything.
+// Whether `title` contains `search`, letters compared without case (Latin and Cyrillic, Ё included); an
+// empty search matches everything.
 bool TitleMatchesSearch(std::string_view title, std::string_view search);
 
 // The store's card grid in a region `regionWidth` pixels wide.

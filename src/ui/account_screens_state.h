@@ -26,32 +26,44 @@ inline constexpr const char* kIconTrash = "\xEE\x83\x8F";        // U+E0CF
 
 // A path chosen in a dialog of the system, handed from whatever thread the dialog answers on to the UI
 // thread, which takes it on its next frame.
+// What a dialog answered: the chosen path; nothing when cancelled; or why the dialog could not open (the
+// desktop has no dialog provider), which the screen logs and tells the user.
+struct PathAnswer
+{
+    std::optional<std::string> path;
+    std::string failure;
+};
+
 class PathMailbox
 {
 public:
-    // Dialog side: the chosen path, or nothing when the dialog was cancelled or failed.
-    void Post(std::optional<std::string> path)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_answered = true;
-        m_path = std::move(path);
-    }
-    // UI side: true once the dialog answered; `path` gets the choice (empty when cancelled). Answers once.
-    bool Take(std::optional<std::string>& path)
+    // Dialog side: the chosen path, or nothing when the dialog was cancelled.
+    void Post(std::optional<std::string> path) { Answer({std::move(path), {}}); }
+    // Dialog side: the dialog could not open; `reason` is never empty.
+    void PostFailure(std::string reason) { Answer({std::nullopt, reason.empty() ? "unknown error" : std::move(reason)}); }
+    // UI side: true once the dialog answered, with the answer in `answer`. Answers once.
+    bool Take(PathAnswer& answer)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_answered)
             return false;
         m_answered = false;
-        path = std::move(m_path);
-        m_path.reset();
+        answer = std::move(m_answer);
+        m_answer = {};
         return true;
     }
 
 private:
+    void Answer(PathAnswer answer)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_answered = true;
+        m_answer = std::move(answer);
+    }
+
     std::mutex m_mutex;
     bool m_answered = false;
-    std::optional<std::string> m_path;
+    PathAnswer m_answer;
 };
 
 // Shows a dialog for `window` whose answer goes to the mailbox (the mailbox outlives the dialog).
@@ -127,6 +139,7 @@ struct AccountScreensState
     double profileLastLoad = -1.0;
     std::shared_ptr<PathMailbox> avatarPick; // set while the picture dialog is open
     PathDialog pickImageFile = SystemImageFileDialog();
+    bool avatarDialogFailed = false;         // "file_dialog_failed" shows until the next try
 
     // ---- Community windows (nothing in the launcher opens them)
     CommunityRequests community;
@@ -157,6 +170,7 @@ struct AccountScreensState
     std::deque<int> pendingUninstalls;        // marked games still to hand to the game library, in order
     std::shared_ptr<PathMailbox> folderPick;  // set while the folder dialog is open
     PathDialog pickFolder = SystemFolderDialog();
+    bool folderDialogFailed = false;          // "folder_dialog_failed" shows until the next try
     std::string removeLibraryPath;            // library waiting for the user's confirmation
     std::vector<std::string> removeLibraryGames;
     bool removeLibraryDeletesFolder = false;  // the whole "KZL-Ruzod" folder goes with it

@@ -1,6 +1,6 @@
-// The changelog window "Менеджер изменений": a modal with the title "Список изменений" between two cog
+// The changelog window ("changelog_window_title"): a modal with the title "changelog_title" between two cog
 // icons, the release notes of the user's language in a scrolled child (each version in bold, then its
-// lines drawn from their markup with word wrap), and "Закрыть". Closing it either way deletes
+// lines drawn from their markup with word wrap), and "close". Closing it either way deletes
 // "changelog.txt", so the notes show once.
 #include "core/config_manager.h"
 #include "core/logger.h"
@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kChangelogPopup = "Менеджер изменений";
+// (the popup's identifier; its title is a language text)
+constexpr const char* kChangelogPopupId = "ChangelogWindow";
 // (used as is when a child has no width to offer)
 constexpr float kFallbackWrapWidth = 400.0f;
 
@@ -26,8 +27,9 @@ void UIController::DrawChangelogWindow(UIApp& app)
 {
     if (!changelogAvailable)
         return;
-    if (!ImGui::IsPopupOpen(kChangelogPopup))
-        ImGui::OpenPopup(kChangelogPopup);
+    const std::string popup = PopupTitle(app.Text("changelog_window_title"), kChangelogPopupId);
+    if (!ImGui::IsPopupOpen(popup.c_str()))
+        ImGui::OpenPopup(popup.c_str());
     ImGui::SetNextWindowSize(ImVec2(420.0f, 700.0f), ImGuiCond_Once);
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Once, ImVec2(0.5f, 0.5f));
     ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.15f, 0.15f, 0.15f, 0.7f));
@@ -36,11 +38,11 @@ void UIController::DrawChangelogWindow(UIApp& app)
     const fs::path file = app.config ? fs::path(app.config->GetRootDir()) / kChangelogFileName : fs::path();
     bool open = true;
     constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
-    if (ImGui::BeginPopupModal(kChangelogPopup, &open, kFlags))
+    if (ImGui::BeginPopupModal(popup.c_str(), &open, kFlags))
     {
         const ImVec2 size = ImGui::GetWindowSize();
         ImGui::PushFont(nullptr, 26.0f);
-        const char* title = "Список изменений";
+        const char* title = app.Text("changelog_title").c_str();
         ImGui::SetCursorPosX((size.x - ImGui::CalcTextSize(title).x) * 0.35f);
         ImGui::Text("%s %s %s", kIconCog, title, kIconCog);
         ImGui::PopFont();
@@ -51,10 +53,10 @@ void UIController::DrawChangelogWindow(UIApp& app)
         const std::vector<ChangelogEntry> entries =
             app.config ? ReadChangelog(app.config->GetRootDir(), app.config->GetLanguageCode()) : std::vector<ChangelogEntry>();
         if (entries.empty())
-            ImGui::TextWrapped("Нет информации об изменениях.");
+            ImGui::TextWrapped("%s", app.Text("changelog_empty").c_str());
         for (const ChangelogEntry& entry : entries)
         {
-            RenderMarkupLine("[size=26][b][Версия: " + entry.version + "[/b][/size]" + "]");
+            RenderMarkupLine("[size=26][b][" + app.Text("changelog_version") + " " + entry.version + "[/b][/size]" + "]");
             ImGui::NewLine();
             for (const std::string& line : entry.lines)
             {
@@ -66,7 +68,7 @@ void UIController::DrawChangelogWindow(UIApp& app)
 
         ImGui::SetCursorPosX(size.x - 120.0f);
         ImGui::SetCursorPosY(size.y - 40.0f);
-        if (ImGui::Button("Закрыть", ImVec2(100.0f, 30.0f)))
+        if (ImGui::Button(KeyLabel(app.Text("close"), "close").c_str(), ImVec2(100.0f, 30.0f)))
         {
             std::error_code ec;
             if (!fs::remove(file, ec))

@@ -5,9 +5,12 @@
 // The notice's type size.
 inline constexpr float kCommunityNoticeSize = 46.0f;
 
-void UIController::DrawCommunitySection(UIApp& /*app*/)
+void UIController::DrawCommunitySection(UIApp& app)
 {
+    // (in a child like every other section, so the notice sits on the theme's child background)
+    ImGui::BeginChild("CommunitySection", ImVec2(0.0f, 0.0f));
     ImGui::PushFont(nullptr, kCommunityNoticeSize);
-    ImGui::Text("%s Раздел находится в разработке", kIconWarning);
+    ImGui::Text("%s %s", kIconWarning, app.Text("community_in_development").c_str());
     ImGui::PopFont();
+    ImGui::EndChild();
 }

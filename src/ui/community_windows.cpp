@@ -52,7 +52,7 @@ int LanguageId(const UIApp& app)
 void UIController::DrawCommunityPage(UIApp& app)
 {
     ImGui::BeginChild("CommunityPage", ImVec2(0.0f, 0.0f), ImGuiChildFlags_Borders);
-    ImGui::TextUnformatted("Выберите игру для просмотра сообщества:");
+    ImGui::TextUnformatted(app.Text("community_choose_game").c_str());
     std::vector<CommunityGame> installed;
     std::vector<CommunityGame> owned;
     if (app.games)

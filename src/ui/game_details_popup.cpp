@@ -76,7 +76,7 @@ void UIController::DrawGameDetailsPopup(UIApp& app)
         ImGui::Image(ImTextureRef(static_cast<ImTextureID>(banner)), ImVec2(width, width / kBannerAspect));
     }
     else
-        ImGui::TextUnformatted("No banner available");
+        ImGui::TextUnformatted(app.Text("no_banner").c_str());
     ImGui::Dummy(ImVec2(0, 10));
     ImGui::PushFont(nullptr, 18.0f);
     ImGui::PushTextWrapPos(0.0f);

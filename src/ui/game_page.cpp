@@ -8,6 +8,7 @@
 // [SECTION] Action row
 // [SECTION] Details, gear menu and heart
 // [SECTION] Speed graph
+#include "ui/readable_colors.h"
 #include "ui/library_screens.h"
 
 #include "core/config_manager.h"
@@ -321,7 +322,7 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
         ImGui::TextUnformatted(app.Text("downloading").c_str());
         const float speed = downloads ? downloads->GetDownloadSpeed(page.appid) : 0.0f;
         if (speed > 0.0f)
-            ImGui::Text("%s %s", app.Text("download_speed").c_str(), UIController::FormatSpeed(speed).c_str());
+            ImGui::Text("%s %s", app.Text("download_speed").c_str(), UIController::FormatSpeed(speed, SizeUnitsOf(app)).c_str());
         RequestAnimationFrames(0.5f);
         break;
     }
@@ -331,7 +332,7 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
         ImGui::TextUnformatted(app.Text("installing").c_str());
         const float speed = downloads ? downloads->GetExtractSpeed(page.appid) : 0.0f;
         if (speed > 0.0f)
-            ImGui::Text("%s %s", app.Text("extract_speed").c_str(), UIController::FormatSpeed(speed).c_str());
+            ImGui::Text("%s %s", app.Text("extract_speed").c_str(), UIController::FormatSpeed(speed, SizeUnitsOf(app)).c_str());
         RequestAnimationFrames(0.5f);
         break;
     }
@@ -381,7 +382,7 @@ void PlayDetails(UIApp& app, const LibraryFrame& frame, int appid, bool withColo
     ImGui::BeginGroup();
     ImGui::PushFont(nullptr, 16.0f);
     ImGui::Text(labelFormat, app.Text("last_played").c_str());
-    ImGui::TextUnformatted(FormatRelativeDate(frame.LastPlayed(appid)).c_str());
+    ImGui::TextUnformatted(RelativeDateText(app, frame.LastPlayed(appid)).c_str());
     ImGui::PopFont();
     ImGui::EndGroup();
     ImGui::SameLine();
@@ -402,11 +403,11 @@ void MoveCursorXTo(float x)
         ImGui::SetCursorPosX(x);
 }
 
-// The heart: blue for a favourite. True when clicked.
-bool HeartButton(const char* id, bool favorite)
+// The heart: blue for a favourite, else in the theme's text colour. True when clicked.
+bool HeartButton(const UIApp& app, const char* id, bool favorite)
 {
-    ImGui::PushStyleColor(ImGuiCol_Text, favorite ? ImVec4(0.3f, 0.6f, 1, 1) : ImVec4(1, 1, 1, 1));
-    ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.2f, 0.2f, 0.2f, 0.3f));
+    ImGui::PushStyleColor(ImGuiCol_Text, favorite ? ReadableAccent(app, kAccentBlue) : ImGui::GetStyleColorVec4(ImGuiCol_Text));
+    ImGui::PushStyleColor(ImGuiCol_Button, kGlyphButton);
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.4f, 0.4f, 0.4f, 0.5f));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.6f, 0.6f, 0.6f, 0.6f));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 8.0f);
@@ -426,7 +427,7 @@ void DrawOwnedDetails(UIController& ui, UIApp& app, const LibraryFrame& frame, c
         ImGui::SameLine();
         MoveCursorXTo(ImGui::GetWindowWidth() - 38 - 20);
         const bool favorite = app.favorites && app.favorites->IsFavorite(page.appid);
-        if (HeartButton("heart_button_lib", favorite))
+        if (HeartButton(app, "heart_button_lib", favorite))
             ToggleOwnedFavorite(ui, app, page.appid);
     }
     ImGui::Separator();
@@ -440,11 +441,11 @@ void DrawSyncIndicator(UIApp& app)
         ImGui::Dummy(ImVec2(0, 0));
         return;
     }
-    static const ImVec4 kColors[4] = {{0, 0, 0, 0}, {1, 1, 0, 1}, {0, 1, 0, 1}, {1, 0, 0, 1}};
+    static const ImVec4 kColors[4] = {{0, 0, 0, 0}, {1, 1, 0, 1}, kAccentGreen, kAccentRed};
     static const char* kTips[4] = {"", "syncing_tooltip", "synced_tooltip", "sync_error_tooltip"};
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 3.0f);
     ImGui::PushFont(nullptr, 36.0f);
-    ImGui::TextColored(kColors[sync], "%s", kIconSync);
+    ImGui::TextColored(ReadableAccent(app, kColors[sync]), "%s", kIconSync);
     ImGui::PopFont();
     if (ImGui::IsItemHovered())
     {
@@ -460,8 +461,8 @@ void DrawGearMenu(UIController& ui, UIApp& app, GameInfo& game)
 {
     ImGui::SameLine();
     MoveCursorXTo(ImGui::GetWindowWidth() - 38 - 20 - 38 - 5);
-    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 1, 1, 1));
-    ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.2f, 0.2f, 0.2f, 0.3f));
+    // (the glyph in the theme's text colour: a forced white vanished on the light themes)
+    ImGui::PushStyleColor(ImGuiCol_Button, kGlyphButton);
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.4f, 0.4f, 0.4f, 0.5f));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.6f, 0.6f, 0.6f, 0.6f));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 6.0f);
@@ -469,7 +470,7 @@ void DrawGearMenu(UIController& ui, UIApp& app, GameInfo& game)
     const bool pressed = ImGui::Button((std::string(kIconGear) + "##gear_context_menu").c_str(), ImVec2(38, 38));
     ImGui::PopFont();
     ImGui::PopStyleVar();
-    ImGui::PopStyleColor(4);
+    ImGui::PopStyleColor(3);
     if (pressed)
         ImGui::OpenPopup("GameContextMenu");
 
@@ -491,7 +492,7 @@ void DrawInstalledDetails(UIController& ui, UIApp& app, const LibraryFrame& fram
     DrawGearMenu(ui, app, game);
     ImGui::SameLine();
     MoveCursorXTo(ImGui::GetWindowWidth() - 38 - 20);
-    if (HeartButton("heart_button", game.favorite))
+    if (HeartButton(app, "heart_button", game.favorite))
         ToggleInstalledFavorite(ui, app, game);
     ImGui::Separator();
 }
@@ -502,12 +503,14 @@ void DrawInstalledDetails(UIController& ui, UIApp& app, const LibraryFrame& fram
 // [SECTION] Speed graph
 //-----------------------------------------------------------------------------
 
-void DrawSpeedGraph(const std::vector<float>& samples, ImVec2 size)
+void DrawSpeedGraph(const UIApp& app, const std::vector<float>& samples, ImVec2 size)
 {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     // (a dark backing keeps the axis readable over the header image)
     ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), IM_COL32(0, 0, 0, 140));
-    DrawSpeedPlot(ImGui::GetWindowDrawList(), at, size, samples);
+    const SizeUnits units = SizeUnitsOf(app);
+    DrawSpeedPlot(ImGui::GetWindowDrawList(), at, size, samples, SpeedPlotColors{},
+                  SpeedUnitLabels{units.bytes + units.perSecond, units.kilo + units.perSecond, units.mega + units.perSecond});
     ImGui::Dummy(size);
 }
 
@@ -546,7 +549,7 @@ void DrawRightPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
                 ImGui::SetCursorScreenPos(ImVec2(hero.image.minX, hero.image.minY));
             const ImVec2 size = hero.drawn ? ImVec2(hero.image.Width(), hero.image.Height())
                                            : ImVec2(0.8f * ImGui::GetContentRegionAvail().x, 160.0f);
-            DrawSpeedGraph(history, size);
+            DrawSpeedGraph(app, history, size);
             if (hero.drawn)
                 ImGui::SetCursorPos(after);
         }

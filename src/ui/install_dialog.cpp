@@ -83,7 +83,7 @@ void DrawFolderList(UIController& ui, UIApp& app)
         if (drive)
         {
             const std::string freeText =
-                "(" + app.Text("free_space") + ": " + UIController::FormatSize(drive->freeBytes) + ")";
+                "(" + app.Text("free_space") + ": " + UIController::FormatSize(drive->freeBytes, SizeUnitsOf(app)) + ")";
             // (beside the row when it fits, else under it, level with the row's text)
             const float indent = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x;
             ImGui::SameLine();
@@ -173,7 +173,7 @@ void UIController::DrawInstallDialog(UIApp& app)
             }
             else
             {
-                ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s", "Базовая игра не найдена в магазине");
+                ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s", app.Text("dlc_base_not_in_store").c_str());
             }
         }
         else

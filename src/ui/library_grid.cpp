@@ -2,6 +2,7 @@
 // A-Z / Z-A), then one card per game in columns: the cover (grown and outlined while hovered), the title,
 // installed or not, and after a rested hover the play time and last-played date; a right click opens the
 // card's context menu. Cards push their appid as ID.
+#include "ui/readable_colors.h"
 #include "ui/library_screens.h"
 
 #include "games/game_helpers.h"
@@ -79,7 +80,7 @@ void DrawCard(UIController& ui, UIApp& app, const LibraryFrame& frame, const Lib
     else
     {
         draw->AddRectFilled(imagePos, ImVec2(imagePos.x + baseImageSize.x, imagePos.y + baseImageSize.y), IM_COL32(60, 60, 70, 255));
-        draw->AddText(ImVec2(imagePos.x + 10.0f, imagePos.y + 10.0f), IM_COL32(200, 200, 200, 255), "No image");
+        draw->AddText(ImVec2(imagePos.x + 10.0f, imagePos.y + 10.0f), IM_COL32(200, 200, 200, 255), app.Text("no_image").c_str());
     }
 
     ImGui::Dummy(ImVec2(0, 6));
@@ -87,9 +88,9 @@ void DrawCard(UIController& ui, UIApp& app, const LibraryFrame& frame, const Lib
     ImGui::TextWrapped("%s", entry.title.c_str());
     ImGui::PopFont();
     if (entry.installed)
-        ImGui::TextColored(ImVec4(0, 1, 0, 1), "%s", app.Text("installed").c_str());
+        ImGui::TextColored(ReadableAccent(app, kAccentGreen), "%s", app.Text("installed").c_str());
     else
-        ImGui::TextColored(ImVec4(1, 0.5f, 0, 1), "%s", app.Text("not_installed").c_str());
+        ImGui::TextColored(ReadableAccent(app, ImVec4(1, 0.5f, 0, 1)), "%s", app.Text("not_installed").c_str());
 
     if (card.infoFade > 0.001f)
     {
@@ -99,7 +100,7 @@ void DrawCard(UIController& ui, UIApp& app, const LibraryFrame& frame, const Lib
         ImGui::Text("%s: %llu %s %llu %s", app.Text("you_played").c_str(), static_cast<unsigned long long>(played.hours),
                     app.Text("hours_short").c_str(),
                     static_cast<unsigned long long>(played.minutes), app.Text("minutes_short").c_str());
-        ImGui::Text("%s: %s", app.Text("last_played").c_str(), FormatRelativeDate(frame.LastPlayed(entry.appid)).c_str());
+        ImGui::Text("%s: %s", app.Text("last_played").c_str(), RelativeDateText(app, frame.LastPlayed(entry.appid)).c_str());
         ImGui::PopFont();
         ImGui::PopStyleColor();
     }
@@ -135,7 +136,7 @@ void DrawLibraryGrid(UIController& ui, UIApp& app, LibraryFrame& frame, bool fav
         ui.libraryView = state.gridFavoritesOnly ? LibraryView_Favorites : LibraryView_AllGames;
     }
     ImGui::SameLine();
-    if (ImGui::Button(state.gridSortAscending ? "A-Z##grid_sort" : "Z-A##grid_sort"))
+    if (ImGui::Button(KeyLabel(app.Text(state.gridSortAscending ? "grid_sort_az" : "grid_sort_za"), "grid_sort").c_str()))
         state.gridSortAscending = !state.gridSortAscending;
     ImGui::EndGroup();
 

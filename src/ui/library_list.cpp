@@ -4,6 +4,7 @@
 //
 // [SECTION] Panel
 // [SECTION] One row
+#include "ui/readable_colors.h"
 #include "ui/library_screens.h"
 
 #include "core/config_manager.h"
@@ -65,10 +66,10 @@ void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
     GameManager* games = app.games;
     const bool running = games && games->IsGameRunning(entry.appid);
     const bool update = entry.installed && games && games->HasUpdate(entry.appid);
-    const ImVec4 color = running ? ImVec4(0, 1, 0, 1)
-                         : update ? ImVec4(0.3f, 0.6f, 1, 1)
+    const ImVec4 color = running ? ReadableAccent(app, kAccentGreen)
+                         : update ? ReadableAccent(app, kAccentBlue)
                          : entry.installed ? ImGui::GetStyleColorVec4(ImGuiCol_Text) // (white in dark themes; readable in light ones)
-                                           : ImVec4(0.6f, 0.6f, 0.6f, 1);
+                                           : ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled); // (readable on every theme)
     ImGui::PushStyleColor(ImGuiCol_Text, color);
     std::string label = entry.title;
     if (running)
@@ -176,7 +177,7 @@ void DrawLeftPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
 
     if (!groups.favorites.empty())
     {
-        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 0.8f, 0.2f, 1));
+        ImGui::PushStyleColor(ImGuiCol_Text, ReadableAccent(app, kAccentYellow));
         DrawGroupHeader(ui, GroupHeaderLabel(app.Text("favorites"), groups.favorites.size()) + "##favorites_header",
                         LibraryView_Favorites, ui.library.favoritesExpanded);
         ImGui::PopStyleColor();

@@ -6,6 +6,7 @@
 #include "ui/ui_controller.h"
 
 #include "core/config_manager.h"
+#include "core/logger.h"
 #include "online/account_service.h"
 #include "online/avatar_service.h"
 #include "ui/account_screens_logic.h"
@@ -78,12 +79,15 @@ void UIController::DrawProfileContent(UIApp& app)
     // A picture chosen in the file dialog arrives here, on the UI thread.
     if (state.avatarPick)
     {
-        std::optional<std::string> picked;
+        PathAnswer picked;
         if (state.avatarPick->Take(picked))
         {
             state.avatarPick.reset();
-            if (picked && avatar)
-                avatar->UploadAvatar(*picked);
+            state.avatarDialogFailed = !picked.failure.empty();
+            if (state.avatarDialogFailed)
+                LogMessage(LogLevel::Error, "Change avatar: the file dialog could not open: %s", picked.failure.c_str());
+            if (picked.path && avatar)
+                avatar->UploadAvatar(*picked.path);
         }
     }
 
@@ -106,7 +110,7 @@ void UIController::DrawProfileContent(UIApp& app)
         ImGui::TextUnformatted(app.Text("no_avatar").c_str());
     else
     {
-        ImGui::TextUnformatted("Loading...");
+        ImGui::TextUnformatted(app.Text("loading").c_str());
         if (avatar)
             avatar->LoadAvatar();
     }
@@ -121,15 +125,18 @@ void UIController::DrawProfileContent(UIApp& app)
         // (one dialog at a time: a second click while it is open does nothing)
         if (change && !state.avatarPick && state.pickImageFile)
         {
+            state.avatarDialogFailed = false;
             state.avatarPick = std::make_shared<PathMailbox>();
             state.pickImageFile(app.window, state.avatarPick);
         }
+        if (state.avatarDialogFailed)
+            ImGui::TextColored(kErrorColor, "%s", app.Text("file_dialog_failed").c_str());
     }
     const std::string status = avatar ? avatar->GetUploadStatus() : std::string();
     if (!status.empty())
     {
         ImGui::TextColored(kErrorColor, "%s", status.c_str());
-        if (ImGui::Button("OK"))
+        if (ImGui::Button(KeyLabel(app.Text("ok"), "avatar_status_ok").c_str()))
             avatar->ClearUploadStatus();
     }
     ImGui::EndChild();

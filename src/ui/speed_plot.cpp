@@ -97,7 +97,7 @@ SpeedPlotLayout LayoutSpeedPlot(ImVec2 pos, ImVec2 size, const std::vector<float
 }
 
 void DrawSpeedPlot(ImDrawList* drawList, ImVec2 pos, ImVec2 size, const std::vector<float>& samples,
-                   const SpeedPlotColors& colors)
+                   const SpeedPlotColors& colors, const SpeedUnitLabels& labels)
 {
     if (!drawList || samples.size() < 2)
         return;
@@ -147,5 +147,5 @@ void DrawSpeedPlot(ImDrawList* drawList, ImVec2 pos, ImVec2 size, const std::vec
     }
     // (the unit sits in the plot's top-left corner: the data stays below 1/1.2 of the axis, so the top
     // sixth of the plot is free, and the label column is taken by the ticks)
-    drawList->AddText(ImVec2(a.x + kLabelPadding, a.y + 2.0f), colors.axis, layout.unit.label);
+    drawList->AddText(ImVec2(a.x + kLabelPadding, a.y + 2.0f), colors.axis, labels.Of(layout.unit).c_str());
 }

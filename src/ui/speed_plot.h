@@ -45,10 +45,20 @@ struct SpeedPlotColors
     ImU32 frame = IM_COL32(255, 255, 255, 40);
 };
 
+// The unit's label as the user reads it, by the unit's divisor (1, 1024, 1048576).
+struct SpeedUnitLabels
+{
+    std::string bytes = "B/s";
+    std::string kilo = "KB/s";
+    std::string mega = "MB/s";
+
+    const std::string& Of(const SpeedUnit& unit) const { return unit.divisor >= 1048576.0f ? mega : unit.divisor >= 1024.0f ? kilo : bytes; }
+};
+
 // Draws the graph of `samples` (bytes per second, oldest first) in the rectangle pos..pos+size of
 // `drawList`. Nothing when there are fewer than two samples or the largest is not above 0.
 void DrawSpeedPlot(ImDrawList* drawList, ImVec2 pos, ImVec2 size, const std::vector<float>& samples,
-                   const SpeedPlotColors& colors = {});
+                   const SpeedPlotColors& colors = {}, const SpeedUnitLabels& labels = {});
 
 // What DrawSpeedPlot lays out, for tests: the plot area (left of the axis labels) and the unit.
 struct SpeedPlotLayout

@@ -12,6 +12,7 @@
 #include "ui/ui_controller.h"
 
 #include "core/config_manager.h"
+#include "core/logger.h"
 #include "games/game_helpers.h"
 #include "games/game_manager.h"
 #include "games/image_cache.h"
@@ -37,6 +38,7 @@ constexpr float kCardHoverGrowth = 0.05f;
 constexpr float kHeaderAspect = 460.0f / 215.0f;
 constexpr const char* kRemoveConfirmId = "RemoveLibraryConfirm";
 constexpr const char* kDeleteConfirmId = "DeleteSelectedConfirm";
+const ImVec4 kErrorColor(1.0f, 0.0f, 0.0f, 1.0f);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Helpers
@@ -270,8 +272,7 @@ void UIController::RebuildInstalledGames(UIApp& app, const std::string& libraryP
         row.appid = game.appid;
         row.title = game.title;
         const auto played = lastPlayedMap.find(game.appid);
-        row.lastPlayed = played != lastPlayedMap.end() && played->second != 0 ? FormatRelativeDate(played->second)
-                                                                                : app.Text("never");
+        row.lastPlayed = RelativeDateText(app, played != lastPlayedMap.end() ? played->second : 0);
         row.installPath = install;
         ImageCache* cache = imageCache ? imageCache : app.imageCache;
         row.headerTexture = cache ? cache->GetGameImage(game.appid, "header") : 0;
@@ -332,14 +333,15 @@ void UIController::DrawInstalledGameCard(UIApp& app, InstalledGameRow& row, ImVe
     {
         draw->AddRectFilledMultiColor(box, ImVec2(box.x + boxWidth, box.y + boxHeight), IM_COL32(70, 75, 90, 255),
                                       IM_COL32(55, 60, 75, 255), IM_COL32(40, 45, 60, 255), IM_COL32(50, 55, 70, 255));
-        draw->AddText(ImVec2(box.x + 10.0f * scale, box.y + 10.0f * scale), IM_COL32(200, 200, 200, 180), "No image");
+        draw->AddText(ImVec2(box.x + 10.0f * scale, box.y + 10.0f * scale), IM_COL32(200, 200, 200, 180), app.Text("no_image").c_str());
     }
 
     const float textX = pos.x + 10.0f * scale + imageWidth + 15.0f * scale;
     const float textY = pos.y + 10.0f * scale;
     draw->AddText(ImVec2(textX, textY), IM_COL32(255, 255, 255, 255), row.title.c_str());
     // (the size is walked on a worker; until it is known the card says so)
-    const std::string size = app.Text("size") + ": " + (row.sizeKnown ? FormatSize(row.size) : app.Text("size_counting"));
+    const std::string size =
+        app.Text("size") + ": " + (row.sizeKnown ? FormatSize(row.size, SizeUnitsOf(app)) : app.Text("size_counting"));
     draw->AddText(ImVec2(textX, textY + 25.0f * scale), IM_COL32(200, 200, 200, 200), size.c_str());
     const std::string played = app.Text("last_played") + ": " + row.lastPlayed;
     draw->AddText(ImVec2(textX, textY + 50.0f * scale), IM_COL32(200, 200, 200, 200), played.c_str());
@@ -396,13 +398,16 @@ void UIController::DrawStorageSettings(UIApp& app)
     // A folder chosen in the dialog arrives here, on the UI thread.
     if (state.folderPick)
     {
-        std::optional<std::string> picked;
+        PathAnswer picked;
         if (state.folderPick->Take(picked))
         {
             state.folderPick.reset();
-            if (picked)
+            state.folderDialogFailed = !picked.failure.empty();
+            if (state.folderDialogFailed)
+                LogMessage(LogLevel::Error, "Add library folder: the folder dialog could not open: %s", picked.failure.c_str());
+            if (picked.path)
             {
-                AddLibrary(app, *this, *picked);
+                AddLibrary(app, *this, *picked.path);
                 if (app.libraries)
                     drives = app.libraries->GetDrives();
                 remembered = state.storageLibraryIndex;
@@ -427,7 +432,9 @@ void UIController::DrawStorageSettings(UIApp& app)
     std::vector<DriveItemSource> sources;
     for (const DriveInfo& drive : drives)
         sources.push_back({drive.drive, drive.label, drive.freeBytes});
-    const std::vector<std::string> items = DriveItemTexts(sources, app.Text("local_disk"), app.Text("free_space"), FormatSize);
+    const SizeUnits units = SizeUnitsOf(app);
+    const std::vector<std::string> items = DriveItemTexts(sources, app.Text("local_disk"), app.Text("free_space"),
+                                                          [&](std::uint64_t bytes) { return FormatSize(bytes, units); });
     ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
     if (ImGui::BeginCombo("##storage_drive_combo", items[static_cast<std::size_t>(state.storageLibraryIndex)].c_str()))
     {
@@ -450,11 +457,14 @@ void UIController::DrawStorageSettings(UIApp& app)
         // (the list closes: the folder dialog answers later, on a frame of its own)
         if (ImGui::Selectable(add.c_str(), false) && !state.folderPick && state.pickFolder)
         {
+            state.folderDialogFailed = false;
             state.folderPick = std::make_shared<PathMailbox>();
             state.pickFolder(app.window, state.folderPick);
         }
         ImGui::EndCombo();
     }
+    if (state.folderDialogFailed)
+        ImGui::TextColored(kErrorColor, "%s", app.Text("folder_dialog_failed").c_str());
     ImGui::PopID();
     ImGui::Separator();
 
@@ -463,9 +473,9 @@ void UIController::DrawStorageSettings(UIApp& app)
     const std::uint64_t used = drive.totalBytes > drive.freeBytes ? drive.totalBytes - drive.freeBytes : 0;
     ImGui::Text("%s %s", app.Text("path").c_str(), libraryPath.c_str());
     ImGui::Dummy(ImVec2(0.0f, 20.0f));
-    ImGui::Text("%s: %s / %s", app.Text("free_space").c_str(), FormatSize(drive.freeBytes).c_str(),
-                FormatSize(drive.totalBytes).c_str());
-    ImGui::Text("%s: %s", app.Text("used").c_str(), FormatSize(used).c_str());
+    ImGui::Text("%s: %s / %s", app.Text("free_label").c_str(), FormatSize(drive.freeBytes, units).c_str(),
+                FormatSize(drive.totalBytes, units).c_str());
+    ImGui::Text("%s: %s", app.Text("used").c_str(), FormatSize(used, units).c_str());
     ImGui::ProgressBar(UsedFraction(drive.totalBytes, drive.freeBytes), ImVec2(ImGui::GetContentRegionAvail().x - 60.0f, 40.0f),
                        "");
     ImGui::SameLine();

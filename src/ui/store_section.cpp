@@ -141,7 +141,7 @@ void UIController::DrawRuzodList(UIApp& app)
         else
         {
             draw->AddRectFilled(imageMin, imageMax, IM_COL32(80, 80, 90, 255), 4.0f);
-            draw->AddText(ImVec2(imageMin.x + 10.0f, imageMin.y + 10.0f), IM_COL32(200, 200, 200, 255), "No image");
+            draw->AddText(ImVec2(imageMin.x + 10.0f, imageMin.y + 10.0f), IM_COL32(200, 200, 200, 255), app.Text("no_image").c_str());
         }
         if (t > 0.01f)
         {

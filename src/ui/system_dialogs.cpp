@@ -8,8 +8,10 @@ namespace {
 void SDLCALL PostDialogAnswer(void* userdata, const char* const* files, int /*filter*/)
 {
     auto* mailbox = static_cast<std::shared_ptr<PathMailbox>*>(userdata);
-    // (null: the dialog failed; an empty list: the user cancelled)
-    if (files && files[0])
+    // (null: the dialog failed, SDL's error on this thread says why; an empty list: the user cancelled)
+    if (!files)
+        (*mailbox)->PostFailure(SDL_GetError());
+    else if (files[0])
         (*mailbox)->Post(std::string(files[0]));
     else
         (*mailbox)->Post(std::nullopt);

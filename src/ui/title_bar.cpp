@@ -96,11 +96,6 @@ bool AnyGameRunning(const UIApp& app)
     return app.games && app.games->IsAnyGameRunning();
 }
 
-bool NoGameRunning(const UIApp& app)
-{
-    return !app.games || app.games->GetRunningGameTitles().empty();
-}
-
 // The product label, all of it a button, and its menu "KZLMenu".
 void DrawProductMenu(UIController& ui, UIApp& app)
 {
@@ -135,9 +130,9 @@ void DrawProductMenu(UIController& ui, UIApp& app)
         if (ImGui::MenuItem(KeyLabel(app.Text("settings"), "settings").c_str()))
             ui.settingsRequested = true;
         ImGui::Separator();
-        // (this item ends the launcher; the profile menu's "logout" signs out)
-        if (ImGui::MenuItem(KeyLabel(app.Text("quit"), "quit").c_str()) && app.handOver.requestQuit)
-            app.handOver.requestQuit();
+        // (this item ends the launcher, once no game runs; the profile menu's "logout" signs out)
+        if (ImGui::MenuItem(KeyLabel(app.Text("quit"), "quit").c_str()))
+            ui.StartAccountAction(app, AccountAction::Quit);
         ImGui::EndPopup();
     }
     ImGui::PopFont();
@@ -171,25 +166,10 @@ void DrawProfileMenu(UIController& ui, UIApp& app)
             ui.activeSection = NavSection_Profile;
         ImGui::Separator();
         if (ImGui::MenuItem(KeyLabel(app.Text("login_another_account"), "login_another_account").c_str()))
-        {
-            if (NoGameRunning(app))
-            {
-                ui.showSwitchAccountSpinner = true;
-                ui.switchSpinnerTimer = 0.0f;
-            }
-            else
-            {
-                ui.showGamesRunningDialog = true;
-            }
-        }
+            ui.StartAccountAction(app, AccountAction::SwitchAccount);
         ImGui::Separator();
         if (ImGui::MenuItem(KeyLabel(app.Text("logout"), "logout").c_str()))
-        {
-            if (NoGameRunning(app))
-                ui.showLogoutDialog = true;
-            else
-                ui.showGamesRunningDialog = true;
-        }
+            ui.StartAccountAction(app, AccountAction::LogOut);
         ImGui::EndPopup();
     }
     ImGui::PopFont();

@@ -49,7 +49,8 @@ void TrayIcon::SetSources(TraySources sources)
 void TrayIcon::Refresh()
 {
     const std::map<int, std::uint64_t> lastPlayed = m_sources.lastPlayed ? m_sources.lastPlayed() : std::map<int, std::uint64_t>();
-    std::vector<TrayMenuItem> items = BuildTrayMenu(lastPlayed, m_sources.installedTitle);
+    std::vector<TrayMenuItem> items = BuildTrayMenu(lastPlayed, m_sources.installedTitle,
+                                                    m_sources.texts ? m_sources.texts() : TrayMenuTexts());
     if (items == m_items)
         return;
     m_items = std::move(items);

@@ -1,5 +1,6 @@
 // The launcher's icon in the desktop's tray, with its menu (tray_menu.h): the recently played games,
-// "Открыть лаунчер" and "Выход". It is the way back to the window after the close button has hidden it. Everything it asks of the application goes out as SDL events: the tray event, or SDL's quit.
+// "open launcher" and "quit". It is the way back to the window after the title bar's close button has
+// hidden it. Everything it asks of the application goes out as SDL events: the tray event, or SDL's quit.
 //
 // On Linux SDL's tray talks to the desktop's status-notifier host through a library it loads at run time;
 // without that library, or without a display, Create fails and the launcher runs without a tray icon.
@@ -23,6 +24,7 @@ struct TraySources
 {
     std::function<std::map<int, std::uint64_t>()> lastPlayed; // appid -> last-played time
     InstalledTitleLookup installedTitle;
+    std::function<TrayMenuTexts()> texts; // the menu's texts in the user's language
 };
 
 class TrayIcon
@@ -39,7 +41,7 @@ public:
     // Whether Create succeeded and the icon was not removed since.
     bool IsCreated() const { return m_tray != nullptr; }
     void SetWindow(SDL_Window* window) { m_window = window; }
-    // The menu lists games once it has sources (until then only "Открыть лаунчер" and "Выход").
+    // The menu lists games once it has sources (until then only "open launcher" and "quit").
     void SetSources(TraySources sources);
     Uint32 GetUserEventType() const { return m_eventType; }
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 std::vector<TrayMenuItem> BuildTrayMenu(const std::map<int, std::uint64_t>& lastPlayed,
-                                        const InstalledTitleLookup& installedTitle)
+                                        const InstalledTitleLookup& installedTitle, const TrayMenuTexts& texts)
 {
     std::vector<TrayMenuItem> items;
     if (installedTitle)
@@ -25,12 +25,12 @@ std::vector<TrayMenuItem> BuildTrayMenu(const std::map<int, std::uint64_t>& last
             items.push_back({TrayItemKind::Game, *title, appid});
         }
         if (items.empty())
-            items.push_back({TrayItemKind::NoGames, "Нет игр", 0});
+            items.push_back({TrayItemKind::NoGames, texts.noGames, 0});
         items.push_back({TrayItemKind::Separator, {}, 0});
     }
-    items.push_back({TrayItemKind::OpenLauncher, "Открыть лаунчер", 0});
+    items.push_back({TrayItemKind::OpenLauncher, texts.openLauncher, 0});
     items.push_back({TrayItemKind::Separator, {}, 0});
-    items.push_back({TrayItemKind::Quit, "Выход", 0});
+    items.push_back({TrayItemKind::Quit, texts.quit, 0});
     return items;
 }
 

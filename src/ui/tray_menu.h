@@ -1,7 +1,8 @@
 // The tray icon's menu as plain data, and the tray event that carries its choices to the application.
 //
 // The menu: up to five installed games that have been played, most recently played first (each item the
-// game's title), or "Нет игр" (not selectable) when there is none; then "Открыть лаунчер" and "Выход".
+// game's title), or "no games" (not selectable) when there is none; then "open launcher" and "quit", in the
+// user's language.
 //
 // The tray event is one registered SDL user event. Its code says what is asked (show the window, or start
 // a game) and the game's appid travels in a field of its own, so no appid can be taken for the request to
@@ -17,16 +18,25 @@
 #include <string>
 #include <vector>
 
+// The menu's fixed texts, in the user's language once the application gives them (the defaults are the
+// Russian ones, shown only before it does).
+struct TrayMenuTexts
+{
+    std::string noGames = "Нет игр";
+    std::string openLauncher = "Открыть лаунчер";
+    std::string quit = "Выход";
+};
+
 // At most this many games are listed.
 inline constexpr std::size_t kTrayMenuGames = 5;
 
 enum class TrayItemKind
 {
     Game,         // starts the game (appid)
-    NoGames,      // "Нет игр", shown only when no game is listed; cannot be chosen
+    NoGames,      // "no games", shown only when no game is listed; cannot be chosen
     Separator,
-    OpenLauncher, // "Открыть лаунчер": shows and raises the window
-    Quit,         // "Выход": ends the launcher
+    OpenLauncher, // shows and raises the window
+    Quit,         // ends the launcher
 };
 
 struct TrayMenuItem
@@ -43,10 +53,11 @@ using InstalledTitleLookup = std::function<std::optional<std::string>(int appid)
 
 // The menu for these last-played times (appid -> seconds since 1970). Played games that are not installed
 // or have no title are skipped and the next one takes their place; equal times keep the smaller appid
-// first. Without a title lookup (the application is not connected yet) the menu holds only "Открыть
-// лаунчер", a separator and "Выход".
+// first. Without a title lookup (the application is not connected yet) the menu holds only "open
+// launcher", a separator and "quit".
 std::vector<TrayMenuItem> BuildTrayMenu(const std::map<int, std::uint64_t>& lastPlayed,
-                                        const InstalledTitleLookup& installedTitle);
+                                        const InstalledTitleLookup& installedTitle,
+                                        const TrayMenuTexts& texts = TrayMenuTexts());
 
 // What a tray event asks for.
 enum TrayEventKind : Sint32

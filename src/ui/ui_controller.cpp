@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 //-----------------------------------------------------------------------------
 // [SECTION] Shell helpers
@@ -181,7 +182,7 @@ void UIController::Draw(UIApp& app)
 // [SECTION] Size and speed texts
 //-----------------------------------------------------------------------------
 
-std::string UIController::FormatSize(std::uint64_t bytes)
+std::string UIController::FormatSize(std::uint64_t bytes, const SizeUnits& units)
 {
     char text[32];
     constexpr double kKiB = 1024.0;
@@ -189,26 +190,42 @@ std::string UIController::FormatSize(std::uint64_t bytes)
     constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
     const double value = static_cast<double>(bytes);
     if (value >= kGiB)
-        std::snprintf(text, sizeof(text), "%.1f GB", value / kGiB);
+        std::snprintf(text, sizeof(text), "%.1f %s", value / kGiB, units.giga.c_str());
     else if (value >= kMiB)
-        std::snprintf(text, sizeof(text), "%.1f MB", value / kMiB);
+        std::snprintf(text, sizeof(text), "%.1f %s", value / kMiB, units.mega.c_str());
     else if (value >= kKiB)
-        std::snprintf(text, sizeof(text), "%.1f KB", value / kKiB);
+        std::snprintf(text, sizeof(text), "%.1f %s", value / kKiB, units.kilo.c_str());
     else
-        std::snprintf(text, sizeof(text), "%llu B", static_cast<unsigned long long>(bytes));
+        std::snprintf(text, sizeof(text), "%llu %s", static_cast<unsigned long long>(bytes), units.bytes.c_str());
     return text;
 }
 
-std::string UIController::FormatSpeed(float bytesPerSecond)
+std::string UIController::FormatSpeed(float bytesPerSecond, const SizeUnits& units)
 {
     char text[32];
     if (bytesPerSecond >= 1048576.0f)
-        std::snprintf(text, sizeof(text), "%.2f MB/s", bytesPerSecond / 1048576.0f);
+        std::snprintf(text, sizeof(text), "%.2f %s%s", bytesPerSecond / 1048576.0f, units.mega.c_str(), units.perSecond.c_str());
     else if (bytesPerSecond >= 1024.0f)
-        std::snprintf(text, sizeof(text), "%.2f KB/s", bytesPerSecond / 1024.0f);
+        std::snprintf(text, sizeof(text), "%.2f %s%s", bytesPerSecond / 1024.0f, units.kilo.c_str(), units.perSecond.c_str());
     else
-        std::snprintf(text, sizeof(text), "%.0f B/s", bytesPerSecond);
+        std::snprintf(text, sizeof(text), "%.0f %s%s", bytesPerSecond, units.bytes.c_str(), units.perSecond.c_str());
     return text;
+}
+
+SizeUnits SizeUnitsOf(const UIApp& app)
+{
+    return SizeUnits{app.Text("b_short"), app.Text("kb_short"), app.Text("mb_short"), app.Text("gb_short"),
+                     app.Text("per_second_short")};
+}
+
+RelativeDateWords RelativeDateWordsOf(const UIApp& app)
+{
+    return RelativeDateWords{app.Text("never"), app.Text("date_future"), app.Text("date_today"), app.Text("date_yesterday")};
+}
+
+std::string RelativeDateText(const UIApp& app, std::uint64_t time)
+{
+    return FormatRelativeDate(time, static_cast<std::int64_t>(std::time(nullptr)), RelativeDateWordsOf(app));
 }
 
 //-----------------------------------------------------------------------------

@@ -32,6 +32,7 @@
 #include <string>
 #include <string_view>
 
+#include "games/game_helpers.h"
 #include "ui/account_screens_state.h"
 #include "ui/library_state.h"
 #include "ui/ui_app.h"
@@ -56,6 +57,25 @@ enum LibraryView : int
     LibraryView_Favorites = 2,
 };
 
+// The units of sizes and speeds; the screens take them from the language pack (SizeUnitsOf).
+struct SizeUnits
+{
+    std::string bytes = "B";
+    std::string kilo = "KB";
+    std::string mega = "MB";
+    std::string giga = "GB";
+    std::string perSecond = "/s";
+};
+
+// The account actions of the title bar's menus that wait while games run.
+enum class AccountAction
+{
+    None,
+    SwitchAccount, // the spinner, then the web helper with the account selection
+    LogOut,        // the log-out question
+    Quit,          // ends the launcher
+};
+
 // Popup identifiers of the dialog router. Popups titled by a language text carry a fixed "###" identifier
 // (PopupTitle), so a missing or changed text can neither make them unreachable nor give them an empty name.
 inline constexpr const char* kInstallDialogId = "InstallDialog";
@@ -75,6 +95,11 @@ struct ScreenMotion
     bool decorative = false;
     bool inputDriven = false;
 };
+
+// The size units, the words of relative dates and a relative date in the user's language.
+SizeUnits SizeUnitsOf(const UIApp& app);
+RelativeDateWords RelativeDateWordsOf(const UIApp& app);
+std::string RelativeDateText(const UIApp& app, std::uint64_t time);
 
 class UIController
 {
@@ -124,8 +149,8 @@ public:
     ScreenMotion MotionOnScreen(const UIApp& app) const;
 
     // ---- Size and speed texts (at most 31 characters)
-    static std::string FormatSize(std::uint64_t bytes);
-    static std::string FormatSpeed(float bytesPerSecond);
+    static std::string FormatSize(std::uint64_t bytes, const SizeUnits& units = {});
+    static std::string FormatSpeed(float bytesPerSecond, const SizeUnits& units = {});
 
     // ---- Window shell and router
     int activeSection = NavSection_Library;
@@ -150,6 +175,8 @@ public:
     float logoutSpinnerTimer = 0.0f;
     bool alwaysAskSwitchAccount = false;
     bool showGamesRunningDialog = false;
+    // What the running-games dialog holds back; it goes on with it once no game runs.
+    AccountAction heldAccountAction = AccountAction::None;
     float updateCheckSpinnerAngle = 0.0f;
     float updateSpinnerAngle = 0.0f;
     float switchSpinnerAngle = 0.0f;
@@ -204,6 +231,10 @@ public:
     void RunDialogRouter(UIApp& app);
     void DrawUpdateDialogs(UIApp& app);
     void DrawAccountDialogs(UIApp& app);
+    // Switching account, logging out or quitting: done at once while no game runs, else held by the
+    // running-games dialog until the games end or the user cancels.
+    void StartAccountAction(UIApp& app, AccountAction action);
+    void RunAccountAction(UIApp& app, AccountAction action);
     void DrawLoginPopup(UIApp& app);
     void RenderMarkupLine(const std::string& text);
 

@@ -9,7 +9,8 @@
 //   "LogoutSpinner"       after 2 s "user.json" goes, the web helper starts with "--force", quit
 // Where the web helper is missing, both spinners end in a sign-out and the launcher's own sign-in popup
 // instead, and the launcher stays.
-//   "GamesRunningDialog"  the running games' titles; its greyed "ok" does nothing, "cancel" closes it
+//   "GamesRunningDialog"  the running games' titles; its greyed "ok" does nothing, "cancel" closes it; once
+//                         no game runs it closes and goes on with the held action (switch, log out, quit)
 //
 // [SECTION] Building blocks
 // [SECTION] Update dialogs
@@ -18,11 +19,14 @@
 #include "games/game_manager.h"
 #include "online/account_service.h"
 #include "ui/icons.h"
+#include "ui/readable_colors.h"
 #include "ui/ui_controller.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -48,7 +52,6 @@ constexpr std::uint32_t kWebHelperSettleMs = 500;
 constexpr float kUpdateCheckSpinnerSpeed = 0.2f;
 constexpr float kSpinnerSpeed = 0.08f;
 constexpr ImVec2 kDialogButtonSize(80.0f, 30.0f);
-const ImVec4 kOrange(243.0f / 255.0f, 165.0f / 255.0f, 5.0f / 255.0f, 1.0f);
 
 // Opens the popup on this frame and begins it centred; true when its content is to be drawn. A dialog
 // with a width keeps it; its height follows its content, so two lines of text in the launcher's type
@@ -129,9 +132,9 @@ PairChoice ButtonPair(const UIApp& app)
     return choice;
 }
 
-void OrangeWrapped(const std::string& text)
+void OrangeWrapped(const UIApp& app, const std::string& text)
 {
-    ImGui::PushStyleColor(ImGuiCol_Text, kOrange);
+    ImGui::PushStyleColor(ImGuiCol_Text, ReadableAccent(app, kAccentOrange, StyleSlot_PopupBg));
     ImGui::TextWrapped("%s", text.c_str());
     ImGui::PopStyleColor();
 }
@@ -157,6 +160,11 @@ void QuitForWebHelper(const UIApp& app)
         app.handOver.delay(kWebHelperSettleMs);
     if (app.handOver.requestQuit)
         app.handOver.requestQuit();
+}
+
+std::vector<std::string> RunningGameTitles(const UIApp& app)
+{
+    return app.games ? app.games->GetRunningGameTitles() : std::vector<std::string>();
 }
 
 std::string JoinTitles(const std::vector<std::string>& titles)
@@ -275,7 +283,7 @@ void UIController::DrawAccountDialogs(UIApp& app)
         const std::string user = app.account ? app.account->GetUsername() : std::string();
         MessageBlock(400.0f, [&] {
             ImGui::TextWrapped("%s %s?", app.Text("logout_confirm_message").c_str(), user.c_str());
-            OrangeWrapped(std::string(kIconWarning) + " " + app.Text("logout_warning"));
+            OrangeWrapped(app, std::string(kIconWarning) + " " + app.Text("logout_warning"));
         });
         ImGui::Dummy(ImVec2(0.0f, 25.0f));
         const PairChoice choice = ButtonPair(app);
@@ -327,11 +335,21 @@ void UIController::DrawAccountDialogs(UIApp& app)
 
     if (showGamesRunningDialog && BeginDialog("GamesRunningDialog", kFixedDialog, 450.0f))
     {
+        const std::vector<std::string> running = RunningGameTitles(app);
+        if (running.empty())
+        {
+            // The games ended: the dialog goes on with what it held back.
+            ImGui::CloseCurrentPopup();
+            ImGui::EndPopup();
+            showGamesRunningDialog = false;
+            RunAccountAction(app, std::exchange(heldAccountAction, AccountAction::None));
+            return;
+        }
         TitleStrip("GamesRunningTitleBar", 32.0f, 26.0f, app.Text("games_running_title"));
         ImGui::Dummy(ImVec2(0.0f, 8.0f));
-        const std::string titles = app.games ? JoinTitles(app.games->GetRunningGameTitles()) : std::string();
+        const std::string titles = JoinTitles(running);
         MessageBlock(400.0f, [&] {
-            OrangeWrapped(app.Text("games_running_message") + " " + titles);
+            OrangeWrapped(app, app.Text("games_running_message") + " " + titles);
             ImGui::TextWrapped("%s", app.Text("games_running_instruction").c_str());
         });
         ImGui::Dummy(ImVec2(0.0f, 12.0f));
@@ -345,7 +363,39 @@ void UIController::DrawAccountDialogs(UIApp& app)
         {
             ImGui::CloseCurrentPopup();
             showGamesRunningDialog = false;
+            heldAccountAction = AccountAction::None;
         }
         ImGui::EndPopup();
+    }
+}
+
+void UIController::StartAccountAction(UIApp& app, AccountAction action)
+{
+    if (RunningGameTitles(app).empty())
+    {
+        RunAccountAction(app, action);
+        return;
+    }
+    showGamesRunningDialog = true;
+    heldAccountAction = action;
+}
+
+void UIController::RunAccountAction(UIApp& app, AccountAction action)
+{
+    switch (action)
+    {
+    case AccountAction::SwitchAccount:
+        showSwitchAccountSpinner = true;
+        switchSpinnerTimer = 0.0f;
+        break;
+    case AccountAction::LogOut:
+        showLogoutDialog = true;
+        break;
+    case AccountAction::Quit:
+        if (app.handOver.requestQuit)
+            app.handOver.requestQuit();
+        break;
+    case AccountAction::None:
+        break;
     }
 }

@@ -267,6 +267,35 @@ TEST(DemoDrawList, HeartbeatEnvelope)
         EXPECT_NEAR(demo_heartbeat_envelope(c.P), c.B, 1e-5f) << c.P;
 }
 
+// The path basics' three paths and their captions stay on their canvas, whatever their curves' reach.
+TEST_F(DemoTest, PathBasicsStayOnTheirCanvas)
+{
+    const auto draw = InWindow(demo_path_basics, ImVec2(650.0f, 2000.0f));
+    Frames(2, draw);
+    ImVec2 lo(FLT_MAX, FLT_MAX), hi(-FLT_MAX, -FLT_MAX);
+    for (const ImDrawList* list : m_imgui.Context()->Viewports[0]->DrawDataP.CmdLists)
+        for (const ImDrawVert& v : list->VtxBuffer)
+            if (v.col == IM_COL32(30, 30, 40, 255))
+            {
+                lo = ImMin(lo, v.pos);
+                hi = ImMax(hi, v.pos);
+            }
+    ASSERT_LT(lo.y, hi.y);
+    for (const ImU32 colour : { IM_COL32(100, 200, 255, 255), IM_COL32(100, 255, 100, 255), IM_COL32(255, 150, 100, 255) })
+    {
+        int seen = 0;
+        for (const ImDrawList* list : m_imgui.Context()->Viewports[0]->DrawDataP.CmdLists)
+            for (const ImDrawVert& v : list->VtxBuffer)
+                if (v.col == colour)
+                {
+                    ++seen;
+                    EXPECT_GE(v.pos.y, lo.y - 1.0f);
+                    EXPECT_LE(v.pos.y, hi.y + 1.0f);
+                }
+        EXPECT_GT(seen, 0) << colour;
+    }
+}
+
 TEST_P(DemoSectionTest, DrawsWithoutErrorsAnimatesAndSettles)
 {
     const SectionCase& c = GetParam();

@@ -151,9 +151,9 @@ TEST_F(LauncherScreensTest, LibraryGridPagePropertiesInstallAndDownload)
 {
     // Slow enough that the download lasts a while and the graph gathers samples.
     testing_support::AddDemoRoutes(backend, catalogue, 24 * 1024);
-    for (const Look& look : {Look{"dark", 0, "en"}, Look{"dark", 0, "ru"}})
+    for (const Look& look : {Look{"dark", 0, "en"}, Look{"dark", 0, "ru"}, Look{"light", 1, "en"}})
     {
-        SCOPED_TRACE(look.language);
+        SCOPED_TRACE(std::string(look.name) + " " + look.language);
         StartLauncher(look);
         UIController& ui = *app->GetUIController();
         GameManager& games = *app->GetGameManager();
@@ -219,6 +219,8 @@ TEST_F(LauncherScreensTest, StoreProfileSettingsAndStorage)
         Shoot(look, "store");
         ui.SetActiveSection(NavSection_Profile);
         Shoot(look, "profile");
+        ui.SetActiveSection(NavSection_Community);
+        Shoot(look, "community");
 
         const char* const tabs[] = {"settings_general", "settings_colors", "settings_storage"};
         for (int tab = 0; tab < 3; ++tab)

@@ -94,7 +94,7 @@ TEST_F(TrayIconTest, EntriesFollowTheGamesAndSendTheirEvents)
 
     std::map<int, std::uint64_t> lastPlayed = {{515, 300}, {7, 100}};
     tray->SetSources({[&] { return lastPlayed; },
-                      [](int appid) -> std::optional<std::string> { return "Game " + std::to_string(appid); }});
+                      [](int appid) -> std::optional<std::string> { return "Game " + std::to_string(appid); }, {}});
     EXPECT_EQ(Labels(), (std::vector<std::string>{"Game 515", "Game 7", "", "Открыть лаунчер", "", "Выход"}));
 
     // A game with appid 515 asks to start that game, not to show the window.

@@ -216,6 +216,11 @@ const char* const kScreenKeys[] = {
     "theme_purple", "theme_rainbow", "theme_red", "theme_shifting", "title_label", "update", "update_search",
     "update_shutdown", "updating", "uploading", "use_custom_theme", "used", "username_label", "version_label", "yes",
     "you_played",
+    // the texts that were fixed in the code: units, dates, the tray menu, the changelog, dialog failures
+    "b_short", "changelog_empty", "changelog_title", "changelog_version", "changelog_window_title",
+    "community_choose_game", "community_in_development", "date_future", "date_today", "date_yesterday",
+    "dlc_base_not_in_store", "file_dialog_failed", "folder_dialog_failed", "free_label", "kb_short", "no_banner",
+    "no_image", "per_second_short", "tray_no_games", "tray_open_launcher", "tray_quit", "grid_sort_az", "grid_sort_za",
 };
 
 TEST(ShippedLanguagePacks, HoldEveryScreenKeyInBothLanguages)

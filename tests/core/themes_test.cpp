@@ -164,12 +164,13 @@ ImGuiStyle BuiltIn(bool light)
     return style;
 }
 
+// The theme's tables as they are (the readability pass on top is the contrast tests' subject).
 ImGuiStyle Applied(int theme, bool useCustom = false, const ImVec4* custom = nullptr)
 {
     ImGuiStyle style;
     ImGui::StyleColorsLight(&style); // (whatever was there before must not matter)
     const StyleSlotColors none = BuiltInStyleSlotColors(false);
-    ApplyThemeToStyle(style, theme, useCustom, custom ? custom : none.data());
+    ApplyThemeTables(style, theme, useCustom, custom ? custom : none.data());
     return style;
 }
 
@@ -352,15 +353,15 @@ TEST(Themes, SwitchingLeavesNothingBehind)
 {
     ImGuiStyle style;
     const StyleSlotColors none = BuiltInStyleSlotColors(false);
-    ApplyThemeToStyle(style, 3, false, none.data());
-    ApplyThemeToStyle(style, 2, false, none.data());
+    ApplyThemeTables(style, 3, false, none.data());
+    ApplyThemeTables(style, 2, false, none.data());
     ExpectColor(style.Colors[ImGuiCol_WindowBg], 0.06f, 0.06f, 0.15f, 1, "WindowBg after 3 then 2");
 
-    ApplyThemeToStyle(style, 1, false, none.data());
-    ApplyThemeToStyle(style, 7, false, none.data());
+    ApplyThemeTables(style, 1, false, none.data());
+    ApplyThemeTables(style, 7, false, none.data());
     ExpectAllColors(style, Applied(7), "7 after 1");
 
-    ApplyThemeToStyle(style, 8, false, none.data());
+    ApplyThemeTables(style, 8, false, none.data());
     ExpectColor(style.Colors[ImGuiCol_WindowBg], 0.08f, 0.09f, 0.12f, 1, "Discord WindowBg");
     ExpectColor(style.Colors[ImGuiCol_Button], 0.345f, 0.396f, 0.949f, 0.9f, "Discord Button");
 }
@@ -402,13 +403,38 @@ TEST(Themes, ApplyThemeUsesTheCurrentContextAndTheStore)
 
     ImGuiContext* context = ImGui::CreateContext();
     ApplyTheme(20, config);
-    ExpectAllColors(ImGui::GetStyle(), BuiltIn(false), "custom theme without the flag");
+    ImGuiStyle dark;
+    ApplyThemeToStyle(dark, ThemeId_Dark, false, nullptr);
+    ExpectAllColors(ImGui::GetStyle(), dark, "custom theme without the flag");
     config.SetUseCustomTheme(true);
     ApplyTheme(20, config);
     ExpectColor(ImGui::GetStyle().Colors[ImGuiCol_WindowBg], 0.125f, 0.25f, 0.5f, 1.0f, "custom WindowBg");
     ApplyTheme(13, config);
-    ExpectAllColors(ImGui::GetStyle(), Applied(13), "theme 13");
+    ImGuiStyle thirteen;
+    ApplyThemeToStyle(thirteen, 13, true, config.GetCustomColors());
+    ExpectAllColors(ImGui::GetStyle(), thirteen, "theme 13");
     ImGui::DestroyContext(context);
+}
+
+// The readability pass changes only what falls short: a theme that is readable as its tables give it keeps
+// every colour but the popup's alpha; the user's own colours are never touched.
+TEST(Themes, TheReadabilityPassKeepsWhatIsAlreadyReadable)
+{
+    const StyleSlotColors none = BuiltInStyleSlotColors(false);
+    for (const int theme : {ThemeId_Dark, ThemeId_Light, ThemeId_Blue, ThemeId_Discord})
+    {
+        ImGuiStyle readable;
+        ApplyThemeToStyle(readable, theme, false, none.data());
+        ImGuiStyle tables = Applied(theme);
+        tables.Colors[ImGuiCol_PopupBg].w = kMinPopupAlpha;
+        ExpectAllColors(readable, tables, "theme " + std::to_string(theme));
+    }
+    StyleSlotColors custom;
+    for (int slot = 0; slot < kStyleSlotCount; ++slot)
+        custom[slot] = ImVec4(0.5f, 0.5f, 0.5f, 0.5f);
+    ImGuiStyle own;
+    ApplyThemeToStyle(own, ThemeId_Custom, true, custom.data());
+    ExpectAllColors(own, Applied(ThemeId_Custom, true, custom.data()), "custom");
 }
 
 } // namespace

@@ -184,6 +184,9 @@ TEST_F(GameLaunchTest, RefusedStarts)
     EXPECT_TRUE(games->IsGameRunning(1));
     EXPECT_TRUE(games->IsGameRunning(2));
     EXPECT_EQ(games->GetRunningGameTitles(), (std::vector<std::string>{"Game 1", "Game 2"}));
+    games->SetGameRunning(1, true);  // the launched game reports itself too: still named once
+    EXPECT_EQ(games->GetRunningGameTitles(), (std::vector<std::string>{"Game 1", "Game 2"}));
+    games->SetGameRunning(1, false);
     games->SetGameRunning(2, false);
     games->SetGameRunning(77, true);  // not installed: running, but no title
     EXPECT_EQ(games->GetRunningGameTitles(), (std::vector<std::string>{"Game 1"}));

@@ -18,9 +18,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -128,7 +130,11 @@ TEST(AccountScreensLogic, StoreStatesGridSearchAndRetries)
     EXPECT_TRUE(TitleMatchesSearch("The ABC Game", "abc"));
     EXPECT_TRUE(TitleMatchesSearch("Рубеж", ""));
     EXPECT_TRUE(TitleMatchesSearch("Рубеж", "Рубеж"));
-    EXPECT_FALSE(TitleMatchesSearch("Рубеж", "рубеж")); // Cyrillic is compared as it is
+    // Russian titles typed in either case, Ё included; a different letter still misses.
+    EXPECT_TRUE(TitleMatchesSearch("Тайна старого маяка", "тайна"));
+    EXPECT_TRUE(TitleMatchesSearch("тайна старого маяка", "ТАЙНА СТАРОГО"));
+    EXPECT_TRUE(TitleMatchesSearch("ЁЛКА и Ящик", "ёлка и ящик"));
+    EXPECT_FALSE(TitleMatchesSearch("Тайна", "тайны"));
 }
 
 TEST(AccountScreensLogic, PlayTimeAndTheAvatarRing)
@@ -705,6 +711,127 @@ TEST_F(StorageManagerTest, AddedLibraryIsSelectedAndRemovingItWithGamesAsksFirst
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].program.filename(), "xdg-open");
     EXPECT_EQ(started[0].arguments, std::vector<std::string>{defaultLibrary});
+}
+
+// A dialog that cannot open (no dialog provider on the desktop) is logged and told to the user, on both
+// screens that open one; the next try clears the message.
+TEST_F(StorageManagerTest, ADialogThatCannotOpenIsToldToTheUser)
+{
+    // The profile's "Change avatar".
+    std::shared_ptr<PathMailbox> picture;
+    ui.accountScreens.pickImageFile = [&](SDL_Window*, std::shared_ptr<PathMailbox> mailbox) { picture = mailbox; };
+    ui.SetActiveSection(NavSection_Profile);
+    ASSERT_TRUE(FramesUntil([&] { return account->IsProfileLoaded(); }));
+    Frame();
+    ASSERT_TRUE(ClickKey("change_avatar"));
+    ASSERT_TRUE(picture);
+    std::thread([picture] { picture->PostFailure(""); }).join(); // (no reason given: still a failure)
+    Frames(2);
+    EXPECT_TRUE(TextShown("file_dialog_failed"));
+    EXPECT_TRUE(backend.RequestsTo("POST", "/api/profile/avatar").empty());
+
+    // The storage tab's "Add library folder"; the next try clears the message, and a cancel is no failure.
+    std::shared_ptr<PathMailbox> dialog;
+    ui.accountScreens.pickFolder = [&](SDL_Window*, std::shared_ptr<PathMailbox> mailbox) { dialog = mailbox; };
+    const std::size_t folders = libraries->GetDrives().size();
+    OpenSettings(2);
+    ASSERT_TRUE(ClickIn("right_pane", {"storage_section", "##storage_drive_combo"}));
+    ASSERT_TRUE(ClickSuffix("##add_folder"));
+    ASSERT_TRUE(dialog);
+    dialog->PostFailure("no dialog provider");
+    Frames(2);
+    EXPECT_TRUE(TextShown("folder_dialog_failed"));
+    EXPECT_EQ(libraries->GetDrives().size(), folders);
+    dialog.reset();
+    ASSERT_TRUE(ClickIn("right_pane", {"storage_section", "##storage_drive_combo"}));
+    ASSERT_TRUE(ClickSuffix("##add_folder"));
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(TextShown("folder_dialog_failed"));
+    dialog->Post(std::nullopt);
+    Frames(2);
+    EXPECT_FALSE(TextShown("folder_dialog_failed"));
+}
+
+// Every screen drawn in English shows no Cyrillic outside game titles and user data: each fixed text comes
+// from the language pack.
+TEST_F(StorageManagerTest, EveryScreenInEnglishShowsNoRussianText)
+{
+    std::vector<std::string> userData = {"Ten", "Twenty", catalogue.userName};
+    for (const testing_support::DemoGame& game : catalogue.games)
+        for (const std::string* text : {&game.title, &game.description, &game.company, &game.created})
+            userData.push_back(*text);
+    games->SetLastPlayed(10, static_cast<std::uint64_t>(std::time(nullptr)));
+    games->SetLastPlayed(20, static_cast<std::uint64_t>(std::time(nullptr)) - 100000);
+    ui.InvalidateInstalledGames();
+    testing_support::WriteFile(temp / "kzlsystem/changelog.txt", "en:\n{\n1.9.0\n- Faster start\n}\n");
+
+    const auto look = [&](const std::string& screen) {
+        Frames(3);
+        std::string text;
+        harness.Frame([&] {
+            ImGui::LogToBuffer();
+            ui.Draw(app);
+            ui.DrawChangelogWindow(app);
+            text = ImGui::GetCurrentContext()->LogBuffer.c_str();
+            ImGui::LogFinish();
+        });
+        EXPECT_FALSE(text.empty()) << screen;
+        // (longest first, so a title inside a longer one is taken out whole)
+        std::sort(userData.begin(), userData.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+        for (const std::string& data : userData)
+            for (std::size_t at; !data.empty() && (at = text.find(data)) != std::string::npos;)
+                text.erase(at, data.size());
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            for (const char c : line)
+                if (static_cast<unsigned char>(c) == 0xD0 || static_cast<unsigned char>(c) == 0xD1)
+                {
+                    ADD_FAILURE() << screen << ": " << line;
+                    break;
+                }
+    };
+
+    ui.SetActiveSection(NavSection_Profile);
+    ASSERT_TRUE(FramesUntil([&] { return account->IsProfileLoaded(); }));
+    look("profile");
+    ui.SetActiveSection(NavSection_Ruzod);
+    ASSERT_TRUE(FramesUntil([&] { return Shown("##ruzod_search"); }));
+    look("store");
+    ui.detailsRuzodGameId = ruzod->GetGames().front().id;
+    ui.showGameDetails = true;
+    look("store details");
+    ASSERT_TRUE(ClickKey("close"));
+    ui.SetActiveSection(NavSection_Library);
+    look("library grid");
+    ui.SelectGameInLibrary(app, 10);
+    look("game page, played today");
+    ui.SelectGameInLibrary(app, 20);
+    look("game page, played yesterday");
+    ui.SelectGameInLibrary(app, catalogue.games.front().appid);
+    look("game page, owned");
+    ui.OpenInstallDialog(catalogue.games.front().appid, catalogue.games.front().title, 0, false);
+    look("install dialog");
+    ASSERT_TRUE(ClickKey("cancel"));
+    ui.SelectGameInLibrary(app, 10);
+    ui.propertiesGameIndex = 0;
+    look("game properties");
+    ASSERT_TRUE(ClickKey("close_button"));
+    ui.SetActiveSection(NavSection_Community);
+    look("community");
+    games->SetGameRunning(10, true);
+    ui.StartAccountAction(app, AccountAction::LogOut);
+    look("games running");
+    games->SetGameRunning(10, false);
+    look("log out question");
+    ASSERT_TRUE(ClickKey("cancel"));
+    ui.SetChangelogAvailable(true);
+    look("changelog");
+    ASSERT_TRUE(ClickKey("close"));
+    for (int tab = 0; tab < 3; ++tab)
+    {
+        OpenSettings(tab);
+        look("settings tab " + std::to_string(tab));
+    }
 }
 
 } // namespace

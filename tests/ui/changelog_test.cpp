@@ -110,20 +110,20 @@ TEST_F(ChangelogWindowTest, ShowsTheNotesOnceAndCloseDeletesTheFile)
     WriteFile(file, "en:\n{\n1.9.0\n- [b]Faster[/b] start\n}\n");
     ui.SetChangelogAvailable(true);
     Frames(3);
-    ASSERT_TRUE(DialogShown("Менеджер изменений"));
-    ASSERT_TRUE(Click("Закрыть"));
+    ASSERT_TRUE(DialogShown("###ChangelogWindow"));
+    ASSERT_TRUE(Click("Close##close"));
     EXPECT_FALSE(ui.changelogAvailable);
     EXPECT_FALSE(fs::exists(file));
     Frame();
-    EXPECT_FALSE(DialogShown("Менеджер изменений"));
+    EXPECT_FALSE(DialogShown("###ChangelogWindow"));
 }
 
 TEST_F(ChangelogWindowTest, AMissingFileShowsNoInformationAndCloseStillCloses)
 {
     ui.SetChangelogAvailable(true);
     Frames(3);
-    ASSERT_TRUE(DialogShown("Менеджер изменений"));
-    ASSERT_TRUE(Click("Закрыть"));
+    ASSERT_TRUE(DialogShown("###ChangelogWindow"));
+    ASSERT_TRUE(Click("Close##close"));
     EXPECT_FALSE(ui.changelogAvailable);
 }
 

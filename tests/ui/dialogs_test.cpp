@@ -302,4 +302,54 @@ TEST_F(RunningGameTest, WhileAGameRunsBothAccountItemsShowTheRunningGames)
     EXPECT_TRUE(started.empty());
 }
 
+// The dialog holds its action while the game runs and goes on with it when the game ends; a cancelled
+// dialog forgets its action.
+TEST_F(RunningGameTest, TheDialogGoesOnWithItsActionOnceNoGameRuns)
+{
+    const auto chooseWhileRunning = [&](const char* item) {
+        games->SetGameRunning(77, true);
+        Frame();
+        ASSERT_TRUE(Click("##profile_btn"));
+        ASSERT_TRUE(Click(item));
+        Frame();
+        ASSERT_TRUE(DialogShown("GamesRunningDialog"));
+    };
+
+    chooseWhileRunning("Log out##logout");
+    EXPECT_FALSE(ui.showLogoutDialog);
+    games->SetGameRunning(77, false);
+    Frames(2);
+    EXPECT_FALSE(ui.showGamesRunningDialog);
+    EXPECT_FALSE(DialogShown("GamesRunningDialog"));
+    EXPECT_TRUE(ui.showLogoutDialog);
+    ASSERT_TRUE(Click("Cancel")); // (the log-out question's own cancel)
+    Frame();
+
+    // Cancelled, the game's end later does nothing.
+    chooseWhileRunning("Log out##logout");
+    ASSERT_TRUE(Click("Cancel"));
+    games->SetGameRunning(77, false);
+    Frames(2);
+    EXPECT_FALSE(ui.showLogoutDialog);
+    EXPECT_EQ(ui.heldAccountAction, AccountAction::None);
+
+    // The product menu's quit waits for the game too, then quits.
+    games->SetGameRunning(77, true);
+    ui.StartAccountAction(app, AccountAction::Quit);
+    Frame();
+    ASSERT_TRUE(DialogShown("GamesRunningDialog"));
+    EXPECT_EQ(quits, 0);
+    games->SetGameRunning(77, false);
+    Frames(2);
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(DialogShown("GamesRunningDialog"));
+
+    chooseWhileRunning("Switch account##login_another_account");
+    EXPECT_FALSE(ui.showSwitchAccountSpinner);
+    games->SetGameRunning(77, false);
+    Frames(2);
+    EXPECT_FALSE(DialogShown("GamesRunningDialog"));
+    EXPECT_TRUE(ui.showSwitchAccountSpinner);
+}
+
 } // namespace

@@ -130,6 +130,13 @@ TEST(TrayMenu, WithoutTheGameLibraryOnlyTheFixedItems)
     EXPECT_EQ(Labels(BuildTrayMenu({{1, 1}}, nullptr)), (std::vector<std::string>{"Открыть лаунчер", "-", "Выход"}));
 }
 
+TEST(TrayMenu, FixedItemsInTheGivenLanguage)
+{
+    const TrayMenuTexts english{"No games", "Open launcher", "Quit"};
+    EXPECT_EQ(Labels(BuildTrayMenu({}, Installed, english)),
+              (std::vector<std::string>{"No games", "-", "Open launcher", "-", "Quit"}));
+}
+
 TEST(TrayEvents, KindAndAppidTravelApart)
 {
     constexpr Uint32 kType = SDL_EVENT_USER + 7;

@@ -1,9 +1,13 @@
 // The window shell's arithmetic: size and speed texts, the cycling gradient, the title's rainbow, cutting
 // text to fit.
+#include "core/style_slots.h"
+#include "core/themes.h"
+#include "ui/readable_colors.h"
 #include "ui/title_bar.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_shell.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,6 +41,16 @@ TEST(FormatSpeed, PicksTheLargestUnitReached)
     };
     for (const auto& [speed, text] : cases)
         EXPECT_EQ(UIController::FormatSpeed(speed), text) << speed;
+}
+
+TEST(FormatSize, UnitsInTheUsersLanguage)
+{
+    const SizeUnits russian{"Б", "КБ", "МБ", "ГБ", "/с"};
+    EXPECT_EQ(UIController::FormatSize(1023, russian), "1023 Б");
+    EXPECT_EQ(UIController::FormatSize(1536, russian), "1.5 КБ");
+    EXPECT_EQ(UIController::FormatSize(1073741824, russian), "1.0 ГБ");
+    EXPECT_EQ(UIController::FormatSpeed(2048.0f, russian), "2.00 КБ/с");
+    EXPECT_EQ(UIController::FormatSpeed(3.5f * 1048576.0f, russian), "3.50 МБ/с");
 }
 
 TEST(GradientThemes, OnlyEightToNineteenDrawAGradient)
@@ -114,3 +128,68 @@ TEST(Utf8PrefixLength, NeverEndsInsideACharacter)
 }
 
 } // namespace
+
+// Every built-in theme: the text colours against every surface they are drawn on, the glyph buttons, and the
+// launcher's accents after ReadableAccent reach the contrast that keeps them readable; popups are opaque
+// enough that the text behind does not show through.
+TEST(ThemeContrast, EveryTextAndGlyphIsReadableOnEveryBuiltInTheme)
+{
+    struct Accent
+    {
+        const char* name;
+        ImVec4 color;
+    };
+    const Accent accents[] = {{"green", kAccentGreen},   {"yellow", kAccentYellow}, {"blue", kAccentBlue},
+                              {"orange", kAccentOrange}, {"red", kAccentRed},       {"grey", ImVec4(0.6f, 0.6f, 0.6f, 1.0f)}};
+    // (the screens draw their texts in child windows, the dialogs and lists in popups)
+    const StyleSlot surfaces[] = {StyleSlot_ChildBg, StyleSlot_PopupBg};
+    const auto worst = [](const ImVec4& color, const std::vector<ImVec4>& backgrounds) {
+        float ratio = 21.0f;
+        for (const ImVec4& background : backgrounds)
+            ratio = std::min(ratio, ContrastRatio(color, background));
+        return ratio;
+    };
+    for (int theme = 0; theme < ThemeId_COUNT; ++theme)
+    {
+        SCOPED_TRACE("theme " + std::to_string(theme));
+        ImGuiStyle style;
+        ApplyThemeToStyle(style, theme, false, nullptr);
+        const ImVec4 text = style.Colors[ImGuiCol_Text];
+        EXPECT_GE(style.Colors[ImGuiCol_PopupBg].w, kMinPopupAlpha);
+        for (const StyleSlot surface : surfaces)
+        {
+            SCOPED_TRACE(StyleSlotName(surface));
+            const std::vector<ImVec4> backgrounds = ThemeSurfaces(style, theme, surface);
+            EXPECT_GE(worst(text, backgrounds), kMinTextContrast) << "text";
+            EXPECT_GE(worst(style.Colors[ImGuiCol_TextDisabled], backgrounds), kMinTextContrast) << "disabled text";
+            // Labels on buttons, on the selected row and in input fields; the gear and heart glyphs.
+            for (const ImGuiCol backing : {ImGuiCol_Button, ImGuiCol_Header, ImGuiCol_FrameBg})
+            {
+                std::vector<ImVec4> behind;
+                for (const ImVec4& background : backgrounds)
+                    behind.push_back(Composite(style.Colors[backing], background));
+                EXPECT_GE(worst(text, behind), kMinTextContrast) << ImGui::GetStyleColorName(backing);
+            }
+            std::vector<ImVec4> glyph;
+            for (const ImVec4& background : backgrounds)
+                glyph.push_back(Composite(kGlyphButton, background));
+            EXPECT_GE(worst(text, glyph), kMinTextContrast) << "glyph button";
+            for (const Accent& accent : accents)
+                EXPECT_GE(worst(ReadableAccent(style, theme, accent.color, surface), backgrounds), kMinTextContrast)
+                    << accent.name;
+        }
+    }
+}
+
+TEST(ThemeContrast, AnAccentKeepsItsColourWhereItIsReadableAndMovesJustEnoughElsewhere)
+{
+    const std::vector<ImVec4> dark = {ImVec4(0.1f, 0.1f, 0.1f, 1.0f)};
+    const std::vector<ImVec4> white = {ImVec4(1.0f, 1.0f, 1.0f, 1.0f)};
+    const ImVec4 kept = ReadableOn(kAccentGreen, dark);
+    EXPECT_EQ(kept.y, kAccentGreen.y);
+    EXPECT_NEAR(ContrastRatio(ImVec4(1, 1, 1, 1), ImVec4(0, 0, 0, 1)), 21.0f, 0.01f);
+    const ImVec4 moved = ReadableOn(kAccentGreen, white);
+    EXPECT_GE(ContrastRatio(moved, white[0]), kMinTextContrast);
+    EXPECT_LT(ContrastRatio(moved, white[0]), kMinTextContrast + 0.5f); // (no further than needed)
+    EXPECT_GT(moved.y, moved.x + 0.2f);                                // (still green)
+}

@@ -370,8 +370,8 @@ void gallery_cell(ImDrawList* draw, int type, float q)
 
 void easing_gallery(float dt)
 {
-    ImGui::TextWrapped("Visual grid showing all standard easing functions side-by-side. Red disc shows X (time), "
-                       "green disc shows Y (eased value).");
+    ImGui::TextWrapped("Visual grid showing all standard easing functions side-by-side. Green disc shows X (time), "
+                       "red disc shows Y (eased value).");
     ImGui::Checkbox("Auto-play", &demo_gallery_auto_play);
     ImGui::SameLine();
     if (ImGui::Button("Reset##gallery"))

@@ -101,11 +101,33 @@ void demo_path_basics()
         if (ImGui::Button(buttons[i]))
             elapsed[i] = 0.0f;
     }
-    const ImVec2 corner = canvas(ImVec2(500, 180), IM_COL32(30, 30, 40, 255));
+    // Each path in a band of its own, its caption on top and the path (with the dot's radius around it)
+    // below: no path runs over a caption or out of the canvas, whatever its curves' reach.
+    constexpr float kDotRadius = 8.0f;
+    const ImGuiID paths[3] = { bezier, catmull, complex };
+    const char* const captions[3] = { "Quadratic Bezier", "Catmull-Rom", "Cubic Bezier + Line" };
+    const float caption_height = ImGui::GetTextLineHeight() + 4.0f;
+    float band_top[3] = {};
+    float shift[3] = {};
+    float height = 0.0f;
+    for (int i = 0; i < 3; i++)
+    {
+        float top = FLT_MAX, bottom = -FLT_MAX;
+        for (int j = 0; j <= 100; j++)
+        {
+            const float y = iam_path_evaluate(paths[i], static_cast<float>(j) / 100.0f).y;
+            top = ImMin(top, y);
+            bottom = ImMax(bottom, y);
+        }
+        band_top[i] = height;
+        shift[i] = height + caption_height + kDotRadius - top;
+        height += caption_height + (bottom - top) + 2.0f * kDotRadius + 4.0f;
+    }
+    const ImVec2 corner = canvas(ImVec2(500, height), IM_COL32(30, 30, 40, 255));
     const float dt = clamped_delta_time();
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const auto demo_path_basics_draw_path = [&](ImGuiID path, ImU32 colour, float& row_elapsed, int row) {
-        const ImVec2 origin = corner + ImVec2(0.0f, static_cast<float>(row) * 60.0f);
+        const ImVec2 origin = corner + ImVec2(0.0f, shift[row]);
         draw_path_lines(draw, path, origin, colour, 2.0f);
         if (row_elapsed < 0.0f)
             return;
@@ -116,15 +138,14 @@ void demo_path_basics()
             u = 1.0f;
             row_elapsed = -1.0f;
         }
-        draw->AddCircleFilled(origin + iam_path_evaluate(path, iam_eval_preset(ease_type, u)), 8.0f, IM_COL32(255, 255, 255, 255));
+        draw->AddCircleFilled(origin + iam_path_evaluate(path, iam_eval_preset(ease_type, u)), kDotRadius, IM_COL32(255, 255, 255, 255));
     };
     const ImU32 colours[3] = { IM_COL32(100, 200, 255, 255), IM_COL32(100, 255, 100, 255), IM_COL32(255, 150, 100, 255) };
-    demo_path_basics_draw_path(bezier, colours[0], elapsed[0], 0);
-    demo_path_basics_draw_path(catmull, colours[1], elapsed[1], 1);
-    demo_path_basics_draw_path(complex, colours[2], elapsed[2], 2);
-    draw->AddText(corner + ImVec2(5, 5), colours[0], "Quadratic Bezier");
-    draw->AddText(corner + ImVec2(5, 65), colours[1], "Catmull-Rom");
-    draw->AddText(corner + ImVec2(5, 125), colours[2], "Cubic Bezier + Line");
+    for (int i = 0; i < 3; i++)
+    {
+        demo_path_basics_draw_path(paths[i], colours[i], elapsed[i], i);
+        draw->AddText(corner + ImVec2(5, band_top[i] + 2.0f), colours[i], captions[i]);
+    }
     ImGui::TextDisabled("Paths can mix bezier curves, Catmull-Rom splines, and lines.");
 }
 

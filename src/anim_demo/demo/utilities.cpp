@@ -193,7 +193,9 @@ void anchor_size_query(float)
     ImVec2 sizes[4];
     for (int space = 0; space < 4; space++)
         sizes[space] = iam_anchor_size(space);
-    ImGui::Text("Content Region: %.0f x %.0f", sizes[0].x, sizes[0].y);
+    // (the content region is what is left below the cursor: scrolled past the window's bottom it would be
+    // negative, and nothing is left)
+    ImGui::Text("Content Region: %.0f x %.0f", ImMax(sizes[0].x, 0.0f), ImMax(sizes[0].y, 0.0f));
     ImGui::Text("Window Size:    %.0f x %.0f", sizes[1].x, sizes[1].y);
     ImGui::Text("Viewport Size:  %.0f x %.0f", sizes[2].x, sizes[2].y);
     ImGui::Text("Last Item Size: %.0f x %.0f", sizes[3].x, sizes[3].y);
@@ -280,8 +282,10 @@ void demo_scroll_animation()
                 iam_scroll_to_y(ImGui::GetCursorPosY() - 50.0f, duration, kOutCubic);
         }
     }
+    // (read inside the list: after EndChild it would be the demo window's own scroll)
+    const float list_scroll = ImGui::GetScrollY();
     ImGui::EndChild();
-    ImGui::TextDisabled("Current scroll Y: %.0f", ImGui::GetScrollY());
+    ImGui::TextDisabled("Current scroll Y: %.0f", list_scroll);
 }
 
 //-----------------------------------------------------------------------------
@@ -344,6 +348,8 @@ void grid_snapping(float dt)
     ImGui::SliderFloat("Grid Size", &grid_size, 20.0f, 100.0f, "%.3f", ImGuiSliderFlags_AlwaysClamp);
     ImGui::SliderFloat("Snap Duration", &snap_duration, 0.1f, 0.8f, "%.3f", ImGuiSliderFlags_AlwaysClamp);
     ImGui::SliderFloat("Overshoot", &overshoot, 0.0f, 2.0f, "%.3f");
+    ImGui::SameLine();
+    ImGui::TextDisabled("(the engine does not use it yet: the easing sets any overshoot)");
     const char* const eases[4] = { "Out Cubic", "Out Back", "Out Elastic", "Out Bounce" };
     if (ImGui::Combo("Easing", &ease_index, eases, 4))
         ease_type = kEaseTypes[ease_index];

@@ -22,11 +22,15 @@ void oscillator_example(float dt)
     ImGui::SliderFloat("Amplitude", &amplitude, 10.0f, 100.0f, "%.3f");
     ImGui::SliderFloat("Frequency", &frequency, 0.1f, 5.0f, "%.3f");
     const float value = iam_oscillate(ImGui::GetID("oscillator_demo"), amplitude, frequency, wave, 0.0f, dt);
-    const ImVec2 size(250, 100);
+    // (tall enough for the largest amplitude and the dot's radius both ways, so the dot stays on the canvas
+    // and off the sliders above it)
+    constexpr float kDotRadius = 10.0f;
+    const float middle = 100.0f + kDotRadius;
+    const ImVec2 size(250, 2.0f * middle);
     const ImVec2 origin = doc_canvas_begin(size);
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    draw->AddLine(ImVec2(origin.x, origin.y + 50), ImVec2(origin.x + size.x, origin.y + 50), IM_COL32(60, 60, 80, 255), 1.0f);
-    draw->AddCircleFilled(ImVec2(origin.x + 125, origin.y + 50 - value), 10.0f, kDocAccent);
+    draw->AddLine(ImVec2(origin.x, origin.y + middle), ImVec2(origin.x + size.x, origin.y + middle), IM_COL32(60, 60, 80, 255), 1.0f);
+    draw->AddCircleFilled(ImVec2(origin.x + 125, origin.y + middle - ImClamp(value, -100.0f, 100.0f)), kDotRadius, kDocAccent);
     doc_canvas_end(size);
     ImGui::Text("Value: %.2f", value);
 }

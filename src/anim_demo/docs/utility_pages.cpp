@@ -60,7 +60,8 @@ void anchor_sizes(float)
 {
     ImGui::Text("Current anchor sizes:");
     const ImVec2 content = iam_anchor_size(iam_anchor_window_content);
-    ImGui::BulletText("Content: %.0f x %.0f", content.x, content.y);
+    // (what is left below the cursor: none, rather than a negative height, once scrolled past it)
+    ImGui::BulletText("Content: %.0f x %.0f", ImMax(content.x, 0.0f), ImMax(content.y, 0.0f));
     const ImVec2 window = iam_anchor_size(iam_anchor_window);
     ImGui::BulletText("Window: %.0f x %.0f", window.x, window.y);
 }

@@ -1,0 +1,129 @@
+// Readable colours on the themes: the contrast arithmetic of text against what it is drawn on, and the
+// accent colours (installed green, favourite yellow, ...) moved just far enough to stay readable.
+#include "core/config_manager.h"
+#include "core/themes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+float Linear(float channel)
+{
+    const float c = std::clamp(channel, 0.0f, 1.0f);
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+ImVec4 Mix(const ImVec4& from, const ImVec4& to, float t)
+{
+    return ImVec4(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t, from.z + (to.z - from.z) * t, from.w);
+}
+
+float WorstContrast(const ImVec4& color, std::span<const ImVec4> backgrounds)
+{
+    float worst = 21.0f;
+    for (const ImVec4& background : backgrounds)
+        worst = std::min(worst, ContrastRatio(color, background));
+    return worst;
+}
+
+// Steps of the move towards black or white: fine enough that the colour keeps as much of its hue as it can.
+constexpr int kMixSteps = 40;
+
+} // namespace
+
+float RelativeLuminance(const ImVec4& color)
+{
+    return 0.2126f * Linear(color.x) + 0.7152f * Linear(color.y) + 0.0722f * Linear(color.z);
+}
+
+float ContrastRatio(const ImVec4& a, const ImVec4& b)
+{
+    const float la = RelativeLuminance(a);
+    const float lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+ImVec4 Composite(const ImVec4& top, const ImVec4& below)
+{
+    const float a = std::clamp(top.w, 0.0f, 1.0f);
+    return ImVec4(top.x * a + below.x * (1.0f - a), top.y * a + below.y * (1.0f - a), top.z * a + below.z * (1.0f - a), 1.0f);
+}
+
+std::vector<ImVec4> ThemeSurfaces(const ImGuiStyle& style, int theme, StyleSlot surface)
+{
+    std::vector<ImVec4> behind;
+    const std::array<ImU32, 4> gradient = ConfigManager::GetGradientColors(theme);
+    if (gradient[0] != 0)
+        for (const ImU32 corner : gradient)
+            behind.push_back(ImGui::ColorConvertU32ToFloat4(corner));
+    else
+        behind.push_back(ImVec4(0.0f, 0.0f, 0.0f, 1.0f)); // (the frame is cleared to black)
+    const ImVec4 windowBg = style.Colors[StyleSlotToImGuiCol(StyleSlot_WindowBg)];
+    const ImVec4 top = style.Colors[StyleSlotToImGuiCol(surface)];
+    std::vector<ImVec4> surfaces;
+    for (const ImVec4& base : behind)
+    {
+        // (a popup is its own window: it sits on whatever is behind, the window's background included)
+        const ImVec4 window = Composite(windowBg, base);
+        surfaces.push_back(surface == StyleSlot_WindowBg ? window : Composite(top, window));
+    }
+    return surfaces;
+}
+
+ImVec4 ReadableOn(const ImVec4& accent, std::span<const ImVec4> backgrounds)
+{
+    if (backgrounds.empty() || WorstContrast(accent, backgrounds) >= kMinTextContrast)
+        return accent;
+    ImVec4 best = accent;
+    float bestContrast = WorstContrast(accent, backgrounds);
+    for (int step = 1; step <= kMixSteps; ++step)
+    {
+        const float t = static_cast<float>(step) / kMixSteps;
+        for (const ImVec4& end : {ImVec4(0.0f, 0.0f, 0.0f, 1.0f), ImVec4(1.0f, 1.0f, 1.0f, 1.0f)})
+        {
+            const ImVec4 candidate = Mix(accent, end, t);
+            const float contrast = WorstContrast(candidate, backgrounds);
+            if (contrast >= kMinTextContrast)
+                return candidate;
+            if (contrast > bestContrast)
+            {
+                best = candidate;
+                bestContrast = contrast;
+            }
+        }
+    }
+    return best;
+}
+
+void MakeThemeReadable(ImGuiStyle& style, int theme)
+{
+    // (a see-through popup or combo list mixes its items with the text behind it)
+    ImVec4& popup = style.Colors[ImGuiCol_PopupBg];
+    popup.w = std::max(popup.w, kMinPopupAlpha);
+
+    // The screens draw their texts in child windows and popups.
+    std::vector<ImVec4> surfaces = ThemeSurfaces(style, theme, StyleSlot_ChildBg);
+    for (const ImVec4& surface : ThemeSurfaces(style, theme, StyleSlot_PopupBg))
+        surfaces.push_back(surface);
+    ImVec4& disabled = style.Colors[ImGuiCol_TextDisabled];
+    disabled = ReadableOn(disabled, surfaces);
+
+    // A label's backing moves away from the text's colour until the text stands out on it.
+    const ImVec4 text = style.Colors[ImGuiCol_Text];
+    const ImVec4 away = RelativeLuminance(text) > 0.18f ? ImVec4(0.0f, 0.0f, 0.0f, 1.0f) : ImVec4(1.0f, 1.0f, 1.0f, 1.0f);
+    for (const ImGuiCol slot : {ImGuiCol_Button, ImGuiCol_Header, ImGuiCol_FrameBg})
+    {
+        ImVec4& backing = style.Colors[slot];
+        const ImVec4 original = backing;
+        for (int step = 0; step <= kMixSteps; ++step)
+        {
+            backing = Mix(original, away, static_cast<float>(step) / kMixSteps);
+            std::vector<ImVec4> behind;
+            for (const ImVec4& surface : surfaces)
+                behind.push_back(Composite(backing, surface));
+            if (WorstContrast(text, behind) >= kMinTextContrast)
+                break;
+        }
+    }
+}

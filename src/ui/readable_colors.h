@@ -1,0 +1,23 @@
+// The launcher's accent colours (installed and running green, favourites yellow, update blue, warning
+// orange) and the glyph buttons' backing, and how each is kept readable on the theme in use: an accent is
+// moved towards black or white just far enough to reach the contrast every text needs (core/themes.h).
+#pragma once
+
+#include "imgui.h"
+
+#include "core/style_slots.h"
+
+inline constexpr ImVec4 kAccentGreen(0.0f, 1.0f, 0.0f, 1.0f);
+inline constexpr ImVec4 kAccentYellow(1.0f, 0.8f, 0.2f, 1.0f);
+inline constexpr ImVec4 kAccentBlue(0.3f, 0.6f, 1.0f, 1.0f);
+inline constexpr ImVec4 kAccentOrange(243.0f / 255.0f, 165.0f / 255.0f, 5.0f / 255.0f, 1.0f);
+inline constexpr ImVec4 kAccentRed(1.0f, 0.0f, 0.0f, 1.0f);
+// The see-through backing of the game page's gear and heart buttons; their glyphs take the theme's text
+// colour, which is readable on it.
+inline constexpr ImVec4 kGlyphButton(0.2f, 0.2f, 0.2f, 0.3f);
+
+// `accent` readable on the `surface` slot of `style` under `theme` (its gradient, if any, behind).
+ImVec4 ReadableAccent(const ImGuiStyle& style, int theme, ImVec4 accent, StyleSlot surface = StyleSlot_ChildBg);
+// The same on the current style and the theme the configuration holds (dark without one).
+struct UIApp;
+ImVec4 ReadableAccent(const UIApp& app, ImVec4 accent, StyleSlot surface = StyleSlot_ChildBg);
