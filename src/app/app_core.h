@@ -68,10 +68,6 @@ inline constexpr const char* kLaunchLinkDesktopFile = "halvane-launcher-links.de
 inline constexpr const char* kImGuiIniFile = "kzlsystem/imgui.ini";
 inline constexpr const char* kImGuiLogFile = "kzlsystem/imgui_log.txt";
 
-// Stands in for the launcher's screens until the user interface joins: a plain window that fills the
-// viewport in the theme's window colour and stays behind everything else. Called inside a frame.
-void DrawWindowBackground();
-
 // What AppCore takes from its surroundings. The real values come from DefaultAppCoreEnvironment; tests
 // give their own folders and a message box that shows nothing.
 struct AppCoreEnvironment

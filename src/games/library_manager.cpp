@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "core/logger.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
@@ -340,6 +342,53 @@ void LibraryManager::SetFolders(const std::vector<LibraryFolder>& folders)
     std::lock_guard lock(m_mutex);
     m_folders = folders;
     RefreshAll();
+}
+
+void LibraryManager::LoadFromConfig(const nlohmann::json& config)
+{
+    std::lock_guard lock(m_mutex);
+    m_folders.clear();
+    const auto array = config.find("library_folders");
+    if (array == config.end() || !array->is_array())
+        return;
+    for (const nlohmann::json& entry : *array)
+    {
+        LibraryFolder folder;
+        bool typed = entry.is_object();
+        if (typed)
+        {
+            const auto path = entry.find("path");
+            const auto isDefault = entry.find("isDefault");
+            typed = (path == entry.end() || path->is_string()) && (isDefault == entry.end() || isDefault->is_boolean());
+            if (typed)
+            {
+                folder.path = path == entry.end() ? std::string() : path->get<std::string>();
+                folder.isDefault = isDefault != entry.end() && isDefault->get<bool>();
+            }
+        }
+        std::error_code ec;
+        if (!typed || folder.path.empty() || !fs::is_directory(folder.path, ec) ||
+            !fs::exists(fs::path(folder.path) / kLibraryMarkerName, ec))
+        {
+            // (an entry that is not even an object is named by its JSON text)
+            const std::string name = typed ? folder.path : entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            LogMessage(LogLevel::Warn, "LoadFromConfig: ignoring invalid library: %s", name.c_str());
+            continue;
+        }
+        m_folders.push_back(std::move(folder));
+    }
+    RefreshAll();
+}
+
+void LibraryManager::SaveToConfig(nlohmann::json& config) const
+{
+    std::lock_guard lock(m_mutex);
+    nlohmann::json folders = nlohmann::json::array();
+    for (const LibraryFolder& folder : m_folders)
+        folders.push_back({ { "path", folder.path }, { "isDefault", folder.isDefault } });
+    if (!config.is_object())
+        config = nlohmann::json::object();
+    config["library_folders"] = std::move(folders);
 }
 
 std::vector<LibraryFolder> LibraryManager::GetFoldersCopy() const

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "core/config_manager.h"
 
 // The label of a volume that cannot be looked up.
@@ -119,6 +121,13 @@ public:
     LibraryFolder* FindFolder(const std::string& path);
     // One entry per folder with a non-empty path, in list order.
     std::vector<DriveInfo> GetDrives() const;
+
+    // The list to and from the "library_folders" array ("path", "isDefault") of a configuration document.
+    // The launcher keeps the list in the configuration store instead; these serve a document of one's own.
+    // Loading replaces the list with the entries whose folder exists and holds its marker, warning about
+    // every other entry, and reads their space.
+    void LoadFromConfig(const nlohmann::json& config);
+    void SaveToConfig(nlohmann::json& config) const;
 
     const std::string& GetDefaultLibraryPath() const { return m_defaultLibraryPath; }
     // Where drives are looked up (tests use fixture files).

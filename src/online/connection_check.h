@@ -13,10 +13,9 @@
 // lost) also runs the return handler, with which the application lets the image cache forget what failed
 // during the outage. The log gets one line when the back end is lost and one when it is back.
 //
-// `AppCore` owns one and forwards its connection members here (StartServerConnection,
-// StartPeriodicConnectionCheck, StopPeriodicConnectionCheck, PingServer, IsConnectionFailed, IsOffline);
-// the frame's connection dialog reads IsDialogShown, GetStatus and IsConnectionFailed, and its button
-// calls GoOffline.
+// `AppCore` owns one: its start-up starts the check and the checker, its shut-down stops them, and it
+// answers IsConnectionFailed and IsOffline from here; the frame's connection dialog reads IsDialogShown,
+// GetStatus and IsConnectionFailed, and its button calls GoOffline.
 //
 // Threads: the flags are atomics and the status text is guarded by a mutex, so the UI thread reads them
 // while the start-up thread and the pings write them. Both threads belong to this object:

@@ -206,6 +206,37 @@ LibrarySelection RefreshLibrarySelection(LibrarySelection s, const std::vector<i
     return s;
 }
 
+LibrarySelection SelectAfterRemoval(LibrarySelection s, int appid, const std::vector<int>& installedAppids,
+                                    const std::vector<int>& ownedAppids, const std::vector<int>& ownedNotInstalledAppids)
+{
+    const bool indexIsIt = s.selectedIndex >= 0 && s.selectedIndex < static_cast<int>(installedAppids.size()) &&
+                           installedAppids[static_cast<std::size_t>(s.selectedIndex)] == appid;
+    if (!indexIsIt && s.selectedRuzodAppid != appid)
+        return s;
+    const auto selectOwned = [&](int owned) {
+        s.selectedIndex = -1;
+        s.selectedRuzodAppid = owned;
+        s.selectedAppid = owned;
+        s.libraryView = 0;
+        return s;
+    };
+    if (std::find(ownedAppids.begin(), ownedAppids.end(), appid) != ownedAppids.end())
+        return selectOwned(appid);
+    for (std::size_t i = 0; i < installedAppids.size(); ++i)
+        if (installedAppids[i] != appid)
+        {
+            s.selectedIndex = static_cast<int>(i);
+            s.selectedRuzodAppid = -1;
+            s.selectedAppid = installedAppids[i];
+            s.libraryView = 0;
+            return s;
+        }
+    for (const int owned : ownedNotInstalledAppids)
+        if (owned != appid)
+            return selectOwned(owned);
+    return LibrarySelection{};
+}
+
 int IndexOfAppid(const std::vector<GameInfo>& games, int appid)
 {
     for (std::size_t i = 0; i < games.size(); ++i)

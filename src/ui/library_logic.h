@@ -90,6 +90,13 @@ struct LibrarySelection
 LibrarySelection RefreshLibrarySelection(LibrarySelection selection, const std::vector<int>& installedAppids,
                                          const std::vector<int>& ownedNotInstalledAppids);
 
+// The selection once the game `appid` goes away, when it is the selected one (the game at `selectedIndex`
+// or `selectedRuzodAppid`): its owned record when the account owns it, else the first installed game with
+// another appid, else the first owned game that is not installed, else no game (the all-games grid).
+// Another selection stays as it is.
+LibrarySelection SelectAfterRemoval(LibrarySelection selection, int appid, const std::vector<int>& installedAppids,
+                                    const std::vector<int>& ownedAppids, const std::vector<int>& ownedNotInstalledAppids);
+
 // The index of the first record with this appid, or -1.
 int IndexOfAppid(const std::vector<GameInfo>& games, int appid);
 

@@ -95,6 +95,31 @@ void UIController::RefreshSelection(UIApp& app)
     libraryView = next.libraryView;
 }
 
+void UIController::SelectAfterRemoval(UIApp& app, int appid)
+{
+    if (!app.games)
+        return;
+    std::vector<int> installed;
+    for (const GameInfo& game : app.games->GetGamesCopy())
+        installed.push_back(game.appid);
+    std::vector<int> owned;
+    std::vector<int> ownedNotInstalled;
+    if (app.account)
+        for (const ProfileLibraryGame& record : app.account->GetLibraryGames())
+        {
+            owned.push_back(record.appid);
+            if (!app.games->IsGameInstalled(record.appid))
+                ownedNotInstalled.push_back(record.appid);
+        }
+    const LibrarySelection next = ::SelectAfterRemoval(
+        LibrarySelection{selectedIndex, selectedRuzodAppid, selectedAppid, libraryView}, appid, installed, owned,
+        ownedNotInstalled);
+    selectedIndex = next.selectedIndex;
+    selectedRuzodAppid = next.selectedRuzodAppid;
+    selectedAppid = next.selectedAppid;
+    libraryView = next.libraryView;
+}
+
 void UIController::SelectGameInLibrary(UIApp& app, int appid)
 {
     if (app.games)

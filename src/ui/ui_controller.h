@@ -127,6 +127,9 @@ public:
     void InvalidateInstalledGames() { installedGamesDirty = true; }
     // Re-resolves the library selection after the library changed.
     void RefreshSelection(UIApp& app);
+    // Moves the selection off the game `appid` when it is the one shown (SelectAfterRemoval in
+    // library_logic.h says where to).
+    void SelectAfterRemoval(UIApp& app, int appid);
     void SetActiveSection(int section) { activeSection = section; }
     void SetImageCache(ImageCache* cache) { imageCache = cache; }
     void SetSelectedAppid(int appid) { selectedAppid = appid; }

@@ -12,6 +12,19 @@ namespace {
 constexpr const char* kConnecting = "Подключение к серверу...";
 constexpr const char* kNoReply = "Сервер не отвечает. Работа в автономном режиме.";
 
+// A plain window behind the dialog, filling the viewport the way the launcher's window does.
+void DrawWindowBehind()
+{
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->Pos);
+    ImGui::SetNextWindowSize(viewport->Size);
+    constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                        ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+    ImGui::Begin("##WindowBehind", nullptr, kFlags);
+    ImGui::End();
+}
+
 class ConnectionDialogTest : public ::testing::Test
 {
 protected:
@@ -24,7 +37,7 @@ protected:
             ++offlinePresses;
             state.shown = false;
         }
-        DrawWindowBackground();
+        DrawWindowBehind();
         open = ImGui::IsPopupOpen(kConnectionDialogTitle);
         if (const ImGuiWindow* dialog = ImGui::FindWindowByName(kConnectionDialogTitle))
             dialogCentre = dialog->Rect().GetCenter();

@@ -3,8 +3,11 @@
 #include "fuzz/fuzz_target.h"
 
 #include "core/language_manager.h"
+#include "core/pak_reader.h"
 
 #include <cstring>
+
+#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 
@@ -23,6 +26,21 @@ HALVANE_FUZZ_TARGET(language)
     FUZZ_CHECK(languages.GetLanguageId() == (loaded && code == "ru" ? 1 : 0));
     for (const char* key : {"play", "settings", "", "yes"})
         (void)languages.Get(key).size();
+    if (loaded)
+    {
+        // What was loaded is the file's own object: every string member reads back as written, nothing else.
+        std::string text(fuzz::AsText(data + 1, size - 1));
+        if (packed)
+        {
+            PakReader pack;
+            FUZZ_CHECK(pack.Load((locales / ("lang_" + code + ".npak")).string()));
+            text = pack.ReadString("lang_" + code + ".json");
+        }
+        const nlohmann::json root = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+        FUZZ_CHECK(!root.is_discarded() && root.is_object());
+        for (const auto& [key, value] : root.items())
+            FUZZ_CHECK(languages.Get(key) == (value.is_string() ? value.get<std::string>() : std::string()));
+    }
     for (int index = -1; index <= 60; ++index)
     {
         const char* name = languages.GetColorName(index);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "games/library_manager.h"
 #include "games_fixtures.h"
 
@@ -242,6 +244,48 @@ TEST(DriveTest, LabelsComeFromByLabelLinksToTheMountedDevice)
     EXPECT_EQ(FindVolumeLabel(*FindMountOf(mounts, "/media/games2"), byLabel), "Игры");
     EXPECT_EQ(FindVolumeLabel(*FindMountOf(mounts, "/media/nolabel"), byLabel), "");  // empty stays empty
     EXPECT_EQ(FindVolumeLabel(*FindMountOf(mounts, "/media/games"), "/nonexistent"), "");
+}
+
+TEST_F(LibraryManagerTest, ConfigDocumentRoundTripKeepsOnlyRealLibraries)
+{
+    const std::string a = Folder("a");
+    const std::string b = Folder("b");
+    const std::string unmarked = Folder("unmarked");
+    WriteFile(fs::path(a) / "lib.qdf", "qdf::true");
+    WriteFile(fs::path(b) / "lib.qdf", "qdf::true");
+    const std::string missing = (temp / "missing").string();
+    const nlohmann::json config = {
+        { "library_folders", nlohmann::json::array({
+            { { "path", a } },
+            { { "path", unmarked }, { "isDefault", true } },
+            { { "path", missing } },
+            { { "isDefault", true } },
+            { { "path", 7 } },
+            "not an object",
+            { { "path", b }, { "isDefault", true } },
+        }) },
+    };
+
+    LibraryManager libraries(DefaultPath());
+    ASSERT_TRUE(libraries.AddFolder(Folder("replaced"), true));
+    libraries.LoadFromConfig(config);
+    EXPECT_EQ(Paths(libraries), (std::vector<std::string>{a, b + "*"}));
+    EXPECT_GT(libraries.GetFolders()[0].totalSpace, 0u);
+    for (const std::string& ignored : { unmarked, missing, std::string(), std::string("{\"path\":7}"),
+                                        std::string("\"not an object\"") })
+        EXPECT_TRUE(Logged("LoadFromConfig: ignoring invalid library: " + ignored)) << ignored;
+
+    nlohmann::json written = { { "theme", 3 } };
+    libraries.SaveToConfig(written);
+    EXPECT_EQ(written["theme"], 3);
+    EXPECT_EQ(written["library_folders"], nlohmann::json::parse(R"([{"path":")" + a + R"(","isDefault":false},
+                                                                    {"path":")" + b + R"(","isDefault":true}])"));
+
+    LibraryManager reloaded(DefaultPath());
+    reloaded.LoadFromConfig(written);
+    EXPECT_EQ(Paths(reloaded), Paths(libraries));
+    reloaded.LoadFromConfig(nlohmann::json::object());
+    EXPECT_TRUE(reloaded.GetFolders().empty());
 }
 
 TEST_F(LibraryManagerTest, DrivesDescribeEveryLibraryFolder)

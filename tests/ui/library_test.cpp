@@ -170,6 +170,38 @@ TEST(LibrarySelectionRules, Table)
     }
 }
 
+TEST(LibrarySelectionRules, AfterRemoval)
+{
+    struct Case
+    {
+        const char* what;
+        LibrarySelection before;
+        int removed;
+        std::vector<int> installed;
+        std::vector<int> owned;
+        std::vector<int> ownedNotInstalled;
+        LibrarySelection after;
+    };
+    const Case cases[] = {
+        {"another game is shown", {1, -1, 20, 0}, 10, {10, 20}, {}, {}, {1, -1, 20, 0}},
+        {"the grid is shown", {-1, -1, -1, 1}, 10, {10}, {}, {}, {-1, -1, -1, 1}},
+        {"an owned one stays as owned", {0, -1, 10, 0}, 10, {10, 20}, {30, 10}, {30}, {-1, 10, 10, 0}},
+        {"else the first other installed", {1, -1, 20, 0}, 20, {10, 20}, {30}, {30}, {0, -1, 10, 0}},
+        {"an owned selection goes to an installed one", {-1, 30, 30, 0}, 30, {30, 40}, {}, {}, {1, -1, 40, 0}},
+        {"else the first other owned", {0, -1, 10, 0}, 10, {10}, {30, 40}, {30, 40}, {-1, 30, 30, 0}},
+        {"else nothing: the grid", {0, -1, 10, 0}, 10, {10}, {}, {}, {-1, -1, -1, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const LibrarySelection after = SelectAfterRemoval(c.before, c.removed, c.installed, c.owned, c.ownedNotInstalled);
+        EXPECT_EQ(after.selectedIndex, c.after.selectedIndex);
+        EXPECT_EQ(after.selectedRuzodAppid, c.after.selectedRuzodAppid);
+        EXPECT_EQ(after.selectedAppid, c.after.selectedAppid);
+        EXPECT_EQ(after.libraryView, c.after.libraryView);
+    }
+}
+
 //-----------------------------------------------------------------------------
 // Action row
 //-----------------------------------------------------------------------------
