@@ -167,7 +167,7 @@ private:
         WindowRect window;
     };
 
-    // Start-up phases, in the order Init runs them; Shutdown's phases undo them in reverse.
+    // Start-up phases, in the order Init runs them, then Shutdown's, which take them down again.
     void OpenLogAndConfiguration(std::string& userName); // folders, log, configuration files, language packs
     bool CreateWindowWithContext();  // the window with its OpenGL 3.3 core context; false on failure
     void BuildServices();            // the owned services and their wiring

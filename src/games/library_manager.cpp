@@ -22,6 +22,7 @@
 #include "core/logger.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "platform/text_lines.h"
 
 namespace fs = std::filesystem;
 
@@ -161,14 +162,9 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text)
 {
     // "<id> <parent> <major:minor> <root> <mount point> <options> [<optional>...] - <fs> <source> <super options>"
     std::vector<MountEntry> mounts;
-    size_t start = 0;
-    while (start < text.size())
+    for (const std::string_view line : platform::SplitLines(text, platform::LineEnd::NewLine))
     {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::vector<std::string_view> fields = SplitBlanks(text.substr(start, end - start));
-        start = end + 1;
+        const std::vector<std::string_view> fields = SplitBlanks(line);
 
         const auto dash = std::find(fields.begin(), fields.end(), std::string_view("-"));
         if (fields.size() < 6 || dash == fields.end() || dash - fields.begin() < 6 || fields.end() - dash < 3)

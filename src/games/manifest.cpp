@@ -1,6 +1,7 @@
 // Manifest text and the checks on the paths it names.
 
 #include "games/manifest.h"
+#include "platform/text_lines.h"
 
 #include <climits>
 
@@ -23,8 +24,6 @@ bool IsControl(char c)
 
 void ApplyManifestLine(GameInfo& game, std::string_view line, bool readContextDlc)
 {
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
     if (line.empty() || line.front() == '/')
         return;
     const size_t equals = line.find('=');
@@ -93,15 +92,8 @@ std::int32_t ParseManifestNumber(std::string_view text)
 GameInfo ParseManifestText(std::string_view text, bool readContextDlc)
 {
     GameInfo game;
-    size_t start = 0;
-    while (start <= text.size())
-    {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        ApplyManifestLine(game, text.substr(start, end - start), readContextDlc);
-        start = end + 1;
-    }
+    for (const std::string_view line : platform::SplitLines(text, platform::LineEnd::NewLineOrCrLf))
+        ApplyManifestLine(game, line, readContextDlc);
     if (game.title.empty())
         game.title = game.apppath;
     return game;

@@ -23,6 +23,7 @@
 #include "platform/atomic_file.h"
 #include "platform/program_name.h"
 #include "platform/url_scheme.h"
+#include "platform/text_lines.h"
 
 namespace fs = std::filesystem;
 
@@ -64,16 +65,8 @@ bool IsGameShortcutFile(const std::string& path, int appid)
     // The Exec key of the "[Desktop Entry]" group, as we write it.
     const std::string wanted = "Exec=" + ShortcutCommand(LaunchLink(appid));
     bool inEntry = false;
-    size_t start = 0;
-    while (start < file.bytes.size())
+    for (const std::string_view line : platform::SplitLines(file.bytes, platform::LineEnd::NewLineOrCrLf))
     {
-        size_t end = file.bytes.find('\n', start);
-        if (end == std::string::npos)
-            end = file.bytes.size();
-        std::string_view line(file.bytes.data() + start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
         if (!line.empty() && line.front() == '[')
             inEntry = line == "[Desktop Entry]";
         else if (inEntry && line.substr(0, 5) == "Exec=")

@@ -2,6 +2,7 @@
 #include "ui/changelog.h"
 
 #include "ui/icons.h"
+#include "platform/text_lines.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -59,17 +60,9 @@ std::vector<ChangelogEntry> ParseChangelog(std::string_view text, const std::str
     State state = State::Seeking;
     bool reachedBlock = false;
     std::vector<std::string> blockLines;
-    size_t at = 0;
-    while (at < text.size())
+    // (lines are read as text: a CR LF ending is a line end)
+    for (const std::string_view line : platform::SplitLines(text, platform::LineEnd::NewLineOrCrLf))
     {
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        // (lines are read as text: a CR LF ending is a line end)
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
         const std::string_view t = Trim(line);
         if (t.empty())
             continue;

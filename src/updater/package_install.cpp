@@ -8,6 +8,7 @@
 #include "platform/program_name.h"
 #include "platform/zip.h"
 #include "updater/former_names.h"
+#include "platform/text_lines.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -424,16 +425,9 @@ void ProcessDeleteList(const fs::path& launcherFolder)
     if (!read.ok)
         return;
 
-    std::size_t start = 0;
-    while (start < read.bytes.size())
+    for (const std::string_view lineText : platform::SplitLines(read.bytes, platform::LineEnd::NewLineOrCrLf))
     {
-        std::size_t end = read.bytes.find('\n', start);
-        if (end == std::string::npos)
-            end = read.bytes.size();
-        std::string line = read.bytes.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        const std::string line(lineText);
         if (line.empty() || line.front() == '#')
             continue;
         const std::optional<fs::path> target = DeletionTarget(line, folder);

@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/temp_folder.h"
+#include "platform/text_lines.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -38,15 +39,8 @@ fs::path XdgOr(const std::string& value, const fs::path& fallback)
 std::optional<fs::path> FindUserDir(std::string_view text, std::string_view key, const fs::path& home)
 {
     std::optional<fs::path> found;
-    size_t lineStart = 0;
-    while (lineStart < text.size())
+    for (const std::string_view line : SplitLines(text, LineEnd::NewLine))
     {
-        size_t lineEnd = text.find('\n', lineStart);
-        if (lineEnd == std::string_view::npos)
-            lineEnd = text.size();
-        std::string_view line = text.substr(lineStart, lineEnd - lineStart);
-        lineStart = lineEnd + 1;
-
         size_t p = line.find_first_not_of(" \t");
         if (p == std::string_view::npos || line.substr(p, key.size()) != key)
             continue;

@@ -2,6 +2,7 @@
 #include "platform/utf8.h"
 
 #include "platform/atomic_file.h"
+#include "platform/text_lines.h"
 
 #include <cctype>
 #include <system_error>
@@ -38,24 +39,6 @@ std::string_view Trim(std::string_view text)
         return {};
     const size_t last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
-}
-
-std::vector<std::string> SplitLines(std::string_view text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        const size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-        {
-            lines.emplace_back(text.substr(start));
-            break;
-        }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
 }
 
 // Writes `bytes` to `path` unless it already holds exactly them.
@@ -139,7 +122,8 @@ std::string DesktopExecArgument(std::string_view argument)
 
 std::string MergeMimeDefaults(std::string_view text, const std::vector<std::pair<std::string, std::string>>& defaults)
 {
-    std::vector<std::string> lines = SplitLines(text);
+    const std::vector<std::string_view> textLines = SplitLines(text, LineEnd::NewLine);
+    std::vector<std::string> lines(textLines.begin(), textLines.end());
     size_t group = lines.size();
     for (size_t i = 0; i < lines.size(); ++i)
     {
