@@ -188,8 +188,6 @@ private:
     void ShowTrayIconOnce();
     void PresentFrame();
     WindowMotion MotionNow() const;
-    // Waits until an event arrives or the time has passed (app_frame.cpp).
-    void WaitForEvents(std::uint64_t milliseconds);
     // Event steps (app_frame.cpp)
     void HandleTrayEvent(const TrayEvent& request);
     // Starts the installed game `appid` through the game library (launch links, the tray menu); false when

@@ -22,7 +22,6 @@
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl3.h"
 
-#include <algorithm>
 #include <cfloat>
 #include <system_error>
 
@@ -150,18 +149,10 @@ void AppCore::PaceFrame()
         // Calm decorative frames, or a still window: wait for the next event (an event wakes the loop at
         // once), at most until the next decorative frame is due, or until the slow wake-up.
         const std::uint64_t wait = interval ? FrameDelay(m_framePacer, now, *interval) : kIdleWakeMs;
-        WaitForEvents(wait);
+        if (wait > 0)
+            SDL_WaitEventTimeout(nullptr, static_cast<Sint32>(wait));
     }
     MarkFrameEnd(m_framePacer, SDL_GetTicks());
-}
-
-void AppCore::WaitForEvents(std::uint64_t milliseconds)
-{
-    // (in slices: each one pumps the events, the tray's included, and only an event ends the wait early)
-    const std::uint64_t end = SDL_GetTicks() + milliseconds;
-    for (std::uint64_t now = SDL_GetTicks(); now < end; now = SDL_GetTicks())
-        if (SDL_WaitEventTimeout(nullptr, static_cast<Sint32>(std::min(end - now, kEventPumpMs))))
-            return;
 }
 
 //-----------------------------------------------------------------------------

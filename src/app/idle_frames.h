@@ -16,12 +16,9 @@
 // After the last event, frames go on at full rate this long, so hover colours, tooltips (which appear
 // after a delay) and popups settle before the loop waits.
 inline constexpr std::uint64_t kInputSettleMs = 700;
-// The slow pace of a still window: the longest a change made by another thread waits to show. A frame
-// that draws what is on screen is not presented, so such a wake-up costs little.
-inline constexpr std::uint64_t kIdleWakeMs = 1000;
-// While the loop waits, events are pumped at least this often (the tray's menu is served by the pump),
-// without starting a frame.
-inline constexpr std::uint64_t kEventPumpMs = 250;
+// The slow pace of a still window: the longest a change made by another thread (or a launch link handed
+// over by another process) waits to show.
+inline constexpr std::uint64_t kIdleWakeMs = 250;
 // Decorative motion (the profile ring, the cycling gradient, spinners nobody waits on) is drawn at no more
 // than 30 frames a second while the window has the focus (1000 / 30, rounded up), and 5 while it has not.
 inline constexpr std::uint64_t kDecorativeFocusedIntervalMs = 34;

@@ -58,7 +58,7 @@ TEST(GradientThemes, TheCyclingThemeTurnsOnceEveryTenSeconds)
     EXPECT_EQ(later[3], at0[0]);
 }
 
-TEST(TitleHue, FollowsTheClockWhileFramesComeOftenAndStepsSeldomWhenStill)
+TEST(TitleHue, FollowsTheClockWhileFramesComeOftenAndStepsOnceASecondWhenStill)
 {
     struct Case
     {
@@ -70,8 +70,8 @@ TEST(TitleHue, FollowsTheClockWhileFramesComeOftenAndStepsSeldomWhenStill)
     const Case cases[] = {
         {"full-rate frame", 10.0, 10.016, 0.016f, 10.016},
         {"calm decorative frame without the focus", 10.0, 10.2, 0.2f, 10.2},
-        {"slow frame, the step not yet due", 10.0, 12.9, 1.0f, 10.0},
-        {"slow frame, the step due", 10.0, 13.0, 1.0f, 13.0},
+        {"slow frame, the step not yet due", 10.0, 10.9, 1.0f, 10.0},
+        {"slow frame, the step due", 10.0, 11.0, 1.0f, 11.0},
         {"first frame", 0.0, 0.5, 0.5f, 0.0},
     };
     for (const Case& c : cases)
