@@ -4,12 +4,17 @@
 //   - resident memory 5 s after the start;
 // and the launcher's CPU use over 10 s while idle: in low-power mode (window in the tray), and with the
 // window shown and still against the same window redrawing freely (every frame asking for full-rate
-// frames, as before a still window learnt to wait).
+// frames, as before a still window learnt to wait); then, with the window shown and left alone, the CPU use
+// on the library, on the library after a grid card was hovered and the pointer left the window, on the
+// store, a game's page, the profile page, and hidden in the tray; and the profile page's frames per second
+// (its ring of dots moves) with the keyboard focus and without.
 //
-//   xvfb-run -a -s "-screen 0 1280x800x24" app_startup_bench [--runs N]
+//   xvfb-run -a -s "-screen 0 1280x800x24" app_startup_bench [--runs N] [--idle-only]
 //
 // Prints each measurement (median of the runs) and the ratios; aims: at most 1.3x the bare program's time
-// and memory, under 1 % of one core while in the tray and under 2 % with the still window shown.
+// and memory, under 0.5 % of one core while in the tray and under 1 % with the still window shown; the
+// profile page at most 30 frames a second with the focus and 5 without. --idle-only skips the start-up
+// time and memory.
 
 #include <signal.h>
 #include <unistd.h>
@@ -20,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -69,6 +75,7 @@ bool PrepareSandbox(Sandbox& sandbox)
     fs::copy_file(HALVANE_PROBE_PROGRAM, sandbox.launcherFolder / "app_startup_probe");
     fs::copy_file(HALVANE_REDRAW_PROBE_PROGRAM, sandbox.launcherFolder / "app_redraw_probe");
     fs::copy_file(HALVANE_STILL_PROBE_PROGRAM, sandbox.launcherFolder / "app_still_probe");
+    fs::copy_file(HALVANE_SCREEN_PROBE_PROGRAM, sandbox.launcherFolder / "app_screen_probe");
     // The data folder as the build lays it out (language packs, icon font, default avatar).
     fs::copy(HALVANE_STAGE_DATA_DIR, sandbox.launcherFolder / "kzlsystem", fs::copy_options::recursive);
     if (!sandbox.backend.Start())
@@ -193,12 +200,9 @@ double CpuSeconds(platform::ProcessId pid)
 }
 
 // The program's CPU use, in percent of one core, over 10 s from 3 s after its start.
-double IdleCpuPercent(const Program& probe, const fs::path& folder)
+// The process's CPU use over the next 10 s, in percent of one core; then it is stopped.
+double CpuPercentThenStop(platform::ProcessId pid)
 {
-    const platform::ProcessId pid = Start(probe, folder);
-    if (pid == 0)
-        return -1.0;
-    std::this_thread::sleep_for(3s); // start-up and the first frames before going to the tray
     const double before = CpuSeconds(pid);
     const Clock::time_point start = Clock::now();
     std::this_thread::sleep_for(10s);
@@ -206,6 +210,73 @@ double IdleCpuPercent(const Program& probe, const fs::path& folder)
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     Stop(pid);
     return (after - before) / seconds * 100.0;
+}
+
+double IdleCpuPercent(const Program& probe, const fs::path& folder)
+{
+    const platform::ProcessId pid = Start(probe, folder);
+    if (pid == 0)
+        return -1.0;
+    std::this_thread::sleep_for(3s); // start-up and the first frames before going to the tray
+    return CpuPercentThenStop(pid);
+}
+
+// A probe showing one screen, left alone, as a user would after looking at it: the window is found (and,
+// with `focus`, given the keyboard focus, else no window has it), `touch` does what the user did, then the
+// CPU use over 10 s. With `fps`, the frames per second over the same 10 s.
+struct ScreenReading
+{
+    double cpuPercent = -1.0;
+    double framesPerSecond = -1.0;
+};
+
+ScreenReading ReadScreen(const app_testing::X11Connection& x11, const Program& probe, const fs::path& folder,
+                         const char* screen, bool focus, const std::function<void(unsigned long)>& touch = {})
+{
+    setenv("HALVANE_PROBE_SCREEN", screen, 1);
+    const fs::path framesFile = folder / "probe_frames.txt";
+    std::error_code ignored;
+    fs::remove(framesFile, ignored);
+    Setenv("HALVANE_PROBE_FRAMES", framesFile);
+    ScreenReading reading;
+    const platform::ProcessId pid = Start(probe, folder);
+    if (pid == 0)
+        return reading;
+    const unsigned long window = x11.WaitForViewableWindow(probe.windowTitle, static_cast<long>(pid), 20s);
+    std::this_thread::sleep_for(2s); // start-up, the screen's first frames and its loads
+    if (window)
+    {
+        x11.Raise(window);
+        x11.Focus(focus && std::string(screen) != "hidden" ? window : 0);
+        if (touch)
+            touch(window);
+    }
+    std::this_thread::sleep_for(1s); // (what the touch started settles)
+    if (window) // (again: the first may come before the window can take it)
+        x11.Focus(focus && std::string(screen) != "hidden" ? window : 0);
+    kill(static_cast<pid_t>(pid), SIGUSR1);
+    reading.cpuPercent = CpuPercentThenStop(pid);
+    std::ifstream frames(framesFile);
+    long count = 0;
+    double counted = 0.0;
+    if (frames >> count >> counted && counted > 0.0)
+        reading.framesPerSecond = static_cast<double>(count) / counted;
+    return reading;
+}
+
+// The pointer sweeps over the right-hand part of the library (the grid's cards), rests on a card, and
+// leaves the window.
+void HoverGridCardThenLeave(const app_testing::X11Connection& x11, unsigned long window)
+{
+    for (int y = 160; y <= 400; y += 40)
+        for (int x = 420; x <= 960; x += 60)
+        {
+            x11.MovePointer(window, x, y);
+            std::this_thread::sleep_for(10ms);
+        }
+    x11.MovePointer(window, 500, 250);
+    std::this_thread::sleep_for(2s); // (the card grows, and the play-time lines fade in)
+    x11.MovePointer(0, 1279, 799);   // out of the 1024 x 768 window
 }
 
 template <class T>
@@ -220,9 +291,14 @@ T Median(std::vector<T> values)
 int main(int argc, char** argv)
 {
     int runs = 5;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--runs")
+    bool idleOnly = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::string(argv[i]) == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[i + 1]));
+        if (std::string(argv[i]) == "--idle-only")
+            idleOnly = true;
+    }
 
     app_testing::X11Connection x11;
     if (!x11.IsOpen())
@@ -242,45 +318,71 @@ int main(int argc, char** argv)
     const Program probe{"app_startup_probe", sandbox.launcherFolder / "app_startup_probe", signedIn, "Halvane Launcher"};
     const Program redraw{"app_redraw_probe", sandbox.launcherFolder / "app_redraw_probe", signedIn, "Halvane Launcher"};
     const Program still{"app_still_probe", sandbox.launcherFolder / "app_still_probe", signedIn, "Halvane Launcher"};
+    const Program screens{"app_screen_probe", sandbox.launcherFolder / "app_screen_probe", signedIn, "Halvane Launcher"};
 
-    // One unmeasured start of each, so both find the libraries and fonts in the page cache.
-    TimeToFirstFrame(x11, smoke, sandbox.launcherFolder);
-    TimeToFirstFrame(x11, launcher, sandbox.launcherFolder);
+    if (!idleOnly)
+    {
+        // One unmeasured start of each, so both find the libraries and fonts in the page cache.
+        TimeToFirstFrame(x11, smoke, sandbox.launcherFolder);
+        TimeToFirstFrame(x11, launcher, sandbox.launcherFolder);
 
-    std::vector<double> smokeTimes;
-    std::vector<double> launcherTimes;
-    for (int run = 0; run < runs; ++run)
-    {
-        smokeTimes.push_back(TimeToFirstFrame(x11, smoke, sandbox.launcherFolder));
-        launcherTimes.push_back(TimeToFirstFrame(x11, launcher, sandbox.launcherFolder));
-        std::printf("run %d: first frame  window_smoke %7.1f ms   HalvaneLauncher %7.1f ms\n", run + 1, smokeTimes.back(),
-                    launcherTimes.back());
-    }
-    std::vector<long> smokeMemory;
-    std::vector<long> launcherMemory;
-    for (int run = 0; run < std::min(runs, 3); ++run)
-    {
-        smokeMemory.push_back(ResidentAfterFiveSeconds(smoke, sandbox.launcherFolder));
-        launcherMemory.push_back(ResidentAfterFiveSeconds(launcher, sandbox.launcherFolder));
-        std::printf("run %d: RSS after 5 s  window_smoke %ld kB   HalvaneLauncher %ld kB\n", run + 1, smokeMemory.back(),
-                    launcherMemory.back());
+        std::vector<double> smokeTimes;
+        std::vector<double> launcherTimes;
+        for (int run = 0; run < runs; ++run)
+        {
+            smokeTimes.push_back(TimeToFirstFrame(x11, smoke, sandbox.launcherFolder));
+            launcherTimes.push_back(TimeToFirstFrame(x11, launcher, sandbox.launcherFolder));
+            std::printf("run %d: first frame  window_smoke %7.1f ms   HalvaneLauncher %7.1f ms\n", run + 1,
+                        smokeTimes.back(), launcherTimes.back());
+        }
+        std::vector<long> smokeMemory;
+        std::vector<long> launcherMemory;
+        for (int run = 0; run < std::min(runs, 3); ++run)
+        {
+            smokeMemory.push_back(ResidentAfterFiveSeconds(smoke, sandbox.launcherFolder));
+            launcherMemory.push_back(ResidentAfterFiveSeconds(launcher, sandbox.launcherFolder));
+            std::printf("run %d: RSS after 5 s  window_smoke %ld kB   HalvaneLauncher %ld kB\n", run + 1,
+                        smokeMemory.back(), launcherMemory.back());
+        }
+        const double smokeTime = Median(smokeTimes);
+        const double launcherTime = Median(launcherTimes);
+        const long smokeRss = Median(smokeMemory);
+        const long launcherRss = Median(launcherMemory);
+        std::printf("\n%-40s %12s %12s %8s\n", "", "window_smoke", "launcher", "ratio");
+        std::printf("%-40s %9.1f ms %9.1f ms %7.2fx   (aim <= 1.30x)\n", "start to first presented frame (median)",
+                    smokeTime, launcherTime, launcherTime / smokeTime);
+        std::printf("%-40s %9ld kB %9ld kB %7.2fx   (aim <= 1.30x)\n", "resident memory after 5 s (median)", smokeRss,
+                    launcherRss, static_cast<double>(launcherRss) / static_cast<double>(smokeRss));
     }
     const double idle = IdleCpuPercent(probe, sandbox.launcherFolder);
     const double redrawing = IdleCpuPercent(redraw, sandbox.launcherFolder);
     const double shownStill = IdleCpuPercent(still, sandbox.launcherFolder);
-
-    const double smokeTime = Median(smokeTimes);
-    const double launcherTime = Median(launcherTimes);
-    const long smokeRss = Median(smokeMemory);
-    const long launcherRss = Median(launcherMemory);
-    std::printf("\n%-40s %12s %12s %8s\n", "", "window_smoke", "launcher", "ratio");
-    std::printf("%-40s %9.1f ms %9.1f ms %7.2fx   (aim <= 1.30x)\n", "start to first presented frame (median)", smokeTime,
-                launcherTime, launcherTime / smokeTime);
-    std::printf("%-40s %9ld kB %9ld kB %7.2fx   (aim <= 1.30x)\n", "resident memory after 5 s (median)", smokeRss,
-                launcherRss, static_cast<double>(launcherRss) / static_cast<double>(smokeRss));
-    std::printf("%-40s %25.2f %% of one core   (aim < 1 %%)\n", "idle in low-power mode over 10 s", idle);
+    std::printf("%-40s %25.2f %% of one core   (aim < 0.5 %%)\n", "idle in low-power mode over 10 s", idle);
     std::printf("%-40s %25.2f %% of one core\n", "shown, redrawing freely, over 10 s", redrawing);
-    std::printf("%-40s %25.2f %% of one core   (aim < 2 %%; %.1fx less)\n", "shown and still over 10 s", shownStill,
+    std::printf("%-40s %25.2f %% of one core   (aim < 1 %%; %.1fx less)\n", "shown and still over 10 s", shownStill,
                 shownStill > 0.0 ? redrawing / shownStill : 0.0);
+
+    // Each screen left alone with the focus (the user looks at it), over 10 s.
+    const fs::path& folder = sandbox.launcherFolder;
+    const auto hovered = [&](unsigned long window) { HoverGridCardThenLeave(x11, window); };
+    const struct
+    {
+        const char* what;
+        ScreenReading reading;
+        const char* aim;
+    } idleScreens[] = {
+        {"library, still", ReadScreen(x11, screens, folder, "library", true), "< 1 %"},
+        {"library grid, card hovered, pointer out", ReadScreen(x11, screens, folder, "library", true, hovered), "< 1 %"},
+        {"store, still", ReadScreen(x11, screens, folder, "store", true), "< 1 %"},
+        {"a game's page, still", ReadScreen(x11, screens, folder, "game", true), "< 1 %"},
+        {"profile page (its ring moves), focused", ReadScreen(x11, screens, folder, "profile", true), "calm rate"},
+        {"profile page, not focused", ReadScreen(x11, screens, folder, "profile", false), "calm rate"},
+        {"hidden in the tray", ReadScreen(x11, screens, folder, "hidden", false), "< 0.5 %"},
+    };
+    std::printf("\n%-44s %14s %14s\n", "idle, left alone over 10 s", "% of one core", "frames/s");
+    for (const auto& row : idleScreens)
+        std::printf("%-44s %12.2f %% %14.1f   (aim %s)\n", row.what, row.reading.cpuPercent,
+                    row.reading.framesPerSecond, row.aim);
+    std::printf("(aims: the profile page at most 30 frames/s with the focus and at most 5 without)\n");
     return 0;
 }

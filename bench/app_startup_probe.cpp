@@ -5,37 +5,93 @@
 //           button does when it sends the launcher to the tray;
 //   redraw  the window stays shown and every frame is handed an event first, so frames come at full rate
 //           and each one is presented: the same window redrawing freely, the reference for the still one;
-//   shown   nothing is added: the window stays shown and still.
+//   shown   nothing is added: the window stays shown and still;
+//   screen  after its tenth frame the window shows the screen named by $HALVANE_PROBE_SCREEN ("library",
+//           "store", "game", "profile", or "hidden" for the tray). SIGUSR1 starts counting frames; at the
+//           end the frames counted and the seconds since are written to $HALVANE_PROBE_FRAMES.
 #define SDL_MAIN_USE_CALLBACKS 1
 #include <SDL3/SDL.h>
 #include <SDL3/SDL_main.h>
 
 #include "app/app_core.h"
 #include "app/app_entry.h"
+#include "ui/ui_controller.h"
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
 constexpr int kFramesBeforeTray = 10;
 int g_frames = 0;
+volatile std::sig_atomic_t g_countRequested = 0;
+bool g_counting = false;
+long g_counted = 0;
+std::uint64_t g_countStart = 0;
+
+bool Mode(const char* mode)
+{
+    return std::strcmp(HALVANE_PROBE_MODE, mode) == 0;
+}
+
+void ShowScreen(AppCore& app, const std::string& screen)
+{
+    UIController& ui = *app.GetUIController();
+    if (screen == "hidden")
+    {
+        SDL_HideWindow(app.GetWindow());
+        app.SetLowPowerMode(true);
+    }
+    else if (screen == "store")
+        ui.SetActiveSection(NavSection_Ruzod);
+    else if (screen == "profile")
+        ui.SetActiveSection(NavSection_Profile);
+    else if (screen == "game")
+    {
+        // (the library's page of an owned game of the demo catalogue)
+        ui.SetActiveSection(NavSection_Library);
+        ui.SetSelectedRuzodAppid(1001);
+        ui.SetSelectedIndex(-1);
+        ui.SetSelectionInvalid(LibraryView_Game);
+    }
+    else
+        ui.SetActiveSection(NavSection_Library);
+}
 
 } // namespace
 
 SDL_AppResult SDL_AppInit(void** appstate, int argc, char** argv)
 {
+    if (Mode("screen"))
+        std::signal(SIGUSR1, [](int) { g_countRequested = 1; });
     return LauncherAppInit(appstate, argc, argv);
 }
 
 SDL_AppResult SDL_AppIterate(void* appstate)
 {
     auto* app = static_cast<AppCore*>(appstate);
-    if (std::strcmp(HALVANE_PROBE_MODE, "tray") == 0 && ++g_frames == kFramesBeforeTray)
+    ++g_frames;
+    if (Mode("tray") && g_frames == kFramesBeforeTray)
     {
         SDL_HideWindow(app->GetWindow());
         app->SetLowPowerMode(true);
     }
-    if (std::strcmp(HALVANE_PROBE_MODE, "redraw") == 0)
+    if (Mode("screen") && g_frames == kFramesBeforeTray)
+    {
+        const char* screen = std::getenv("HALVANE_PROBE_SCREEN");
+        ShowScreen(*app, screen ? screen : "library");
+    }
+    if (g_countRequested && !g_counting)
+    {
+        g_counting = true;
+        g_countStart = SDL_GetTicks();
+    }
+    if (g_counting)
+        ++g_counted;
+    if (Mode("redraw"))
     {
         // (an event in every frame: frames at full rate, each one presented)
         SDL_Event event;
@@ -53,5 +109,14 @@ SDL_AppResult SDL_AppEvent(void* appstate, SDL_Event* event)
 
 void SDL_AppQuit(void* appstate, SDL_AppResult result)
 {
+    const char* framesFile = std::getenv("HALVANE_PROBE_FRAMES");
+    if (g_counting && framesFile)
+    {
+        if (std::FILE* file = std::fopen(framesFile, "w"))
+        {
+            std::fprintf(file, "%ld %.3f\n", g_counted, static_cast<double>(SDL_GetTicks() - g_countStart) / 1000.0);
+            std::fclose(file);
+        }
+    }
     LauncherAppQuit(appstate, result);
 }

@@ -16,7 +16,8 @@
 // After the last event, frames go on at full rate this long, so hover colours, tooltips (which appear
 // after a delay) and popups settle before the loop waits.
 inline constexpr std::uint64_t kInputSettleMs = 700;
-// The slow pace of a still window: the longest a change made by another thread waits to show.
+// The slow pace of a still window: the longest a change made by another thread (or a launch link handed
+// over by another process) waits to show.
 inline constexpr std::uint64_t kIdleWakeMs = 250;
 // Decorative motion (the profile ring, the cycling gradient, spinners nobody waits on) is drawn at no more
 // than 30 frames a second while the window has the focus (1000 / 30, rounded up), and 5 while it has not.

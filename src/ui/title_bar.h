@@ -35,15 +35,17 @@ ImU32 ProfileStatusLineColor(ProfileState state);
 
 // The application name's rainbow turns this much of the hue circle per second.
 inline constexpr float kTitleHueTurnsPerSecond = 0.1f;
-// A frame that came this long after the one before belongs to a window waiting for events.
-inline constexpr float kTitleHueSlowFrameSeconds = 0.1f;
+// A frame that came this long after the one before belongs to a window waiting for events (calm
+// decorative frames come 0.2 s apart at the slowest; a still window's, 0.25 s or more).
+inline constexpr float kTitleHueSlowFrameSeconds = 0.25f;
 // While the window waits for events the rainbow moves on at most this often, so the name alone does not
-// keep a still window redrawing.
+// keep a still window redrawing (each step is a whole picture presented again; it also renews a picture
+// the X server may have dropped while the window was being mapped, which no event reports).
 inline constexpr double kTitleHueStillStepSeconds = 1.0;
 
 // The clock the rainbow shows this frame (seconds of the UI clock), from the one it showed last: the clock
-// itself while frames come at full rate (deltaTime, the time since the previous frame, is short); while
-// frames are far apart, the clock only once kTitleHueStillStepSeconds have passed since the shown one.
+// itself while frames come often (deltaTime, the time since the previous frame, is short); while frames are
+// far apart, the clock only once kTitleHueStillStepSeconds have passed since the shown one.
 double StepTitleHueClock(double shownClock, double now, float deltaTime);
 // The hue (0..1) for a clock the rainbow shows.
 float TitleHue(double clock);

@@ -124,6 +124,20 @@ void X11Connection::Raise(unsigned long window) const
     XSync(AsDisplay(m_display), False);
 }
 
+void X11Connection::MovePointer(unsigned long window, int x, int y) const
+{
+    Display* display = AsDisplay(m_display);
+    XWarpPointer(display, None, window ? window : DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+    XSync(display, False);
+}
+
+void X11Connection::Focus(unsigned long window) const
+{
+    Display* display = AsDisplay(m_display);
+    XSetInputFocus(display, window ? window : None, RevertToNone, CurrentTime);
+    XSync(display, False);
+}
+
 bool X11Connection::IsWindowViewable(unsigned long window) const
 {
     XWindowAttributes attributes{};

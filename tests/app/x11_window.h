@@ -42,6 +42,11 @@ public:
     // Raises the window above the others on the display (they may belong to tests running alongside).
     void Raise(unsigned long window) const;
     bool IsWindowViewable(unsigned long window) const;
+    // Moves the pointer to (x, y) of the window (window-relative), or to (x, y) of the screen when window is
+    // 0, as a user's mouse would (the windows it leaves and enters are told).
+    void MovePointer(unsigned long window, int x, int y) const;
+    // Gives the window the keyboard focus, or takes it from every window when window is 0.
+    void Focus(unsigned long window) const;
     // Unmaps the window, as a window manager hiding it would, and waits until it is.
     bool Unmap(unsigned long window, std::chrono::milliseconds timeout) const;
     // Closes the window as a window manager's close button does (WM_DELETE_WINDOW).

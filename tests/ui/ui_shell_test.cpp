@@ -72,7 +72,7 @@ TEST(GradientThemes, TheCyclingThemeTurnsOnceEveryTenSeconds)
     EXPECT_EQ(later[3], at0[0]);
 }
 
-TEST(TitleHue, FollowsTheClockAtFullRateAndStepsOnceASecondWhenStill)
+TEST(TitleHue, FollowsTheClockWhileFramesComeOftenAndStepsOnceASecondWhenStill)
 {
     struct Case
     {
@@ -83,9 +83,10 @@ TEST(TitleHue, FollowsTheClockAtFullRateAndStepsOnceASecondWhenStill)
     };
     const Case cases[] = {
         {"full-rate frame", 10.0, 10.016, 0.016f, 10.016},
-        {"slow frame, a second not yet passed", 10.0, 10.9, 0.25f, 10.0},
-        {"slow frame, a second passed", 10.0, 11.0, 0.25f, 11.0},
-        {"first frame", 0.0, 0.5, 0.25f, 0.0},
+        {"calm decorative frame without the focus", 10.0, 10.2, 0.2f, 10.2},
+        {"slow frame, the step not yet due", 10.0, 10.9, 1.0f, 10.0},
+        {"slow frame, the step due", 10.0, 11.0, 1.0f, 11.0},
+        {"first frame", 0.0, 0.5, 0.5f, 0.0},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(StepTitleHueClock(c.shown, c.now, c.deltaTime), c.expected) << c.what;
