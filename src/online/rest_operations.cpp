@@ -164,9 +164,7 @@ std::future<std::string> NetworkClient::PostObjectAsync(std::string path, nlohma
 bool NetworkClient::DownloadGameImage(int appid, const std::string& name, const std::string& destination) const
 {
     const std::string url = BuildUrl(m_scheme, m_host, m_port, "/api/games/" + std::to_string(appid) + "/icons/" + name);
-    // The image cache downloads on the UI thread: a stalled back end may hold the window for a few seconds
-    // at most.
-    const bool downloaded = DownloadFile(url, destination, ProgressFunction(), StallLimits{3, 1, 3});
+    const bool downloaded = DownloadFile(url, destination, ProgressFunction(), m_imageStall);
     // (images are small: never worth resuming, so nothing is kept beside them)
     std::error_code ignored;
     std::filesystem::remove(DownloadValidatorPath(destination), ignored);
