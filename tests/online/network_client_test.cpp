@@ -436,6 +436,7 @@ TEST_F(NetworkClientTest, GameImageDownloadGivesUpOnAStalledBackEnd)
     stalled.reply = testing_support::TextReply("late");
     stalled.delay = std::chrono::minutes(2);
     backend.SetRoute(stalled);
+    client->SetImageStallLimits(StallLimits{1, 1, 1});  // (a second instead of three, for each attempt)
     EXPECT_FALSE(client->DownloadGameImage(7, "header", Destination()));
     EXPECT_FALSE(std::filesystem::exists(Destination()));
 }
