@@ -544,8 +544,9 @@ TEST_F(NetworkClientTest, DownloadResumesAfterAResetAndAStall)
         return reply;
     };
     backend.SetRoute(route);
-    // (a stall of one second counts here, instead of a minute)
-    ASSERT_TRUE(client->DownloadFile(Url("/pkg"), Destination(), {}, StallLimits{0, 1000, 1}));
+    // (a stall of one second counts here, instead of a minute; libcurl averages the rate over the last
+    // seconds, so a high floor sees the stall soon after the burst before it)
+    ASSERT_TRUE(client->DownloadFile(Url("/pkg"), Destination(), {}, StallLimits{0, 256 * 1024, 1}));
     EXPECT_TRUE(testing_support::ReadFile(Destination()) == package);
     const auto sent = backend.RequestsTo("GET", "/pkg");
     ASSERT_EQ(sent.size(), 3u);
