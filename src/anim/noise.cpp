@@ -61,6 +61,12 @@ inline int FloorToInt(float v)
     return iam_float_to_int(std::floor(v), 0);
 }
 
+// A broken (infinite or NaN) coordinate is read as 0, so the noise stays a finite value in its range.
+inline float FiniteOr0(float v)
+{
+    return std::isfinite(v) ? v : 0.0f;
+}
+
 // The lattice cell of floor(v), masked to the table.
 inline int Cell(float v)
 {
@@ -136,6 +142,8 @@ float Grad3(int h, float x, float y, float z)
 
 float iam_noise_perlin_2d(float x, float y, ImU32 seed)
 {
+    x = FiniteOr0(x);
+    y = FiniteOr0(y);
     x += SeedOffset(seed, 12.9898f);
     y += SeedOffset(seed, 78.233f);
     const int X = Cell(x);
@@ -152,6 +160,9 @@ float iam_noise_perlin_2d(float x, float y, ImU32 seed)
 
 float iam_noise_perlin_3d(float x, float y, float z, ImU32 seed)
 {
+    x = FiniteOr0(x);
+    y = FiniteOr0(y);
+    z = FiniteOr0(z);
     x += SeedOffset(seed, 12.9898f);
     y += SeedOffset(seed, 78.233f);
     z += SeedOffset(seed, 37.719f);
@@ -182,6 +193,8 @@ float iam_noise_perlin_3d(float x, float y, float z, ImU32 seed)
 
 float iam_noise_simplex_2d(float x, float y, ImU32 seed)
 {
+    x = FiniteOr0(x);
+    y = FiniteOr0(y);
     constexpr float F2 = 0.3660254f;
     constexpr float G2 = 0.21132487f;
     x += SeedOffset(seed, 12.9898f);
@@ -218,6 +231,8 @@ float iam_noise_simplex_2d(float x, float y, ImU32 seed)
 
 float iam_noise_value_2d(float x, float y, ImU32 seed)
 {
+    x = FiniteOr0(x);
+    y = FiniteOr0(y);
     const unsigned X = (unsigned)Cell(x);
     const unsigned Y = (unsigned)Cell(y);
     const float fx = x - std::floor(x);
@@ -234,6 +249,8 @@ float iam_noise_value_2d(float x, float y, ImU32 seed)
 
 float iam_noise_worley_2d(float x, float y, ImU32 seed)
 {
+    x = FiniteOr0(x);
+    y = FiniteOr0(y);
     x += SeedOffset(seed, 12.9898f);
     y += SeedOffset(seed, 78.233f);
     const int X = FloorToInt(x);
@@ -254,7 +271,8 @@ float iam_noise_worley_2d(float x, float y, ImU32 seed)
             best = ImMin(best, std::sqrt(ddx * ddx + ddy * ddy));
         }
     }
-    return best * 1.4f - 1.0f;
+    // (far from the origin a float no longer tells the feature points apart: the distance is capped)
+    return ImMin(best * 1.4f - 1.0f, 1.0f);
 }
 
 //-----------------------------------------------------------------------------

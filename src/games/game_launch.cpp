@@ -144,12 +144,6 @@ std::string FormatCommandLine(const std::string& program, const std::vector<std:
 
 namespace {
 
-std::int64_t SteadyMilliseconds()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // Whether `path` is a regular file (its final link resolved) whose real path lies inside `folder`.
 bool IsProgramInsideFolder(const std::string& path, const std::string& folder)
 {
@@ -241,7 +235,7 @@ bool GameManager::LaunchGame(int index)
         if (m_watcher.joinable())
             m_watcher.join();  // (the last game's watcher has finished: m_gameRunning was clear)
         m_watch = std::move(watch);
-        m_launchTick.store(SteadyMilliseconds());
+        m_launchTick.store(m_playClock());
         m_runningAppid.store(game.appid);
         m_gameRunning.store(true);
         m_watcher = std::thread(&GameManager::WatchLaunchedGame, this);
@@ -265,7 +259,7 @@ void GameManager::WatchLaunchedGame()
     // At shut-down the wait is woken: the game is the user's program and keeps running, and the seconds
     // until now are booked.
     const bool ended = watch->WaitForEnd();
-    const std::int64_t seconds = (SteadyMilliseconds() - m_launchTick.load()) / 1000;
+    const std::int64_t seconds = (m_playClock() - m_launchTick.load()) / 1000;
     const int appid = m_runningAppid.load();
 
     if (ended && m_cloudSaves && FindGameCopy(appid))

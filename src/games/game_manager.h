@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -151,6 +152,9 @@ public:
     // The program that asks for administrator rights for a game set to run as administrator ("pkexec"
     // unless a test gives another): started as `elevator /usr/bin/env --chdir=<folder> <program> <args>`.
     void SetElevator(std::string elevator) { m_elevator = std::move(elevator); }
+    // The steady clock, in milliseconds, that times a launched game's play (tests give one they move).
+    // Set before a launch.
+    void SetPlayClock(std::function<std::int64_t()> clock) { m_playClock = std::move(clock); }
     // UI thread. Starts the game at `index` of the list: the cloud save is brought in first (on this
     // thread), then the program runs from its folder with the manifest's and the user's arguments. False
     // (nothing logged) for a bad index, a program that is missing or not a file inside the game's folder,
@@ -212,7 +216,11 @@ private:
     std::string m_elevator = "/usr/bin/pkexec";
     std::atomic<bool> m_gameRunning{false};
     std::atomic<int> m_runningAppid{0};
-    std::atomic<std::int64_t> m_launchTick{0};      // steady clock, milliseconds
+    std::atomic<std::int64_t> m_launchTick{0};      // m_playClock's reading at the start
+    std::function<std::int64_t()> m_playClock = [] {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    };
     std::mutex m_launchMutex;                       // guards m_watch and m_watcher
     std::unique_ptr<platform::ProcessWatch> m_watch;
     std::thread m_watcher;

@@ -59,6 +59,9 @@ struct StallLimits
 
 // A download whose data flow stays below 1 KB/s for a minute counts as cut and is resumed.
 inline constexpr StallLimits kDownloadStallLimits{0, 1024, 60};
+// A game image download gives up on a stalled back end within seconds: the image cache waits for it on the
+// UI thread.
+inline constexpr StallLimits kImageStallLimits{3, 1, 3};
 
 // What the copies of one client share.
 struct TransferShared
@@ -158,6 +161,8 @@ public:
     // "/api/games/<appid>/icons/<name>" into `destination` (DownloadFile, no progress, no token).
     bool DownloadGameImage(int appid, const std::string& name, const std::string& destination) const;
     std::future<bool> DownloadGameImageAsync(int appid, const std::string& name, const std::string& destination) const;
+    // The stall limits of the game image downloads (kImageStallLimits unless a test shortens them).
+    void SetImageStallLimits(const StallLimits& stall) { m_imageStall = stall; }
     // The cloud save archive of "/api/user/saves/<appid>"; empty when there is none or the transfer failed.
     std::vector<std::uint8_t> DownloadGameSave(int appid, const std::string& token) const;
     // The same, ended by `stall` instead of the 30 s limit (a large save on a slow line still arrives).
@@ -242,6 +247,7 @@ private:
     std::string m_host;
     int m_port = 0;
     std::string m_scheme;
+    StallLimits m_imageStall = kImageStallLimits;
     // Shared so that copies of a client are cancelled together.
     std::shared_ptr<TransferShared> m_shared;
 };

@@ -166,7 +166,7 @@ bool NetworkClient::DownloadGameImage(int appid, const std::string& name, const 
     const std::string url = BuildUrl(m_scheme, m_host, m_port, "/api/games/" + std::to_string(appid) + "/icons/" + name);
     // The image cache downloads on a few loader threads: a stalled reply lets its thread go to the next
     // image within seconds.
-    const bool downloaded = DownloadFile(url, destination, ProgressFunction(), StallLimits{3, 1, 3});
+    const bool downloaded = DownloadFile(url, destination, ProgressFunction(), m_imageStall);
     // (images are small: never worth resuming, so nothing is kept beside them)
     std::error_code ignored;
     std::filesystem::remove(DownloadValidatorPath(destination), ignored);

@@ -175,8 +175,13 @@ TEST(Noise, HugeAndBrokenCoordinatesAreSafe)
         {
             iam_noise_opts opts = Opts(type, 2);
             opts.seed = 0xFFFFFFFFu;
-            (void)iam_noise_2d(v, 1.0f, opts); // (any value; the sanitizers watch for undefined conversions)
-            (void)iam_noise_3d(1.0f, v, v, opts);
+            // (the sanitizers also watch these calls for undefined float-to-integer conversions)
+            for (float n : {iam_noise_2d(v, 1.0f, opts), iam_noise_3d(1.0f, v, v, opts)})
+            {
+                EXPECT_TRUE(std::isfinite(n)) << "type " << type << " at " << v;
+                EXPECT_GE(n, -1.0f) << "type " << type << " at " << v;
+                EXPECT_LE(n, 1.0f) << "type " << type << " at " << v;
+            }
         }
 }
 

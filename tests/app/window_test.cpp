@@ -229,7 +229,9 @@ TEST_F(SignedInLauncherTest, ALaunchLinkReachesTheRunningLauncherWithinAFrame)
 
     // A file that holds no number stays and is reported once, not every frame.
     WriteFile(sandbox.Launcher() / "appcache/pending_launch.txt", "not a number");
-    std::this_thread::sleep_for(600ms);
+    EXPECT_TRUE(WaitForLogLine(sandbox.Log(), "[WARN]  DEBUG: failed to read appid from pending file", 5s));
+    // A second start is answered in a later frame, which reads the file again.
+    EXPECT_EQ(RunLauncher(sandbox, kSignedIn, 10s), 0);
     const std::string later = ReadFile(sandbox.Log());
     EXPECT_EQ(Occurrences(later, "DEBUG: failed to read appid from pending file"), 1u);
     EXPECT_TRUE(fs::exists(sandbox.Launcher() / "appcache/pending_launch.txt"));

@@ -148,7 +148,10 @@ TEST_F(DownloadManagerTest, TasksRunOneAfterAnotherInTheirOrder)
 
     // A finished task stays visible until the next pump; only then does the next one start.
     ASSERT_EQ(Finish(kNorthern), DownloadState::Completed);
-    std::this_thread::sleep_for(100ms);  // (time for a worker that wrongly starts the next one itself)
+    // (the worker looks at the queue once more on its way out: a wrong start there would show as busy)
+    ASSERT_TRUE(WaitUntil([&] { return !downloads->IsBusy(); }));
+    EXPECT_FALSE(downloads->IsBusy());
+    EXPECT_EQ(downloads->GetState(kHarbor), DownloadState::Queued);
     EXPECT_TRUE(demo.backend.RequestsTo("GET", GamePath(kHarbor) + "/download").empty());
     for (int appid : {kNorthern, kHarbor, kLighthouse})
     {

@@ -79,6 +79,7 @@ protected:
         libraries->SetFolders({{library, true, 0, 0}});
         games = std::make_unique<GameManager>(config.get(), nullptr);
         games->SetLibraryManager(libraries.get());
+        games->SetPlayClock([this] { return clock.load(); });
         games->LoadStats();
     }
 
@@ -138,6 +139,7 @@ protected:
         return playTime;
     }
 
+    std::atomic<std::int64_t> clock{1'000'000};  // the play clock, milliseconds: moved by the tests
     std::unique_ptr<ConfigManager> config;
     std::string library;
     std::unique_ptr<LibraryManager> libraries;
@@ -197,7 +199,7 @@ TEST_F(GameLaunchTest, StopGameEndsTheLaunchedGameAndItsSecondsAreBooked)
     AddSleepingGame(1, "30");
     games->ScanGames();
     ASSERT_TRUE(games->LaunchGame(IndexOf(1)));
-    std::this_thread::sleep_for(1100ms);
+    clock += 1999;  // (whole seconds are booked)
     games->StopGame(1);
     ASSERT_TRUE(WaitUntil([&] { return !games->IsAnyGameRunning(); }));
     EXPECT_EQ(games->GetPlayTime(1), 1u);
@@ -233,7 +235,7 @@ TEST_F(GameLaunchTest, ShutDownWithAGameRunningReturnsAndLeavesItRunning)
     const fs::path program = AddSleepingGame(1, "30");
     games->ScanGames();
     ASSERT_TRUE(games->LaunchGame(IndexOf(1)));
-    std::this_thread::sleep_for(1100ms);
+    clock += 1999;
     const auto before = std::chrono::steady_clock::now();
     games->Shutdown();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);

@@ -456,6 +456,7 @@ TEST_F(NetworkClientTest, GameImageDownloadGivesUpOnAStalledBackEnd)
     stalled.reply = testing_support::TextReply("late");
     stalled.delay = std::chrono::minutes(2);
     backend.SetRoute(stalled);
+    client->SetImageStallLimits(StallLimits{1, 1, 1});  // (a second instead of three, for each attempt)
     EXPECT_FALSE(client->DownloadGameImage(7, "header", Destination()));
     EXPECT_FALSE(std::filesystem::exists(Destination()));
 }
@@ -563,8 +564,9 @@ TEST_F(NetworkClientTest, DownloadResumesAfterAResetAndAStall)
         return reply;
     };
     backend.SetRoute(route);
-    // (a stall of one second counts here, instead of a minute)
-    ASSERT_TRUE(client->DownloadFile(Url("/pkg"), Destination(), {}, StallLimits{0, 1000, 1}));
+    // (a stall of one second counts here, instead of a minute; libcurl averages the rate over the last
+    // seconds, so a high floor sees the stall soon after the burst before it)
+    ASSERT_TRUE(client->DownloadFile(Url("/pkg"), Destination(), {}, StallLimits{0, 256 * 1024, 1}));
     EXPECT_TRUE(testing_support::ReadFile(Destination()) == package);
     const auto sent = backend.RequestsTo("GET", "/pkg");
     ASSERT_EQ(sent.size(), 3u);

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -39,6 +40,26 @@ unsigned ModeOf(const fs::path& path)
     struct stat st{};
     stat(path.c_str(), &st);
     return st.st_mode & 0777;
+}
+
+// Polls `condition` for up to ten seconds; its last value.
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return condition();
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// Where /proc's link `entry` of process `pid` ("exe", "fd/3") points; empty when it cannot be read.
+fs::path ProcLink(platform::ProcessId pid, const std::string& entry)
+{
+    std::error_code ec;
+    return fs::read_symlink("/proc/" + std::to_string(pid) + "/" + entry, ec);
 }
 
 //-----------------------------------------------------------------------------------------------------------
@@ -146,7 +167,8 @@ TEST_F(DownloadTest, ClosingTheWindowStopsATransfer)
     slow.delay = 10s;
     m_backend.SetRoute(slow);
     std::thread closer([this] {
-        std::this_thread::sleep_for(200ms);
+        // (the window closes while the transfer waits for the server)
+        WaitUntil([this] { return !m_backend.RequestsTo("GET", "/slow.zip").empty(); });
         m_view.RequestCancel();
     });
     const auto started = std::chrono::steady_clock::now();
@@ -389,7 +411,11 @@ TEST(KillLauncherTest, EndsOnlyTheLauncherOfThisInstallation)
     const platform::ProcessStartResult ours = platform::StartProcess({ dir / "install" / "HalvaneLauncher", { "30" }, {} });
     const platform::ProcessStartResult theirs = platform::StartProcess({ dir / "other" / "HalvaneLauncher", { "30" }, {} });
     ASSERT_TRUE(ours.ok && theirs.ok);
-    std::this_thread::sleep_for(100ms); // (until /proc shows the new executables)
+    // (a just-started process may not have replaced its image yet)
+    ASSERT_TRUE(WaitUntil([&] {
+        return ProcLink(ours.pid, "exe") == fs::canonical(dir / "install" / "HalvaneLauncher") &&
+               ProcLink(theirs.pid, "exe") == fs::canonical(dir / "other" / "HalvaneLauncher");
+    }));
 
     EXPECT_FALSE(updater::KillLauncher(dir / "install", getuid() + 1).found);
     const updater::KillLauncherResult result = updater::KillLauncher(dir / "install", getuid());
@@ -413,7 +439,8 @@ TEST(KillLauncherTest, KillsALauncherThatIgnoresTheRequest)
     const std::string script = "trap '' TERM; exec 3<>'" + (dir / "fifo").string() + "'; read -u 3";
     const platform::ProcessStartResult stubborn = platform::StartProcess({ dir / "install" / "HalvaneLauncher", { "-c", script }, {} });
     ASSERT_TRUE(stubborn.ok);
-    std::this_thread::sleep_for(200ms);
+    // (the script opens the pipe only once its signal is ignored)
+    ASSERT_TRUE(WaitUntil([&] { return ProcLink(stubborn.pid, "fd/3") == fs::canonical(dir / "fifo"); }));
     const updater::KillLauncherResult result = updater::KillLauncher(dir / "install", getuid(), 300ms);
     EXPECT_TRUE(result.ended);
     EXPECT_TRUE(result.forced);

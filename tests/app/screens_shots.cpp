@@ -1,0 +1,134 @@
+// The launcher's screens in a real window, for a person to look at (scripts/make-screenshots runs this
+// program; it is no part of the test suite): a dark, a light and the cycling gradient theme, in English
+// and in Russian, the plain window and the update, log-out and running-games dialogs over it; the
+// library's grid, a game page, the properties window, the install dialog and the page of a game while its
+// package downloads, with its speed graph; the store, the profile, every settings tab and the storage
+// manager. The screenshots go to <build>/screenshots/screens_*.png.
+#include "screens_fixture.h"
+
+namespace {
+
+using namespace app_testing;
+
+TEST_F(LauncherScreensTest, ThemesLanguagesAndDialogs)
+{
+    const Look looks[] = {{"dark", 0, "en"}, {"dark", 0, "ru"},         {"light", 1, "en"},
+                          {"light", 1, "ru"}, {"shifting", 19, "en"}, {"shifting", 19, "ru"}, {"mono_red", 12, "en"}};
+    for (const Look& look : looks)
+    {
+        SCOPED_TRACE(std::string(look.name) + " " + look.language);
+        StartLauncher(look);
+        UIController& ui = *app->GetUIController();
+        Shoot(look, "window");
+
+        ui.showLogoutDialog = true;
+        Shoot(look, "logout");
+        ui.showLogoutDialog = false;
+        Frames(2);
+
+        app->GetGameManager()->SetGameRunning(77, true);
+        ui.showGamesRunningDialog = true;
+        Shoot(look, "games_running");
+        ui.showGamesRunningDialog = false;
+        app->GetGameManager()->SetGameRunning(77, false);
+        Frames(2);
+
+        ui.updateCheck.Update([](UpdateDialogFlags& flags) { flags.showUpdateCheckDialog = true; });
+        Shoot(look, "update_check");
+        ui.updateCheck.Update([](UpdateDialogFlags& flags) {
+            flags.showUpdateCheckDialog = false;
+            flags.showUpdateDialog = true;
+            flags.updateDialogTimer = 0.0f;
+        });
+        Shoot(look, "update");
+        StopLauncher();
+    }
+}
+
+TEST_F(LauncherScreensTest, LibraryGridPagePropertiesInstallAndDownload)
+{
+    // Slow enough that the download lasts a while and the graph gathers samples.
+    testing_support::AddDemoRoutes(backend, catalogue, 24 * 1024);
+    for (const Look& look : {Look{"dark", 0, "en"}, Look{"dark", 0, "ru"}, Look{"light", 1, "en"}})
+    {
+        SCOPED_TRACE(std::string(look.name) + " " + look.language);
+        StartLauncher(look);
+        UIController& ui = *app->GetUIController();
+        GameManager& games = *app->GetGameManager();
+        ASSERT_TRUE(games.IsGameInstalled(77));
+        ui.SetActiveSection(NavSection_Library);
+
+        ui.ClearSelection();
+        ui.SetSelectionInvalid(LibraryView_AllGames);
+        Shoot(look, "library_grid");
+
+        ui.SetSelectedIndex(0);
+        ui.SetSelectionInvalid(LibraryView_Game);
+        Shoot(look, "library_page");
+
+        ui.library.propertiesAppid = 77;
+        ui.propertiesGameIndex = 0;
+        Shoot(look, "library_properties");
+        ui.library.propertiesAppid = -1;
+        ui.propertiesGameIndex = -1;
+        Frames(2);
+
+        ui.ClearSelection();
+        ui.SetSelectedRuzodAppid(1001);
+        ui.SetSelectionInvalid(LibraryView_Game);
+        ui.OpenInstallDialog(1001, catalogue.games[0].title, 0, false);
+        Shoot(look, "library_install_dialog");
+
+        // What the dialog's install button does; then the page follows the download.
+        games.InstallGame(1001, catalogue.games[0].title, "", false, false, 0);
+        ImGui::ClosePopupToLevel(0, true);
+        const auto deadline = std::chrono::steady_clock::now() + 8s;
+        while (std::chrono::steady_clock::now() < deadline &&
+               app->GetDownloadManager()->GetDownloadSpeedHistory(1001).size() < 6)
+            Frames(1);
+        EXPECT_EQ(app->GetDownloadManager()->GetState(1001), DownloadState::Downloading);
+        Shoot(look, "library_downloading");
+        StopLauncher();
+    }
+}
+
+// The store, the profile, every settings tab and the storage manager, and the library with one game's
+// page.
+TEST_F(LauncherScreensTest, StoreProfileSettingsAndStorage)
+{
+    const Look looks[] = {{"dark", 0, "en"}, {"dark", 0, "ru"}, {"light", 1, "en"}, {"light", 1, "ru"}};
+    for (const Look& look : looks)
+    {
+        SCOPED_TRACE(std::string(look.name) + " " + look.language);
+        StartLauncher(look);
+        UIController& ui = *app->GetUIController();
+
+        ui.SetActiveSection(NavSection_Library);
+        Shoot(look, "library");
+        ui.SetSelectedAppid(77);
+        ui.SetSelectedIndex(0);
+        ui.SetSelectionInvalid(LibraryView_Game);
+        Shoot(look, "game_page");
+
+        ui.SetActiveSection(NavSection_Ruzod);
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < deadline && !app->GetRuzodService()->IsLoaded())
+            Frames(1);
+        Shoot(look, "store");
+        ui.SetActiveSection(NavSection_Profile);
+        Shoot(look, "profile");
+        ui.SetActiveSection(NavSection_Community);
+        Shoot(look, "community");
+
+        const char* const tabs[] = {"settings_general", "settings_colors", "settings_storage"};
+        for (int tab = 0; tab < 3; ++tab)
+        {
+            ui.accountScreens.settingsTab = tab;
+            ui.settingsRequested = true;
+            Shoot(look, tabs[tab]);
+        }
+        StopLauncher();
+    }
+}
+
+} // namespace
