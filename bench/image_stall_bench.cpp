@@ -6,7 +6,8 @@
 //
 // A stretch runs from the start of a frame to the end of Dear ImGui's Render (a context hook), so it holds
 // everything a frame does but the OpenGL drawing, the buffer swap and the pacing wait; the longest gap
-// between two frame starts is printed beside it. Two back ends: one that holds image replies for a minute
+// between two frame starts is printed beside it. Each frame is handed an event first, so frames come at
+// the full rate a moving mouse gives. Two back ends: one that holds image replies for a minute
 // (stalled) and one that sends them at 200 bytes a second (slow, so some arrive and are uploaded meanwhile).
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" image_stall_bench [--seconds N]   (N seconds a screen, 3)
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -59,6 +61,7 @@ struct ScreenFigures
 {
     int frames = 0;
     Clock::duration longestSpan{};
+    Clock::duration typicalSpan{};  // the 99th percentile: a longest far above it was the machine's doing
     Clock::duration longestGap{};
 };
 
@@ -147,6 +150,7 @@ struct Launcher
     ScreenFigures Run(Clock::duration duration)
     {
         ScreenFigures figures;
+        std::vector<Clock::duration> spans;
         const Clock::time_point end = Clock::now() + duration;
         Clock::time_point previousStart{};
         while (Clock::now() < end)
@@ -156,10 +160,22 @@ struct Launcher
             if (previousStart != Clock::time_point{})
                 figures.longestGap = std::max(figures.longestGap, clock.frameStart - previousStart);
             previousStart = clock.frameStart;
+            // (an event before every frame, as a user moving the mouse gives: frames at full rate instead of
+            // the still window's slow wake-ups, so every frame with images pending is measured)
+            SDL_Event event;
+            SDL_zero(event);
+            event.type = SDL_EVENT_USER;
+            app->HandleEvent(event);
             app_testing::RunFrames(*app, 1);
             const Clock::time_point spanEnd = clock.rendered ? clock.renderEnd : Clock::now();
-            figures.longestSpan = std::max(figures.longestSpan, spanEnd - clock.frameStart);
-            ++figures.frames;
+            spans.push_back(spanEnd - clock.frameStart);
+        }
+        figures.frames = static_cast<int>(spans.size());
+        std::sort(spans.begin(), spans.end());
+        if (!spans.empty())
+        {
+            figures.longestSpan = spans.back();
+            figures.typicalSpan = spans[spans.size() * 99 / 100];
         }
         return figures;
     }
@@ -210,8 +226,9 @@ double MeasureMode(ImageReplies mode, Clock::duration perScreen)
         ShowLibraryFrame(ui, screen.section, screen.selectedIndex);
         const ScreenFigures figures = launcher.Run(perScreen);
         const double span = Milliseconds(figures.longestSpan);
-        std::printf("  %-20s %5d frames  longest main-thread span %7.2f ms  longest frame gap %7.2f ms\n", screen.name,
-                    figures.frames, span, Milliseconds(figures.longestGap));
+        std::printf("  %-20s %5d frames  longest main-thread span %7.2f ms (99th percentile %6.2f ms)  longest frame "
+                    "gap %7.2f ms\n",
+                    screen.name, figures.frames, span, Milliseconds(figures.typicalSpan), Milliseconds(figures.longestGap));
         if (screen.section == NavSection_Community)
             reference = span;
         else

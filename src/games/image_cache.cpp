@@ -304,6 +304,14 @@ void GameImageLoads::Stop()
 
 void GameImageLoads::StartThreads()
 {
+    // SDL builds its pixel-format and property tables on first use; they are built here, before the
+    // loader threads decode side by side, rather than by whichever of them comes first.
+    if (SDL_Surface* surface = SDL_CreateSurface(1, 1, SDL_PIXELFORMAT_RGBA32))
+    {
+        SDL_DestroySurface(SDL_ConvertSurface(surface, SDL_PIXELFORMAT_ABGR32));
+        SDL_GetSurfaceProperties(surface);
+        SDL_DestroySurface(surface);
+    }
     for (int i = 0; i < kImageLoaderThreads; ++i)
         m_threads.emplace_back([this] { RunThread(); });
 }

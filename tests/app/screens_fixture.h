@@ -10,6 +10,7 @@
 #include "core/logger.h"
 #include "games/download_manager.h"
 #include "games/game_manager.h"
+#include "games/image_cache.h"
 #include "online/ruzod_service.h"
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
@@ -95,6 +96,9 @@ protected:
     void Shoot(const Look& look, const std::string& what)
     {
         Frames(20);
+        // (game images load off the UI thread: the frames after their loads upload and show them)
+        app->GetImageCache()->WaitForImageLoads(10s);
+        Frames(5);
         const std::optional<Screenshot> shot = x11.Capture(window);
         ASSERT_TRUE(shot);
         EXPECT_TRUE(SavePng(*shot, kScreenshots / ("screens_" + std::string(look.name) + "_" + look.language + "_" + what + ".png")));
