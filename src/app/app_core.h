@@ -211,6 +211,9 @@ private:
     std::unique_ptr<LanguageManager> m_languageManager;
     std::unique_ptr<ConfigManager> m_configManager;
     std::unique_ptr<NetworkClient> m_networkClient;
+    // (before the services that hand it textures: the account gives its avatar texture back to it when
+    // destroyed)
+    std::unique_ptr<ImageCache> m_imageCache;
     std::unique_ptr<GameManager> m_gameManager;
     std::unique_ptr<DownloadManager> m_downloadManager;
     std::unique_ptr<AccountService> m_accountService;
@@ -222,7 +225,6 @@ private:
     std::unique_ptr<TrayIcon> m_trayIcon;
     std::unique_ptr<PipeServer> m_pipeServer;
     std::unique_ptr<UIController> m_uiController;
-    std::unique_ptr<ImageCache> m_imageCache;
     std::unique_ptr<FriendsManager> m_friendsManager;
     std::unique_ptr<CloudSaveService> m_cloudSaveService;
     std::unique_ptr<LibraryManager> m_libraryManager;
