@@ -349,7 +349,7 @@ void grid_snapping(float dt)
     ImGui::SliderFloat("Snap Duration", &snap_duration, 0.1f, 0.8f, "%.3f", ImGuiSliderFlags_AlwaysClamp);
     ImGui::SliderFloat("Overshoot", &overshoot, 0.0f, 2.0f, "%.3f");
     ImGui::SameLine();
-    ImGui::TextDisabled("(the engine does not use it yet: the easing sets any overshoot)");
+    ImGui::TextDisabled("(unused: the easing sets the overshoot)");
     const char* const eases[4] = { "Out Cubic", "Out Back", "Out Elastic", "Out Bounce" };
     if (ImGui::Combo("Easing", &ease_index, eases, 4))
         ease_type = kEaseTypes[ease_index];
