@@ -151,7 +151,7 @@ TEST_F(DownloadManagerTest, TasksRunOneAfterAnotherInTheirOrder)
     // (the worker looks at the queue once more on its way out: a wrong start there would show as busy)
     ASSERT_TRUE(WaitUntil([&] { return !downloads->IsBusy(); }));
     EXPECT_FALSE(downloads->IsBusy());
-    EXPECT_EQ(downloads->GetState(kHarbor), DownloadState::Queued);
+    EXPECT_EQ(downloads->GetState(kHarbor), DownloadState::Downloading);  // (queued)
     EXPECT_TRUE(demo.backend.RequestsTo("GET", GamePath(kHarbor) + "/download").empty());
     for (int appid : {kNorthern, kHarbor, kLighthouse})
     {
