@@ -37,6 +37,7 @@ void AppCore::ConnectUserInterface()
     m_uiApp.favorites = m_favoritesService.get();
     m_uiApp.ruzod = m_ruzodService.get();
     m_uiApp.imageCache = m_imageCache.get();
+    m_uiApp.userSettings = m_userSettingsService.get();
     m_uiApp.isConnectionFailed = [this] { return IsConnectionFailed(); };
     m_uiApp.isOffline = [this] { return IsOffline(); };
     m_uiApp.setLowPowerMode = [this](bool lowPower) { SetLowPowerMode(lowPower); };

@@ -244,6 +244,8 @@ bool ConfigManager::LoadConfig()
     }
     if (!ReadOptionalBool(doc, "auto_run", autoRun) || !ReadOptionalBool(doc, "always_ask_switch_account", alwaysAskSwitchAccount))
         return false;
+    if (const auto it = doc.find("settings_changed_at"); it != doc.end() && it->is_number_integer())
+        settingsChangedAt = it->get<std::int64_t>();
     if (const auto it = doc.find("library_folders"); it != doc.end() && it->is_array())
     {
         if (!ReadLibraryFolders(*it, libraryFolders))
@@ -270,6 +272,8 @@ void ConfigManager::SaveConfig()
     };
     doc["auto_run"] = autoRun;
     doc["always_ask_switch_account"] = alwaysAskSwitchAccount;
+    if (settingsChangedAt != 0)  // (a user who never chose keeps the file as it always was)
+        doc["settings_changed_at"] = settingsChangedAt;
     nlohmann::json folders = nlohmann::json::array();
     for (const LibraryFolder& folder : libraryFolders)
         folders.push_back({ { "path", folder.path }, { "isDefault", folder.isDefault } });
@@ -467,6 +471,18 @@ void ConfigManager::SetAutoRun(bool value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     autoRun = value;
+}
+
+std::int64_t ConfigManager::GetSettingsChangedAt() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return settingsChangedAt;
+}
+
+void ConfigManager::SetSettingsChangedAt(std::int64_t seconds)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    settingsChangedAt = seconds;
 }
 
 bool ConfigManager::GetAlwaysAskSwitchAccount() const

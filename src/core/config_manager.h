@@ -166,6 +166,10 @@ public:
     void SetUISettings(const UISettings& settings);
     bool GetAutoRun() const;
     void SetAutoRun(bool autoRun);
+    // When the user last chose the theme, the language or the autostart ("settings_changed_at", seconds
+    // since 1970; 0 = never): the newer of this and the back end's time decides whose settings win.
+    std::int64_t GetSettingsChangedAt() const;
+    void SetSettingsChangedAt(std::int64_t seconds);
     bool GetAlwaysAskSwitchAccount() const;
     void SetAlwaysAskSwitchAccount(bool ask);
     bool GetUseCustomTheme() const;
@@ -242,6 +246,7 @@ private:
     int theme = 0;
     UISettings ui;
     bool autoRun = false;
+    std::int64_t settingsChangedAt = 0;
     std::string rootDir;
     StyleSlotColors customColors;
     bool useCustomTheme = false;

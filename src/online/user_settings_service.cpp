@@ -1,8 +1,7 @@
-// The settings download and upload.
+// The settings download and upload, and the rule between the back end's settings and the local ones.
 
 #include "online/user_settings_service.h"
 
-#include <cstdint>
 #include <exception>
 #include <future>
 #include <memory>
@@ -16,6 +15,15 @@
 #include "online/network_client.h"
 
 using nlohmann::json;
+
+SettingsSync ChooseSettingsSync(std::int64_t localChangedAt, const CloudSettings& arrived)
+{
+    if (arrived.changedAt > localChangedAt)
+        return SettingsSync::Adopt;
+    if (arrived.changedAt < localChangedAt)
+        return SettingsSync::Upload;
+    return SettingsSync::Keep;
+}
 
 UserSettingsService::UserSettingsService(NetworkClient* client, ConfigManager* config,
                                          std::function<std::string()> token, UserSettingsTimings timings)
@@ -64,8 +72,11 @@ void UserSettingsService::LoadUserSettings()
             {
                 LogMessage(LogLevel::Error, "Settings request failed: %s", e.what());
             }
-            if (!reply.empty())
-                ApplySettingsReply(reply, *m_config);
+            if (std::optional<CloudSettings> arrived = reply.empty() ? std::nullopt : ParseSettingsReply(reply))
+            {
+                std::lock_guard lock(m_arrivedMutex);
+                m_arrived = std::move(arrived);
+            }
         }
         m_loading.store(false);
     });
@@ -73,8 +84,17 @@ void UserSettingsService::LoadUserSettings()
         m_loading.store(false);
 }
 
-bool UserSettingsService::ApplySettingsReply(const std::string& reply, ConfigManager& config)
+std::optional<CloudSettings> UserSettingsService::TakeArrivedSettings()
 {
+    std::lock_guard lock(m_arrivedMutex);
+    std::optional<CloudSettings> arrived = std::move(m_arrived);
+    m_arrived.reset();
+    return arrived;
+}
+
+std::optional<CloudSettings> UserSettingsService::ParseSettingsReply(const std::string& reply)
+{
+    CloudSettings settings;
     try
     {
         const json doc = json::parse(reply);
@@ -85,23 +105,43 @@ bool UserSettingsService::ApplySettingsReply(const std::string& reply, ConfigMan
             {
                 const std::int64_t value = theme->get<std::int64_t>();
                 if (IsThemeId(value))
-                    config.SetTheme(static_cast<int>(value));
+                    settings.theme = static_cast<int>(value);
             }
             else if (!theme->is_number())
                 theme->get<int>();  // (throws the type error)
         }
         if (const auto language = doc.find("language"); language != doc.end())
-            config.SetLanguageSetting(LanguageIdFromCode(language->get<std::string>()));
+            settings.language = LanguageIdFromCode(language->get<std::string>());
         if (const auto autoRun = doc.find("auto_run"); autoRun != doc.end())
-            config.SetAutoRun(autoRun->get<bool>());
+            settings.autoRun = autoRun->get<bool>();
+        if (const auto changedAt = doc.find("changed_at"); changedAt != doc.end() && changedAt->is_number_integer())
+            settings.changedAt = changedAt->get<std::int64_t>();
     }
     catch (const std::exception& e)
     {
         LogMessage(LogLevel::Error, "Failed to parse cloud settings: %s", e.what());
-        return false;
+        return std::nullopt;
     }
+    return settings;
+}
+
+void UserSettingsService::AdoptSettings(const CloudSettings& settings, ConfigManager& config)
+{
+    if (settings.theme)
+        config.SetTheme(*settings.theme);
+    if (settings.language)
+        config.SetLanguageSetting(*settings.language);
+    if (settings.autoRun)
+        config.SetAutoRun(*settings.autoRun);
+    config.SetSettingsChangedAt(settings.changedAt);
     config.SaveConfig();
-    return true;
+}
+
+void UserSettingsService::StartUpload()
+{
+    if (m_workers.IsStopping())
+        return;
+    m_workers.Start([this] { UploadUserSettings(); });
 }
 
 void UserSettingsService::UploadUserSettings()
@@ -124,9 +164,12 @@ void UserSettingsService::UploadUserSettings()
         {"ruzod_columns", ui.ruzod_columns},
         {"animation_speed", ui.animation_speed},
         {"enable_animations", ui.enable_animations},
+        {"changed_at", m_config->GetSettingsChangedAt()},
     };
     const std::string token = m_token ? m_token() : std::string();
+    if (token.empty())
+        return;  // (signed out: the choice goes up after the next profile load)
     std::future<std::string> reply = m_client->PostUserSettingsAsync(body.dump(), token);
-    reply.wait_for(m_timings.uploadWait);
+    m_workers.WaitFor(reply, m_timings.uploadWait);  // (ends early at Stop)
     // (the reply is not read; a late one is waited for where `reply` goes away)
 }

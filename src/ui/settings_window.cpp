@@ -6,14 +6,20 @@
 //   colors:  "use_custom_theme", one swatch per colour slot (named by the language pack), "reset_to_dark",
 //            "reset_to_light";
 //   storage: the storage manager (storage_manager.cpp).
-// Every change takes effect at once; what is written when is said beside each control.
+// Every change takes effect at once; what is written when is said beside each control. A choice of language,
+// theme or autostart is also stamped with its time and uploaded, and settings that arrive from the back end
+// are adopted here, every frame, when they are the newer choice (see user_settings_service.h).
 #include "ui/ui_controller.h"
+
+#include <ctime>
 
 #include "core/config_manager.h"
 #include "core/language_manager.h"
+#include "core/logger.h"
 #include "core/style_slots.h"
 #include "core/themes.h"
 #include "games/shortcuts.h"
+#include "online/user_settings_service.h"
 
 namespace {
 
@@ -77,6 +83,55 @@ void ApplyThemeNow(UIApp& app, int theme)
         app.applyTheme(theme);
 }
 
+void SetAutoStartEntry(AccountScreensState& state, bool autoRun)
+{
+    if (state.setAutoStart)
+        state.setAutoStart(autoRun);
+    else
+        SetAutoStart(autoRun);
+}
+
+// The user chose a synced setting: it is stamped (the caller writes config.json) and sent to the back end.
+void RecordSettingsChoice(UIApp& app)
+{
+    app.config->SetSettingsChangedAt(static_cast<std::int64_t>(std::time(nullptr)));
+    if (app.userSettings)
+        app.userSettings->StartUpload();
+}
+
+// Settings that arrived from the back end: adopted and switched to at once when they are the newer
+// choice; the local choice is sent instead when it is the newer one.
+void PumpArrivedSettings(UIApp& app, AccountScreensState& state)
+{
+    if (!app.userSettings)
+        return;
+    const std::optional<CloudSettings> arrived = app.userSettings->TakeArrivedSettings();
+    if (!arrived)
+        return;
+    ConfigManager& config = *app.config;
+    switch (ChooseSettingsSync(config.GetSettingsChangedAt(), *arrived))
+    {
+    case SettingsSync::Adopt:
+    {
+        const bool autoRunBefore = config.GetAutoRun();
+        UserSettingsService::AdoptSettings(*arrived, config);
+        if (app.language)
+            app.language->SetLanguageById(config.GetLanguageSetting());
+        ApplyThemeNow(app, config.GetTheme());
+        if (config.GetAutoRun() != autoRunBefore)
+            SetAutoStartEntry(state, config.GetAutoRun());
+        LogMessage(LogLevel::Info, "Adopted the account's settings: theme %d, language %s", config.GetTheme(),
+                   config.GetLanguageCode().c_str());
+        break;
+    }
+    case SettingsSync::Upload:
+        app.userSettings->StartUpload();
+        break;
+    case SettingsSync::Keep:
+        break;
+    }
+}
+
 void DrawGeneralTab(UIApp& app, AccountScreensState& state)
 {
     ConfigManager& config = *app.config;
@@ -88,6 +143,7 @@ void DrawGeneralTab(UIApp& app, AccountScreensState& state)
         if (app.language)
             app.language->SetLanguage(LanguageCodeFromId(language));
         config.SetLanguageSetting(language);
+        RecordSettingsChoice(app);
         config.SaveConfig();
     }
     ImGui::Dummy(ImVec2(0.0f, kBlockGap));
@@ -98,6 +154,7 @@ void DrawGeneralTab(UIApp& app, AccountScreensState& state)
     {
         config.SetTheme(theme);
         ApplyThemeNow(app, config.GetTheme());
+        RecordSettingsChoice(app);
         config.SaveConfig();
     }
     ImGui::Dummy(ImVec2(0.0f, kBlockGap));
@@ -119,10 +176,8 @@ void DrawGeneralTab(UIApp& app, AccountScreensState& state)
     if (ImGui::Checkbox(KeyLabel(app.Text("autostart"), "autostart").c_str(), &autoRun))
     {
         config.SetAutoRun(autoRun);
-        if (state.setAutoStart)
-            state.setAutoStart(autoRun);
-        else
-            SetAutoStart(autoRun);
+        SetAutoStartEntry(state, autoRun);
+        RecordSettingsChoice(app);
         config.SaveConfig();
     }
     ImGui::Dummy(ImVec2(0.0f, kBlockGap));
@@ -193,6 +248,7 @@ void UIController::DrawSettingsWindow(UIApp& app)
     if (!app.config)
         return;
     AccountScreensState& state = accountScreens;
+    PumpArrivedSettings(app, state);
     ImGui::SetNextWindowSize(ImVec2(750.0f, 550.0f), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSizeConstraints(ImVec2(600.0f, 400.0f), ImVec2(850.0f, 700.0f));
     const std::string& title = app.Text("settings");

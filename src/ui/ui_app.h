@@ -27,6 +27,7 @@ class LanguageManager;
 class LibraryManager;
 class NetworkClient;
 class RuzodService;
+class UserSettingsService;
 
 // What the dialogs that end the launcher do on their way out. Tests replace them to see what would happen.
 struct HandOverActions
@@ -70,6 +71,7 @@ struct UIApp
     FavoritesService* favorites = nullptr;
     RuzodService* ruzod = nullptr;
     ImageCache* imageCache = nullptr;
+    UserSettingsService* userSettings = nullptr;
 
     // The connection check's flags (false when not given).
     std::function<bool()> isConnectionFailed;

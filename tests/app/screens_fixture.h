@@ -73,7 +73,7 @@ protected:
         ASSERT_NE(window, 0u);
         x11.Raise(window);
         // Until the connection check, the profile and the user's settings have answered; then the look
-        // again, since the back end's settings replace the stored theme and language.
+        // again, whatever settings the back end held (newer ones than config.json's would be adopted).
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         while (signedIn && std::chrono::steady_clock::now() < deadline &&
                backend.RequestsTo("GET", "/api/user/data/settings").empty())

@@ -1,5 +1,6 @@
 // The launcher's screens in a real window on the test display (Xvfb): what the application wires
-// between the screens and the back end, and the launcher's own sign-in popup.
+// between the screens and the back end, a failed install kept on its page, and the launcher's own sign-in
+// popup.
 #include "screens_fixture.h"
 
 namespace {
@@ -80,6 +81,30 @@ TEST_F(LauncherScreensTest, SignedOutWithoutTheWebHelperTheLaunchersOwnPopupSign
         EXPECT_TRUE(app->GetAccountService()->IsProfileLoaded());
         EXPECT_EQ(app->GetConfig()->GetToken(), "demo-token");
         EXPECT_EQ(ui.loginUsername[0], '\0'); // (the fields are emptied)
+        StopLauncher();
+    }
+}
+
+// A download that fails stays on its game page with the reason, Retry and Close, in both languages.
+TEST_F(LauncherScreensTest, FailedInstallStaysOnItsPage)
+{
+    for (const Look& look : {Look{"dark", 0, "en"}, Look{"dark", 0, "ru"}})
+    {
+        SCOPED_TRACE(look.language);
+        backend.SetRoute("GET", "/api/games/1001/download", testing_support::TextReply("gone", 404));
+        StartLauncher(look);
+        UIController& ui = *app->GetUIController();
+        ui.SetActiveSection(NavSection_Library);
+        app->GetGameManager()->InstallGame(1001, catalogue.games[0].title, "", false, false, 0);
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < deadline &&
+               app->GetDownloadManager()->GetState(1001) != DownloadState::Failed)
+            Frames(1);
+        ui.SetSelectedRuzodAppid(1001);
+        ui.SetSelectionInvalid(LibraryView_Game);
+        Frames(30);
+        EXPECT_EQ(app->GetDownloadManager()->GetState(1001), DownloadState::Failed) << "kept over the frames";
+        Shoot(look, "library_install_failed");
         StopLauncher();
     }
 }

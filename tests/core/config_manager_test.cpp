@@ -293,6 +293,7 @@ TEST_F(ConfigManagerTest, SaveConfigWritesValuesAndRoundTrips)
         config.SetLanguageSetting(1);
         config.SetAutoRun(true);
         config.SetAlwaysAskSwitchAccount(false);
+        config.SetSettingsChangedAt(1786000000);
         UISettings ui = config.GetUISettings();
         ui.play_button_width = 0.7f;
         ui.default_section = 0;
@@ -313,6 +314,7 @@ TEST_F(ConfigManagerTest, SaveConfigWritesValuesAndRoundTrips)
     EXPECT_EQ(reloaded.GetLanguageCode(), "ru");
     EXPECT_TRUE(reloaded.GetAutoRun());
     EXPECT_FALSE(reloaded.GetAlwaysAskSwitchAccount());
+    EXPECT_EQ(reloaded.GetSettingsChangedAt(), 1786000000);
     EXPECT_EQ(reloaded.GetUISettings().play_button_width, 0.7f);
     EXPECT_EQ(reloaded.GetUISettings().default_section, 0);
     ASSERT_EQ(reloaded.GetLibraryFolders().size(), 1u);

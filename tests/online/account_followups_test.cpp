@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -96,38 +97,55 @@ TEST_F(UserSettingsTest, ReplyTable)
     struct Case
     {
         const char* reply;
-        bool written;
-        int theme;
-        int language;
-        bool autoRun;
+        bool parsed;
+        std::optional<int> theme;
+        std::optional<int> language;
+        std::optional<bool> autoRun;
+        std::int64_t changedAt;
     };
-    // Each case starts from theme 3, language 1, autostart off.
     const Case cases[] = {
-        {R"({"theme":5,"language":"ru","auto_run":true})", true, 5, 1, true},
-        {R"({"theme":21})", true, 3, 1, false},
-        {R"({"theme":-1,"language":"en"})", true, 3, 0, false},
-        {R"({"theme":5.7,"language":"de"})", true, 3, 0, false},
-        {R"({})", true, 3, 1, false},
-        {R"(not json)", false, 3, 1, false},
-        {R"({"theme":7,"language":1})", false, 7, 1, false},  // (applied before the failure: stays in memory)
-        {R"({"auto_run":"yes"})", false, 3, 1, false},
+        {R"({"theme":5,"language":"ru","auto_run":true,"changed_at":1786000000})", true, 5, 1, true, 1786000000},
+        {R"({"theme":21})", true, {}, {}, {}, 0},
+        {R"({"theme":-1,"language":"en"})", true, {}, 0, {}, 0},
+        {R"({"theme":5.7,"language":"de","changed_at":"soon"})", true, {}, 0, {}, 0},
+        {R"({})", true, {}, {}, {}, 0},
+        {R"(not json)", false, {}, {}, {}, 0},
+        {R"({"theme":7,"language":1})", false, {}, {}, {}, 0},  // (nothing of a broken reply is taken)
+        {R"({"auto_run":"yes"})", false, {}, {}, {}, 0},
     };
     for (const Case& c : cases)
     {
-        config->SetTheme(3);
-        config->SetLanguageSetting(1);
-        config->SetAutoRun(false);
-        fs::remove(config->GetConfigPath());
-        EXPECT_EQ(UserSettingsService::ApplySettingsReply(c.reply, *config), c.written) << c.reply;
-        EXPECT_EQ(fs::exists(config->GetConfigPath()), c.written) << c.reply;
-        EXPECT_EQ(config->GetTheme(), c.theme) << c.reply;
-        EXPECT_EQ(config->GetLanguageSetting(), c.language) << c.reply;
-        EXPECT_EQ(config->GetAutoRun(), c.autoRun) << c.reply;
+        SCOPED_TRACE(c.reply);
+        const std::optional<CloudSettings> settings = UserSettingsService::ParseSettingsReply(c.reply);
+        ASSERT_EQ(settings.has_value(), c.parsed);
+        if (!settings)
+            continue;
+        EXPECT_EQ(settings->theme, c.theme);
+        EXPECT_EQ(settings->language, c.language);
+        EXPECT_EQ(settings->autoRun, c.autoRun);
+        EXPECT_EQ(settings->changedAt, c.changedAt);
     }
     EXPECT_NE(LogText().find("Failed to parse cloud settings: "), std::string::npos);
 }
 
-TEST_F(UserSettingsTest, DownloadAppliesTheReplyWithTheToken)
+// The user's latest choice wins: the arrived settings only when they are newer, the local ones are sent
+// when they are, and equal times (no choice on either side, as for a new user) change nothing.
+TEST(UserSettingsRule, TheLatestChoiceWins)
+{
+    const auto at = [](std::int64_t time) {
+        CloudSettings settings;
+        settings.changedAt = time;
+        return settings;
+    };
+    EXPECT_EQ(ChooseSettingsSync(0, at(0)), SettingsSync::Keep);
+    EXPECT_EQ(ChooseSettingsSync(100, at(100)), SettingsSync::Keep);
+    EXPECT_EQ(ChooseSettingsSync(0, at(100)), SettingsSync::Adopt);
+    EXPECT_EQ(ChooseSettingsSync(100, at(200)), SettingsSync::Adopt);
+    EXPECT_EQ(ChooseSettingsSync(100, at(0)), SettingsSync::Upload);
+    EXPECT_EQ(ChooseSettingsSync(200, at(100)), SettingsSync::Upload);
+}
+
+TEST_F(UserSettingsTest, DownloadHandsTheReplyOverWithoutWritingIt)
 {
     ServeJson("/api/user/data/settings", R"({"theme":5,"language":"ru","auto_run":true})");
     std::string token = "T-123";
@@ -137,8 +155,16 @@ TEST_F(UserSettingsTest, DownloadAppliesTheReplyWithTheToken)
     const auto requests = backend.RequestsTo("GET", "/api/user/data/settings");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].Header("Authorization"), "Bearer T-123");
+    EXPECT_FALSE(fs::exists(config->GetConfigPath())) << "nothing is written before it is adopted";
+    const std::optional<CloudSettings> arrived = settings.TakeArrivedSettings();
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(arrived->theme, 5);
+    EXPECT_FALSE(settings.TakeArrivedSettings()) << "taken once";
+
+    UserSettingsService::AdoptSettings(*arrived, *config);
     const json written = json::parse(testing_support::ReadFile(config->GetConfigPath()));
     EXPECT_EQ(written.value("theme", -1), 5);
+    EXPECT_EQ(written.value("language", ""), "ru");
     EXPECT_EQ(written.value("auto_run", false), true);
 
     token.clear();  // (signed out: nothing is asked)
@@ -155,21 +181,24 @@ TEST_F(UserSettingsTest, LateReplyAppliesNothingAndStopEndsTheWait)
     UserSettingsService settings(client.get(), config.get(), [] { return std::string("T-123"); }, timings);
     settings.LoadUserSettings();
     ASSERT_TRUE(WaitUntil([&] { return !settings.IsLoading(); }));
-    EXPECT_NE(config->GetTheme(), 9);
+    EXPECT_FALSE(settings.TakeArrivedSettings());
     settings.Stop();
     settings.LoadUserSettings();  // (stopped: refused)
     EXPECT_FALSE(settings.IsLoading());
 }
 
-TEST_F(UserSettingsTest, UploadPostsTheSixteenSettings)
+// The sixteen settings and the time of the choice, which the next download compares.
+TEST_F(UserSettingsTest, UploadPostsTheSixteenSettingsAndTheirTime)
 {
     config->SetLanguageSetting(0);
+    config->SetSettingsChangedAt(1786000000);
     UserSettingsService settings(client.get(), config.get(), [] { return std::string("T-123"); });
     settings.UploadUserSettings();
     const auto requests = backend.RequestsTo("POST", "/api/user/data/settings");
     ASSERT_EQ(requests.size(), 1u);
     const json body = json::parse(requests[0].body);
-    EXPECT_EQ(body.size(), 16u);
+    EXPECT_EQ(body.size(), 17u);
+    EXPECT_EQ(body["changed_at"], 1786000000);
     EXPECT_EQ(body["language"], "en");
     EXPECT_TRUE(body["theme"].is_number_integer());
     EXPECT_TRUE(body["auto_run"].is_boolean());

@@ -6,7 +6,6 @@
 //   /api/updater/version                {"url":"/pkg/updater.zip","version":"<updater version>"}
 //   /api/games                          the store catalogue (array)
 //   /api/profile                        Bearer: the demo user with every demo game owned
-//   /api/user/data/settings             Bearer: {"auto_run":false,"language":"ru","theme":0}
 //   /api/games/<appid>/download         the package (zip; Range honoured)
 //   /api/games/<appid>/update/download  the same package
 //   /api/games/<appid>/manifest         the manifest text
@@ -21,7 +20,7 @@
 // [SECTION] Packages and manifests
 // [SECTION] Writing the catalogue folder
 // [SECTION] Routes: connection and versions
-// [SECTION] Routes: store, profile and settings
+// [SECTION] Routes: store and profile
 // [SECTION] Routes: game files
 // [SECTION] Route table
 
@@ -327,7 +326,7 @@ FakeReply ReplyVersion(const std::string& version, const std::string& packagePat
 }
 
 //-----------------------------------------------------------------------------------------------------------
-// [SECTION] Routes: store, profile and settings
+// [SECTION] Routes: store and profile
 //-----------------------------------------------------------------------------------------------------------
 
 std::string GameImageUrl(int appid, const std::string& name)
@@ -375,13 +374,6 @@ FakeReply ReplyProfile(const DemoCatalogue& catalogue, const RecordedRequest& re
     }
     return JsonReply(
         json{{"username", catalogue.userName}, {"avatar_url", DemoAvatarUrl(catalogue)}, {"library", library}}.dump());
-}
-
-FakeReply ReplySettings(const RecordedRequest& request)
-{
-    if (!HasBearerToken(request))
-        return ReplyUnauthorized();
-    return JsonReply(json{{"theme", 0}, {"language", "ru"}, {"auto_run", false}}.dump());
 }
 
 //-----------------------------------------------------------------------------------------------------------
@@ -436,7 +428,6 @@ void AddDemoRoutes(FakeBackend& backend, const DemoCatalogue& source, std::size_
     backend.SetRoute("GET", "/api/updater/version", ReplyVersion(catalogue->updaterVersion, "/pkg/updater.zip"));
     backend.SetRoute("GET", "/api/games", ReplyStoreCatalogue(*catalogue));
     AddHandler(backend, "/api/profile", [catalogue](const RecordedRequest& r) { return ReplyProfile(*catalogue, r); });
-    AddHandler(backend, "/api/user/data/settings", [](const RecordedRequest& r) { return ReplySettings(r); });
     AddHandler(backend, DemoAvatarUrl(*catalogue), [catalogue](const RecordedRequest&) {
         return ReplyFile(DemoAvatarPath(*catalogue), "image/png");
     });

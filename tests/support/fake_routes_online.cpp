@@ -42,6 +42,8 @@ struct OnlineState
     std::mutex mutex;
     std::map<int, std::string> saves;           // appid -> last uploaded archive
     std::map<int, std::uint64_t> addedSeconds;  // appid -> play time posted on top of the demo's
+    // The user's settings: the demo's until a client posts its own (kept as posted, "changed_at" included).
+    std::string settings = json{{"theme", 0}, {"language", "ru"}, {"auto_run", false}}.dump();
 };
 using StatePtr = std::shared_ptr<OnlineState>;
 using CataloguePtr = std::shared_ptr<const DemoCatalogue>;
@@ -203,6 +205,15 @@ FakeReply ReplyStats(OnlineState& state, const DemoCatalogue& catalogue)
     return JsonReply(json{{"stats", stats}}.dump());
 }
 
+FakeReply ReplySettingsUpload(OnlineState& state, const RecordedRequest& request)
+{
+    if (!json::parse(request.body, nullptr, false).is_object())
+        return JsonReply(R"({"error":"settings object expected"})", 400);
+    std::lock_guard lock(state.mutex);
+    state.settings = request.body;
+    return Ok();
+}
+
 FakeReply ReplyStatsUpload(OnlineState& state, const RecordedRequest& request)
 {
     const json body = json::parse(request.body, nullptr, false);
@@ -323,7 +334,12 @@ void AddOnlineRoutes(FakeBackend& backend, const DemoCatalogue& source)
     AddRoute(backend, "POST", "/api/auth/register", kExact, kPublic, ReplyRegister);
     AddRoute(backend, "POST", "/api/profile/avatar", kExact, kBearer,
              Fixed(JsonReply(json{{"avatar_url", DemoAvatarUrl(*catalogue)}}.dump())));
-    AddRoute(backend, "POST", "/api/user/data/settings", kExact, kBearer, Fixed(Ok()));
+    AddRoute(backend, "GET", "/api/user/data/settings", kExact, kBearer, [state](const RecordedRequest&) {
+        std::lock_guard lock(state->mutex);
+        return JsonReply(state->settings);
+    });
+    AddRoute(backend, "POST", "/api/user/data/settings", kExact, kBearer,
+             [state](const RecordedRequest& r) { return ReplySettingsUpload(*state, r); });
     AddRoute(backend, "GET", "/api/user/stats", kExact, kBearer,
              [state, catalogue](const RecordedRequest&) { return ReplyStats(*state, *catalogue); });
     AddRoute(backend, "POST", "/api/user/stats", kExact, kBearer,

@@ -8,7 +8,9 @@
 //                                            gets {"token":"demo-token"}, anyone else 401 {"error":...}
 //   POST /api/auth/register                  {"message":"User registered"}; an empty name or password 400
 //   POST /api/profile/avatar                 Bearer, multipart field "avatar": {"avatar_url":"<demo avatar>"}
-//   POST /api/user/data/settings             Bearer: {"status":"ok"}
+//   GET  /api/user/data/settings             Bearer: the last posted settings, at first the demo's
+//                                            {"auto_run":false,"language":"ru","theme":0}
+//   POST /api/user/data/settings             Bearer, a JSON object: kept as the settings, {"status":"ok"}
 //   GET  /api/user/stats                     Bearer: {"stats":{"<appid>":seconds,...}} (demo play times
 //                                            plus what was posted)
 //   POST /api/user/stats                     Bearer, {"stats":{"<appid>":seconds to add}}: {"status":"ok"}

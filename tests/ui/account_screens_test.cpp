@@ -11,6 +11,7 @@
 #include "online/avatar_service.h"
 #include "online/network_client.h"
 #include "online/ruzod_service.h"
+#include "online/user_settings_service.h"
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
 #include "../online/online_fixtures.h"
@@ -563,6 +564,109 @@ TEST_F(SettingsWindowTest, ColoursTabEditsApplyTheCustomThemeAndTheCheckboxSaves
 //-----------------------------------------------------------------------------------------------------------
 // Storage manager
 //-----------------------------------------------------------------------------------------------------------
+
+// Starts of the launcher over one data folder and one back end, as far as the user's settings go.
+class SettingsRestartTest : public SettingsWindowTest
+{
+protected:
+    static constexpr const char* kSettingsPath = "/api/user/data/settings";
+
+    // config.json read from disk, its language and theme put in use (as start-up does), then the settings
+    // download that the profile load starts, with frames pumping until it has been handled.
+    void Restart()
+    {
+        settings.reset();
+        started = std::make_unique<ConfigManager>((temp / "kzlsystem").string(), "tester");
+        started->SetUserDataPath("tester");
+        started->LoadConfig();
+        startedLanguage = std::make_unique<LanguageManager>(HALVANE_DATA_DIR, started->GetLanguageCode());
+        app.config = started.get();
+        app.language = startedLanguage.get();
+        appliedThemes.clear();
+        app.applyTheme(started->GetTheme());
+        settings = std::make_unique<UserSettingsService>(network.get(), started.get(),
+                                                         [] { return std::string("demo-token"); });
+        app.userSettings = settings.get();
+        settings->LoadUserSettings();
+        ASSERT_TRUE(FramesUntil([&] { return !settings->IsLoading(); }));
+        Frames(2);
+    }
+    std::size_t Uploads() const { return backend.RequestsTo("POST", kSettingsPath).size(); }
+
+    std::unique_ptr<ConfigManager> started;
+    std::unique_ptr<LanguageManager> startedLanguage;
+    std::unique_ptr<UserSettingsService> settings;
+};
+
+// The back end starts with the demo's settings ("ru", no time of choice): a new user is not switched to
+// them. A choice in the window is shown, written and uploaded with its time, and survives every later
+// start; a later choice made elsewhere is adopted and shown at the next start, gradient theme and all.
+TEST_F(SettingsRestartTest, TheLatestChoiceWinsAndIsShownOnEveryStart)
+{
+    Restart();
+    EXPECT_EQ(startedLanguage->GetLanguageId(), 0);
+    EXPECT_EQ(started->GetLanguageSetting(), 0);
+    EXPECT_TRUE(!fs::exists(started->GetConfigPath()) || SavedConfig()["language"] == "en");
+    EXPECT_EQ(Uploads(), 0u);
+
+    OpenSettings(0);
+    ASSERT_TRUE(ClickIn("right_pane", {"##theme_combo"}));
+    ASSERT_TRUE(ClickKey("theme_light"));
+    EXPECT_EQ(appliedThemes.back(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return Uploads() == 1; }));
+    const nlohmann::json chosen = nlohmann::json::parse(backend.RequestsTo("POST", kSettingsPath)[0].body);
+    EXPECT_EQ(chosen["theme"], 1);
+    EXPECT_EQ(chosen["language"], "en");
+    EXPECT_GT(chosen["changed_at"].get<std::int64_t>(), 0);
+    EXPECT_EQ(SavedConfig()["settings_changed_at"], chosen["changed_at"]);
+
+    for (int start = 2; start <= 3; ++start)
+    {
+        SCOPED_TRACE(start);
+        Restart();
+        EXPECT_EQ(started->GetTheme(), 1);
+        EXPECT_EQ(appliedThemes, std::vector<int>{1}) << "only the start's own theme";
+        EXPECT_EQ(startedLanguage->GetLanguageId(), 0);
+        EXPECT_EQ(SavedConfig()["language"], "en");
+        EXPECT_EQ(Uploads(), 1u) << "the same choice on both sides: nothing to send";
+    }
+
+    // Later, on another computer: the shifting gradient theme in Russian.
+    const std::int64_t later = chosen["changed_at"].get<std::int64_t>() + 60;
+    network->PostUserSettingsAsync(
+        nlohmann::json{{"theme", ThemeId_Shifting}, {"language", "ru"}, {"auto_run", false}, {"changed_at", later}}.dump(),
+        "demo-token").get();
+    for (int start = 4; start <= 5; ++start)
+    {
+        SCOPED_TRACE(start);
+        Restart();
+        EXPECT_EQ(startedLanguage->GetLanguageId(), 1);
+        EXPECT_EQ(started->GetTheme(), ThemeId_Shifting);
+        EXPECT_EQ(appliedThemes.back(), ThemeId_Shifting);
+        EXPECT_EQ(SavedConfig()["theme"], ThemeId_Shifting);
+        EXPECT_EQ(SavedConfig()["language"], "ru");
+        EXPECT_EQ(SavedConfig()["settings_changed_at"], later);
+    }
+    OpenSettings(0);
+    EXPECT_NE(FrameText().find(app.Text("theme_shifting")), std::string::npos) << "the combo names the theme in use";
+    EXPECT_EQ(Uploads(), 2u);  // (the one posted from elsewhere)
+}
+
+// A choice the back end never got (signed out, or offline) is sent at the next start instead of being
+// replaced by the older settings there.
+TEST_F(SettingsRestartTest, AChoiceTheBackEndMissedIsSentAtTheNextStart)
+{
+    Restart();
+    started->SetTheme(ThemeId_Blue);
+    started->SetSettingsChangedAt(1786000000);
+    started->SaveConfig();
+    Restart();
+    EXPECT_EQ(started->GetTheme(), ThemeId_Blue);
+    ASSERT_TRUE(WaitUntil([&] { return Uploads() == 1; }));
+    const nlohmann::json sent = nlohmann::json::parse(backend.RequestsTo("POST", kSettingsPath)[0].body);
+    EXPECT_EQ(sent["theme"], ThemeId_Blue);
+    EXPECT_EQ(sent["changed_at"], 1786000000);
+}
 
 class StorageManagerTest : public SettingsWindowTest
 {
