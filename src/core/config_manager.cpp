@@ -157,35 +157,35 @@ std::string ConfigManager::GetUserDataPath() const
 // [SECTION] config.json
 //-----------------------------------------------------------------------------
 
-namespace {
-
-// One "ui" key with the field it fills; exactly one of the two pointers is set.
-struct UiKey
+nlohmann::json UISettingsToJson(const UISettings& ui, bool UISettingsKey::*where)
 {
-    const char* key;
-    float UISettings::*floatField;
-    int UISettings::*intField;
-};
+    nlohmann::json object = nlohmann::json::object();
+    for (const UISettingsKey& entry : kUISettingsKeys)
+    {
+        if (!(entry.*where))
+            continue;
+        if (entry.floatField)
+            object[entry.key] = ui.*entry.floatField;
+        else if (entry.intField)
+            object[entry.key] = ui.*entry.intField;
+        else
+            object[entry.key] = ui.*entry.boolField;
+    }
+    return object;
+}
 
-// In the order the loader reads them.
-constexpr UiKey kUiKeys[] = {
-    { "play_button_width", &UISettings::play_button_width, nullptr },
-    { "gear_button_size", &UISettings::gear_button_size, nullptr },
-    { "gear_button_padding", &UISettings::gear_button_padding, nullptr },
-    { "title_bar_height", &UISettings::title_bar_height, nullptr },
-    { "window_min_width", nullptr, &UISettings::window_min_width },
-    { "window_min_height", nullptr, &UISettings::window_min_height },
-    { "window_scale_ui", &UISettings::window_scale_ui, nullptr },
-    { "default_section", nullptr, &UISettings::default_section },
-};
+namespace {
 
 // Reads the keys of "ui" that are present into `ui`; false at the first value of the wrong type.
 bool ReadUiSettings(const nlohmann::json& object, UISettings& ui)
 {
-    for (const UiKey& entry : kUiKeys)
+    for (const UISettingsKey& entry : kUISettingsKeys)
     {
+        if (!entry.inConfig)
+            continue;
         const bool ok = entry.floatField ? ReadOptionalFloat(object, entry.key, ui.*entry.floatField)
-                                         : ReadOptionalInt(object, entry.key, ui.*entry.intField);
+                        : entry.intField ? ReadOptionalInt(object, entry.key, ui.*entry.intField)
+                                         : ReadOptionalBool(object, entry.key, ui.*entry.boolField);
         if (!ok)
             return false;
     }
@@ -260,16 +260,7 @@ void ConfigManager::SaveConfig()
     nlohmann::json doc = nlohmann::json::object();
     doc["theme"] = theme;
     doc["language"] = LanguageCodeFromId(languageSetting);
-    doc["ui"] = {
-        { "play_button_width", ui.play_button_width },
-        { "gear_button_size", ui.gear_button_size },
-        { "gear_button_padding", ui.gear_button_padding },
-        { "title_bar_height", ui.title_bar_height },
-        { "window_scale_ui", ui.window_scale_ui },
-        { "window_min_width", ui.window_min_width },
-        { "window_min_height", ui.window_min_height },
-        { "default_section", ui.default_section },
-    };
+    doc["ui"] = UISettingsToJson(ui, &UISettingsKey::inConfig);
     doc["auto_run"] = autoRun;
     doc["always_ask_switch_account"] = alwaysAskSwitchAccount;
     if (settingsChangedAt != 0)  // (a user who never chose keeps the file as it always was)

@@ -71,6 +71,42 @@ struct UISettings
     float window_scale_ui = 1.0f;      // (*) user-interface scale
 };
 
+// Where the fields of UISettings are kept: under their key in "ui" of "config.json" (the fields marked
+// (*) above), in the settings the launcher uploads to the back end, or both. Exactly one field pointer
+// is set. The one list that the configuration reader and writer and the upload all go by.
+struct UISettingsKey
+{
+    const char* key;
+    float UISettings::*floatField;
+    int UISettings::*intField;
+    bool UISettings::*boolField;
+    bool inConfig;
+    bool inUpload;
+};
+
+// (in the order the configuration reader takes them)
+inline constexpr UISettingsKey kUISettingsKeys[] = {
+    { "play_button_width", &UISettings::play_button_width, nullptr, nullptr, true, true },
+    { "gear_button_size", &UISettings::gear_button_size, nullptr, nullptr, true, true },
+    { "gear_button_padding", &UISettings::gear_button_padding, nullptr, nullptr, true, true },
+    { "title_bar_height", &UISettings::title_bar_height, nullptr, nullptr, true, true },
+    { "window_min_width", nullptr, &UISettings::window_min_width, nullptr, true, true },
+    { "window_min_height", nullptr, &UISettings::window_min_height, nullptr, true, true },
+    { "window_scale_ui", &UISettings::window_scale_ui, nullptr, nullptr, true, false },
+    { "default_section", nullptr, &UISettings::default_section, nullptr, true, false },
+    { "left_panel_width", &UISettings::left_panel_width, nullptr, nullptr, false, true },
+    { "right_panel_width", &UISettings::right_panel_width, nullptr, nullptr, false, true },
+    { "library_icon_size", nullptr, &UISettings::library_icon_size, nullptr, false, true },
+    { "library_columns", nullptr, &UISettings::library_columns, nullptr, false, true },
+    { "ruzod_columns", nullptr, &UISettings::ruzod_columns, nullptr, false, true },
+    { "animation_speed", &UISettings::animation_speed, nullptr, nullptr, false, true },
+    { "enable_animations", nullptr, nullptr, &UISettings::enable_animations, false, true },
+};
+
+// The fields of `ui` whose entry in kUISettingsKeys has `where` set (&UISettingsKey::inConfig or
+// &UISettingsKey::inUpload), as a JSON object under their keys.
+nlohmann::json UISettingsToJson(const UISettings& ui, bool UISettingsKey::*where);
+
 // One library folder. Only the path and the default flag are stored; the space figures are filled in by
 // the library manager.
 struct LibraryFolder

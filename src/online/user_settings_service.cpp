@@ -147,25 +147,11 @@ void UserSettingsService::StartUpload()
 void UserSettingsService::UploadUserSettings()
 {
     const UISettings ui = m_config->GetUISettings();
-    const json body = {
-        {"theme", m_config->GetTheme()},
-        {"language", LanguageCodeFromId(m_config->GetLanguageSetting())},
-        {"play_button_width", ui.play_button_width},
-        {"gear_button_size", ui.gear_button_size},
-        {"gear_button_padding", ui.gear_button_padding},
-        {"title_bar_height", ui.title_bar_height},
-        {"window_min_width", ui.window_min_width},
-        {"window_min_height", ui.window_min_height},
-        {"auto_run", m_config->GetAutoRun()},
-        {"left_panel_width", ui.left_panel_width},
-        {"right_panel_width", ui.right_panel_width},
-        {"library_icon_size", ui.library_icon_size},
-        {"library_columns", ui.library_columns},
-        {"ruzod_columns", ui.ruzod_columns},
-        {"animation_speed", ui.animation_speed},
-        {"enable_animations", ui.enable_animations},
-        {"changed_at", m_config->GetSettingsChangedAt()},
-    };
+    json body = UISettingsToJson(ui, &UISettingsKey::inUpload);
+    body["theme"] = m_config->GetTheme();
+    body["language"] = LanguageCodeFromId(m_config->GetLanguageSetting());
+    body["auto_run"] = m_config->GetAutoRun();
+    body["changed_at"] = m_config->GetSettingsChangedAt();
     const std::string token = m_token ? m_token() : std::string();
     if (token.empty())
         return;  // (signed out: the choice goes up after the next profile load)
