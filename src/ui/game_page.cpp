@@ -290,7 +290,7 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
         const std::string error = games.GetUpdateError();
         if (!error.empty())
         {
-            ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s", error.c_str());
+            ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s", FailureReasonText(app, error).c_str());
             ImGui::Dummy(ImVec2(0, 3));
             if (ActionButton(IconLabel(kIconRetry, app, "retry"), ImVec2(buttonWidth, 36)))
             {
@@ -339,7 +339,8 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
     case ActionRow::Failed:
     {
         const std::string error = downloads ? downloads->GetError(page.appid) : std::string();
-        ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s: %s", app.Text("install_failed").c_str(), error.c_str());
+        ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s: %s", app.Text("install_failed").c_str(),
+                           FailureReasonText(app, error).c_str());
         ImGui::Dummy(ImVec2(0, 3));
         // Retry resumes the same installation from the package the failed attempt left; Close forgets
         // the failure, and the page offers Install again.

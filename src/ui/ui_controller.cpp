@@ -223,6 +223,32 @@ RelativeDateWords RelativeDateWordsOf(const UIApp& app)
     return RelativeDateWords{app.Text("never"), app.Text("date_future"), app.Text("date_today"), app.Text("date_yesterday")};
 }
 
+std::string FailureReasonText(const UIApp& app, const std::string& reason)
+{
+    // (the download queue and the game update keep their reasons in these words, which the log shares)
+    static const std::pair<std::string_view, const char*> kReasonKeys[] = {
+        {"Download failed", "failure_download"},
+        {"Extraction failed", "failure_extraction"},
+        {"Manifest download failed", "failure_manifest_download"},
+        {"Invalid manifest content", "failure_manifest_invalid"},
+        {"No library folder selected", "failure_no_library"},
+        {"Cannot create download folder", "failure_download_folder"},
+        {"Cannot create game folder", "failure_game_folder"},
+        {"Cannot write manifest", "failure_write_manifest"},
+        {"Installation failed", "failure_installation"},
+        {"DLC: target folder is empty", "failure_dlc_target"},
+        {"Update failed", "failure_update"},
+        {"Cannot create temporary folder", "failure_temp_folder"},
+        {"Game not found during update", "failure_game_not_found"},
+        {"Game folder not found", "failure_game_folder_missing"},
+        {"Cannot save version file", "failure_version_file"},
+    };
+    for (const auto& [text, key] : kReasonKeys)
+        if (reason == text)
+            return app.Text(key);
+    return reason;
+}
+
 std::string RelativeDateText(const UIApp& app, std::uint64_t time)
 {
     return FormatRelativeDate(time, static_cast<std::int64_t>(std::time(nullptr)), RelativeDateWordsOf(app));

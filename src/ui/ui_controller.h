@@ -98,6 +98,9 @@ struct ScreenMotion
 
 // The size units, the words of relative dates and a relative date in the user's language.
 SizeUnits SizeUnitsOf(const UIApp& app);
+// A failure reason of the download queue or of a game update in the user's language; a reason without a
+// text of its own stays as it is.
+std::string FailureReasonText(const UIApp& app, const std::string& reason);
 RelativeDateWords RelativeDateWordsOf(const UIApp& app);
 std::string RelativeDateText(const UIApp& app, std::uint64_t time);
 

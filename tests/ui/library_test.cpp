@@ -545,6 +545,29 @@ TEST_F(LibraryScreensTest, ListRowsSelectAndADoubleClickOnAGameNotInstalledOpens
 
 // A download that fails stays on the game page with Retry and Close until the user acts, however many
 // frames pass; Retry installs the same game again, resuming the package the failed attempt left.
+TEST_F(LibraryScreensTest, FailureReasonsAreShownInTheUsersLanguage)
+{
+    struct Case
+    {
+        const char* reason;
+        const char* english;
+        const char* russian;
+    };
+    const Case cases[] = {
+        {"Download failed", "Download failed", "Не удалось скачать"},
+        {"Cannot save version file", "Cannot save the version file", "Не удалось сохранить файл версии"},
+        {"a reason of tomorrow", "a reason of tomorrow", "a reason of tomorrow"},
+    };
+    for (const Case& c : cases)
+    {
+        language->SetLanguage("en");
+        EXPECT_EQ(FailureReasonText(app, c.reason), c.english);
+        language->SetLanguage("ru");
+        EXPECT_EQ(FailureReasonText(app, c.reason), c.russian);
+    }
+    language->SetLanguage("en");
+}
+
 TEST_F(LibraryScreensTest, AFailedInstallStaysShownAndRetryResumesIt)
 {
     Own(R"([{"appid":30,"title":"North","contextdlc":0}])");
