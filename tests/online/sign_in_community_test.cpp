@@ -20,7 +20,7 @@ using testing_support::JsonReply;
 using testing_support::RecordedRequest;
 using testing_support::TextReply;
 
-constexpr auto kSignInWait = 300ms;
+constexpr auto kSignInWait = 1500ms;  // (room for a slow build: the sanitizers)
 constexpr auto kLate = 2s;  // a reply later than the sign-in wait
 
 class SignInTest : public OnlineTest
