@@ -313,7 +313,11 @@ void GameImageLoads::StartThreads()
         SDL_DestroySurface(surface);
     }
     for (int i = 0; i < kImageLoaderThreads; ++i)
-        m_threads.emplace_back([this] { RunThread(); });
+        m_threads.emplace_back([this] {
+            RunThread();
+            // (SDL keeps an error text per thread that sets one; a thread SDL did not start frees it here)
+            SDL_CleanupTLS();
+        });
 }
 
 void GameImageLoads::RunThread()
