@@ -18,11 +18,12 @@
 // Decisions
 //-----------------------------------------------------------------------------
 
-std::string ShownProfileName(bool profileLoaded, const std::string& profileName, const std::string& storedName)
+std::string ShownProfileName(bool profileLoaded, const std::string& profileName, const std::string& storedName,
+                             const std::string& notLoggedIn)
 {
     if (profileLoaded)
         return profileName;
-    return storedName.empty() ? std::string(kNotLoggedInName) : storedName;
+    return storedName.empty() ? notLoggedIn : storedName;
 }
 
 float ProfileNameRoom(bool withAvatar)
@@ -216,7 +217,8 @@ float DrawProfileButton(UIController& ui, UIApp& app, bool disconnected)
 
     // Name, cut to the room left beside the avatar.
     const std::string fullName = ShownProfileName(loaded, app.account ? app.account->GetUsername() : std::string(),
-                                                  app.config ? app.config->GetUsername() : std::string());
+                                                  app.config ? app.config->GetUsername() : std::string(),
+                                                  app.Text("not_logged_in"));
     const std::string shownName = FitWithEllipsis(fullName, ProfileNameRoom(withAvatar), kProfileNameMinBytes,
                                                   [](const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x; });
     const ProfileState state = ProfileStateOf(gameRunning, disconnected);

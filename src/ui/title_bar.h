@@ -6,15 +6,15 @@
 
 #include <string>
 
-// Shown when neither the profile nor "user.json" names the user.
-inline constexpr const char* kNotLoggedInName = "Not Logined";
 // The profile button's width and the room its name leaves for text.
 inline constexpr float kProfileButtonWidth = 150.0f;
 // A name is never cut below this many bytes.
 inline constexpr std::size_t kProfileNameMinBytes = 3;
 
-// The loaded profile's name, else the stored user name, else "Not Logined".
-std::string ShownProfileName(bool profileLoaded, const std::string& profileName, const std::string& storedName);
+// The loaded profile's name, else the stored user name, else `notLoggedIn` (the text of "not_logged_in":
+// "Not Logined" in English).
+std::string ShownProfileName(bool profileLoaded, const std::string& profileName, const std::string& storedName,
+                             const std::string& notLoggedIn);
 
 // The room for the name on the button: 150 - (30 with an avatar, else 5) - 20 - 8, at least 30.
 float ProfileNameRoom(bool withAvatar);

@@ -53,6 +53,13 @@ TEST(FormatSize, UnitsInTheUsersLanguage)
     EXPECT_EQ(UIController::FormatSpeed(3.5f * 1048576.0f, russian), "3.50 МБ/с");
 }
 
+TEST(ProfileButton, ShownNameFallsBackToTheStoredNameThenTheNotSignedInText)
+{
+    EXPECT_EQ(ShownProfileName(true, "loaded", "stored", "Вход не выполнен"), "loaded");
+    EXPECT_EQ(ShownProfileName(false, "loaded", "stored", "Вход не выполнен"), "stored");
+    EXPECT_EQ(ShownProfileName(false, "", "", "Вход не выполнен"), "Вход не выполнен");
+}
+
 TEST(GradientThemes, OnlyEightToNineteenDrawAGradient)
 {
     for (int theme = -1; theme <= 21; ++theme)
