@@ -83,7 +83,7 @@ void BM_LauncherFrameCyclingGradient(benchmark::State& state)
 void BM_LauncherFrameLogoutDialog(benchmark::State& state)
 {
     Launcher launcher;
-    launcher.ui.showLogoutDialog = true;
+    launcher.ui.dialogs.showLogoutDialog = true;
     RunFrames(state, launcher, [&] {
         launcher.ui.Draw(launcher.app);
         launcher.ui.DrawChangelogWindow(launcher.app);

@@ -68,7 +68,7 @@ void AppCore::ConnectUserInterface()
     if (m_configManager->GetToken().empty() && !fs::is_regular_file(webHelper, ec))
     {
         LogMessage(LogLevel::Info, "No login token and no web helper: the sign-in popup opens");
-        m_uiController->loginPopupRequested = true;
+        m_uiController->dialogs.login.requested = true;
     }
 
     m_uiController->SetFonts(m_fonts.regular, m_fonts.bold, m_fonts.monospace, kRegularFontSize, kBoldFontSize,

@@ -25,7 +25,7 @@ constexpr float kFallbackWrapWidth = 400.0f;
 
 void UIController::DrawChangelogWindow(UIApp& app)
 {
-    if (!changelogAvailable)
+    if (!dialogs.changelogAvailable)
         return;
     const std::string popup = PopupTitle(app.Text("changelog_window_title"), kChangelogPopupId);
     if (!ImGui::IsPopupOpen(popup.c_str()))
@@ -75,13 +75,13 @@ void UIController::DrawChangelogWindow(UIApp& app)
                 LogMessage(LogLevel::Warn, "Failed to delete changelog: %s",
                            ec ? ec.message().c_str() : "no such file");
             ImGui::CloseCurrentPopup();
-            changelogAvailable = false;
+            dialogs.changelogAvailable = false;
         }
         ImGui::EndPopup();
     }
-    if (!open && changelogAvailable)
+    if (!open && dialogs.changelogAvailable)
     {
-        changelogAvailable = false;
+        dialogs.changelogAvailable = false;
         std::error_code ec;
         fs::remove(file, ec);
     }

@@ -23,23 +23,23 @@ std::string KeyLabel(std::string_view text, std::string_view key)
 void UIController::RunDialogRouter(UIApp& app)
 {
     // 1. Settings: opened on the frame after the menu item was chosen.
-    if (settingsRequested)
+    if (dialogs.settingsRequested)
     {
         ImGui::OpenPopup(PopupTitle(app.Text("settings"), kSettingsPopupId).c_str());
-        settingsRequested = false;
+        dialogs.settingsRequested = false;
     }
     DrawSettingsWindow(app);
 
     // 2. Install dialog.
-    if (installDialogRequested)
+    if (dialogs.installDialogRequested)
     {
         ImGui::OpenPopup(kInstallDialogId);
-        installDialogRequested = false;
+        dialogs.installDialogRequested = false;
     }
     DrawInstallDialog(app);
 
     // 3. Game properties: reopened on every frame while a game is chosen.
-    if (propertiesGameIndex != -1)
+    if (dialogs.propertiesGameIndex != -1)
     {
         ImGui::OpenPopup(PopupTitle(app.Text("game_properties"), kGamePropertiesPopupId).c_str());
         DrawGameProperties(app);
@@ -53,10 +53,10 @@ void UIController::RunDialogRouter(UIApp& app)
 
     // 5. The sign-in popup: where the web helper that signs users in is missing, the launcher signs them
     //    in itself (after a log-out, or at a start without a login token).
-    if (loginPopupRequested)
+    if (dialogs.login.requested)
     {
         ImGui::OpenPopup(PopupTitle(app.Text("login_popup_title"), kLoginPopupId).c_str());
-        loginPopupRequested = false;
+        dialogs.login.requested = false;
     }
     DrawLoginPopup(app);
 }

@@ -25,7 +25,7 @@ void UIController::DrawGameDetailsPopup(UIApp& app)
             ImGui::EndPopup();
         }
     };
-    if (!showGameDetails || detailsRuzodGameId == -1)
+    if (!dialogs.gameDetails.show || dialogs.gameDetails.ruzodGameId == -1)
     {
         closeIfOpen();
         return;
@@ -33,14 +33,14 @@ void UIController::DrawGameDetailsPopup(UIApp& app)
     std::optional<RuzodGame> entry;
     if (app.ruzod)
         for (const RuzodGame& game : app.ruzod->GetGames())
-            if (game.id == detailsRuzodGameId)
+            if (game.id == dialogs.gameDetails.ruzodGameId)
             {
                 entry = game;
                 break;
             }
     if (!entry)
     {
-        showGameDetails = false;
+        dialogs.gameDetails.show = false;
         closeIfOpen();
         return;
     }
@@ -48,10 +48,10 @@ void UIController::DrawGameDetailsPopup(UIApp& app)
     ImGui::SetNextWindowSize(ImVec2(800, 600), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     ImGui::OpenPopup(kDetailsPopupId);
-    bool open = showGameDetails;
+    bool open = dialogs.gameDetails.show;
     if (!ImGui::BeginPopupModal(kDetailsPopupId, &open, kFlags))
     {
-        showGameDetails = false;
+        dialogs.gameDetails.show = false;
         return;
     }
     bool close = false;
@@ -138,7 +138,7 @@ void UIController::DrawGameDetailsPopup(UIApp& app)
 
     if (close || !open)
     {
-        showGameDetails = false;
+        dialogs.gameDetails.show = false;
         ImGui::CloseCurrentPopup();
     }
     ImGui::EndPopup();

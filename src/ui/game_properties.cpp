@@ -1,7 +1,7 @@
 // The game properties window (popup PopupTitle(text of "game_properties", kGamePropertiesPopupId), opened
-// by the dialog router while propertiesGameIndex is set): a header with the close button, then the tabs
-// general (title, appid, company, created, version), location (path, size on disk measured off the UI
-// thread, browse) and options (language, command line, run as administrator) with save and cancel.
+// by the dialog router while dialogs.propertiesGameIndex is set): a header with the close button, then the
+// tabs general (title, appid, company, created, version), location (path, size on disk measured off the
+// UI thread, browse) and options (language, command line, run as administrator) with save and cancel.
 // The window follows its game's appid: when a rescan moves the game it follows, when the game leaves the
 // list the window closes.
 #include "ui/library_screens.h"
@@ -12,7 +12,7 @@ namespace {
 
 void CloseProperties(UIController& ui)
 {
-    ui.propertiesGameIndex = -1;
+    ui.dialogs.propertiesGameIndex = -1;
     ui.library.propertiesAppid = -1;
     ImGui::CloseCurrentPopup();
 }
@@ -96,25 +96,26 @@ void UIController::DrawGameProperties(UIApp& app)
     GameManager& games = *app.games;
     std::vector<GameInfo>& list = games.GetGames();
     // The window follows the appid; an index stored by another screen names the game it meant then.
-    if (library.propertiesAppid == -1 && propertiesGameIndex >= 0 && propertiesGameIndex < static_cast<int>(list.size()))
-        library.propertiesAppid = list[static_cast<std::size_t>(propertiesGameIndex)].appid;
+    const int asked = dialogs.propertiesGameIndex;
+    if (library.propertiesAppid == -1 && asked >= 0 && asked < static_cast<int>(list.size()))
+        library.propertiesAppid = list[static_cast<std::size_t>(asked)].appid;
     const int index = library.propertiesAppid == -1 ? -1 : IndexOfAppid(list, library.propertiesAppid);
     const std::string popupId = PopupTitle(app.Text("game_properties"), kGamePropertiesPopupId);
     if (index < 0)
     {
         // (the game left the list: the window closes)
-        propertiesGameIndex = -1;
+        dialogs.propertiesGameIndex = -1;
         library.propertiesAppid = -1;
         return;
     }
-    propertiesGameIndex = index;
+    dialogs.propertiesGameIndex = index;
     GameInfo& game = list[static_cast<std::size_t>(index)];
 
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     if (!ImGui::BeginPopupModal(popupId.c_str(), nullptr,
                                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize))
     {
-        propertiesGameIndex = -1;
+        dialogs.propertiesGameIndex = -1;
         library.propertiesAppid = -1;
         return;
     }

@@ -217,7 +217,7 @@ void UIController::DrawInstallDialog(UIApp& app)
 
     if (close || retarget)
     {
-        installDialogRequested = false;
+        dialogs.installDialogRequested = false;
         ImGui::CloseCurrentPopup();
     }
     ImGui::EndPopup();

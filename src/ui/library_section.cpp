@@ -167,7 +167,7 @@ void UIController::OpenInstallDialog(int appid, const std::string& name, int con
     dialog.createStartMenuShortcut = false;
     library.installLibraryIndex = 0;
     library.installDrivesStale = true;
-    installDialogRequested = true;
+    dialogs.installDialogRequested = true;
     // (the router opens the popup on the next frame, outside whatever popup the caller draws in)
     LogMessage(LogLevel::Debug, "OpenInstallDialog: appid=%d, isDlc=%d, contextDlcAppid=%d", appid, isDlc ? 1 : 0,
                contextDlcAppid);
@@ -181,7 +181,7 @@ void UIController::OpenGameProperties(UIApp& app, int appid)
     if (index < 0)
         return;
     library.propertiesAppid = appid;
-    propertiesGameIndex = index;
+    dialogs.propertiesGameIndex = index;
 }
 
 int StatsSyncStateOf(const GameManager& games)

@@ -1,8 +1,8 @@
 // What the library screens keep between frames: the game list's filter, sort and groups, the grid's
-// per-card hover state, the game page's logo editing, the install dialog, the properties window, the
-// store's details popup and the folder sizes measured off the UI thread. UIController holds one of these
-// as its member `library`; everything here is touched on the UI thread only, except the inside of
-// FolderSizeJobs, which its workers fill.
+// per-card hover state, the game page's logo editing, the install dialog, the properties window and the
+// folder sizes measured off the UI thread (which dialog is asked to open is in dialog_state.h).
+// UIController holds one of these as its member `library`; everything here is touched on the UI thread
+// only, except the inside of FolderSizeJobs, which its workers fill.
 #pragma once
 
 #include <cstdint>

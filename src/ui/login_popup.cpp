@@ -23,8 +23,8 @@ void UIController::DrawLoginPopup(UIApp& app)
 {
     const LoginRequests& login = app.login;
     const auto clearFields = [this] {
-        std::memset(loginUsername, 0, sizeof(loginUsername));
-        std::memset(loginPassword, 0, sizeof(loginPassword));
+        std::memset(dialogs.login.username, 0, sizeof(dialogs.login.username));
+        std::memset(dialogs.login.password, 0, sizeof(dialogs.login.password));
     };
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     if (!ImGui::BeginPopupModal(PopupTitle(app.Text("login_popup_title"), kLoginPopupId).c_str(), nullptr,
@@ -40,10 +40,10 @@ void UIController::DrawLoginPopup(UIApp& app)
         const float fieldWidth = 3.0f * kLoginButtonSize.x + 2.0f * ImGui::GetStyle().ItemSpacing.x;
         ImGui::Text("%s:", app.Text("username_label").c_str());
         ImGui::SetNextItemWidth(fieldWidth);
-        ImGui::InputText("##username", loginUsername, sizeof(loginUsername));
+        ImGui::InputText("##username", dialogs.login.username, sizeof(dialogs.login.username));
         ImGui::Text("%s:", app.Text("password_label").c_str());
         ImGui::SetNextItemWidth(fieldWidth);
-        ImGui::InputText("##password", loginPassword, sizeof(loginPassword), ImGuiInputTextFlags_Password);
+        ImGui::InputText("##password", dialogs.login.password, sizeof(dialogs.login.password), ImGuiInputTextFlags_Password);
         const std::string message = login.getLoginMessage ? login.getLoginMessage() : std::string();
         if (!message.empty())
             ImGui::TextColored(ImVec4(1.0f, 0.0f, 0.0f, 1.0f), "%s", message.c_str());
@@ -52,7 +52,7 @@ void UIController::DrawLoginPopup(UIApp& app)
             if (login.resetLoginState)
                 login.resetLoginState();
             if (login.login)
-                login.login(loginUsername, loginPassword);
+                login.login(dialogs.login.username, dialogs.login.password);
         }
         ImGui::SameLine();
         if (ImGui::Button(KeyLabel(app.Text("register"), "register").c_str(), kLoginButtonSize))
@@ -60,7 +60,7 @@ void UIController::DrawLoginPopup(UIApp& app)
             if (login.resetLoginState)
                 login.resetLoginState();
             if (login.registerAccount)
-                login.registerAccount(loginUsername, loginPassword);
+                login.registerAccount(dialogs.login.username, dialogs.login.password);
         }
         ImGui::SameLine();
         if (ImGui::Button(KeyLabel(app.Text("cancel"), "cancel").c_str(), kLoginButtonSize))

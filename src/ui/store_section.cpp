@@ -163,10 +163,7 @@ void UIController::DrawRuzodList(UIApp& app)
         ImGui::SetCursorScreenPos(ImVec2(p.x, p.y + cardHeight));
         ImGui::Dummy(ImVec2(0.0f, 0.0f));
         if (clicked)
-        {
-            detailsRuzodGameId = game.id;
-            showGameDetails = true;
-        }
+            OpenGameDetails(game.id);
         ImGui::EndGroup();
         ImGui::PopID();
     }

@@ -129,7 +129,7 @@ void DrawProductMenu(UIController& ui, UIApp& app)
             ui.StartUpdateCheck(app);
         ImGui::Separator();
         if (ImGui::MenuItem(KeyLabel(app.Text("settings"), "settings").c_str()))
-            ui.settingsRequested = true;
+            ui.dialogs.settingsRequested = true;
         ImGui::Separator();
         // (this item ends the launcher, once no game runs; the profile menu's "logout" signs out)
         if (ImGui::MenuItem(KeyLabel(app.Text("quit"), "quit").c_str()))

@@ -264,7 +264,7 @@ ScreenMotion UIController::MotionOnScreen(const UIApp& app) const
     // Spinners and the timers of the hand-over dialogs (their timers count the frames' real time, so a
     // calm rate changes nothing but the spinner's smoothness), and the cycling gradient.
     const UpdateDialogFlags update = updateCheck.Flags();
-    if (update.showUpdateCheckDialog || update.showUpdateDialog || showSwitchAccountSpinner || showLogoutSpinner)
+    if (update.showUpdateCheckDialog || update.showUpdateDialog || dialogs.switchSpinner.show || dialogs.logoutSpinner.show)
         motion.decorative = true;
     if (app.config && app.config->GetTheme() == ThemeId_Shifting)
         motion.decorative = true;

@@ -34,6 +34,7 @@
 
 #include "games/game_helpers.h"
 #include "ui/account_screens_state.h"
+#include "ui/dialog_state.h"
 #include "ui/library_state.h"
 #include "ui/ui_app.h"
 #include "ui/update_check.h"
@@ -65,15 +66,6 @@ struct SizeUnits
     std::string mega = "MB";
     std::string giga = "GB";
     std::string perSecond = "/s";
-};
-
-// The account actions of the title bar's menus that wait while games run.
-enum class AccountAction
-{
-    None,
-    SwitchAccount, // the spinner, then the web helper with the account selection
-    LogOut,        // the log-out question
-    Quit,          // ends the launcher
 };
 
 // Popup identifiers of the dialog router. Popups titled by a language text carry a fixed "###" identifier
@@ -123,7 +115,7 @@ public:
     void Shutdown();
 
     void SetFonts(ImFont* regular, ImFont* bold, ImFont* mono, float regularSize, float boldSize, float monoSize);
-    void SetChangelogAvailable(bool available) { changelogAvailable = available; }
+    void SetChangelogAvailable(bool available) { dialogs.changelogAvailable = available; }
     // May be called from any thread; no screen reads it.
     void MarkDirty() { libraryDirty.store(true); }
     // The storage manager rebuilds its installed-games table on its next frame.
@@ -158,9 +150,8 @@ public:
     static std::string FormatSize(std::uint64_t bytes, const SizeUnits& units = {});
     static std::string FormatSpeed(float bytesPerSecond, const SizeUnits& units = {});
 
-    // ---- Window shell and router
+    // ---- Window shell
     int activeSection = NavSection_Library;
-    bool settingsRequested = false;
     std::atomic<bool> libraryDirty{false};
     ImFont* regularFont = nullptr;
     ImFont* boldFont = nullptr;
@@ -170,31 +161,12 @@ public:
     float monoFontSize = 20.0f;
     double titleHueTime = 0.0; // the clock the application name's rainbow shows
 
-    // ---- Update and account dialogs. The three update flags and the update dialog's timer are shared
-    //      with the update-check worker (updateCheck.State()).
+    // ---- Dialogs of the dialog router, the changelog window and the store's details popup
+    //      (dialog_state.h)
+    DialogState dialogs;
+    // The three update dialogs' flags and the update dialog's timer, shared with the update-check worker
+    // (updateCheck.Flags(), updateCheck.Update()).
     UpdateCheck updateCheck;
-    bool showLogoutDialog = false;
-    bool showSwitchAccountDialog = false;
-    bool showSwitchAccountSpinner = false;
-    float switchSpinnerTimer = 0.0f;
-    bool showLogoutSpinner = false;
-    float logoutSpinnerTimer = 0.0f;
-    bool alwaysAskSwitchAccount = false;
-    bool showGamesRunningDialog = false;
-    // What the running-games dialog holds back; it goes on with it once no game runs.
-    AccountAction heldAccountAction = AccountAction::None;
-    float updateCheckSpinnerAngle = 0.0f;
-    float updateSpinnerAngle = 0.0f;
-    float switchSpinnerAngle = 0.0f;
-    float logoutSpinnerAngle = 0.0f;
-
-    // ---- Changelog window
-    bool changelogAvailable = false;
-
-    // ---- Sign-in popup: its two fields live for the whole program; opened on the frame after a request
-    bool loginPopupRequested = false;
-    char loginUsername[128] = {};
-    char loginPassword[128] = {};
 
     // ---- Shared library state (library list, grid, game page, properties, store, storage manager)
     int libraryView = LibraryView_AllGames;
@@ -203,13 +175,9 @@ public:
     int selectedAppid = -1;
     ImageCache* imageCache = nullptr;
 
-    // ---- Library list, grid and game page, install dialog, game properties, details popup
+    // ---- Library list, grid and game page, install dialog, game properties
     //      (library_state.h; the files are listed in library_screens.h)
     LibraryScreensState library;
-    bool installDialogRequested = false;
-    int propertiesGameIndex = -1;
-    int detailsRuzodGameId = -1;  // the store card whose details popup is asked for
-    bool showGameDetails = false;
 
     // Opens the install dialog on the next frame for a game (contextDlcAppid 0) or for downloadable
     // content of the base game contextDlcAppid.
@@ -221,8 +189,8 @@ public:
     // Opens the store's details popup for the catalogue entry with this store id.
     void OpenGameDetails(int ruzodGameId)
     {
-        detailsRuzodGameId = ruzodGameId;
-        showGameDetails = true;
+        dialogs.gameDetails.ruzodGameId = ruzodGameId;
+        dialogs.gameDetails.show = true;
     }
 
     // ---- Store, profile, community windows, settings and storage manager (account_screens_state.h)

@@ -153,6 +153,24 @@ void DrawHandOverDialog(const char* id, const std::string& text, float& angle, b
     ImGui::EndPopup();
 }
 
+// Shows an account hand-over spinner from the start of its time.
+void OpenSpinner(HandOverSpinnerState& spinner)
+{
+    spinner.show = true;
+    spinner.timer = 0.0f;
+}
+
+// Advances a shown account hand-over spinner by `dt` and draws it; true on the frame its time is up, when
+// it closes.
+bool RunSpinner(const char* id, const std::string& text, HandOverSpinnerState& spinner, float dt)
+{
+    const bool done = AdvanceHandOverTimer(spinner.timer, dt, kAccountHandOverSeconds);
+    DrawHandOverDialog(id, text, spinner.angle, done);
+    if (done)
+        spinner.show = false;
+    return done;
+}
+
 // The web helper started and takes the user from here: the launcher ends after a short pause.
 void QuitForWebHelper(const UIApp& app)
 {
@@ -193,7 +211,7 @@ void UIController::DrawUpdateDialogs(UIApp& app)
     {
         TitleStrip("UpdateCheckTitleBar", 30.0f, 26.0f, app.Text("updating"));
         ImGui::Dummy(ImVec2(0.0f, 8.0f));
-        Spinner(kUpdateCheckSpinnerSpeed, updateCheckSpinnerAngle);
+        Spinner(kUpdateCheckSpinnerSpeed, dialogs.updateCheckSpinnerAngle);
         MessageBlock(400.0f, [&] { ImGui::TextWrapped("%s", app.Text("update_search").c_str()); });
         ImGui::Dummy(ImVec2(0.0f, 10.0f));
         ImGui::EndPopup();
@@ -224,7 +242,7 @@ void UIController::DrawUpdateDialogs(UIApp& app)
             if (done)
                 shared.showUpdateDialog = false;
         });
-        DrawHandOverDialog("UpdateDialog", app.Text("update_shutdown"), updateSpinnerAngle, done);
+        DrawHandOverDialog("UpdateDialog", app.Text("update_shutdown"), dialogs.updateSpinnerAngle, done);
         if (done)
         {
             StartUpdateProgram(app.executablePath, app.handOver);
@@ -246,37 +264,37 @@ void UIController::DrawAccountDialogs(UIApp& app)
     const auto signInHere = [this, &app] {
         if (app.login.logout)
             app.login.logout();
-        loginPopupRequested = true;
+        dialogs.login.requested = true;
     };
 
-    if (showSwitchAccountDialog && BeginDialog("SwitchAccountDialog", kAutoSizedDialog, 400.0f))
+    if (dialogs.switchAccount.show && BeginDialog("SwitchAccountDialog", kAutoSizedDialog, 400.0f))
     {
         TitleStrip("SwitchTitleBar", 32.0f, 30.0f, app.Text("login_another_account"));
         ImGui::Dummy(ImVec2(0.0f, 8.0f));
         MessageBlock(350.0f, [&] { ImGui::TextWrapped("%s", app.Text("switch_account_message").c_str()); });
         ImGui::Dummy(ImVec2(0.0f, 8.0f));
-        ImGui::Checkbox(KeyLabel(app.Text("always_ask_switch_account"), "always_ask").c_str(), &alwaysAskSwitchAccount);
+        ImGui::Checkbox(KeyLabel(app.Text("always_ask_switch_account"), "always_ask").c_str(),
+                        &dialogs.switchAccount.alwaysAsk);
         ImGui::Dummy(ImVec2(0.0f, 12.0f));
         const PairChoice choice = ButtonPair(app);
         if (choice == PairChoice::Ok)
         {
             if (app.config)
             {
-                app.config->SetAlwaysAskSwitchAccount(alwaysAskSwitchAccount);
+                app.config->SetAlwaysAskSwitchAccount(dialogs.switchAccount.alwaysAsk);
                 app.config->SaveConfig();
             }
-            showSwitchAccountSpinner = true;
-            switchSpinnerTimer = 0.0f;
+            OpenSpinner(dialogs.switchSpinner);
         }
         if (choice != PairChoice::None)
         {
             ImGui::CloseCurrentPopup();
-            showSwitchAccountDialog = false;
+            dialogs.switchAccount.show = false;
         }
         ImGui::EndPopup();
     }
 
-    if (showLogoutDialog && BeginDialog("LogoutDialog", kLogoutDialogFlags, 450.0f))
+    if (dialogs.showLogoutDialog && BeginDialog("LogoutDialog", kLogoutDialogFlags, 450.0f))
     {
         TitleStrip("LogoutTitleBar", 32.0f, 30.0f, app.Text("leave_account"));
         ImGui::Dummy(ImVec2(0.0f, 16.0f));
@@ -288,52 +306,38 @@ void UIController::DrawAccountDialogs(UIApp& app)
         ImGui::Dummy(ImVec2(0.0f, 25.0f));
         const PairChoice choice = ButtonPair(app);
         if (choice == PairChoice::Ok)
-        {
-            showLogoutSpinner = true;
-            logoutSpinnerTimer = 0.0f;
-        }
+            OpenSpinner(dialogs.logoutSpinner);
         if (choice != PairChoice::None)
         {
             ImGui::CloseCurrentPopup();
-            showLogoutDialog = false;
+            dialogs.showLogoutDialog = false;
         }
         ImGui::EndPopup();
     }
 
-    if (showSwitchAccountSpinner)
+    if (dialogs.switchSpinner.show &&
+        RunSpinner("SwitchAccountSpinner", app.Text("switching_account"), dialogs.switchSpinner, dt))
     {
-        const bool done = AdvanceHandOverTimer(switchSpinnerTimer, dt, kAccountHandOverSeconds);
-        DrawHandOverDialog("SwitchAccountSpinner", app.Text("switching_account"), switchSpinnerAngle, done);
-        if (done)
-        {
-            showSwitchAccountSpinner = false;
-            if (StartWebHelper(app.executablePath, {"--force", "--show-user-selection"}, app.handOver))
-                QuitForWebHelper(app);
-            else
-                signInHere();
-        }
+        if (StartWebHelper(app.executablePath, {"--force", "--show-user-selection"}, app.handOver))
+            QuitForWebHelper(app);
+        else
+            signInHere();
     }
 
-    if (showLogoutSpinner)
+    if (dialogs.logoutSpinner.show && RunSpinner("LogoutSpinner", app.Text("logging_out"), dialogs.logoutSpinner, dt))
     {
-        const bool done = AdvanceHandOverTimer(logoutSpinnerTimer, dt, kAccountHandOverSeconds);
-        DrawHandOverDialog("LogoutSpinner", app.Text("logging_out"), logoutSpinnerAngle, done);
-        if (done)
+        if (app.config)
         {
-            showLogoutSpinner = false;
-            if (app.config)
-            {
-                std::error_code ec;
-                fs::remove(fs::path(app.config->GetUserDataPath()) / "user.json", ec);
-            }
-            if (StartWebHelper(app.executablePath, {"--force"}, app.handOver))
-                QuitForWebHelper(app);
-            else
-                signInHere();
+            std::error_code ec;
+            fs::remove(fs::path(app.config->GetUserDataPath()) / "user.json", ec);
         }
+        if (StartWebHelper(app.executablePath, {"--force"}, app.handOver))
+            QuitForWebHelper(app);
+        else
+            signInHere();
     }
 
-    if (showGamesRunningDialog && BeginDialog("GamesRunningDialog", kFixedDialog, 450.0f))
+    if (dialogs.gamesRunning.show && BeginDialog("GamesRunningDialog", kFixedDialog, 450.0f))
     {
         const std::vector<std::string> running = RunningGameTitles(app);
         if (running.empty())
@@ -341,8 +345,8 @@ void UIController::DrawAccountDialogs(UIApp& app)
             // The games ended: the dialog goes on with what it held back.
             ImGui::CloseCurrentPopup();
             ImGui::EndPopup();
-            showGamesRunningDialog = false;
-            RunAccountAction(app, std::exchange(heldAccountAction, AccountAction::None));
+            dialogs.gamesRunning.show = false;
+            RunAccountAction(app, std::exchange(dialogs.gamesRunning.heldAction, AccountAction::None));
             return;
         }
         TitleStrip("GamesRunningTitleBar", 32.0f, 26.0f, app.Text("games_running_title"));
@@ -362,8 +366,8 @@ void UIController::DrawAccountDialogs(UIApp& app)
         if (ImGui::Button(KeyLabel(app.Text("cancel"), "cancel").c_str(), kDialogButtonSize))
         {
             ImGui::CloseCurrentPopup();
-            showGamesRunningDialog = false;
-            heldAccountAction = AccountAction::None;
+            dialogs.gamesRunning.show = false;
+            dialogs.gamesRunning.heldAction = AccountAction::None;
         }
         ImGui::EndPopup();
     }
@@ -376,8 +380,8 @@ void UIController::StartAccountAction(UIApp& app, AccountAction action)
         RunAccountAction(app, action);
         return;
     }
-    showGamesRunningDialog = true;
-    heldAccountAction = action;
+    dialogs.gamesRunning.show = true;
+    dialogs.gamesRunning.heldAction = action;
 }
 
 void UIController::RunAccountAction(UIApp& app, AccountAction action)
@@ -385,11 +389,10 @@ void UIController::RunAccountAction(UIApp& app, AccountAction action)
     switch (action)
     {
     case AccountAction::SwitchAccount:
-        showSwitchAccountSpinner = true;
-        switchSpinnerTimer = 0.0f;
+        OpenSpinner(dialogs.switchSpinner);
         break;
     case AccountAction::LogOut:
-        showLogoutDialog = true;
+        dialogs.showLogoutDialog = true;
         break;
     case AccountAction::Quit:
         if (app.handOver.requestQuit)

@@ -21,15 +21,15 @@ TEST_F(LauncherScreensTest, ThemesLanguagesAndDialogs)
         UIController& ui = *app->GetUIController();
         Shoot(look, "window");
 
-        ui.showLogoutDialog = true;
+        ui.dialogs.showLogoutDialog = true;
         Shoot(look, "logout");
-        ui.showLogoutDialog = false;
+        ui.dialogs.showLogoutDialog = false;
         Frames(2);
 
         app->GetGameManager()->SetGameRunning(77, true);
-        ui.showGamesRunningDialog = true;
+        ui.dialogs.gamesRunning.show = true;
         Shoot(look, "games_running");
-        ui.showGamesRunningDialog = false;
+        ui.dialogs.gamesRunning.show = false;
         app->GetGameManager()->SetGameRunning(77, false);
         Frames(2);
 
@@ -67,10 +67,10 @@ TEST_F(LauncherScreensTest, LibraryGridPagePropertiesInstallAndDownload)
         Shoot(look, "library_page");
 
         ui.library.propertiesAppid = 77;
-        ui.propertiesGameIndex = 0;
+        ui.dialogs.propertiesGameIndex = 0;
         Shoot(look, "library_properties");
         ui.library.propertiesAppid = -1;
-        ui.propertiesGameIndex = -1;
+        ui.dialogs.propertiesGameIndex = -1;
         Frames(2);
 
         ui.ClearSelection();
@@ -124,7 +124,7 @@ TEST_F(LauncherScreensTest, StoreProfileSettingsAndStorage)
         for (int tab = 0; tab < 3; ++tab)
         {
             ui.accountScreens.settingsTab = tab;
-            ui.settingsRequested = true;
+            ui.dialogs.settingsRequested = true;
             Shoot(look, tabs[tab]);
         }
         StopLauncher();

@@ -56,12 +56,12 @@ TEST_F(LauncherScreensTest, SignedOutWithoutTheWebHelperTheLaunchersOwnPopupSign
         Shoot(look, "sign_in");
 
         // A wrong password leaves the popup open with the account's message in red.
-        std::snprintf(ui.loginUsername, sizeof(ui.loginUsername), "demo");
-        std::snprintf(ui.loginPassword, sizeof(ui.loginPassword), "wrong");
+        std::snprintf(ui.dialogs.login.username, sizeof(ui.dialogs.login.username), "demo");
+        std::snprintf(ui.dialogs.login.password, sizeof(ui.dialogs.login.password), "wrong");
         // (as the popup's "login" button does; the headless tests click it)
         const auto signIn = [&] {
             app->GetAccountService()->ResetLoginState();
-            app->GetAccountService()->Login(ui.loginUsername, ui.loginPassword);
+            app->GetAccountService()->Login(ui.dialogs.login.username, ui.dialogs.login.password);
         };
         signIn();
         auto deadline = std::chrono::steady_clock::now() + 5s;
@@ -71,7 +71,7 @@ TEST_F(LauncherScreensTest, SignedOutWithoutTheWebHelperTheLaunchersOwnPopupSign
         EXPECT_TRUE(popupShown());
         Shoot(look, "sign_in_failed");
 
-        std::snprintf(ui.loginPassword, sizeof(ui.loginPassword), "demo");
+        std::snprintf(ui.dialogs.login.password, sizeof(ui.dialogs.login.password), "demo");
         signIn();
         deadline = std::chrono::steady_clock::now() + 10s;
         while (std::chrono::steady_clock::now() < deadline &&
@@ -80,7 +80,7 @@ TEST_F(LauncherScreensTest, SignedOutWithoutTheWebHelperTheLaunchersOwnPopupSign
         EXPECT_FALSE(popupShown());
         EXPECT_TRUE(app->GetAccountService()->IsProfileLoaded());
         EXPECT_EQ(app->GetConfig()->GetToken(), "demo-token");
-        EXPECT_EQ(ui.loginUsername[0], '\0'); // (the fields are emptied)
+        EXPECT_EQ(ui.dialogs.login.username[0], '\0'); // (the fields are emptied)
         StopLauncher();
     }
 }

@@ -341,11 +341,11 @@ TEST_F(StoreScreenTest, CardsSearchAndAClickOpensTheDetailsThenAPurchaseMakesThe
     Frames(4);
 
     ASSERT_TRUE(Click("##ruzod_click"));
-    EXPECT_TRUE(ui.showGameDetails);
-    EXPECT_EQ(ui.detailsRuzodGameId, games.front().id);
+    EXPECT_TRUE(ui.dialogs.gameDetails.show);
+    EXPECT_EQ(ui.dialogs.gameDetails.ruzodGameId, games.front().id);
     // (the details popup is modal: closed again, so the card under the mouse is hovered)
     Frames(2);
-    ui.showGameDetails = false;
+    ui.dialogs.gameDetails.show = false;
     Frames(20);
     EXPECT_TRUE(StripeDrawn(OwnershipStripe(false, false, 1.0f)));
 
@@ -487,7 +487,7 @@ protected:
     void OpenSettings(int tab)
     {
         ui.accountScreens.settingsTab = tab;
-        ui.settingsRequested = true;
+        ui.dialogs.settingsRequested = true;
         Frames(2);
     }
     nlohmann::json SavedConfig() const
@@ -901,8 +901,8 @@ TEST_F(StorageManagerTest, EveryScreenInEnglishShowsNoRussianText)
     ui.SetActiveSection(NavSection_Ruzod);
     ASSERT_TRUE(FramesUntil([&] { return Shown("##ruzod_search"); }));
     look("store");
-    ui.detailsRuzodGameId = ruzod->GetGames().front().id;
-    ui.showGameDetails = true;
+    ui.dialogs.gameDetails.ruzodGameId = ruzod->GetGames().front().id;
+    ui.dialogs.gameDetails.show = true;
     look("store details");
     ASSERT_TRUE(ClickKey("close"));
     ui.SetActiveSection(NavSection_Library);
@@ -917,7 +917,7 @@ TEST_F(StorageManagerTest, EveryScreenInEnglishShowsNoRussianText)
     look("install dialog");
     ASSERT_TRUE(ClickKey("cancel"));
     ui.SelectGameInLibrary(app, 10);
-    ui.propertiesGameIndex = 0;
+    ui.dialogs.propertiesGameIndex = 0;
     look("game properties");
     ASSERT_TRUE(ClickKey("close_button"));
     ui.SetActiveSection(NavSection_Community);

@@ -112,7 +112,7 @@ TEST_F(ChangelogWindowTest, ShowsTheNotesOnceAndCloseDeletesTheFile)
     Frames(3);
     ASSERT_TRUE(DialogShown("###ChangelogWindow"));
     ASSERT_TRUE(Click("Close##close"));
-    EXPECT_FALSE(ui.changelogAvailable);
+    EXPECT_FALSE(ui.dialogs.changelogAvailable);
     EXPECT_FALSE(fs::exists(file));
     Frame();
     EXPECT_FALSE(DialogShown("###ChangelogWindow"));
@@ -124,7 +124,7 @@ TEST_F(ChangelogWindowTest, AMissingFileShowsNoInformationAndCloseStillCloses)
     Frames(3);
     ASSERT_TRUE(DialogShown("###ChangelogWindow"));
     ASSERT_TRUE(Click("Close##close"));
-    EXPECT_FALSE(ui.changelogAvailable);
+    EXPECT_FALSE(ui.dialogs.changelogAvailable);
 }
 
 TEST_F(ChangelogWindowTest, WordsWrapAtTheLineAndALongWordKeepsItsOwnLine)

@@ -180,19 +180,19 @@ TEST_F(HandOverTest, LogOutRemovesTheUserFileAndHandsOverToTheWebHelper)
     // Cancel closes it; the second time, ok goes on to the spinner.
     ASSERT_TRUE(Click("Cancel"));
     Frame();
-    EXPECT_FALSE(ui.showLogoutDialog);
+    EXPECT_FALSE(ui.dialogs.showLogoutDialog);
     EXPECT_FALSE(DialogShown("LogoutDialog"));
     ASSERT_TRUE(Click("##profile_btn"));
     ASSERT_TRUE(Click("Log out##logout"));
     ASSERT_TRUE(Click("OK"));
-    EXPECT_FALSE(ui.showLogoutDialog);
-    EXPECT_TRUE(ui.showLogoutSpinner);
+    EXPECT_FALSE(ui.dialogs.showLogoutDialog);
+    EXPECT_TRUE(ui.dialogs.logoutSpinner.show);
 
     Seconds(1.9f);
     EXPECT_TRUE(DialogShown("LogoutSpinner"));
     EXPECT_TRUE(fs::exists(userFile));
     Seconds(0.2f);
-    EXPECT_FALSE(ui.showLogoutSpinner);
+    EXPECT_FALSE(ui.dialogs.logoutSpinner.show);
     EXPECT_FALSE(fs::exists(userFile));
     EXPECT_EQ(delays, std::vector<std::uint32_t>{500});
     EXPECT_EQ(quits, 1);
@@ -206,7 +206,7 @@ TEST_F(HandOverTest, SwitchingAccountsHandsOverAfterTwoSeconds)
     Frame();
     ASSERT_TRUE(Click("##profile_btn"));
     ASSERT_TRUE(Click("Switch account##login_another_account"));
-    EXPECT_TRUE(ui.showSwitchAccountSpinner);
+    EXPECT_TRUE(ui.dialogs.switchSpinner.show);
     Seconds(2.1f);
     EXPECT_EQ(quits, 1);
     const auto start = StubStart(platform::kWebHelperProgram);
@@ -220,13 +220,12 @@ TEST_F(HandOverTest, WithoutTheWebHelperTheLauncherSignsOutAndOpensItsOwnSignInP
     fs::remove(Launcher() / platform::ProgramFileName(platform::kWebHelperProgram));
     int logouts = 0;
     app.login.logout = [&] { ++logouts; };
-    bool UIController::*const spinners[] = {&UIController::showSwitchAccountSpinner, &UIController::showLogoutSpinner};
-    for (bool UIController::*spinner : spinners)
+    for (HandOverSpinnerState* spinner : {&ui.dialogs.switchSpinner, &ui.dialogs.logoutSpinner})
     {
         logouts = 0;
-        ui.*spinner = true;
+        spinner->show = true;
         Seconds(2.1f);
-        EXPECT_FALSE(ui.*spinner);
+        EXPECT_FALSE(spinner->show);
         EXPECT_EQ(logouts, 1);
         Frames(2);
         // The launcher stays, with the sign-in popup in front.
@@ -241,17 +240,17 @@ TEST_F(HandOverTest, WithoutTheWebHelperTheLauncherSignsOutAndOpensItsOwnSignInP
 
 TEST_F(HandOverTest, TheAccountSwitchConfirmationStoresAlwaysAsk)
 {
-    ui.showSwitchAccountDialog = true;
+    ui.dialogs.switchAccount.show = true;
     Frames(3); // (an auto-sized window settles its size first)
     ASSERT_TRUE(DialogShown("SwitchAccountDialog"));
     ASSERT_TRUE(Click("Always ask before switching accounts"));
-    EXPECT_TRUE(ui.alwaysAskSwitchAccount);
+    EXPECT_TRUE(ui.dialogs.switchAccount.alwaysAsk);
     config->SetAlwaysAskSwitchAccount(false);
     ASSERT_TRUE(Click("OK"));
     EXPECT_TRUE(config->GetAlwaysAskSwitchAccount());
     EXPECT_NE(ReadFile(temp / "kzlsystem/config.json").find("\"always_ask_switch_account\": true"), std::string::npos);
-    EXPECT_FALSE(ui.showSwitchAccountDialog);
-    EXPECT_TRUE(ui.showSwitchAccountSpinner);
+    EXPECT_FALSE(ui.dialogs.switchAccount.show);
+    EXPECT_TRUE(ui.dialogs.switchSpinner.show);
 }
 
 // A game library with one installed game, "Северный ветер" (appid 77).
@@ -284,9 +283,9 @@ TEST_F(RunningGameTest, WhileAGameRunsBothAccountItemsShowTheRunningGames)
         Frame();
         ASSERT_TRUE(Click("##profile_btn"));
         ASSERT_TRUE(Click(item));
-        EXPECT_TRUE(ui.showGamesRunningDialog);
-        EXPECT_FALSE(ui.showLogoutDialog);
-        EXPECT_FALSE(ui.showSwitchAccountSpinner);
+        EXPECT_TRUE(ui.dialogs.gamesRunning.show);
+        EXPECT_FALSE(ui.dialogs.showLogoutDialog);
+        EXPECT_FALSE(ui.dialogs.switchSpinner.show);
         Frame();
         ASSERT_TRUE(DialogShown("GamesRunningDialog"));
         // The greyed "ok" does nothing; "cancel" closes the dialog.
@@ -295,7 +294,7 @@ TEST_F(RunningGameTest, WhileAGameRunsBothAccountItemsShowTheRunningGames)
         EXPECT_TRUE(DialogShown("GamesRunningDialog"));
         ASSERT_TRUE(Click("Cancel"));
         Frame();
-        EXPECT_FALSE(ui.showGamesRunningDialog);
+        EXPECT_FALSE(ui.dialogs.gamesRunning.show);
         EXPECT_FALSE(DialogShown("GamesRunningDialog"));
     }
     EXPECT_EQ(quits, 0);
@@ -316,12 +315,12 @@ TEST_F(RunningGameTest, TheDialogGoesOnWithItsActionOnceNoGameRuns)
     };
 
     chooseWhileRunning("Log out##logout");
-    EXPECT_FALSE(ui.showLogoutDialog);
+    EXPECT_FALSE(ui.dialogs.showLogoutDialog);
     games->SetGameRunning(77, false);
     Frames(2);
-    EXPECT_FALSE(ui.showGamesRunningDialog);
+    EXPECT_FALSE(ui.dialogs.gamesRunning.show);
     EXPECT_FALSE(DialogShown("GamesRunningDialog"));
-    EXPECT_TRUE(ui.showLogoutDialog);
+    EXPECT_TRUE(ui.dialogs.showLogoutDialog);
     ASSERT_TRUE(Click("Cancel")); // (the log-out question's own cancel)
     Frame();
 
@@ -330,8 +329,8 @@ TEST_F(RunningGameTest, TheDialogGoesOnWithItsActionOnceNoGameRuns)
     ASSERT_TRUE(Click("Cancel"));
     games->SetGameRunning(77, false);
     Frames(2);
-    EXPECT_FALSE(ui.showLogoutDialog);
-    EXPECT_EQ(ui.heldAccountAction, AccountAction::None);
+    EXPECT_FALSE(ui.dialogs.showLogoutDialog);
+    EXPECT_EQ(ui.dialogs.gamesRunning.heldAction, AccountAction::None);
 
     // The product menu's quit waits for the game too, then quits.
     games->SetGameRunning(77, true);
@@ -345,11 +344,11 @@ TEST_F(RunningGameTest, TheDialogGoesOnWithItsActionOnceNoGameRuns)
     EXPECT_FALSE(DialogShown("GamesRunningDialog"));
 
     chooseWhileRunning("Switch account##login_another_account");
-    EXPECT_FALSE(ui.showSwitchAccountSpinner);
+    EXPECT_FALSE(ui.dialogs.switchSpinner.show);
     games->SetGameRunning(77, false);
     Frames(2);
     EXPECT_FALSE(DialogShown("GamesRunningDialog"));
-    EXPECT_TRUE(ui.showSwitchAccountSpinner);
+    EXPECT_TRUE(ui.dialogs.switchSpinner.show);
 }
 
 } // namespace

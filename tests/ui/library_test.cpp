@@ -690,7 +690,7 @@ TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
     Install(10, "Alpha");
     Install(20, "Pixel Harbor");
     ui.OpenGameProperties(app, 20);
-    EXPECT_EQ(ui.propertiesGameIndex, 1);
+    EXPECT_EQ(ui.dialogs.propertiesGameIndex, 1);
     Frames(3);
     // (tabs report no label: the options tab is the third item after the header's close button)
     const std::vector<testing_support::ImGuiHarnessItem>& items = harness.Items();
@@ -718,12 +718,12 @@ TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
     // ... the window follows its appid when the list is rebuilt in another order ...
     std::swap(games.GetGames()[0], games.GetGames()[1]);
     Frame();
-    EXPECT_EQ(ui.propertiesGameIndex, 0);
+    EXPECT_EQ(ui.dialogs.propertiesGameIndex, 0);
     EXPECT_EQ(ui.library.propertiesAppid, 20);
 
     // ... and "save" writes the settings file and closes the window.
     ASSERT_TRUE(Click("Save##save"));
-    EXPECT_EQ(ui.propertiesGameIndex, -1);
+    EXPECT_EQ(ui.dialogs.propertiesGameIndex, -1);
     std::vector<GameInfo> reread = {Game(20, "Pixel Harbor")};
     ASSERT_TRUE(config->LoadGamesConfig(reread));
     EXPECT_EQ(reread[0].commandLine, "-windowed");
@@ -732,10 +732,10 @@ TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
     // The window closes when its game leaves the list.
     ui.OpenGameProperties(app, 10);
     Frame();
-    EXPECT_NE(ui.propertiesGameIndex, -1);
+    EXPECT_NE(ui.dialogs.propertiesGameIndex, -1);
     games.GetGames().erase(games.GetGames().begin() + 1);
     Frame();
-    EXPECT_EQ(ui.propertiesGameIndex, -1);
+    EXPECT_EQ(ui.dialogs.propertiesGameIndex, -1);
     Frame();
     EXPECT_FALSE(DialogShown("###GameProperties"));
 }
@@ -869,7 +869,7 @@ TEST_F(LibraryScreensTest, StoreDetailsOfferWhatFitsOwnershipAndCloseWhenTheirEn
     Frames(2);
     EXPECT_TRUE(DialogShown("game_details_popup"));
     ASSERT_TRUE(Click("Go to library##go_to_library"));
-    EXPECT_FALSE(ui.showGameDetails);
+    EXPECT_FALSE(ui.dialogs.gameDetails.show);
     EXPECT_EQ(ui.activeSection, NavSection_Library);
     EXPECT_EQ(ui.selectedIndex, 0);
 
@@ -877,7 +877,7 @@ TEST_F(LibraryScreensTest, StoreDetailsOfferWhatFitsOwnershipAndCloseWhenTheirEn
     ui.OpenGameDetails(2);
     Frames(2);
     ASSERT_TRUE(Click("Install##install"));
-    EXPECT_FALSE(ui.showGameDetails);
+    EXPECT_FALSE(ui.dialogs.gameDetails.show);
     EXPECT_EQ(ui.library.installDialog.appid, 30);
     Frames(2);
     EXPECT_TRUE(DialogShown(kInstallDialogId));
@@ -888,12 +888,12 @@ TEST_F(LibraryScreensTest, StoreDetailsOfferWhatFitsOwnershipAndCloseWhenTheirEn
     Frames(2);
     EXPECT_TRUE(Shown("Buy##buy"));
     ASSERT_TRUE(Click("Close##close"));
-    EXPECT_FALSE(ui.showGameDetails);
+    EXPECT_FALSE(ui.dialogs.gameDetails.show);
 
     // An entry that left the catalogue closes its popup.
     ui.OpenGameDetails(99);
     Frame();
-    EXPECT_FALSE(ui.showGameDetails);
+    EXPECT_FALSE(ui.dialogs.gameDetails.show);
     ruzod.Stop();
 }
 

@@ -20,7 +20,7 @@ protected:
         app.login.registerAccount = [this](const std::string& user, const std::string& password) {
             registrations.push_back(user + ":" + password);
         };
-        ui.loginPopupRequested = true; // (the dialog router opens it on the next frame)
+        ui.dialogs.login.requested = true; // (the dialog router opens it on the next frame)
     }
     void Draw() { ui.Draw(app); }
     void Frames(int count)
@@ -50,8 +50,8 @@ TEST_F(LoginPopupTest, SignsInAndRegistersWithWhatWasTypedAndCancelEmptiesTheFie
     ASSERT_TRUE(DialogShown("Sign in###LoginPopup"));
     Type("##username", "player");
     Type("##password", "s3cret");
-    EXPECT_STREQ(ui.loginUsername, "player");
-    EXPECT_STREQ(ui.loginPassword, "s3cret");
+    EXPECT_STREQ(ui.dialogs.login.username, "player");
+    EXPECT_STREQ(ui.dialogs.login.password, "s3cret");
     ASSERT_TRUE(ClickInPopup("Sign in##login"));
     ASSERT_TRUE(ClickInPopup("Register##register"));
     EXPECT_EQ(logins, std::vector<std::string>{"player:s3cret"});
@@ -59,8 +59,8 @@ TEST_F(LoginPopupTest, SignsInAndRegistersWithWhatWasTypedAndCancelEmptiesTheFie
     EXPECT_EQ(resets, 2);
 
     ASSERT_TRUE(ClickInPopup("Cancel##cancel"));
-    EXPECT_STREQ(ui.loginUsername, "");
-    EXPECT_STREQ(ui.loginPassword, "");
+    EXPECT_STREQ(ui.dialogs.login.username, "");
+    EXPECT_STREQ(ui.dialogs.login.password, "");
     Frames(1);
     EXPECT_FALSE(DialogShown("Sign in###LoginPopup"));
 }
@@ -69,7 +69,7 @@ TEST_F(LoginPopupTest, FieldsHoldAtMost127Bytes)
 {
     Frames(3);
     Type("##username", std::string(200, 'u'));
-    EXPECT_EQ(std::string(ui.loginUsername), std::string(127, 'u'));
+    EXPECT_EQ(std::string(ui.dialogs.login.username), std::string(127, 'u'));
 }
 
 TEST_F(LoginPopupTest, ASuccessClosesThePopupEvenWhileConnecting)
@@ -82,7 +82,7 @@ TEST_F(LoginPopupTest, ASuccessClosesThePopupEvenWhileConnecting)
     succeeded = true;
     Frames(2);
     EXPECT_FALSE(DialogShown("Sign in###LoginPopup"));
-    EXPECT_STREQ(ui.loginUsername, "");
+    EXPECT_STREQ(ui.dialogs.login.username, "");
     EXPECT_GE(resets, 1);
 }
 

@@ -45,7 +45,7 @@ TEST_F(RouterTest, SettingsOpenOnceOnTheFrameAfterTheMenuItemAndPropertiesWhileA
     ASSERT_TRUE(Click("kzl_button"));
     ASSERT_TRUE(Click("Settings##settings"));
     // The menu item only asked; the router opened the popup in the same frame's end and cleared the flag.
-    EXPECT_FALSE(ui.settingsRequested);
+    EXPECT_FALSE(ui.dialogs.settingsRequested);
     EXPECT_EQ(OpenPopupIds(harness.Context()).size(), 1u);
 
     const ImGuiID settings = OpenPopupIds(harness.Context()).front();
@@ -53,7 +53,7 @@ TEST_F(RouterTest, SettingsOpenOnceOnTheFrameAfterTheMenuItemAndPropertiesWhileA
     EXPECT_EQ(OpenPopupIds(harness.Context()), std::vector<ImGuiID>{settings});
 
     // The properties popup is opened on every frame while a game is chosen (in the settings' place).
-    ui.propertiesGameIndex = 0;
+    ui.dialogs.propertiesGameIndex = 0;
     Frame();
     const std::vector<ImGuiID> withProperties = OpenPopupIds(harness.Context());
     ASSERT_EQ(withProperties.size(), 1u);
@@ -120,7 +120,7 @@ TEST_F(NavigationTest, TheProductMenusQuitEndsTheLauncher)
     ASSERT_TRUE(Click("kzl_button"));
     ASSERT_TRUE(Click("Quit##quit"));
     EXPECT_EQ(quits, 1);
-    EXPECT_FALSE(ui.showLogoutDialog);
+    EXPECT_FALSE(ui.dialogs.showLogoutDialog);
 }
 
 TEST_F(NavigationTest, TheWholeProductLabelOpensItsMenu)
@@ -160,13 +160,13 @@ TEST_F(FramesTest, WhatMovesIsDecorativeOrFollowsTheInput)
     ImGui::SetCurrentContext(harness.Context());
     Frame();
     EXPECT_EQ(motion(), Moves(false, false));
-    ui.showLogoutDialog = true; // a question: nothing moves
+    ui.dialogs.showLogoutDialog = true; // a question: nothing moves
     Frame();
     EXPECT_EQ(motion(), Moves(false, false));
-    ui.showLogoutDialog = false;
-    ui.showLogoutSpinner = true; // a spinner nobody waits on
+    ui.dialogs.showLogoutDialog = false;
+    ui.dialogs.logoutSpinner.show = true; // a spinner nobody waits on
     EXPECT_EQ(motion(), Moves(true, false));
-    ui.showLogoutSpinner = false;
+    ui.dialogs.logoutSpinner.show = false;
     config->SetTheme(19); // the cycling gradient
     EXPECT_EQ(motion(), Moves(true, false));
     config->SetTheme(12); // a still gradient
