@@ -114,6 +114,10 @@ void AppCore::DrawUserInterface()
 {
     if (!m_uiController)
         return;
+    // Whether anything moves is read before drawing (input handled this frame counts): a still window's
+    // wake-up draws nothing new.
+    const WindowMotion motion = MotionNow();
+    m_uiController->windowStill = !motion.decorative && !motion.inputDriven;
     m_uiController->Draw(m_uiApp);
     m_uiController->DrawChangelogWindow(m_uiApp);
     // The social window: drawn here only, once per frame (it draws nothing while its windows are closed).

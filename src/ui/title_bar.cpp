@@ -52,11 +52,11 @@ ImVec4 ProfileNameColor(ProfileState state)
     return ImVec4(0.259f, 0.667f, 1.0f, 1.0f);
 }
 
-double StepTitleHueClock(double shownClock, double now, float deltaTime)
+double AdvanceTitleHueClock(double shownClock, float deltaTime, bool windowStill)
 {
-    if (deltaTime < kTitleHueSlowFrameSeconds || now - shownClock >= kTitleHueStillStepSeconds)
-        return now;
-    return shownClock;
+    if (windowStill || deltaTime <= 0.0f)
+        return shownClock;
+    return shownClock + std::min(deltaTime, kTitleHueLongestStepSeconds);
 }
 
 float TitleHue(double clock)
@@ -150,7 +150,7 @@ void DrawApplicationName(UIController& ui, UIApp& app, bool disconnected)
         ImGui::TextColored(ImVec4(0.7f, 0.7f, 0.7f, 1.0f), "%s", name.c_str());
         return;
     }
-    ui.titleHueTime = StepTitleHueClock(ui.titleHueTime, ImGui::GetTime(), ImGui::GetIO().DeltaTime);
+    ui.titleHueTime = AdvanceTitleHueClock(ui.titleHueTime, ImGui::GetIO().DeltaTime, ui.windowStill);
     ImGui::PushStyleColor(ImGuiCol_Text, static_cast<ImVec4>(ImColor::HSV(TitleHue(ui.titleHueTime), 1.0f, 1.0f, 1.0f)));
     ImGui::Text("%s", name.c_str());
     ImGui::PopStyleColor();

@@ -35,17 +35,14 @@ ImU32 ProfileStatusLineColor(ProfileState state);
 
 // The application name's rainbow turns this much of the hue circle per second.
 inline constexpr float kTitleHueTurnsPerSecond = 0.1f;
-// A frame that came this long after the one before belongs to a window waiting for events (calm
-// decorative frames come 0.2 s apart at the slowest; a still window's, 0.25 s or more).
-inline constexpr float kTitleHueSlowFrameSeconds = 0.25f;
-// While the window waits for events the rainbow moves on at most this often, so the name alone does not
-// keep a still window redrawing (each step is a whole picture presented again; it also renews a picture
-// the X server may have dropped while the window was being mapped, which no event reports).
-inline constexpr double kTitleHueStillStepSeconds = 1.0;
+// The longest step the rainbow takes in one frame: after a pause (a frame that came long after the one
+// before) it goes on from where it stopped instead of jumping.
+inline constexpr float kTitleHueLongestStepSeconds = 0.25f;
 
-// The clock the rainbow shows this frame (seconds of the UI clock), from the one it showed last: the clock
-// itself while frames come often (deltaTime, the time since the previous frame, is short); while frames are
-// far apart, the clock only once kTitleHueStillStepSeconds have passed since the shown one.
-double StepTitleHueClock(double shownClock, double now, float deltaTime);
+// The clock the rainbow shows this frame (seconds of motion), from the one it showed last: it moves on by
+// the time since the previous frame (deltaTime, at most kTitleHueLongestStepSeconds) while anything on
+// the window moves, and holds while the window is still, so the name alone never makes a still window
+// redraw (each step would be a whole picture presented again).
+double AdvanceTitleHueClock(double shownClock, float deltaTime, bool windowStill);
 // The hue (0..1) for a clock the rainbow shows.
 float TitleHue(double clock);

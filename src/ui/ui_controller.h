@@ -160,6 +160,9 @@ public:
     float boldFontSize = 22.0f;
     float monoFontSize = 20.0f;
     double titleHueTime = 0.0; // the clock the application name's rainbow shows
+    // Nothing moved on the window when this frame began (no input settling, no motion on a screen): the
+    // frame is one of a still window's slow wake-ups. Set by the frame loop.
+    bool windowStill = false;
 
     // ---- Dialogs of the dialog router, the changelog window and the store's details popup
     //      (dialog_state.h)

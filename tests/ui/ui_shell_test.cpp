@@ -79,24 +79,26 @@ TEST(GradientThemes, TheCyclingThemeTurnsOnceEveryTenSeconds)
     EXPECT_EQ(later[3], at0[0]);
 }
 
-TEST(TitleHue, FollowsTheClockWhileFramesComeOftenAndStepsOnceASecondWhenStill)
+TEST(TitleHue, MovesWithTheWindowAndHoldsWhileItIsStill)
 {
     struct Case
     {
         const char* what;
-        double shown, now;
+        double shown;
         float deltaTime;
+        bool still;
         double expected;
     };
     const Case cases[] = {
-        {"full-rate frame", 10.0, 10.016, 0.016f, 10.016},
-        {"calm decorative frame without the focus", 10.0, 10.2, 0.2f, 10.2},
-        {"slow frame, the step not yet due", 10.0, 10.9, 1.0f, 10.0},
-        {"slow frame, the step due", 10.0, 11.0, 1.0f, 11.0},
-        {"first frame", 0.0, 0.5, 0.5f, 0.0},
+        {"full-rate frame", 10.0, 0.016f, false, 10.016},
+        {"calm decorative frame without the focus", 10.0, 0.2f, false, 10.2},
+        {"a still window's wake-up", 10.0, 0.25f, true, 10.0},
+        {"a still window's wake-up after a long rest", 10.0, 30.0f, true, 10.0},
+        {"the first frame after a rest goes on from where it stopped", 10.0, 30.0f, false, 10.25},
+        {"first frame", 0.0, 0.0f, false, 0.0},
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(StepTitleHueClock(c.shown, c.now, c.deltaTime), c.expected) << c.what;
+        EXPECT_NEAR(AdvanceTitleHueClock(c.shown, c.deltaTime, c.still), c.expected, 1e-6) << c.what;
     EXPECT_FLOAT_EQ(TitleHue(0.0), 0.0f);
     EXPECT_NEAR(TitleHue(5.0), 0.5f, 1e-6f);
     EXPECT_NEAR(TitleHue(12.5), 0.25f, 1e-5f); // (one turn in ten seconds)
