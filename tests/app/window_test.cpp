@@ -216,6 +216,48 @@ TEST_F(SignedInLauncherTest, WithoutTheWebHelperAMenuStartOpensTheLauncherToSign
     EXPECT_EQ(Terminate(), 0);
 }
 
+// The application name's rainbow rests with a still window (each step would present a whole picture
+// again) and goes on when something moves.
+TEST_F(SignedInLauncherTest, TheNamesRainbowRestsWhileTheWindowIsStillAndMovesWithIt)
+{
+    // (the language packs hold the name)
+    fs::copy(HALVANE_STAGE_DATA_DIR, sandbox.Launcher() / "kzlsystem",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const unsigned long window = Start();
+    ASSERT_NE(window, 0u);
+    x11.Raise(window);
+    // The pixels of the title bar's middle, where the name is drawn.
+    const auto nameArea = [&]() {
+        std::vector<std::uint32_t> pixels;
+        if (const std::optional<Screenshot> shot = x11.Capture(window))
+            for (int y = 6; y < 40; ++y)
+                for (int x = 380; x < 644; ++x)
+                    pixels.push_back(shot->Pixel(x, y));
+        return pixels;
+    };
+    // Once the start-up has settled, a second and a half without input changes nothing.
+    std::vector<std::uint32_t> still;
+    bool rested = false;
+    for (auto deadline = std::chrono::steady_clock::now() + 15s; !rested && std::chrono::steady_clock::now() < deadline;)
+    {
+        still = nameArea();
+        std::this_thread::sleep_for(1500ms);
+        rested = !still.empty() && nameArea() == still;
+    }
+    ASSERT_TRUE(rested) << "the name's colour kept changing in a still window";
+    // The pointer moves over the window: the rainbow turns on.
+    bool moved = false;
+    for (auto deadline = std::chrono::steady_clock::now() + 5s; !moved && std::chrono::steady_clock::now() < deadline;)
+    {
+        x11.MovePointer(window, 200 + static_cast<int>(std::chrono::steady_clock::now().time_since_epoch().count() % 400), 400);
+        std::this_thread::sleep_for(100ms);
+        const std::vector<std::uint32_t> now = nameArea();
+        moved = !now.empty() && now != still;
+    }
+    EXPECT_TRUE(moved) << "the name's colour did not move with the window";
+    EXPECT_EQ(Terminate(), 0);
+}
+
 TEST_F(SignedInLauncherTest, ALaunchLinkReachesTheRunningLauncherWithinAFrame)
 {
     ASSERT_NE(Start(), 0u);
