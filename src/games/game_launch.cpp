@@ -272,7 +272,7 @@ void GameManager::WatchLaunchedGame()
     }
     if (seconds > 0)
     {
-        BookPlayTime(appid, static_cast<std::uint64_t>(seconds));
+        m_playTimeBook.BookPlayTime(appid, static_cast<std::uint64_t>(seconds));
         if (ended)
             UploadUserStatsAsync();
     }

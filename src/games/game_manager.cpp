@@ -92,7 +92,8 @@ bool IsExistingFile(const std::string& path)
 //-----------------------------------------------------------------------------------------------------------
 
 GameManager::GameManager(ConfigManager* config, NetworkClient* network)
-    : m_config(config)
+    : m_playTimeBook(config, network, m_workers)
+    , m_config(config)
     , m_network(network)
     , m_deleteTexture([](std::uint32_t texture) {
         const GLuint name = texture;

@@ -24,6 +24,7 @@
 
 #include "core/config_manager.h"
 #include "games/manifest.h"
+#include "games/play_time_book.h"
 #include "online/account_service.h"
 #include "online/worker_group.h"
 #include "platform/process_watch.h"
@@ -173,43 +174,39 @@ public:
     // process of this user that runs the reported game's program. Nothing for a game that does not run.
     void StopGame(int appid);
 
-    // ---- Play time (play_time_sync.cpp; any thread unless stated)
+    // ---- Play time (the play-time book, play_time_book.h; any thread)
 
     // Seconds played, 0 for an appid never played.
-    std::uint64_t GetPlayTime(int appid) const;
+    std::uint64_t GetPlayTime(int appid) const { return m_playTimeBook.GetPlayTime(appid); }
     // Copies of the maps.
-    std::map<int, std::uint64_t> GetPlayTimeMap() const;
-    std::map<int, std::uint64_t> GetLastPlayedMap() const;
-    void SetLastPlayed(int appid, std::uint64_t time);
+    std::map<int, std::uint64_t> GetPlayTimeMap() const { return m_playTimeBook.GetPlayTimeMap(); }
+    std::map<int, std::uint64_t> GetLastPlayedMap() const { return m_playTimeBook.GetLastPlayedMap(); }
+    void SetLastPlayed(int appid, std::uint64_t time) { m_playTimeBook.SetLastPlayed(appid, time); }
     // The seconds the back end is taken to hold: the base of the upload's deltas.
-    void SetSyncedStats(const std::map<int, std::uint64_t>& stats);
+    void SetSyncedStats(const std::map<int, std::uint64_t>& stats) { m_playTimeBook.SetSyncedStats(stats); }
     // Reads the statistics file into the maps (AppCore::Init) and takes its play times as acknowledged.
     // When the file exists but cannot be read, no later write replaces it.
-    void LoadStats();
+    void LoadStats() { m_playTimeBook.LoadStats(); }
     // Writes both maps to the statistics file (one writer at a time; the file is replaced atomically), once
     // LoadStats has run.
-    void SaveStats();
+    void SaveStats() { m_playTimeBook.SaveStats(); }
     // Start a fetch or an upload on a worker unless one runs (then the request is dropped).
-    void FetchUserStatsAsync();
-    void UploadUserStatsAsync();
+    void FetchUserStatsAsync() { m_playTimeBook.FetchUserStatsAsync(); }
+    void UploadUserStatsAsync() { m_playTimeBook.UploadUserStatsAsync(); }
     // The same work on the calling thread.
-    void FetchUserStats();
-    void UploadUserStats();
+    void FetchUserStats() { m_playTimeBook.FetchUserStats(); }
+    void UploadUserStats() { m_playTimeBook.UploadUserStats(); }
     // Posts one game's seconds to "/api/games/stats" on a client of its own (nothing calls it).
-    bool PostGameStats(int appid, std::uint64_t seconds);
-    bool IsStatsSyncing() const { return m_statsSyncing.load(); }
-    bool IsStatsSynced() const { return m_statsSynced.load(); }
-    std::string GetStatsError() const;
+    bool PostGameStats(int appid, std::uint64_t seconds) { return m_playTimeBook.PostGameStats(appid, seconds); }
+    bool IsStatsSyncing() const { return m_playTimeBook.IsStatsSyncing(); }
+    bool IsStatsSynced() const { return m_playTimeBook.IsStatsSynced(); }
+    std::string GetStatsError() const { return m_playTimeBook.GetStatsError(); }
 
 private:
     // The watcher's work after the launched game's end (or at shut-down, with the game left running).
     void WatchLaunchedGame();
     // Wakes the watcher (the game keeps running) and joins it; no game starts afterwards.
     void EndWatcher();
-    void BookPlayTime(int appid, std::uint64_t seconds);
-    // Starts `work` (a fetch or an upload) on a worker unless a sync runs.
-    void StartStatsSync(void (GameManager::*work)());
-    void SetStatsError(const std::string& text);
 
     // ---- Launched game
     CloudSaveService* m_cloudSaves = nullptr;
@@ -226,15 +223,8 @@ private:
     std::thread m_watcher;
     std::atomic<bool> m_shuttingDown{false};
 
-    // ---- Play time
-    std::map<int, std::uint64_t> m_playTime;
-    std::map<int, std::uint64_t> m_lastPlayed;
-    std::map<int, std::uint64_t> m_syncedStats;
-    std::string m_statsError;
-    mutable std::mutex m_statsMutex;
-    bool m_statsWritable = false;  // LoadStats read the file or found none
-    std::atomic<bool> m_statsSyncing{false};
-    std::atomic<bool> m_statsSynced{false};
+    // ---- Play time (its fetches and uploads run on m_workers)
+    PlayTimeBook m_playTimeBook;
 
 public:
     // ---- Uninstall (game_uninstall.cpp)

@@ -1,63 +1,78 @@
-// Play time: seconds played and last-played times per game, kept in the per-user statistics file and in
-// step with the back end's table.
+// The play-time book: seconds played and last-played times per game, kept in the per-user statistics file
+// and in step with the back end's table.
 //
 // The base of an upload. What the back end holds is known only from its own table: after a fetch
 // `m_syncedStats` is exactly that table (not the merged local values), so seconds played offline or
 // lost to a failed upload in an earlier run, which leave the local value above the back end's, go out
 // with the next upload. Until the first fetch the statistics file's values count as acknowledged.
 //
+// [SECTION] Construction
 // [SECTION] Maps and the statistics file
 // [SECTION] Sync state
 // [SECTION] Fetch
 // [SECTION] Upload
+
+#include "games/play_time_book.h"
 
 #include <filesystem>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
-#include "core/logger.h"
-#include "games/game_manager.h"
+#include "core/config_manager.h"
+#include "games/manifest.h"
 #include "online/network_client.h"
+#include "online/worker_group.h"
 
 using nlohmann::json;
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Construction
+//-----------------------------------------------------------------------------------------------------------
+
+PlayTimeBook::PlayTimeBook(ConfigManager* config, NetworkClient* network, online::WorkerGroup& workers)
+    : m_config(config)
+    , m_network(network)
+    , m_workers(workers)
+{
+}
 
 //-----------------------------------------------------------------------------------------------------------
 // [SECTION] Maps and the statistics file
 //-----------------------------------------------------------------------------------------------------------
 
-std::uint64_t GameManager::GetPlayTime(int appid) const
+std::uint64_t PlayTimeBook::GetPlayTime(int appid) const
 {
     std::lock_guard lock(m_statsMutex);
     const auto it = m_playTime.find(appid);
     return it == m_playTime.end() ? 0 : it->second;
 }
 
-std::map<int, std::uint64_t> GameManager::GetPlayTimeMap() const
+std::map<int, std::uint64_t> PlayTimeBook::GetPlayTimeMap() const
 {
     std::lock_guard lock(m_statsMutex);
     return m_playTime;
 }
 
-std::map<int, std::uint64_t> GameManager::GetLastPlayedMap() const
+std::map<int, std::uint64_t> PlayTimeBook::GetLastPlayedMap() const
 {
     std::lock_guard lock(m_statsMutex);
     return m_lastPlayed;
 }
 
-void GameManager::SetLastPlayed(int appid, std::uint64_t time)
+void PlayTimeBook::SetLastPlayed(int appid, std::uint64_t time)
 {
     std::lock_guard lock(m_statsMutex);
     m_lastPlayed[appid] = time;
 }
 
-void GameManager::SetSyncedStats(const std::map<int, std::uint64_t>& stats)
+void PlayTimeBook::SetSyncedStats(const std::map<int, std::uint64_t>& stats)
 {
     std::lock_guard lock(m_statsMutex);
     m_syncedStats = stats;
 }
 
-void GameManager::LoadStats()
+void PlayTimeBook::LoadStats()
 {
     if (!m_config)
         return;
@@ -70,7 +85,7 @@ void GameManager::LoadStats()
     m_syncedStats = m_playTime;
 }
 
-void GameManager::SaveStats()
+void PlayTimeBook::SaveStats()
 {
     if (!m_config)
         return;
@@ -80,7 +95,7 @@ void GameManager::SaveStats()
         m_config->SaveAllData(m_playTime, m_lastPlayed);
 }
 
-void GameManager::BookPlayTime(int appid, std::uint64_t seconds)
+void PlayTimeBook::BookPlayTime(int appid, std::uint64_t seconds)
 {
     {
         std::lock_guard lock(m_statsMutex);
@@ -93,19 +108,19 @@ void GameManager::BookPlayTime(int appid, std::uint64_t seconds)
 // [SECTION] Sync state
 //-----------------------------------------------------------------------------------------------------------
 
-std::string GameManager::GetStatsError() const
+std::string PlayTimeBook::GetStatsError() const
 {
     std::lock_guard lock(m_statsMutex);
     return m_statsError;
 }
 
-void GameManager::SetStatsError(const std::string& text)
+void PlayTimeBook::SetStatsError(const std::string& text)
 {
     std::lock_guard lock(m_statsMutex);
     m_statsError = text;
 }
 
-void GameManager::StartStatsSync(void (GameManager::*work)())
+void PlayTimeBook::StartStatsSync(void (PlayTimeBook::*work)())
 {
     bool idle = false;
     if (!m_statsSyncing.compare_exchange_strong(idle, true))
@@ -120,14 +135,14 @@ void GameManager::StartStatsSync(void (GameManager::*work)())
         m_statsSyncing.store(false);
 }
 
-void GameManager::FetchUserStatsAsync()
+void PlayTimeBook::FetchUserStatsAsync()
 {
-    StartStatsSync(&GameManager::FetchUserStats);
+    StartStatsSync(&PlayTimeBook::FetchUserStats);
 }
 
-void GameManager::UploadUserStatsAsync()
+void PlayTimeBook::UploadUserStatsAsync()
 {
-    StartStatsSync(&GameManager::UploadUserStats);
+    StartStatsSync(&PlayTimeBook::UploadUserStats);
 }
 
 //-----------------------------------------------------------------------------------------------------------
@@ -161,7 +176,7 @@ bool ReadServerStats(const json& stats, std::map<int, std::uint64_t>& out)
 
 } // namespace
 
-void GameManager::FetchUserStats()
+void PlayTimeBook::FetchUserStats()
 {
     const std::string token = m_config ? m_config->GetToken() : std::string();
     if (token.empty() || !m_network)
@@ -206,7 +221,7 @@ void GameManager::FetchUserStats()
 // [SECTION] Upload
 //-----------------------------------------------------------------------------------------------------------
 
-void GameManager::UploadUserStats()
+void PlayTimeBook::UploadUserStats()
 {
     const std::string token = m_config ? m_config->GetToken() : std::string();
     if (token.empty() || !m_network)
@@ -259,7 +274,7 @@ void GameManager::UploadUserStats()
         SetStatsError("Unknown error");
 }
 
-bool GameManager::PostGameStats(int appid, std::uint64_t seconds)
+bool PlayTimeBook::PostGameStats(int appid, std::uint64_t seconds)
 {
     if (!m_network)
         return false;
