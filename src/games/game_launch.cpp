@@ -1,8 +1,8 @@
-// Starting a game and watching it until it ends.
+// Starting a game, the work after its end (its watcher is running_game_watcher.cpp), and stopping a game.
 //
 // [SECTION] Command lines
 // [SECTION] Launch
-// [SECTION] Watcher
+// [SECTION] After the launched game
 // [SECTION] Stopping a game
 
 #include "games/game_launch.h"
@@ -11,7 +11,6 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 
 #include "core/logger.h"
 #include "games/game_manager.h"
@@ -158,9 +157,6 @@ bool IsProgramInsideFolder(const std::string& path, const std::string& folder)
     return !relative.empty() && *relative.begin() != "..";
 }
 
-// How long a stopped game (and whatever it started) gets to end on SIGTERM before it is killed.
-constexpr std::chrono::seconds kStopGrace{3};
-
 // Exit statuses of the elevator for "the user dismissed the request" and "not allowed".
 constexpr int kElevationDismissed = 126;
 constexpr int kElevationRefused = 127;
@@ -193,7 +189,8 @@ bool GameManager::LaunchGame(int index)
         game = m_games[static_cast<size_t>(index)];
     }
     std::error_code ec;
-    if (game.exePath.empty() || !fs::is_regular_file(game.exePath, ec) || m_gameRunning.load() || m_shuttingDown.load())
+    if (game.exePath.empty() || !fs::is_regular_file(game.exePath, ec) || m_runningGame.IsRunning() ||
+        m_runningGame.IsShuttingDown())
         return false;
     // Only a program inside the game's own folder is started, whatever the records say.
     const std::string gameRoot = GetInstallPathForAppid(game.appid);
@@ -230,38 +227,18 @@ bool GameManager::LaunchGame(int index)
     if (game.runAsAdmin && !WaitForElevation(started.pid, platform::ProcessExecutable(started.pid)))
         return false;
 
-    {
-        std::lock_guard lock(m_launchMutex);
-        if (m_watcher.joinable())
-            m_watcher.join();  // (the last game's watcher has finished: m_gameRunning was clear)
-        m_watch = std::move(watch);
-        m_launchTick.store(m_playClock());
-        m_runningAppid.store(game.appid);
-        m_gameRunning.store(true);
-        m_watcher = std::thread(&GameManager::WatchLaunchedGame, this);
-    }
+    m_runningGame.Watch(game.appid, std::move(watch));
     SetLastPlayed(game.appid, static_cast<std::uint64_t>(std::time(nullptr)));
     SaveStats();
     return true;
 }
 
 //-----------------------------------------------------------------------------------------------------------
-// [SECTION] Watcher
+// [SECTION] After the launched game
 //-----------------------------------------------------------------------------------------------------------
 
-void GameManager::WatchLaunchedGame()
+void GameManager::FinishLaunchedGame(int appid, std::int64_t seconds, bool ended)
 {
-    platform::ProcessWatch* watch = nullptr;
-    {
-        std::lock_guard lock(m_launchMutex);
-        watch = m_watch.get();
-    }
-    // At shut-down the wait is woken: the game is the user's program and keeps running, and the seconds
-    // until now are booked.
-    const bool ended = watch->WaitForEnd();
-    const std::int64_t seconds = (m_playClock() - m_launchTick.load()) / 1000;
-    const int appid = m_runningAppid.load();
-
     if (ended && m_cloudSaves && FindGameCopy(appid))
     {
         const std::string gameRoot = GetInstallPathForAppid(appid);
@@ -276,27 +253,6 @@ void GameManager::WatchLaunchedGame()
         if (ended)
             UploadUserStatsAsync();
     }
-    {
-        std::lock_guard lock(m_launchMutex);
-        if (ended)
-            m_watch->Reap();
-        m_watch.reset();
-    }
-    m_gameRunning.store(false);
-}
-
-void GameManager::EndWatcher()
-{
-    m_shuttingDown.store(true);
-    std::thread watcher;
-    {
-        std::lock_guard lock(m_launchMutex);
-        if (m_watch)
-            m_watch->Wake();
-        watcher = std::move(m_watcher);
-    }
-    if (watcher.joinable())
-        watcher.join();
 }
 
 //-----------------------------------------------------------------------------------------------------------
@@ -305,14 +261,8 @@ void GameManager::EndWatcher()
 
 void GameManager::StopGame(int appid)
 {
-    {
-        std::lock_guard lock(m_launchMutex);
-        if (m_gameRunning.load() && m_runningAppid.load() == appid && m_watch)
-        {
-            m_watch->Stop(kStopGrace);  // (the watcher carries the stop out and does the after-exit work)
-            return;
-        }
-    }
+    if (m_runningGame.Stop(appid))
+        return;
     std::string program;
     {
         std::lock_guard lock(m_runningMutex);

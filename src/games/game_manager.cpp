@@ -92,7 +92,8 @@ bool IsExistingFile(const std::string& path)
 //-----------------------------------------------------------------------------------------------------------
 
 GameManager::GameManager(ConfigManager* config, NetworkClient* network)
-    : m_playTimeBook(config, network, m_workers)
+    : m_runningGame([this](int appid, std::int64_t seconds, bool ended) { FinishLaunchedGame(appid, seconds, ended); })
+    , m_playTimeBook(config, network, m_workers)
     , m_config(config)
     , m_network(network)
     , m_deleteTexture([](std::uint32_t texture) {
@@ -148,7 +149,7 @@ void GameManager::SetUpdateTempFolder(std::string folder)
 
 void GameManager::Shutdown()
 {
-    EndWatcher();
+    m_runningGame.Shutdown();
     m_workers.Stop();
 }
 

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -19,15 +18,12 @@
 #include <string>
 #include <vector>
 
-#include <memory>
-#include <thread>
-
 #include "core/config_manager.h"
 #include "games/manifest.h"
 #include "games/play_time_book.h"
+#include "games/running_game_watcher.h"
 #include "online/account_service.h"
 #include "online/worker_group.h"
-#include "platform/process_watch.h"
 
 class CloudSaveService;
 class ImageCache;
@@ -155,7 +151,7 @@ public:
     void SetElevator(std::string elevator) { m_elevator = std::move(elevator); }
     // The steady clock, in milliseconds, that times a launched game's play (tests give one they move).
     // Set before a launch.
-    void SetPlayClock(std::function<std::int64_t()> clock) { m_playClock = std::move(clock); }
+    void SetPlayClock(std::function<std::int64_t()> clock) { m_runningGame.SetPlayClock(std::move(clock)); }
     // UI thread. Starts the game at `index` of the list: the cloud save is brought in first (on this
     // thread), then the program runs from its folder with the manifest's and the user's arguments. False
     // (nothing logged) for a bad index, a program that is missing or not a file inside the game's folder,
@@ -203,25 +199,14 @@ public:
     std::string GetStatsError() const { return m_playTimeBook.GetStatsError(); }
 
 private:
-    // The watcher's work after the launched game's end (or at shut-down, with the game left running).
-    void WatchLaunchedGame();
-    // Wakes the watcher (the game keeps running) and joins it; no game starts afterwards.
-    void EndWatcher();
+    // The after-exit work of the launched game, on its watcher's thread: the cloud save goes up when the
+    // game ended, the seconds are booked, and an upload starts when it ended (not at shut-down).
+    void FinishLaunchedGame(int appid, std::int64_t seconds, bool ended);
 
     // ---- Launched game
     CloudSaveService* m_cloudSaves = nullptr;
     std::string m_elevator = "/usr/bin/pkexec";
-    std::atomic<bool> m_gameRunning{false};
-    std::atomic<int> m_runningAppid{0};
-    std::atomic<std::int64_t> m_launchTick{0};      // m_playClock's reading at the start
-    std::function<std::int64_t()> m_playClock = [] {
-        using namespace std::chrono;
-        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    };
-    std::mutex m_launchMutex;                       // guards m_watch and m_watcher
-    std::unique_ptr<platform::ProcessWatch> m_watch;
-    std::thread m_watcher;
-    std::atomic<bool> m_shuttingDown{false};
+    RunningGameWatcher m_runningGame;
 
     // ---- Play time (its fetches and uploads run on m_workers)
     PlayTimeBook m_playTimeBook;

@@ -1,5 +1,6 @@
-// Running games: the one the launcher started (game_launch.cpp) and those reported over the game API's
-// pipe. A launched game that also reports itself is in both, and counts once.
+// Running games: the one the launcher started (game_launch.cpp; its watcher is running_game_watcher.cpp)
+// and those reported over the game API's pipe. A launched game that also reports itself is in both, and
+// counts once.
 #include "core/logger.h"
 #include "games/game_manager.h"
 
@@ -16,8 +17,7 @@ void GameManager::SetGameRunning(int appid, bool running)
 
 bool GameManager::IsGameRunning(int appid) const
 {
-    // (the appid is written before the flag is raised)
-    if (m_gameRunning.load() && m_runningAppid.load() == appid)
+    if (m_runningGame.IsRunning(appid))
         return true;
     std::lock_guard lock(m_runningMutex);
     const auto it = m_externalRunning.find(appid);
@@ -26,7 +26,7 @@ bool GameManager::IsGameRunning(int appid) const
 
 bool GameManager::IsAnyGameRunning() const
 {
-    if (m_gameRunning.load())
+    if (m_runningGame.IsRunning())
         return true;
     std::lock_guard lock(m_runningMutex);
     for (const auto& [appid, running] : m_externalRunning)
@@ -38,8 +38,8 @@ bool GameManager::IsAnyGameRunning() const
 std::vector<std::string> GameManager::GetRunningGameTitles() const
 {
     std::vector<std::string> titles;
-    const bool launched = m_gameRunning.load();
-    const int launchedAppid = m_runningAppid.load();
+    const bool launched = m_runningGame.IsRunning();
+    const int launchedAppid = m_runningGame.GetRunningAppid();
     if (launched)
         if (const std::optional<GameInfo> game = FindGameCopy(launchedAppid))
             titles.push_back(game->title);
