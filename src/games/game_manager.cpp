@@ -94,6 +94,12 @@ bool IsExistingFile(const std::string& path)
 GameManager::GameManager(ConfigManager* config, NetworkClient* network)
     : m_runningGame([this](int appid, std::int64_t seconds, bool ended) { FinishLaunchedGame(appid, seconds, ended); })
     , m_playTimeBook(config, network, m_workers)
+    , m_updateJob(config, network, m_workers,
+                  {.findGame = [this](int appid) { return FindGameCopy(appid); },
+                   .installPath = [this](int appid) { return GetInstallPathForAppid(appid); },
+                   .versionFilePath = [this](int appid) { return GetVersionFilePath(appid); },
+                   .reportChange = [this] { ReportLibraryChange(); },
+                   .updated = [this](int appid) { AfterGameUpdated(appid); }})
     , m_config(config)
     , m_network(network)
     , m_deleteTexture([](std::uint32_t texture) {
@@ -140,11 +146,6 @@ void GameManager::SetOnLibraryChanged(std::function<void()> callback)
 void GameManager::SetTextureDeleter(std::function<void(std::uint32_t)> deleter)
 {
     m_deleteTexture = std::move(deleter);
-}
-
-void GameManager::SetUpdateTempFolder(std::string folder)
-{
-    m_updateTempFolder = std::move(folder);
 }
 
 void GameManager::Shutdown()

@@ -2,11 +2,16 @@
 // folder, their per-game settings, the favourites taken over from the account, the hand-over of new
 // installations to the download queue, and game updates (game_updates.cpp).
 //
+// Three parts keep their own state under their own lock, and the library forwards its calls to them: the
+// play-time book (play_time_book.h), the watcher of the launched game (running_game_watcher.h) and the
+// update job (game_update_job.h).
+//
 // Threads. The list of games is changed only on the UI thread: ScanGames, MergeFavorites, GetGames, GetGame
 // and ReleaseTextures are UI-thread calls, and so are the references and pointers they hand out. Worker
 // threads read through the locked copies (GetGamesCopy, FindGameCopy, IsGameInstalled, GetGameCount) and
 // never rescan themselves: they call RequestRescan, and the frame rescans on the UI thread. The update
-// check and the update job run on workers of this object; Shutdown ends and joins them.
+// check, the update job, the uninstall and the play-time syncs run on workers of this object; Shutdown
+// ends the watcher, then ends and joins them.
 #pragma once
 
 #include <atomic>
@@ -19,6 +24,7 @@
 #include <vector>
 
 #include "core/config_manager.h"
+#include "games/game_update_job.h"
 #include "games/manifest.h"
 #include "games/play_time_book.h"
 #include "games/running_game_watcher.h"
@@ -80,7 +86,7 @@ public:
     void SetTextureDeleter(std::function<void(std::uint32_t)> deleter);
     // The folder that holds the update job's "KZLUpdate_<appid>" folders (the private temporary folder
     // unless a test gives another).
-    void SetUpdateTempFolder(std::string folder);
+    void SetUpdateTempFolder(std::string folder) { m_updateJob.SetUpdateTempFolder(std::move(folder)); }
 
     // Ends the update check and the update job (their transfers end when the REST client is cancelled
     // first) and joins them. No worker starts afterwards. AppCore::Shutdown, before services go away.
@@ -252,36 +258,43 @@ public:
     bool SaveVersion(int appid, const std::string& version);
     // The recorded version: the record's first line, "0.0.0" when there is no record.
     std::string ReadInstalledVersion(int appid) const;
+
+    // ---- The update job (game_update_job.h; any thread)
+
     // Starts the update job unless one runs (silently).
-    void RequestUpdate(int appid, const std::string& downloadPath, const std::string& newVersion);
+    void RequestUpdate(int appid, const std::string& downloadPath, const std::string& newVersion)
+    {
+        m_updateJob.RequestUpdate(appid, downloadPath, newVersion);
+    }
     // Starts the update job unless one runs (logged).
-    void StartUpdate(int appid, const std::string& downloadPath, const std::string& newVersion);
-    bool IsUpdateInProgress() const { return m_updateInProgress.load(); }
+    void StartUpdate(int appid, const std::string& downloadPath, const std::string& newVersion)
+    {
+        m_updateJob.StartUpdate(appid, downloadPath, newVersion);
+    }
+    bool IsUpdateInProgress() const { return m_updateJob.IsUpdateInProgress(); }
     bool IsUpdating() const { return IsUpdateInProgress(); }
-    float GetUpdateProgress() const { return m_updateProgress.load(); }
-    std::string GetUpdateError() const;
+    float GetUpdateProgress() const { return m_updateJob.GetUpdateProgress(); }
+    std::string GetUpdateError() const { return m_updateJob.GetUpdateError(); }
     // Unpacks an update package over `targetFolder` (existing files replaced, others kept). False when
     // the archive is missing, empty or corrupt, or holds an entry that would land outside the folder; a
     // link entry is skipped with a warning.
-    bool UnzipArchive(const std::string& zipPath, const std::string& targetFolder);
+    bool UnzipArchive(const std::string& zipPath, const std::string& targetFolder)
+    {
+        return m_updateJob.UnzipArchive(zipPath, targetFolder);
+    }
 
 private:
     // Scans one library folder into m_games (m_gamesMutex held); the number of games added.
     int ScanLibraryFolder(const std::string& folder);
-    // The update job, on its worker.
-    void PerformUpdate(int appid, const std::string& downloadPath, const std::string& newVersion);
-    void SetUpdateError(const std::string& text);
     // Raises the library-changed flag when a library-changed callback is set.
     void ReportLibraryChange();
-    std::string UpdateTempRoot() const;
+    // The update job has put a new version of the game in place: rescan on the UI thread, drop the offer.
+    void AfterGameUpdated(int appid);
 
     // ---- Updates
     std::map<int, std::string> m_availableUpdates;
     mutable std::mutex m_updateMutex;
-    std::atomic<bool> m_updateInProgress{false};
-    std::atomic<float> m_updateProgress{0.0f};
-    mutable std::mutex m_updateErrorMutex;
-    std::string m_updateError;
+    GameUpdateJob m_updateJob;  // (runs on m_workers)
     std::function<void()> m_onLibraryChanged;
     std::atomic<bool> m_hasLibraryChangedCallback{false};
 
@@ -301,7 +314,6 @@ private:
     InstallQueueFunction m_installQueue;
     FavoritesLink m_favorites;
     std::function<void(std::uint32_t)> m_deleteTexture;
-    std::string m_updateTempFolder;
 
     online::WorkerGroup m_workers;  // last: joined before the members above go away
 };

@@ -1,0 +1,312 @@
+// The update job of the game library: download the update package with resume into the private temporary
+// folder, unpack the whole package into a staging folder in the game's library, move it over the game's
+// folder, record the version, and have the library rescan.
+//
+// Index
+// [SECTION] Construction and the version record
+// [SECTION] The update job
+// [SECTION] Unpacking
+
+#include "games/game_update_job.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "core/config_manager.h"
+#include "core/logger.h"
+#include "online/network_client.h"
+#include "online/worker_group.h"
+#include "platform/atomic_file.h"
+#include "platform/temp_folder.h"
+#include "platform/zip.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Beside a kept update package: the version it belongs to. A package is resumed only for that version,
+// so a left-over package of another version never mixes into a new download.
+constexpr const char* kPackageVersionNote = "update.version";
+
+void RemoveFolder(const fs::path& folder)
+{
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+} // namespace
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Construction and the version record
+//-----------------------------------------------------------------------------------------------------------
+
+GameUpdateJob::GameUpdateJob(ConfigManager* config, NetworkClient* network, online::WorkerGroup& workers,
+                             Library library)
+    : m_config(config)
+    , m_network(network)
+    , m_workers(workers)
+    , m_library(std::move(library))
+{
+}
+
+void GameUpdateJob::SetUpdateTempFolder(std::string folder)
+{
+    m_updateTempFolder = std::move(folder);
+}
+
+bool WriteVersionRecord(const std::string& path, const std::string& version)
+{
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    return platform::WriteFileAtomically(path, std::string_view(version)).ok;
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] The update job
+//-----------------------------------------------------------------------------------------------------------
+
+std::string GameUpdateJob::GetUpdateError() const
+{
+    std::lock_guard lock(m_updateErrorMutex);
+    return m_updateError;
+}
+
+void GameUpdateJob::SetUpdateError(const std::string& text)
+{
+    std::lock_guard lock(m_updateErrorMutex);
+    m_updateError = text;
+}
+
+std::string GameUpdateJob::UpdateTempRoot() const
+{
+    if (!m_updateTempFolder.empty())
+        return m_updateTempFolder;
+    const platform::FolderResult temp = platform::PrivateTempFolder();
+    if (!temp.Ok())
+        LogMessage(LogLevel::Error, "PerformUpdate: no temporary folder: %s", temp.error.c_str());
+    return temp.Ok() ? temp.path.string() : std::string();
+}
+
+void GameUpdateJob::RequestUpdate(int appid, const std::string& downloadPath, const std::string& newVersion)
+{
+    if (m_updateInProgress.load())
+        return;
+    StartUpdate(appid, downloadPath, newVersion);
+}
+
+void GameUpdateJob::StartUpdate(int appid, const std::string& downloadPath, const std::string& newVersion)
+{
+    if (m_updateInProgress.exchange(true))
+    {
+        LogMessage(LogLevel::Info, "Update already in progress for appid=%d", appid);
+        return;
+    }
+    m_updateProgress.store(0.0f);
+    SetUpdateError("");
+    const bool started = m_workers.Start([this, appid, downloadPath, newVersion] {
+        try
+        {
+            PerformUpdate(appid, downloadPath, newVersion);
+        }
+        catch (const std::exception& error)
+        {
+            LogMessage(LogLevel::Error, "PerformUpdate failed for appid=%d: %s", appid, error.what());
+            SetUpdateError("Update failed");
+        }
+        m_updateInProgress.store(false);
+    });
+    if (!started)
+        m_updateInProgress.store(false);  // (shutting down)
+}
+
+void GameUpdateJob::PerformUpdate(int appid, const std::string& downloadPath, const std::string& newVersion)
+{
+    LogMessage(LogLevel::Info, "PerformUpdate started for appid=%d", appid);
+    if (!m_network || !m_config)
+    {
+        SetUpdateError("Download failed");
+        return;
+    }
+    const std::string fullUrl = HostBaseUrl(m_config->GetHostConfig()) + downloadPath;
+
+    const std::string tempRoot = UpdateTempRoot();
+    const platform::FolderResult tempDir =
+        tempRoot.empty() ? platform::FolderResult{{}, "no temporary folder"}
+                         : platform::CreatePrivateSubfolder(tempRoot, "KZLUpdate_" + std::to_string(appid));
+    if (!tempDir.Ok())
+    {
+        SetUpdateError("Cannot create temporary folder");
+        LogMessage(LogLevel::Error, "PerformUpdate: cannot create the temporary folder: %s", tempDir.error.c_str());
+        return;
+    }
+    const fs::path updateZip = tempDir.path / "update.zip";
+    const fs::path versionNote = tempDir.path / kPackageVersionNote;
+
+    std::error_code ec;
+    if (fs::exists(updateZip, ec) && platform::ReadWholeFile(versionNote, kVersionRecordLimit).bytes != newVersion)
+        fs::remove(updateZip, ec);
+    platform::WriteFileAtomically(versionNote, std::string_view(newVersion));
+
+    const NetworkClient::ProgressFunction progress = [this](std::uint64_t done, std::uint64_t total) {
+        if (total != 0)
+            m_updateProgress.store(static_cast<float>(static_cast<double>(done) / static_cast<double>(total)));
+    };
+    if (!m_network->DownloadFile(fullUrl, updateZip.string(), progress))
+    {
+        SetUpdateError("Download failed");
+        LogMessage(LogLevel::Error, "Update download failed for appid=%d, url=%s", appid, fullUrl.c_str());
+        RemoveFolder(tempDir.path);
+        return;
+    }
+    LogMessage(LogLevel::Info, "Update downloaded successfully: %s", updateZip.c_str());
+
+    const std::optional<GameInfo> game = m_library.findGame(appid);
+    if (!game || game->apppath.empty())
+    {
+        SetUpdateError("Game not found during update");
+        LogMessage(LogLevel::Error, "Game not found for appid=%d", appid);
+        m_library.reportChange();
+        return;
+    }
+    const std::string gameFolder = m_library.installPath(appid);
+    if (gameFolder.empty())
+    {
+        SetUpdateError("Game folder not found");
+        LogMessage(LogLevel::Error, "Game folder not found for appid=%d", appid);
+        m_library.reportChange();
+        return;
+    }
+    LogMessage(LogLevel::Info, "Game folder: %s", gameFolder.c_str());
+
+    // Every entry is checked and the whole package unpacked into a staging folder in the game's library
+    // (its file system) first; only then are the game's files replaced, so a refused or damaged entry
+    // leaves the old version untouched.
+    const std::string library = gameFolder.substr(0, gameFolder.size() - ("/common/" + game->apppath).size());
+    const fs::path staging = fs::path(library) / "downloading" / (std::to_string(appid) + "-update");
+    const fs::path extracted = staging / "extract";
+    fs::remove_all(staging, ec);
+    const bool unpacked = UnzipArchive(updateZip.string(), extracted.string());
+    const platform::ZipExtractResult moved = unpacked ? platform::MoveTreeInto(extracted, gameFolder) : platform::ZipExtractResult{};
+    for (const std::string& skipped : moved.skipped)
+        LogMessage(LogLevel::Warn, "PerformUpdate: not written through a symlink in the game folder: %s", skipped.c_str());
+    RemoveFolder(staging);
+    fs::remove(staging.parent_path(), ec); // (the "downloading" folder goes when nothing else is in it)
+    if (!unpacked || !moved.ok)
+    {
+        // (the package goes too: a broken one must not be resumed next time)
+        SetUpdateError("Extraction failed");
+        if (unpacked)
+            LogMessage(LogLevel::Error, "PerformUpdate: %s", moved.error.c_str());
+        LogMessage(LogLevel::Error, "Unzip failed for %s", updateZip.c_str());
+        RemoveFolder(tempDir.path);
+        return;
+    }
+    LogMessage(LogLevel::Info, "Unzip completed successfully");
+
+    const std::string record = m_library.versionFilePath(appid);
+    if (!WriteVersionRecord(record, newVersion))
+    {
+        SetUpdateError("Cannot save version file");
+        LogMessage(LogLevel::Error, "Cannot save version file: %s", record.c_str());
+        m_library.reportChange();
+        return;
+    }
+    LogMessage(LogLevel::Info, "Saved new version %s for game %d", newVersion.c_str(), appid);
+    RemoveFolder(tempDir.path);
+    LogMessage(LogLevel::Info, "Temporary folder cleaned");
+
+    m_library.updated(appid);
+}
+
+//-----------------------------------------------------------------------------------------------------------
+// [SECTION] Unpacking
+//-----------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// The log line of what ended an update's unpacking, in the words of the update's own reader.
+void LogUnzipFailure(const std::string& zipPath, const platform::ZipExtractResult& result)
+{
+    const char* path = result.failedPath.c_str();
+    const std::string reason = std::strerror(result.systemError);
+    switch (result.failure)
+    {
+    case platform::ZipFailure::OpenArchive:
+        LogMessage(LogLevel::Error, "Failed to open zip file: %s", zipPath.c_str());
+        break;
+    case platform::ZipFailure::ReadDirectory:
+        LogMessage(LogLevel::Error, "Failed to get global info for zip: %s", zipPath.c_str());
+        break;
+    case platform::ZipFailure::NoEntries:
+        LogMessage(LogLevel::Error, "Zip has no files");
+        break;
+    case platform::ZipFailure::EntryInfo:
+        LogMessage(LogLevel::Warn, "Failed to get file info for entry, skipping");
+        break;
+    case platform::ZipFailure::EntryName:
+        LogMessage(LogLevel::Warn, "Failed to get filename, skipping");
+        break;
+    case platform::ZipFailure::CreateFolder:
+        LogMessage(LogLevel::Warn, "Failed to create directory %s: %s", path, reason.c_str());
+        break;
+    case platform::ZipFailure::CreateParents:
+        LogMessage(LogLevel::Warn, "Failed to create parent directories for %s: %s", path, reason.c_str());
+        break;
+    case platform::ZipFailure::OpenEntry:
+        LogMessage(LogLevel::Error, "Failed to open current file in zip: %s", result.failedEntry.c_str());
+        break;
+    case platform::ZipFailure::CreateFile:
+        LogMessage(LogLevel::Error, "Failed to create output file: %s (error: %d)", path, result.systemError);
+        break;
+    case platform::ZipFailure::ReadEntry:
+        LogMessage(LogLevel::Error, "Error reading from zip: %d", result.zipError);
+        break;
+    case platform::ZipFailure::WriteFile:
+        LogMessage(LogLevel::Error, "Error writing to file %s: only %zu of %d bytes written", path,
+                   static_cast<size_t>(result.chunkWritten), static_cast<int>(result.chunkSize));
+        break;
+    case platform::ZipFailure::None:
+    case platform::ZipFailure::Other:
+        break;
+    }
+    if (!result.error.empty())
+        LogMessage(LogLevel::Error, "Unzip: %s", result.error.c_str());
+}
+
+} // namespace
+
+bool GameUpdateJob::UnzipArchive(const std::string& zipPath, const std::string& targetFolder)
+{
+    LogMessage(LogLevel::Info, "Unzipping %s to %s", zipPath.c_str(), targetFolder.c_str());
+    std::error_code ec;
+    if (!fs::exists(zipPath, ec))
+    {
+        LogMessage(LogLevel::Error, "Zip file does not exist: %s", zipPath.c_str());
+        return false;
+    }
+    // Update packages mark folders by a trailing separator, or as empty entries without a "." in the name.
+    platform::ZipExtractOptions options;
+    options.directoryAttributeIsFolder = false;
+    options.emptyEntryWithoutDotIsFolder = true;
+    options.progress = [this](std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t) {
+        return !m_workers.IsStopping();
+    };
+    options.opened = [](std::uint64_t entries) {
+        LogMessage(LogLevel::Info, "Zip contains %zu entries", static_cast<size_t>(entries));
+    };
+    options.fileWritten = [](const fs::path& file) { LogMessage(LogLevel::Debug, "Extracted %s", file.c_str()); };
+    const platform::ZipExtractResult result = platform::ExtractZip(zipPath, targetFolder, options);
+    for (const std::string& entry : result.links)
+        LogMessage(LogLevel::Warn, "Unzip: link entry skipped: %s", entry.c_str());
+    for (const std::string& entry : result.skipped)
+        LogMessage(LogLevel::Warn, "Unzip: refused entry outside the target folder: %s", entry.c_str());
+    if (!result.ok || !result.skipped.empty())
+    {
+        LogUnzipFailure(zipPath, result);
+        LogMessage(LogLevel::Error, "Unzip failed");
+        return false;
+    }
+    LogMessage(LogLevel::Info, "Unzip completed successfully");
+    return true;
+}
