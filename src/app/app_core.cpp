@@ -33,6 +33,7 @@
 #include "online/ruzod_service.h"
 #include "platform/atomic_file.h"
 #include "platform/url_scheme.h"
+#include "ui/social_window.h"
 #include "ui/tray_icon.h"
 #include "ui/ui_controller.h"
 
@@ -168,7 +169,7 @@ bool AppCore::CreateWindowWithContext()
 // The services and their wiring: ImageCache; NetworkClient with host.json's address and port;
 // GameManager; AccountService (avatar textures through the image cache) with its follow-ups;
 // RuzodService; PipeServer (games it hears of are marked running in the game library); the connection
-// check; UIController; FriendsManager; then the cross-setters.
+// check; UIController; FriendsManager with the social window that draws it; then the cross-setters.
 void AppCore::BuildServices()
 {
     m_imageCache = std::make_unique<ImageCache>();
@@ -203,10 +204,10 @@ void AppCore::BuildServices()
                                                      m_accountService.get(), m_environment.connectionTimings);
     m_connection->SetReturnHandler([cache = m_imageCache.get()] { cache->ForgetFailures(); });
     m_uiController = std::make_unique<UIController>();
-    m_friendsManager = std::make_unique<FriendsManager>(
-        m_networkClient.get(), m_configManager.get(),
+    m_friendsManager = std::make_unique<FriendsManager>(m_networkClient.get(), m_configManager.get());
+    m_socialWindow = std::make_unique<SocialWindow>(
+        *m_friendsManager, m_languageManager.get(),
         [cache = m_imageCache.get()](const std::string& path) { return cache->LoadTexture(path); });
-    m_friendsManager->SetAppCore(this, m_languageManager.get());
     m_uiController->SetImageCache(m_imageCache.get());
     // The account hands owned games' last-played times to the game library; a loaded profile marks the
     // screens dirty and starts the play-time fetch.

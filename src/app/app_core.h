@@ -45,6 +45,7 @@ class LibraryManager;
 class NetworkClient;
 class PipeServer;
 class RuzodService;
+class SocialWindow;
 class TrayIcon;
 class UIController;
 class UserSettingsService;
@@ -237,6 +238,7 @@ private:
     std::unique_ptr<ConnectionCheck> m_connection;
     std::unique_ptr<TrayIcon> m_trayIcon;
     std::unique_ptr<FriendsManager> m_friendsManager;
+    std::unique_ptr<SocialWindow> m_socialWindow;  // draws the friends manager's lists
     std::unique_ptr<UIController> m_uiController;
 
     std::string m_libraryPath;    // the default library folder, "<launcher folder>/norvolibary"

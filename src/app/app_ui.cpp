@@ -13,6 +13,7 @@
 #include "games/game_manager.h"
 #include "online/account_service.h"
 #include "online/friends_manager.h"
+#include "ui/social_window.h"
 #include "ui/tray_icon.h"
 #include "ui/ui_controller.h"
 
@@ -121,8 +122,8 @@ void AppCore::DrawUserInterface()
     m_uiController->Draw(m_uiApp);
     m_uiController->DrawChangelogWindow(m_uiApp);
     // The social window: drawn here only, once per frame (it draws nothing while its windows are closed).
-    if (m_friendsManager)
-        m_friendsManager->Draw();
+    if (m_socialWindow)
+        m_socialWindow->Draw();
 
     // The tray menu follows the games and their last-played times; a look once a second is enough (the
     // menu's entries are rebuilt only when what it lists changed).

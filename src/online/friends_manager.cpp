@@ -1,5 +1,5 @@
 // The friends and chat model: its requests, the jobs that run them and the reading of their replies.
-// The window that shows it is in social_window.cpp.
+// The window that shows it is in ui/social_window.cpp.
 //
 // Index
 // [SECTION] Reading replies
@@ -133,9 +133,8 @@ bool ApplyListReply(const std::string& reply, Reader read, const ListTarget<Reco
 // [SECTION] Construction, jobs and shut-down
 //-----------------------------------------------------------------------------------------------------------
 
-FriendsManager::FriendsManager(NetworkClient* client, ConfigManager* config, TextureLoader loadTexture)
-    : m_loadTexture(std::move(loadTexture))
-    , m_client(client)
+FriendsManager::FriendsManager(NetworkClient* client, ConfigManager* config)
+    : m_client(client)
     , m_config(config)
 {
 }
@@ -143,12 +142,6 @@ FriendsManager::FriendsManager(NetworkClient* client, ConfigManager* config, Tex
 FriendsManager::~FriendsManager()
 {
     Shutdown();
-}
-
-void FriendsManager::SetAppCore(AppCore* app, const LanguageManager* language)
-{
-    m_app = app;
-    m_language = language;
 }
 
 void FriendsManager::Shutdown()
@@ -350,7 +343,7 @@ void FriendsManager::OpenChat(int userId, const std::string& name)
 {
     m_chatPartnerId = userId;
     m_chatPartnerName = name;
-    m_chatScroll = {};
+    ++m_chatOpenings;
     m_chatOpen = true;
     LoadConversation();
 }
@@ -424,6 +417,15 @@ void FriendsManager::SendFriendRequest(int userId)
 //-----------------------------------------------------------------------------------------------------------
 // [SECTION] Copies for the window
 //-----------------------------------------------------------------------------------------------------------
+
+std::string FriendsManager::ResolveAvatarUrl(const std::string& url) const
+{
+    if (url.empty())
+        return {};
+    if (url.starts_with("http://") || url.starts_with("https://"))
+        return url;
+    return HostBaseUrl(m_config->GetHostConfig()) + url;
+}
 
 std::vector<FriendInfo> FriendsManager::GetFriends() const
 {

@@ -1,6 +1,6 @@
 // The client side of the back end's social features: the user's friends, incoming friend requests, a user
-// search, one-to-one chats and other users' profiles with their comments, and the social window that shows
-// them (social_window.cpp).
+// search, one-to-one chats and other users' profiles with their comments, with the open windows and the text
+// inputs of the social window that shows them (ui/social_window.h draws it).
 //
 // Each list is filled by a job from a back-end reply and read by the window every frame. Operations are
 // called on the UI thread (by the window's buttons); each copies the login token at once and runs its
@@ -20,7 +20,6 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -29,9 +28,7 @@
 
 #include "online/worker_group.h"
 
-class AppCore;
 class ConfigManager;
-class LanguageManager;
 class NetworkClient;
 
 // A friend or an incoming friend request.
@@ -79,19 +76,11 @@ struct ProfileComment
 class FriendsManager
 {
 public:
-    // Makes a texture of a local image file (the image cache's LoadTexture); 0 when it cannot.
-    using TextureLoader = std::function<std::uint32_t(const std::string& path)>;
-
-    // `loadTexture` may be empty (no image cache: no avatars are drawn).
-    FriendsManager(NetworkClient* client, ConfigManager* config, TextureLoader loadTexture);
+    FriendsManager(NetworkClient* client, ConfigManager* config);
     // Shutdown.
     ~FriendsManager();
     FriendsManager(const FriendsManager&) = delete;
     FriendsManager& operator=(const FriendsManager&) = delete;
-
-    // Wires the manager to the application; the windows draw nothing before. `language` gives the
-    // "loading" text (may be null: the text is then empty).
-    void SetAppCore(AppCore* app, const LanguageManager* language);
 
     // Stops and joins every job; later operations start nothing. Safe to call more than once.
     void Shutdown();
@@ -121,12 +110,6 @@ public:
     void RemoveFriend(int userId);
     void SendFriendRequest(int userId);
 
-    //-------------------------------------------------------------------------------------------------------
-    // The social window (social_window.cpp, UI thread, inside a Dear ImGui frame)
-    //-------------------------------------------------------------------------------------------------------
-
-    // Once per frame: the window "Друзья", the chat window and the profile window, each while it is open.
-    void Draw();
     // The address an avatar is asked for: "" for "", an "http://" or "https://" address as it is, anything
     // else after "<scheme>://<back-end address>:<port>" (the scheme host.json names).
     std::string ResolveAvatarUrl(const std::string& url) const;
@@ -138,13 +121,17 @@ public:
     bool IsSocialWindowShown() const { return m_socialShown; }
     void SetSocialWindowShown(bool shown) { m_socialShown = shown; }
     bool IsChatWindowOpen() const { return m_chatOpen; }
+    void SetChatWindowOpen(bool open) { m_chatOpen = open; }
     bool IsProfileWindowOpen() const { return m_profileOpen; }
-    int GetActiveTab() const { return m_activeTab; }
+    void SetProfileWindowOpen(bool open) { m_profileOpen = open; }
 
     std::vector<FriendInfo> GetFriends() const;
     std::vector<FriendInfo> GetFriendRequests() const;
     std::string GetFriendsError() const;
     bool IsFriendsLoading() const { return m_friendsLoading.load(); }
+    // A load of the list succeeded once: an empty list is then the user's, not one still to be loaded.
+    bool IsFriendsLoaded() const { return m_friendsLoaded.load(); }
+    bool IsRequestsLoaded() const { return m_requestsLoaded.load(); }
     std::vector<UserProfile> GetSearchResults() const;
     std::string GetSearchError() const;
     bool IsSearching() const { return m_searching.load(); }
@@ -152,12 +139,20 @@ public:
     std::string GetChatError() const;
     bool IsConversationLoading() const { return m_conversationLoading.load(); }
     int GetChatPartnerId() const { return m_chatPartnerId; }
+    // UI thread.
+    const std::string& GetChatPartnerName() const { return m_chatPartnerName; }
+    // How many times a chat was opened (UI thread): a window that keeps a chat's scroll position starts
+    // afresh when this changes.
+    unsigned GetChatOpenings() const { return m_chatOpenings; }
     UserProfile GetProfile() const;
     std::vector<ProfileComment> GetProfileComments() const;
     bool IsProfileLoading() const { return m_profileLoading.load(); }
     int GetProfileUserId() const { return m_profileUserId; }
 
-    // The text inputs the window edits in place (UI thread).
+    // The text inputs the window edits in place (UI thread), each of its size in bytes.
+    static constexpr std::size_t kSearchInputSize = 128;
+    static constexpr std::size_t kChatInputSize = 2048;
+    static constexpr std::size_t kCommentInputSize = 1024;
     char* SearchInput() { return m_searchInput; }
     char* ChatInput() { return m_chatInput; }
     char* CommentInput() { return m_commentInput; }
@@ -191,36 +186,21 @@ private:
     // Waits for a reply; "" when the request failed. False when stopping (the caller then touches nothing).
     bool AwaitReply(std::future<std::string>& request, std::string& reply);
 
-    // Window parts (social_window.cpp).
-    void DrawSocialTabs();
-    void DrawFriendsList();
-    void DrawFriendRequests();
-    void DrawUserSearch();
-    void DrawChatWindow();
-    void DrawUserProfile();
-    void DrawRemoveFriendPopup(const FriendInfo& friendInfo);
-    const std::string& LoadingText() const;
-
-    AppCore* m_app = nullptr;
-    const LanguageManager* m_language = nullptr;
-    TextureLoader m_loadTexture;
     NetworkClient* m_client;
     ConfigManager* m_config;
 
     bool m_socialShown = false;
-    int m_activeTab = 0;  // 0 friends, 1 requests, 2 search
 
     std::vector<FriendInfo> m_friends;
     std::vector<FriendInfo> m_requests;
     std::atomic<bool> m_friendsLoading{false};  // shared by both lists
     std::string m_friendsError;                 // shared by both lists
-    // A load of the list succeeded once: an empty list is then the user's, not one still to be loaded.
     std::atomic<bool> m_friendsLoaded{false};
     std::atomic<bool> m_requestsLoaded{false};
     mutable std::mutex m_friendsMutex;          // friends list and the shared error text
     mutable std::mutex m_requestsMutex;         // requests list
 
-    char m_searchInput[128] = {};
+    char m_searchInput[kSearchInputSize] = {};
     std::vector<UserProfile> m_searchResults;
     std::atomic<bool> m_searching{false};
     std::string m_searchError;
@@ -229,26 +209,18 @@ private:
     bool m_chatOpen = false;
     int m_chatPartnerId = 0;
     std::string m_chatPartnerName;
+    unsigned m_chatOpenings = 0;
     std::vector<ChatMessage> m_conversation;
-    char m_chatInput[2048] = {};
+    char m_chatInput[kChatInputSize] = {};
     std::atomic<bool> m_conversationLoading{false};
     std::string m_chatError;
     mutable std::mutex m_chatMutex;
-    // Where the chat region stands, from the last frame that drew the messages.
-    struct ChatScroll
-    {
-        std::size_t messagesDrawn = 0;
-        bool atBottom = true;
-        float y = 0.0f;
-        bool listShown = false;  // the last frame drew the messages (not "Загрузка..." or an error)
-    };
-    ChatScroll m_chatScroll;
 
     bool m_profileOpen = false;
     int m_profileUserId = 0;
     UserProfile m_profile;
     std::vector<ProfileComment> m_profileComments;
-    char m_commentInput[1024] = {};
+    char m_commentInput[kCommentInputSize] = {};
     std::atomic<bool> m_profileLoading{false};
     mutable std::mutex m_profileMutex;
 

@@ -72,7 +72,7 @@ TEST_F(SocialTest, EveryOperationSendsItsRequests)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        FriendsManager manager(client.get(), config.get(), nullptr);
+        FriendsManager manager(client.get(), config.get());
         backend.ClearRequests();
         c.run(manager);
         ASSERT_TRUE(backend.WaitForRequests(c.lines.size(), 5s));
@@ -158,7 +158,7 @@ TEST_F(SocialTest, FriendListReplyTable)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        FriendsManager manager(client.get(), config.get(), nullptr);
+        FriendsManager manager(client.get(), config.get());
         ServeJson("/api/friends", R"([{"user_id":9,"username":"old"}])");
         manager.LoadFriends();
         ASSERT_TRUE(WaitUntil([&] { return !manager.IsFriendsLoading(); }));

@@ -21,7 +21,7 @@ protected:
     {
         OnlineTest::SetUp();
         config = MakeConfig("T-123");
-        friends = std::make_unique<FriendsManager>(client.get(), config.get(), nullptr);
+        friends = std::make_unique<FriendsManager>(client.get(), config.get());
         ServeSocialState();
     }
 

@@ -9,6 +9,7 @@
 #include "core/language_manager.h"
 #include "social_fixture.h"
 #include "support/imgui_harness.h"
+#include "ui/social_window.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ protected:
     {
         SocialTest::SetUp();
         language = std::make_unique<LanguageManager>(HALVANE_DATA_DIR, "en");
-        // (the window only needs to know it is wired to the application; it never calls it)
-        friends->SetAppCore(reinterpret_cast<AppCore*>(&wiredStandIn), language.get());
+        window = std::make_unique<SocialWindow>(*friends, language.get(), nullptr);
         std::lock_guard lock(stateMutex);
         state.friends = {Friend(2, "aleksei"), Friend(3, "marta")};
         state.friends[0]["status"] = "pending";  // (shown as online all the same)
@@ -46,7 +46,7 @@ protected:
     void DrawCapturingText()
     {
         ImGui::LogToBuffer();
-        friends->Draw();
+        window->Draw();
         shown = ImGui::GetCurrentContext()->LogBuffer.c_str();
         red = HasColour(kRed);
         ImGui::LogFinish();
@@ -116,8 +116,14 @@ protected:
         ASSERT_TRUE(FramesUntil([&] { return Shows("marta"); }));
     }
 
-    int wiredStandIn = 0;
+    void TearDown() override
+    {
+        window.reset();  // (before the manager it draws)
+        SocialTest::TearDown();
+    }
+
     std::unique_ptr<LanguageManager> language;
+    std::unique_ptr<SocialWindow> window;
     testing_support::ImGuiHarness harness;
     std::string shown;
     bool red = false;
@@ -127,13 +133,9 @@ protected:
 // Tabs, lists and errors
 //-----------------------------------------------------------------------------------------------------------
 
-TEST_F(SocialWindowTest, NothingIsDrawnUntilWiredAndShown)
+TEST_F(SocialWindowTest, NothingIsDrawnUntilShown)
 {
-    FriendsManager unwired(client.get(), config.get(), nullptr);
-    unwired.SetSocialWindowShown(true);
-    harness.Frame([&] { unwired.Draw(); });
-    EXPECT_FALSE(harness.FindItem("Друзья").has_value());
-    Frames(2);  // (wired, not shown)
+    Frames(2);
     EXPECT_FALSE(harness.FindItem("Друзья").has_value());
     EXPECT_EQ(backend.RequestCount(), 0u);
 }
@@ -144,7 +146,7 @@ TEST_F(SocialWindowTest, TabsLoadTheirListsOnceAndShowThem)
     friends->SetSocialWindowShown(true);
     Frames(5);
     EXPECT_TRUE(Shows("Loading..."));  // (the language pack's "loading")
-    EXPECT_EQ(friends->GetActiveTab(), 0);
+    EXPECT_EQ(window->GetActiveTab(), 0);
     ASSERT_TRUE(FramesUntil([&] { return Shows("marta"); }));
     EXPECT_TRUE(Shows("aleksei"));
     EXPECT_EQ(CountShown("● Онлайн"), 2);
@@ -155,7 +157,7 @@ TEST_F(SocialWindowTest, TabsLoadTheirListsOnceAndShowThem)
 
     ASSERT_TRUE(ClickTab("Заявки"));
     ASSERT_TRUE(FramesUntil([&] { return Shows("игорь"); }));
-    EXPECT_EQ(friends->GetActiveTab(), 1);
+    EXPECT_EQ(window->GetActiveTab(), 1);
     EXPECT_TRUE(harness.FindItem("Принять").has_value());
     ASSERT_TRUE(Click("Принять"));
     ASSERT_TRUE(FramesUntil([&] { return Shows("Нет входящих заявок."); }));
@@ -241,7 +243,7 @@ TEST_F(SocialWindowTest, SearchAndProfile)
     ServeJson("/api/users/3/comments", R"([{"id":1,"from_user":"aleksei","content":"Привет!","created_at":"t"}])");
     OpenWithFriendsLoaded();
     ASSERT_TRUE(ClickTab("Поиск"));
-    EXPECT_EQ(friends->GetActiveTab(), 2);
+    EXPECT_EQ(window->GetActiveTab(), 2);
     ASSERT_TRUE(Click("Найти"));  // (empty input: nothing)
     EXPECT_TRUE(backend.RequestsTo("GET", "/api/users/search").empty());
 
@@ -345,18 +347,17 @@ TEST_F(SocialWindowTest, AvatarAddressesAndTextures)
 
     // Request rows ask the image cache for the resolved address; no texture leaves a blank space.
     std::vector<std::string> asked;
-    FriendsManager withCache(client.get(), config.get(), [&](const std::string& path) {
+    SocialWindow withCache(*friends, language.get(), [&](const std::string& path) {
         asked.push_back(path);
         return 0u;
     });
-    withCache.SetAppCore(reinterpret_cast<AppCore*>(&wiredStandIn), language.get());
     {
         std::lock_guard lock(stateMutex);
         state.requests[0]["avatar_url"] = "/avatars/4.png";
     }
-    withCache.LoadFriendRequests();
-    ASSERT_TRUE(WaitUntil([&] { return !withCache.GetFriendRequests().empty(); }));
-    withCache.SetSocialWindowShown(true);
+    friends->LoadFriendRequests();
+    ASSERT_TRUE(WaitUntil([&] { return !friends->GetFriendRequests().empty(); }));
+    friends->SetSocialWindowShown(true);
     harness.StepFrames(3, [&] { withCache.Draw(); });
     const auto tab = harness.FindItem("Друзья/SocialTabs/Заявки");
     ASSERT_TRUE(tab.has_value());

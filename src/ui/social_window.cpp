@@ -1,4 +1,4 @@
-// The social window, drawn with Dear ImGui on the UI thread once per frame by FriendsManager::Draw, in this
+// The social window, drawn with Dear ImGui on the UI thread once per frame by SocialWindow::Draw, in this
 // order:
 //   "Друзья"               tabs "Друзья" (friends, with the removal modal "RemoveFriend_<id>"), "Заявки"
 //                          (incoming requests) and "Поиск" (user search), while the show flag is set
@@ -14,16 +14,18 @@
 // [SECTION] Window "Чат"
 // [SECTION] Window "Профиль пользователя"
 
-#include "online/friends_manager.h"
+#include "ui/social_window.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "imgui.h"
 
-#include "core/config_manager.h"
 #include "core/language_manager.h"
+#include "online/friends_manager.h"
 
 namespace {
 
@@ -93,58 +95,63 @@ float ContentRightEdge()
 // [SECTION] Frame entry and avatars
 //-----------------------------------------------------------------------------------------------------------
 
-void FriendsManager::Draw()
+SocialWindow::SocialWindow(FriendsManager& friends, const LanguageManager* language, TextureLoader loadTexture)
+    : m_friends(friends)
+    , m_language(language)
+    , m_loadTexture(std::move(loadTexture))
 {
-    if (!m_app)
-        return;
+}
+
+void SocialWindow::Draw()
+{
     DrawSocialTabs();
     DrawChatWindow();
     DrawUserProfile();
 }
 
-std::string FriendsManager::ResolveAvatarUrl(const std::string& url) const
-{
-    if (url.empty())
-        return {};
-    if (url.starts_with("http://") || url.starts_with("https://"))
-        return url;
-    return HostBaseUrl(m_config->GetHostConfig()) + url;
-}
-
-const std::string& FriendsManager::LoadingText() const
+const std::string& SocialWindow::LoadingText() const
 {
     static const std::string kNone;
     return m_language ? m_language->Get("loading") : kNone;
+}
+
+std::uint32_t SocialWindow::AvatarTexture(const std::string& avatarUrl) const
+{
+    if (!m_loadTexture || avatarUrl.empty())
+        return 0;
+    return m_loadTexture(m_friends.ResolveAvatarUrl(avatarUrl));
 }
 
 //-----------------------------------------------------------------------------------------------------------
 // [SECTION] Window "Друзья"
 //-----------------------------------------------------------------------------------------------------------
 
-void FriendsManager::DrawSocialTabs()
+void SocialWindow::DrawSocialTabs()
 {
-    if (!m_socialShown)
+    if (!m_friends.IsSocialWindowShown())
         return;
     PlaceWindow(kSocialWindowSize);
-    if (ImGui::Begin("Друзья", &m_socialShown) && ImGui::BeginTabBar("SocialTabs"))
+    bool shown = true;
+    if (ImGui::Begin("Друзья", &shown) && ImGui::BeginTabBar("SocialTabs"))
     {
         // A tab shown with an empty list starts its load, unless one runs or the last one failed. A list
         // that a load found empty stays so: the tab does not ask again every frame.
-        const auto loadWhenEmpty = [this](bool empty, const std::atomic<bool>& loaded, void (FriendsManager::*load)()) {
-            if (empty && !loaded.load() && !m_friendsLoading.load() && GetFriendsError().empty())
-                (this->*load)();
+        const auto loadWhenEmpty = [this](bool empty, bool loaded, void (FriendsManager::*load)()) {
+            if (empty && !loaded && !m_friends.IsFriendsLoading() && m_friends.GetFriendsError().empty())
+                (m_friends.*load)();
         };
         if (ImGui::BeginTabItem("Друзья"))
         {
             m_activeTab = 0;
-            loadWhenEmpty(GetFriends().empty(), m_friendsLoaded, &FriendsManager::LoadFriends);
+            loadWhenEmpty(m_friends.GetFriends().empty(), m_friends.IsFriendsLoaded(), &FriendsManager::LoadFriends);
             DrawFriendsList();
             ImGui::EndTabItem();
         }
         if (ImGui::BeginTabItem("Заявки"))
         {
             m_activeTab = 1;
-            loadWhenEmpty(GetFriendRequests().empty(), m_requestsLoaded, &FriendsManager::LoadFriendRequests);
+            loadWhenEmpty(m_friends.GetFriendRequests().empty(), m_friends.IsRequestsLoaded(),
+                          &FriendsManager::LoadFriendRequests);
             DrawFriendRequests();
             ImGui::EndTabItem();
         }
@@ -157,13 +164,15 @@ void FriendsManager::DrawSocialTabs()
         ImGui::EndTabBar();
     }
     ImGui::End();
+    if (!shown)
+        m_friends.SetSocialWindowShown(false);
 }
 
-void FriendsManager::DrawFriendsList()
+void SocialWindow::DrawFriendsList()
 {
-    const std::vector<FriendInfo> friends = GetFriends();
-    const std::string error = GetFriendsError();
-    if (m_friendsLoading.load())
+    const std::vector<FriendInfo> friends = m_friends.GetFriends();
+    const std::string error = m_friends.GetFriendsError();
+    if (m_friends.IsFriendsLoading())
         return ImGui::TextUnformatted(LoadingText().c_str());
     if (!error.empty())
         return ErrorText(error);
@@ -181,10 +190,10 @@ void FriendsManager::DrawFriendsList()
         switch (RightAlignedButtons(rightEdge, {"Написать", "Профиль", "Удалить"}, kRowButtonSize, kRowButtonGap))
         {
         case 0:
-            OpenChat(friendInfo.user_id, friendInfo.username);
+            m_friends.OpenChat(friendInfo.user_id, friendInfo.username);
             break;
         case 1:
-            OpenProfile(friendInfo.user_id);
+            m_friends.OpenProfile(friendInfo.user_id);
             break;
         case 2:
             ImGui::OpenPopup(("RemoveFriend_" + std::to_string(friendInfo.user_id)).c_str());
@@ -196,7 +205,7 @@ void FriendsManager::DrawFriendsList()
     }
 }
 
-void FriendsManager::DrawRemoveFriendPopup(const FriendInfo& friendInfo)
+void SocialWindow::DrawRemoveFriendPopup(const FriendInfo& friendInfo)
 {
     const std::string name = "RemoveFriend_" + std::to_string(friendInfo.user_id);
     if (!ImGui::BeginPopupModal(name.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize))
@@ -204,7 +213,7 @@ void FriendsManager::DrawRemoveFriendPopup(const FriendInfo& friendInfo)
     ImGui::Text("Удалить %s из друзей?", friendInfo.username.c_str());
     if (ImGui::Button("Да"))
     {
-        RemoveFriend(friendInfo.user_id);
+        m_friends.RemoveFriend(friendInfo.user_id);
         ImGui::CloseCurrentPopup();
     }
     ImGui::SameLine();
@@ -213,11 +222,11 @@ void FriendsManager::DrawRemoveFriendPopup(const FriendInfo& friendInfo)
     ImGui::EndPopup();
 }
 
-void FriendsManager::DrawFriendRequests()
+void SocialWindow::DrawFriendRequests()
 {
-    const std::vector<FriendInfo> requests = GetFriendRequests();
-    const std::string error = GetFriendsError();
-    if (m_friendsLoading.load())
+    const std::vector<FriendInfo> requests = m_friends.GetFriendRequests();
+    const std::string error = m_friends.GetFriendsError();
+    if (m_friends.IsFriendsLoading())
         return ImGui::TextUnformatted(LoadingText().c_str());
     if (!error.empty())
         return ErrorText(error);
@@ -227,9 +236,7 @@ void FriendsManager::DrawFriendRequests()
     {
         ImGui::PushID(request.user_id);
         const float rightEdge = ContentRightEdge();
-        std::uint32_t texture = 0;
-        if (m_loadTexture && !request.avatar_url.empty())
-            texture = m_loadTexture(ResolveAvatarUrl(request.avatar_url));
+        const std::uint32_t texture = AvatarTexture(request.avatar_url);
         if (texture != 0)
             ImGui::Image(ImTextureRef(static_cast<ImTextureID>(texture)), kRowAvatarSize, ImVec2(0, 0), ImVec2(1, 1));
         else
@@ -239,23 +246,23 @@ void FriendsManager::DrawFriendRequests()
         const int pressed = RightAlignedButtons(rightEdge, {"Принять", "Отклонить"}, kRowButtonSize,
                                                 ImGui::GetStyle().ItemSpacing.x);
         if (pressed == 0)
-            AcceptFriend(request.user_id);
+            m_friends.AcceptFriend(request.user_id);
         else if (pressed == 1)
-            RejectFriend(request.user_id);
+            m_friends.RejectFriend(request.user_id);
         ImGui::PopID();
         ImGui::Separator();
     }
 }
 
-void FriendsManager::DrawUserSearch()
+void SocialWindow::DrawUserSearch()
 {
-    ImGui::InputText("Поиск", m_searchInput, sizeof(m_searchInput));
+    ImGui::InputText("Поиск", m_friends.SearchInput(), FriendsManager::kSearchInputSize);
     ImGui::SameLine();
     if (ImGui::Button("Найти"))
-        SearchUsers();
-    const std::vector<UserProfile> results = GetSearchResults();
-    const std::string error = GetSearchError();
-    if (m_searching.load())
+        m_friends.SearchUsers();
+    const std::vector<UserProfile> results = m_friends.GetSearchResults();
+    const std::string error = m_friends.GetSearchError();
+    if (m_friends.IsSearching())
         return ImGui::TextUnformatted("Загрузка...");
     if (!error.empty())
         return ErrorText(error);
@@ -267,9 +274,9 @@ void FriendsManager::DrawUserSearch()
         const int pressed = RightAlignedButtons(rightEdge, {"Профиль", "Добавить"}, kRowButtonSize,
                                                 ImGui::GetStyle().ItemSpacing.x);
         if (pressed == 0)
-            OpenProfile(user.id);
+            m_friends.OpenProfile(user.id);
         else if (pressed == 1)
-            SendFriendRequest(user.id);
+            m_friends.SendFriendRequest(user.id);
         ImGui::PopID();
         ImGui::Separator();
     }
@@ -279,28 +286,38 @@ void FriendsManager::DrawUserSearch()
 // [SECTION] Window "Чат"
 //-----------------------------------------------------------------------------------------------------------
 
-void FriendsManager::DrawChatWindow()
+void SocialWindow::DrawChatWindow()
 {
-    if (!m_chatOpen)
+    if (m_friends.GetChatOpenings() != m_chatOpeningsSeen)
+    {
+        m_chatScroll = {};  // (a chat opened afresh starts at its newest message)
+        m_chatOpeningsSeen = m_friends.GetChatOpenings();
+    }
+    if (!m_friends.IsChatWindowOpen())
         return;
     PlaceWindow(kSideWindowSize);
-    if (!ImGui::Begin("Чат", &m_chatOpen))
+    bool open = true;
+    const bool visible = ImGui::Begin("Чат", &open);
+    if (!open)
+        m_friends.SetChatWindowOpen(false);
+    if (!visible)
         return ImGui::End();
-    if (m_chatPartnerId == 0)
+    if (m_friends.GetChatPartnerId() == 0)
     {
         ImGui::TextUnformatted("Ошибка");
         return ImGui::End();
     }
-    ImGui::Text("Чат с %s", m_chatPartnerName.c_str());
+    ImGui::Text("Чат с %s", m_friends.GetChatPartnerName().c_str());
     ImGui::Separator();
 
-    const std::vector<ChatMessage> conversation = GetConversation();
-    const std::string error = GetChatError();
+    const std::vector<ChatMessage> conversation = m_friends.GetConversation();
+    const std::string error = m_friends.GetChatError();
     // (the region leaves room for the input and the buttons below it, so they stay inside the window)
     const float belowMessages = kInputHeight + kChatButtonSize.y + 2.0f * ImGui::GetStyle().ItemSpacing.y;
     ImGui::BeginChild("Messages", ImVec2(0.0f, ImGui::GetContentRegionAvail().y - belowMessages),
                       ImGuiChildFlags_Borders);
-    if (m_conversationLoading.load())
+    const bool loading = m_friends.IsConversationLoading();
+    if (loading)
         ImGui::TextUnformatted("Загрузка...");
     else if (!error.empty())
         ErrorText(error);
@@ -331,17 +348,17 @@ void FriendsManager::DrawChatWindow()
         scroll.messagesDrawn = conversation.size();
         scroll.listShown = true;
     }
-    if (m_conversationLoading.load() || !error.empty())
+    if (loading || !error.empty())
         m_chatScroll.listShown = false;
     ImGui::EndChild();
 
-    ImGui::InputTextMultiline("##chatInput", m_chatInput, sizeof(m_chatInput),
+    ImGui::InputTextMultiline("##chatInput", m_friends.ChatInput(), FriendsManager::kChatInputSize,
                               ImVec2(ImGui::GetContentRegionAvail().x - 1.0f, kInputHeight));
     if (ImGui::Button("Отправить", FitButton("Отправить", kChatButtonSize)))
-        SendChatMessage();
+        m_friends.SendChatMessage();
     ImGui::SameLine();
     if (ImGui::Button("Обновить", FitButton("Обновить", kChatButtonSize)))
-        LoadConversation();
+        m_friends.LoadConversation();
     ImGui::End();
 }
 
@@ -349,27 +366,27 @@ void FriendsManager::DrawChatWindow()
 // [SECTION] Window "Профиль пользователя"
 //-----------------------------------------------------------------------------------------------------------
 
-void FriendsManager::DrawUserProfile()
+void SocialWindow::DrawUserProfile()
 {
-    if (!m_profileOpen)
+    if (!m_friends.IsProfileWindowOpen())
         return;
     PlaceWindow(kSideWindowSize);
-    if (!ImGui::Begin("Профиль пользователя", &m_profileOpen))
+    bool open = true;
+    const bool visible = ImGui::Begin("Профиль пользователя", &open);
+    if (!open)
+        m_friends.SetProfileWindowOpen(false);
+    if (!visible)
         return ImGui::End();
-    if (m_profileLoading.load())
+    if (m_friends.IsProfileLoading())
     {
         ImGui::TextUnformatted("Загрузка...");
         return ImGui::End();
     }
-    const UserProfile profile = GetProfile();
-    const std::vector<ProfileComment> comments = GetProfileComments();
+    const UserProfile profile = m_friends.GetProfile();
+    const std::vector<ProfileComment> comments = m_friends.GetProfileComments();
 
-    if (!profile.avatar_url.empty())
-    {
-        const std::uint32_t texture = m_loadTexture ? m_loadTexture(ResolveAvatarUrl(profile.avatar_url)) : 0;
-        if (texture != 0)
-            ImGui::Image(ImTextureRef(static_cast<ImTextureID>(texture)), kProfileAvatarSize);
-    }
+    if (const std::uint32_t texture = AvatarTexture(profile.avatar_url); texture != 0)
+        ImGui::Image(ImTextureRef(static_cast<ImTextureID>(texture)), kProfileAvatarSize);
     ImGui::Text("Имя: %s", profile.username.c_str());
     ImGui::Text("ID: %d", profile.id);  // (the reply's id; the buttons use the id that was asked for)
     if (!profile.bio.empty())
@@ -377,10 +394,10 @@ void FriendsManager::DrawUserProfile()
     ImGui::Separator();
 
     if (ImGui::Button("Добавить в друзья"))
-        SendFriendRequest(m_profileUserId);
+        m_friends.SendFriendRequest(m_friends.GetProfileUserId());
     ImGui::SameLine();
     if (ImGui::Button("Написать сообщение"))
-        OpenChat(m_profileUserId, profile.username);
+        m_friends.OpenChat(m_friends.GetProfileUserId(), profile.username);
     ImGui::Separator();
 
     ImGui::TextUnformatted("Комментарии:");
@@ -392,9 +409,9 @@ void FriendsManager::DrawUserProfile()
     }
     // (the field leaves room for its label beside it)
     const float labelWidth = ImGui::CalcTextSize("Новый комментарий").x + ImGui::GetStyle().ItemInnerSpacing.x;
-    ImGui::InputTextMultiline("Новый комментарий", m_commentInput, sizeof(m_commentInput),
+    ImGui::InputTextMultiline("Новый комментарий", m_friends.CommentInput(), FriendsManager::kCommentInputSize,
                               ImVec2(ImGui::GetContentRegionAvail().x - 1.0f - labelWidth, kInputHeight));
     if (ImGui::Button("Оставить комментарий"))
-        PostProfileComment();
+        m_friends.PostProfileComment();
     ImGui::End();
 }

@@ -1,7 +1,7 @@
 // Draws the social window against the demo back end in a real OpenGL window with the launcher's fonts and
 // default theme, and saves what it shows as PNGs: the friends tab, the chat, the profile. For looking at by
 // eye, not a test:
-//   xvfb-run -a -s "-screen 0 1280x800x24" <build>/tests/online/social_window_shot <out folder> <data folder>
+//   xvfb-run -a -s "-screen 0 1280x800x24" <build>/tests/ui/social_window_shot <out folder> <data folder>
 #include <SDL3/SDL.h>
 
 #include <chrono>
@@ -24,6 +24,7 @@
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
 #include "support/fake_routes_online.h"
+#include "ui/social_window.h"
 
 namespace fs = std::filesystem;
 
@@ -72,9 +73,8 @@ int main(int argc, char** argv)
 
     int result = 0;
     {
-        FriendsManager friends(&client, &config, nullptr);
-        int wired = 0;
-        friends.SetAppCore(reinterpret_cast<AppCore*>(&wired), &language);
+        FriendsManager friends(&client, &config);
+        SocialWindow social(friends, &language, nullptr);
         friends.SetSocialWindowShown(true);
 
         // Frames until `ready` (at least 20, at most 3 s), then the last one is saved.
@@ -84,7 +84,7 @@ int main(int argc, char** argv)
             {
                 PollGlImGuiEvents();
                 NewGlImGuiFrame();
-                friends.Draw();
+                social.Draw();
                 ImGui::Render();
                 const bool last = frame >= 20 && (ready() || std::chrono::steady_clock::now() > deadline);
                 if (!PresentGlImGuiFrame(window, kBackground, last ? (out / name).string() : std::string(), error))

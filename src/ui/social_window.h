@@ -1,0 +1,58 @@
+// The social window: the window "Друзья" with its tabs, the chat window and the profile window, drawn from
+// a FriendsManager's lists and operated through its requests (ui/social_window.cpp says what it draws).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class FriendsManager;
+class LanguageManager;
+struct FriendInfo;
+
+class SocialWindow
+{
+public:
+    // Makes a texture of a local image file (the image cache's LoadTexture); 0 when it cannot.
+    using TextureLoader = std::function<std::uint32_t(const std::string& path)>;
+
+    // `friends` must outlive the window. `language` gives the "loading" text (may be null: the text is then
+    // empty); `loadTexture` may be empty (no image cache: no avatars are drawn).
+    SocialWindow(FriendsManager& friends, const LanguageManager* language, TextureLoader loadTexture);
+
+    // Once per frame, UI thread, inside a Dear ImGui frame: the window "Друзья", the chat window and the
+    // profile window, each while the manager has it open.
+    void Draw();
+
+    // The tab the window "Друзья" last showed: 0 friends, 1 requests, 2 search.
+    int GetActiveTab() const { return m_activeTab; }
+
+private:
+    void DrawSocialTabs();
+    void DrawFriendsList();
+    void DrawFriendRequests();
+    void DrawUserSearch();
+    void DrawChatWindow();
+    void DrawUserProfile();
+    void DrawRemoveFriendPopup(const FriendInfo& friendInfo);
+    const std::string& LoadingText() const;
+    // A texture of the avatar at `avatarUrl` (resolved against the back end); 0 when there is none.
+    std::uint32_t AvatarTexture(const std::string& avatarUrl) const;
+
+    FriendsManager& m_friends;
+    const LanguageManager* m_language;
+    TextureLoader m_loadTexture;
+
+    int m_activeTab = 0;
+    // Where the chat region stands, from the last frame that drew the messages.
+    struct ChatScroll
+    {
+        std::size_t messagesDrawn = 0;
+        bool atBottom = true;
+        float y = 0.0f;
+        bool listShown = false;  // the last frame drew the messages (not "Загрузка..." or an error)
+    };
+    ChatScroll m_chatScroll;
+    unsigned m_chatOpeningsSeen = 0;  // the chat openings the scroll belongs to
+};
