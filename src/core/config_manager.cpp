@@ -300,8 +300,8 @@ void ConfigManager::SaveCustomTheme()
         doc = nlohmann::json::object();
 
     nlohmann::json colors = nlohmann::json::array();
-    for (const ImVec4& color : customColors)
-        colors.push_back({ color.x, color.y, color.z, color.w });
+    for (const Rgba& color : customColors)
+        colors.push_back({ color.r, color.g, color.b, color.a });
     doc[kUseCustomThemeKey] = useCustomTheme;
     doc[kCustomThemeKey] = std::move(colors);
 
@@ -336,7 +336,7 @@ void ConfigManager::LoadCustomTheme()
             components[c] = value.value_or(0.0f);
         }
         if (valid)
-            customColors[slot] = ImVec4(components[0], components[1], components[2], components[3]);
+            customColors[slot] = Rgba{ components[0], components[1], components[2], components[3] };
     }
 }
 
@@ -372,7 +372,7 @@ bool ReadHostScheme(const nlohmann::json& hostJson, HostConfig& host)
 // [SECTION] Gradient colours
 //-----------------------------------------------------------------------------
 
-std::array<ImU32, 4> ConfigManager::GetGradientColors(int theme)
+std::array<PackedRgba, 4> ConfigManager::GetGradientColors(int theme)
 {
     // Corner colours (red, green, blue) of themes 8..19: top-left, top-right, bottom-right, bottom-left.
     static constexpr unsigned char kCorners[12][4][3] = {
@@ -389,13 +389,13 @@ std::array<ImU32, 4> ConfigManager::GetGradientColors(int theme)
         { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 255, 255, 0 } },            // 18 Rainbow
         { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 255, 255, 0 } },            // 19 Shifting (animated by the window)
     };
-    std::array<ImU32, 4> colors = { 0, 0, 0, 0 };
+    std::array<PackedRgba, 4> colors = { 0, 0, 0, 0 };
     if (!IsGradientTheme(theme))
         return colors;
     for (int corner = 0; corner < 4; ++corner)
     {
         const unsigned char* rgb = kCorners[theme - ThemeId_Discord][corner];
-        colors[corner] = IM_COL32(rgb[0], rgb[1], rgb[2], 255);
+        colors[corner] = PackRgba(rgb[0], rgb[1], rgb[2], 255);
     }
     return colors;
 }
@@ -500,12 +500,12 @@ void ConfigManager::SetUseCustomTheme(bool use)
     useCustomTheme = use;
 }
 
-ImVec4* ConfigManager::GetCustomColors()
+Rgba* ConfigManager::GetCustomColors()
 {
     return customColors.data();
 }
 
-const ImVec4* ConfigManager::GetCustomColors() const
+const Rgba* ConfigManager::GetCustomColors() const
 {
     return customColors.data();
 }

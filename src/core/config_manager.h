@@ -13,8 +13,6 @@
 // empty or half-written file.
 #pragma once
 
-#include "imgui.h"
-
 #include <array>
 #include <cstdint>
 #include <map>
@@ -27,6 +25,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/rgba.h"
 #include "core/style_slots.h"
 
 // The back end the launcher talks to when "host.json" names none.
@@ -189,7 +188,7 @@ public:
     std::string GetLanguageCode() const;
     // The gradient corner colours of themes 8 to 19 (top-left, top-right, bottom-right, bottom-left), packed
     // like IM_COL32; four zeros for any other theme.
-    static std::array<ImU32, 4> GetGradientColors(int theme);
+    static std::array<PackedRgba, 4> GetGradientColors(int theme);
 
     // ---- Settings (setters only store; SaveConfig makes a change last)
 
@@ -211,8 +210,8 @@ public:
     bool GetUseCustomTheme() const;
     void SetUseCustomTheme(bool use);
     // The 60 custom colours in slot order, edited in place by the settings window. UI thread only.
-    ImVec4* GetCustomColors();
-    const ImVec4* GetCustomColors() const;
+    Rgba* GetCustomColors();
+    const Rgba* GetCustomColors() const;
     std::vector<LibraryFolder> GetLibraryFolders() const;
     void SetLibraryFolders(const std::vector<LibraryFolder>& folders);
 

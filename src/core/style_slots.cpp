@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/style_slots_imgui.h"
+
 namespace {
 
 constexpr const char* kSlotNames[kStyleSlotCount] = {
@@ -76,11 +78,11 @@ StyleSlotColors StyleSlotColorsOf(const ImGuiStyle& style)
     {
         const int col = StyleSlotToImGuiCol(slot);
         if (col >= 0)
-            colors[slot] = style.Colors[col];
+            colors[slot] = ToRgba(style.Colors[col]);
         else if (slot == StyleSlot_UnsavedMarker)
-            colors[slot] = style.Colors[textCol];
+            colors[slot] = ToRgba(style.Colors[textCol]);
         else
-            colors[slot] = ImVec4(0.0f, 0.0f, 0.0f, 0.0f);
+            colors[slot] = Rgba{0.0f, 0.0f, 0.0f, 0.0f};
     }
     return colors;
 }

@@ -1,4 +1,5 @@
-// The 60 style colour slots of the launcher and how they meet Dear ImGui's colour table.
+// The 60 style colour slots of the launcher (how they meet Dear ImGui's colour table is in
+// core/style_slots_imgui.h).
 //
 // Themes, the custom colours of "config.json" and the colour names of the language packs all count 60
 // slots in this order. Dear ImGui's own table is shorter in some versions (1.92.2 lacks DragDropTargetBg
@@ -6,9 +7,9 @@
 // maps it by name, and a slot this Dear ImGui lacks is kept, saved and edited but not applied.
 #pragma once
 
-#include "imgui.h"
-
 #include <array>
+
+#include "core/rgba.h"
 
 enum StyleSlot : int
 {
@@ -79,22 +80,11 @@ inline constexpr int kStyleSlotCount = StyleSlot_COUNT;
 static_assert(kStyleSlotCount == 60);
 
 // One colour per slot, in slot order.
-using StyleSlotColors = std::array<ImVec4, kStyleSlotCount>;
+using StyleSlotColors = std::array<Rgba, kStyleSlotCount>;
 
 // The slot's name as Dear ImGui names its colour ("Text", "NavCursor", "DragDropTargetBg", ...);
 // "" for a number outside 0..59.
 const char* StyleSlotName(int slot);
-
-// The ImGuiCol_ index of the slot in the Dear ImGui this program is built with, found by name;
-// -1 when that Dear ImGui has no such colour or the number is outside 0..59.
-int StyleSlotToImGuiCol(int slot);
-
-// The slot of an ImGuiCol_ index; -1 when no slot carries that name.
-int ImGuiColToStyleSlot(int imguiCol);
-
-// The 60 colours of a style, slot by slot. A slot this Dear ImGui lacks gets the colour that Dear ImGui's
-// newer versions give it: DragDropTargetBg transparent, UnsavedMarker the style's Text colour.
-StyleSlotColors StyleSlotColorsOf(const ImGuiStyle& style);
 
 // Dear ImGui's built-in dark or light colour set as 60 slot colours (no context needed).
 StyleSlotColors BuiltInStyleSlotColors(bool light);

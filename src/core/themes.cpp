@@ -21,13 +21,13 @@ void ApplyAssignments(ImGuiStyle& style, int theme)
 
 } // namespace
 
-void CopyCustomColors(const ImVec4* colors, ImGuiStyle& style)
+void CopyCustomColors(const Rgba* colors, ImGuiStyle& style)
 {
     for (int slot = 0; slot < kStyleSlotCount; ++slot)
-        SetSlot(style, slot, colors[slot]);
+        SetSlot(style, slot, ToImVec4(colors[slot]));
 }
 
-void ApplyThemeTables(ImGuiStyle& style, int theme, bool useCustomTheme, const ImVec4* customColors)
+void ApplyThemeTables(ImGuiStyle& style, int theme, bool useCustomTheme, const Rgba* customColors)
 {
     ImGui::StyleColorsDark(&style);
     if (theme == ThemeId_Custom)
@@ -43,7 +43,7 @@ void ApplyThemeTables(ImGuiStyle& style, int theme, bool useCustomTheme, const I
     ApplyAssignments(style, theme);
 }
 
-void ApplyThemeToStyle(ImGuiStyle& style, int theme, bool useCustomTheme, const ImVec4* customColors)
+void ApplyThemeToStyle(ImGuiStyle& style, int theme, bool useCustomTheme, const Rgba* customColors)
 {
     ApplyThemeTables(style, theme, useCustomTheme, customColors);
     // (the user's own colours are the user's to choose)

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/setting_ids.h"
-#include "core/style_slots.h"
+#include "core/style_slots_imgui.h"
 
 class ConfigManager;
 
@@ -30,7 +30,7 @@ std::span<const ThemeColor> ThemeAssignments(int theme);
 
 // Copies colour i of the 60 custom colours into slot i of the style (slots this Dear ImGui lacks are
 // skipped).
-void CopyCustomColors(const ImVec4* colors, ImGuiStyle& style);
+void CopyCustomColors(const Rgba* colors, ImGuiStyle& style);
 
 // Rewrites the style's colour table for `theme`:
 // - 20 with `useCustomTheme`: the dark set, then all 60 custom colours;
@@ -40,9 +40,9 @@ void CopyCustomColors(const ImVec4* colors, ImGuiStyle& style);
 // - any other: the dark set, then the theme's colours.
 //
 // Then, except for the user's own colours, MakeThemeReadable.
-void ApplyThemeToStyle(ImGuiStyle& style, int theme, bool useCustomTheme, const ImVec4* customColors);
+void ApplyThemeToStyle(ImGuiStyle& style, int theme, bool useCustomTheme, const Rgba* customColors);
 // ApplyThemeToStyle without the readability pass: the theme's tables exactly as they are.
-void ApplyThemeTables(ImGuiStyle& style, int theme, bool useCustomTheme, const ImVec4* customColors);
+void ApplyThemeTables(ImGuiStyle& style, int theme, bool useCustomTheme, const Rgba* customColors);
 
 // ApplyThemeToStyle on the current Dear ImGui context's style, with the use-custom-theme flag and the custom
 // colours of the configuration store. UI thread only; a context must exist.

@@ -196,7 +196,7 @@ void ResetCustomColors(UIApp& app, bool light)
 {
     ConfigManager& config = *app.config;
     const StyleSlotColors colors = BuiltInStyleSlotColors(light);
-    ImVec4* custom = config.GetCustomColors();
+    Rgba* custom = config.GetCustomColors();
     for (int i = 0; i < kStyleSlotCount; ++i)
         custom[i] = colors[static_cast<std::size_t>(i)];
     config.SetUseCustomTheme(true);
@@ -216,13 +216,13 @@ void DrawColorsTab(UIApp& app)
     ImGui::Separator();
 
     // Edits apply at once and switch the custom theme on; they reach the disk with the checkbox above.
-    ImVec4* custom = config.GetCustomColors();
+    Rgba* custom = config.GetCustomColors();
     bool changed = false;
     for (int i = 0; i < kStyleSlotCount; ++i)
     {
         ImGui::PushID(i);
         const char* name = app.language ? app.language->GetColorName(i) : StyleSlotName(i);
-        changed |= ImGui::ColorEdit4(name && *name ? name : StyleSlotName(i), &custom[i].x,
+        changed |= ImGui::ColorEdit4(name && *name ? name : StyleSlotName(i), &custom[i].r,
                                      ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_AlphaBar);
         ImGui::PopID();
     }

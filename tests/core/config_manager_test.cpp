@@ -11,6 +11,7 @@
 
 #include "core/style_slots.h"
 #include "core_fixtures.h"
+#include "imgui.h"  // (the gradients are compared with Dear ImGui's own packing)
 
 using core_testing::LauncherFolder;
 using core_testing::LogCapture;
@@ -134,8 +135,8 @@ TEST_F(ConfigManagerTest, DefaultsWithoutConfigFile)
     const StyleSlotColors dark = BuiltInStyleSlotColors(false);
     for (int slot = 0; slot < kStyleSlotCount; ++slot)
     {
-        EXPECT_EQ(config.GetCustomColors()[slot].x, dark[slot].x) << slot;
-        EXPECT_EQ(config.GetCustomColors()[slot].w, dark[slot].w) << slot;
+        EXPECT_EQ(config.GetCustomColors()[slot].r, dark[slot].r) << slot;
+        EXPECT_EQ(config.GetCustomColors()[slot].a, dark[slot].a) << slot;
     }
 }
 
@@ -336,8 +337,8 @@ TEST_F(ConfigManagerTest, CustomColoursSurviveSaveConfig)
     config.SetTheme(4);
     config.SaveConfig();
     config.SetUseCustomTheme(true);
-    config.GetCustomColors()[StyleSlot_Button] = ImVec4(0.25f, 0.5f, 0.75f, 1.0f);
-    config.GetCustomColors()[StyleSlot_UnsavedMarker] = ImVec4(0.125f, 0.25f, 0.375f, 0.5f);
+    config.GetCustomColors()[StyleSlot_Button] = Rgba{ 0.25f, 0.5f, 0.75f, 1.0f };
+    config.GetCustomColors()[StyleSlot_UnsavedMarker] = Rgba{ 0.125f, 0.25f, 0.375f, 0.5f };
     config.SaveCustomTheme();
 
     nlohmann::json saved = nlohmann::json::parse(ReadFile(folder.Data("config.json")));
@@ -357,8 +358,8 @@ TEST_F(ConfigManagerTest, CustomColoursSurviveSaveConfig)
     ConfigManager reloaded(folder.DataFolder(), "u");
     reloaded.LoadCustomTheme();
     EXPECT_TRUE(reloaded.GetUseCustomTheme());
-    EXPECT_EQ(reloaded.GetCustomColors()[StyleSlot_Button].z, 0.75f);
-    EXPECT_EQ(reloaded.GetCustomColors()[StyleSlot_UnsavedMarker].w, 0.5f);
+    EXPECT_EQ(reloaded.GetCustomColors()[StyleSlot_Button].b, 0.75f);
+    EXPECT_EQ(reloaded.GetCustomColors()[StyleSlot_UnsavedMarker].a, 0.5f);
 }
 
 TEST_F(ConfigManagerTest, LoadCustomThemeTakesOnlyFourNumberEntries)
@@ -369,9 +370,9 @@ TEST_F(ConfigManagerTest, LoadCustomThemeTakesOnlyFourNumberEntries)
     const StyleSlotColors dark = BuiltInStyleSlotColors(false);
     config.LoadCustomTheme();
     EXPECT_TRUE(config.GetUseCustomTheme());
-    EXPECT_EQ(config.GetCustomColors()[0].x, 0.5f);
+    EXPECT_EQ(config.GetCustomColors()[0].r, 0.5f);
     for (int slot = 1; slot < kStyleSlotCount; ++slot)
-        EXPECT_EQ(config.GetCustomColors()[slot].x, dark[slot].x) << slot;
+        EXPECT_EQ(config.GetCustomColors()[slot].r, dark[slot].r) << slot;
 
     WriteFile(folder.Data("config.json"), "not json");
     config.LoadCustomTheme(); // (swallowed)

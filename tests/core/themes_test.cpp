@@ -165,7 +165,7 @@ ImGuiStyle BuiltIn(bool light)
 }
 
 // The theme's tables as they are (the readability pass on top is the contrast tests' subject).
-ImGuiStyle Applied(int theme, bool useCustom = false, const ImVec4* custom = nullptr)
+ImGuiStyle Applied(int theme, bool useCustom = false, const Rgba* custom = nullptr)
 {
     ImGuiStyle style;
     ImGui::StyleColorsLight(&style); // (whatever was there before must not matter)
@@ -213,16 +213,16 @@ TEST(StyleSlots, BuiltInSetsWithDefaultsForMissingSlots)
             const int col = StyleSlotToImGuiCol(slot);
             if (col >= 0)
             {
-                EXPECT_TRUE(SameColor(colors[slot], style.Colors[col])) << StyleSlotName(slot);
+                EXPECT_TRUE(SameColor(ToImVec4(colors[slot]), style.Colors[col])) << StyleSlotName(slot);
             }
         }
         if (StyleSlotToImGuiCol(StyleSlot_UnsavedMarker) < 0)
         {
-            EXPECT_TRUE(SameColor(colors[StyleSlot_UnsavedMarker], style.Colors[ImGuiCol_Text]));
+            EXPECT_TRUE(SameColor(ToImVec4(colors[StyleSlot_UnsavedMarker]), style.Colors[ImGuiCol_Text]));
         }
         if (StyleSlotToImGuiCol(StyleSlot_DragDropTargetBg) < 0)
         {
-            EXPECT_EQ(colors[StyleSlot_DragDropTargetBg].w, 0.0f);
+            EXPECT_EQ(colors[StyleSlot_DragDropTargetBg].a, 0.0f);
         }
     }
 }
@@ -334,7 +334,7 @@ TEST(Themes, CustomColoursOnlyForTwentyWithTheFlag)
 {
     StyleSlotColors custom;
     for (int slot = 0; slot < kStyleSlotCount; ++slot)
-        custom[slot] = ImVec4(slot / 64.0f, 0.5f, 1.0f - slot / 64.0f, 0.75f);
+        custom[slot] = Rgba{slot / 64.0f, 0.5f, 1.0f - slot / 64.0f, 0.75f};
 
     const ImGuiStyle style = Applied(20, true, custom.data());
     for (int slot = 0; slot < kStyleSlotCount; ++slot)
@@ -342,7 +342,7 @@ TEST(Themes, CustomColoursOnlyForTwentyWithTheFlag)
         const int col = StyleSlotToImGuiCol(slot);
         if (col >= 0)
         {
-            EXPECT_TRUE(SameColor(style.Colors[col], custom[slot])) << StyleSlotName(slot);
+            EXPECT_TRUE(SameColor(style.Colors[col], ToImVec4(custom[slot]))) << StyleSlotName(slot);
         }
     }
     // With the flag set, another number applies its own theme.
@@ -399,7 +399,7 @@ TEST(Themes, ApplyThemeUsesTheCurrentContextAndTheStore)
     core_testing::LogCapture log;
     core_testing::LauncherFolder folder;
     ConfigManager config(folder.DataFolder(), "u");
-    config.GetCustomColors()[StyleSlot_WindowBg] = ImVec4(0.125f, 0.25f, 0.5f, 1.0f);
+    config.GetCustomColors()[StyleSlot_WindowBg] = Rgba{0.125f, 0.25f, 0.5f, 1.0f};
 
     ImGuiContext* context = ImGui::CreateContext();
     ApplyTheme(20, config);
@@ -431,7 +431,7 @@ TEST(Themes, TheReadabilityPassKeepsWhatIsAlreadyReadable)
     }
     StyleSlotColors custom;
     for (int slot = 0; slot < kStyleSlotCount; ++slot)
-        custom[slot] = ImVec4(0.5f, 0.5f, 0.5f, 0.5f);
+        custom[slot] = Rgba{0.5f, 0.5f, 0.5f, 0.5f};
     ImGuiStyle own;
     ApplyThemeToStyle(own, ThemeId_Custom, true, custom.data());
     ExpectAllColors(own, Applied(ThemeId_Custom, true, custom.data()), "custom");

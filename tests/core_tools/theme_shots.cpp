@@ -241,8 +241,8 @@ int main(int argc, char** argv)
 
     // Theme 20 is shown with the custom colours on: the light set with a red accent.
     StyleSlotColors custom = BuiltInStyleSlotColors(true);
-    custom[StyleSlot_Button] = ImVec4(0.85f, 0.25f, 0.2f, 0.9f);
-    custom[StyleSlot_CheckMark] = ImVec4(0.85f, 0.25f, 0.2f, 1.0f);
+    custom[StyleSlot_Button] = Rgba{ 0.85f, 0.25f, 0.2f, 0.9f };
+    custom[StyleSlot_CheckMark] = Rgba{ 0.85f, 0.25f, 0.2f, 1.0f };
     const Labels labels{ languages.get() };
 
     int failures = 0;

@@ -545,7 +545,7 @@ TEST_F(SettingsWindowTest, ColoursTabEditsApplyTheCustomThemeAndTheCheckboxSaves
     EXPECT_TRUE(config->GetUseCustomTheme());
     EXPECT_EQ(appliedThemes.back(), ThemeId_Custom);
     const StyleSlotColors light = BuiltInStyleSlotColors(true);
-    EXPECT_EQ(config->GetCustomColors()[StyleSlot_WindowBg].x, light[StyleSlot_WindowBg].x);
+    EXPECT_EQ(config->GetCustomColors()[StyleSlot_WindowBg].r, light[StyleSlot_WindowBg].r);
     // Not yet on disk.
     EXPECT_FALSE(fs::exists(temp / "kzlsystem" / "config.json") && SavedConfig().contains("custom_theme"));
 
@@ -558,7 +558,7 @@ TEST_F(SettingsWindowTest, ColoursTabEditsApplyTheCustomThemeAndTheCheckboxSaves
     const nlohmann::json saved = SavedConfig();
     ASSERT_TRUE(saved.contains("custom_theme"));
     EXPECT_EQ(saved["custom_theme"].size(), static_cast<std::size_t>(kStyleSlotCount));
-    EXPECT_FLOAT_EQ(saved["custom_theme"][StyleSlot_WindowBg][0].get<float>(), light[StyleSlot_WindowBg].x);
+    EXPECT_FLOAT_EQ(saved["custom_theme"][StyleSlot_WindowBg][0].get<float>(), light[StyleSlot_WindowBg].r);
 }
 
 //-----------------------------------------------------------------------------------------------------------
