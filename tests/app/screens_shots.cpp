@@ -89,6 +89,9 @@ TEST_F(LauncherScreensTest, LibraryGridPagePropertiesInstallAndDownload)
         EXPECT_EQ(app->GetDownloadManager()->GetState(1001), DownloadState::Downloading);
         Shoot(look, "library_downloading");
         StopLauncher();
+        // (the next look downloads afresh: a kept package would resume and end before the graph had its
+        // samples)
+        fs::remove_all(sandbox.Launcher() / "norvolibary/downloading");
     }
 }
 
