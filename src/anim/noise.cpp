@@ -83,15 +83,19 @@ inline float Lerp(float a, float b, float t)
     return a + t * (b - a);
 }
 
-// The seed's shift of the coordinates on one axis (factor 12.9898 for x, 78.233 for y, 37.719 for z). Once the
-// largest of them (y) reaches 2^23, a float added to it keeps no fraction and the field goes flat (seeds from
-// 107,226 on); such seeds shift by their product modulo 256 instead, the lattice's period, which moves Perlin
-// and Worley noise exactly as the whole product would and keeps the coordinates' precision. Smaller seeds keep
-// their plain product, so their fields stay as they were.
+// The seed's shift of the coordinates on one axis (factor 12.9898 for x, 78.233 for y, 37.719 for z). A float
+// added to a large shift keeps few bits of fraction, so sample coordinates that lie close together land on the
+// same or far-apart values and the field turns into stairs (and goes flat once the shift reaches 2^23). While
+// the largest shift (y) stays below 4096, a float still resolves 1/4096 of a lattice cell and the plain product
+// is used, so seeds 0 to 52 keep their fields bit for bit. Larger seeds shift by the product modulo 256, the
+// lattice's period: that moves Perlin and Worley noise exactly as the whole product would, with the precision
+// of a coordinate near the origin (simplex noise has no such period: those seeds give it another, equally
+// smooth field).
 inline float SeedOffset(ImU32 seed, float factor)
 {
     constexpr float kLargestFactor = 78.233f;
-    if ((float)seed * kLargestFactor < 8388608.0f)
+    constexpr float kFineShiftLimit = 4096.0f;
+    if ((float)seed * kLargestFactor < kFineShiftLimit)
         return (float)seed * factor;
     return (float)std::fmod((double)seed * (double)factor, 256.0);
 }

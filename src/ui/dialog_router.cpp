@@ -52,8 +52,10 @@ void UIController::RunDialogRouter(UIApp& app)
     DrawAccountDialogs(app);
 
     // 5. The sign-in popup: where the web helper that signs users in is missing, the launcher signs them
-    //    in itself (after a log-out, or at a start without a login token).
-    if (dialogs.login.requested)
+    //    in itself (after a log-out, or at a start without a login token). The request waits while the
+    //    changelog window is up: its modal, opened later in the frame, would take the popup's place and the
+    //    popup would never come back.
+    if (dialogs.login.requested && !dialogs.changelogAvailable)
     {
         ImGui::OpenPopup(PopupTitle(app.Text("login_popup_title"), kLoginPopupId).c_str());
         dialogs.login.requested = false;

@@ -111,10 +111,11 @@ TEST(Noise, EverySeedGivesALiveField)
         }
 }
 
-TEST(Noise, SeedsBelowTheFoldKeepTheirValues)
+TEST(Noise, SeedsWithFineOrFoldedShiftsKeepTheirValues)
 {
-    // Values of seeds whose y offset (seed * 78.233) stays below 2^23, where a float still carries part of the
-    // coordinate: recorded before large seeds were folded, and to stay bit for bit.
+    // Values recorded before the seeds in between were folded, and to stay bit for bit: seeds whose y shift
+    // (seed * 78.233) stays below 4096, where the shift is added as it is, and seeds from 107,226 on, whose
+    // shift was already folded.
     struct Case
     {
         ImU32 seed;
@@ -123,10 +124,9 @@ TEST(Noise, SeedsBelowTheFoldKeepTheirValues)
     const Case cases[] = {
         {1u, -0.386471242f, 0.0855154544f, 0.159541965f, -0.583320856f},
         {7u, -0.383310974f, 0.0307792854f, 0.244649306f, -0.0592322946f},
-        {6789u, 0.305546105f, 0.121279366f, 0.0827513263f, -0.0654995441f},
-        {12345u, -0.254720747f, 0.100219727f, 0.111918882f, -0.275478363f},
-        {37035u, 0.242751718f, 0.0418220609f, -0.330931634f, -0.387499988f},
-        {107225u, 0.0997924805f, 0.0957331657f, -0.362621069f, -0.300000012f},
+        {52u, -0.206788212f, -0.248229176f, 0.112800121f, -0.378408492f},
+        {107226u, 0.569616258f, -0.0637344867f, 0.0552845895f, -0.104124129f},
+        {4294967295u, -0.166009128f, -0.0739688128f, -0.198636338f, -0.383920968f},
     };
     for (const Case& c : cases)
     {
@@ -140,6 +140,77 @@ TEST(Noise, SeedsBelowTheFoldKeepTheirValues)
     EXPECT_EQ(iam_noise_value_2d(-5.6f, 3.1f, 1u), -0.215097219f);
     EXPECT_EQ(iam_noise_value_2d(-5.6f, 3.1f, 200u), -0.871008933f);
     EXPECT_EQ(iam_noise_value_2d(-5.6f, 3.1f, 255u), 0.816949964f);
+}
+
+TEST(Noise, EverySeedGivesAFieldAsSmoothAsSeedZero)
+{
+    // Seeds whose shift left the sample coordinates where float steps are coarse gave stairs: runs of equal
+    // values, then jumps (seed 53,614: 392 of 400 steps unchanged, then jumps of up to 0.48). Each function is
+    // sampled along a line at 0.01 spacing; its largest step between neighbours must stay within twice seed 0's
+    // (fields differ by seed: sound ones reach 1.7 times it, stairs 2.4 to 25 times), and hardly a step may be
+    // flat.
+    struct Function
+    {
+        const char* name;
+        float (*noise)(float t, ImU32 seed);
+    };
+    static const auto fractal = [](int type, float t, ImU32 seed) {
+        iam_noise_opts opts;
+        opts.type = type;
+        opts.seed = seed;
+        return iam_noise_2d(0.5f + 0.6f * t, 0.25f + 0.8f * t, opts);
+    };
+    const Function functions[] = {
+        {"perlin", [](float t, ImU32 seed) { return iam_noise_perlin_2d(0.5f + 0.6f * t, 0.25f + 0.8f * t, seed); }},
+        {"perlin 3d",
+         [](float t, ImU32 seed) { return iam_noise_perlin_3d(0.5f + 0.48f * t, 0.25f + 0.64f * t, 0.75f + 0.6f * t, seed); }},
+        {"simplex", [](float t, ImU32 seed) { return iam_noise_simplex_2d(0.5f + 0.6f * t, 0.25f + 0.8f * t, seed); }},
+        {"value", [](float t, ImU32 seed) { return iam_noise_value_2d(0.5f + 0.6f * t, 0.25f + 0.8f * t, seed); }},
+        {"worley", [](float t, ImU32 seed) { return iam_noise_worley_2d(0.5f + 0.6f * t, 0.25f + 0.8f * t, seed); }},
+        {"fractal perlin", [](float t, ImU32 seed) { return fractal(iam_noise_perlin, t, seed); }},
+        {"fractal simplex", [](float t, ImU32 seed) { return fractal(iam_noise_simplex, t, seed); }},
+        {"fractal value", [](float t, ImU32 seed) { return fractal(iam_noise_value, t, seed); }},
+        {"fractal worley", [](float t, ImU32 seed) { return fractal(iam_noise_worley, t, seed); }},
+        {"fractal 3d",
+         [](float t, ImU32 seed) {
+             iam_noise_opts opts;
+             opts.seed = seed;
+             return iam_noise_3d(0.5f + 0.48f * t, 0.25f + 0.64f * t, 0.75f + 0.6f * t, opts);
+         }},
+    };
+    struct Steps
+    {
+        float largest = 0.0f;
+        int flat = 0;
+    };
+    constexpr int kSteps = 400;
+    const auto measure = [](const Function& f, ImU32 seed) {
+        Steps steps;
+        float previous = f.noise(0.0f, seed);
+        for (int k = 1; k <= kSteps; k++)
+        {
+            const float v = f.noise((float)k * 0.01f, seed);
+            steps.largest = ImMax(steps.largest, std::fabs(v - previous));
+            steps.flat += v == previous;
+            previous = v;
+        }
+        return steps;
+    };
+    // (unsigned seeds: the "negative" ones are what a signed seed of -1 or -53,614 turns into)
+    const ImU32 seeds[] = {1u,      7u,      52u,     53u,         1000u,       12345u,      26843u,       53614u,
+                           67890u,  107225u, 107226u, 2147483647u, 2147483648u, 0u - 53614u, 0u - 1u};
+    for (const Function& f : functions)
+    {
+        const Steps reference = measure(f, 0u);
+        for (ImU32 seed : seeds)
+        {
+            SCOPED_TRACE(testing::Message() << f.name << ", seed " << seed << ", seed 0's largest step "
+                                            << reference.largest);
+            const Steps steps = measure(f, seed);
+            EXPECT_LE(steps.largest, 2.0f * reference.largest);
+            EXPECT_LE(steps.flat, kSteps / 100);
+        }
+    }
 }
 
 TEST(Noise, FractalSumNormalisesByTheAmplitudes)

@@ -70,19 +70,25 @@ public:
         return hash;
     }
 
-    // The centre of the vertices of one colour in the last frame, or (-1, -1) when there are none.
-    ImVec2 CentreOfColour(ImU32 colour) const
+    // The positions of the vertices of one colour in the last frame (a text glyph is a quad of four).
+    std::vector<ImVec2> VerticesOfColour(ImU32 colour) const
     {
-        ImVec2 sum(0, 0);
-        int n = 0;
+        std::vector<ImVec2> found;
         for (const ImDrawList* list : m_imgui.Context()->Viewports[0]->DrawDataP.CmdLists)
             for (const ImDrawVert& v : list->VtxBuffer)
                 if (v.col == colour)
-                {
-                    sum += v.pos;
-                    n++;
-                }
-        return n > 0 ? sum / static_cast<float>(n) : ImVec2(-1, -1);
+                    found.push_back(v.pos);
+        return found;
+    }
+
+    // The centre of the vertices of one colour in the last frame, or (-1, -1) when there are none.
+    ImVec2 CentreOfColour(ImU32 colour) const
+    {
+        const std::vector<ImVec2> found = VerticesOfColour(colour);
+        ImVec2 sum(0, 0);
+        for (const ImVec2& pos : found)
+            sum += pos;
+        return found.empty() ? ImVec2(-1, -1) : sum / static_cast<float>(found.size());
     }
 
     // The visible text of the last frame that ran with text capture on (see CaptureText).

@@ -100,6 +100,38 @@ TEST_F(DragTest, CircleRestsBeforeAnyDragThenSnapsToTheGridAfterTheDrop)
     EXPECT_TRUE(m_errors.empty());
 }
 
+TEST_F(DragTest, OvershootNoteReadsWholeInsideTheWindow)
+{
+    // Beside its slider the note ran past the window's edge and was cut to "(unused: the" at the window's
+    // first-use width of 650 pixels.
+    const char* const note = "(unused: the easing sets the overshoot)";
+    const auto slider = m_imgui.FindItem("Overshoot");
+    const auto canvas = m_imgui.FindItem("drag_canvas");
+    ASSERT_TRUE(slider.has_value() && canvas.has_value());
+    const ImGuiContext& g = *m_imgui.Context();
+    const ImU32 disabled = ImGui::ColorConvertFloat4ToU32(g.Style.Colors[ImGuiCol_TextDisabled]);
+    const ImGuiWindow* window = nullptr;
+    for (const ImGuiWindow* w : g.Windows)
+        if (std::string(w->Name) == "demo section test")
+            window = w;
+    ASSERT_NE(window, nullptr);
+
+    // The note's glyphs: the disabled text from the slider's top down to the canvas.
+    int glyph_corners = 0;
+    for (const ImVec2& pos : VerticesOfColour(disabled))
+        if (pos.y >= slider->Rect.Min.y && pos.y < canvas->Rect.Min.y)
+        {
+            glyph_corners++;
+            EXPECT_GE(pos.x, window->InnerClipRect.Min.x);
+            EXPECT_LE(pos.x, window->InnerClipRect.Max.x);
+        }
+    int glyphs = 0;
+    for (const char* c = note; *c != '\0'; c++)
+        glyphs += *c != ' ';
+    EXPECT_EQ(glyph_corners, 4 * glyphs);
+    EXPECT_TRUE(m_errors.empty());
+}
+
 TEST_F(DemoTest, TextAlongPathsRevealsNothingAtProgressZeroButDrawsTheStaticTextWhole)
 {
     Frames(3, InWindow(demo_text_along_paths));

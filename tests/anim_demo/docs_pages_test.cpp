@@ -229,6 +229,28 @@ TEST_F(DocsPagesTest, DraggedBoxGlidesOnFromWhereItWasDroppedNotFromItsLastResti
     EXPECT_TRUE(m_errors.empty()) << m_errors.front();
 }
 
+TEST_F(DocsPagesTest, AnchorRulerLabelsReadWholeInsideTheCanvas)
+{
+    // "100%" at the right end of the ruler ran past the window's edge and was cut to "10".
+    Open("16. Anchor-Relative Keyframes", { "Interactive Example##anchor_keyframes" });
+    ASSERT_TRUE(m_imgui.FindItem("Toggle Position##anchor_rel").has_value());
+    const ImGuiWindow* window = m_imgui.Context()->Windows[0];
+    for (const ImGuiWindow* w : m_imgui.Context()->Windows)
+        if (std::strcmp(w->Name, "VaVove Documentation") == 0)
+            window = w;
+    // The canvas starts under the button and is as wide as the window's content from there.
+    const float canvas_right = window->WorkRect.Max.x;
+    const std::vector<ImVec2> corners = VerticesOfColour(IM_COL32(120, 120, 140, 255));
+    // "0%", "20%" ... "100%": 18 glyphs of four corners each.
+    EXPECT_EQ(corners.size(), 4u * 18u);
+    for (const ImVec2& pos : corners)
+    {
+        EXPECT_GE(pos.x, window->InnerClipRect.Min.x);
+        EXPECT_LE(pos.x, canvas_right);
+    }
+    EXPECT_TRUE(m_errors.empty()) << m_errors.front();
+}
+
 TEST_F(DocsPagesTest, ClipPageMarkersCountThreeAndTimingVariationEndsAfterSevenShorterPasses)
 {
     Open("5. Clip System (Timeline Animation)", { "Timing Variation", "Timeline Markers" });

@@ -127,6 +127,24 @@ TEST_F(ChangelogWindowTest, AMissingFileShowsNoInformationAndCloseStillCloses)
     EXPECT_FALSE(ui.dialogs.changelogAvailable);
 }
 
+TEST_F(ChangelogWindowTest, TheSignInPopupAskedForAtStartWaitsUntilTheNotesAreClosed)
+{
+    // A start signed out and without the web helper, after an update that left its notes: both the sign-in
+    // popup and the changelog window are asked for before the first frame.
+    WriteFile(temp / "kzlsystem/changelog.txt", "en:\n{\n1.9.0\n- Faster start\n}\n");
+    ui.dialogs.login.requested = true;
+    ui.SetChangelogAvailable(true);
+    Frames(3);
+    ASSERT_TRUE(DialogShown("###ChangelogWindow"));
+    EXPECT_FALSE(DialogShown("Sign in###LoginPopup"));
+
+    ASSERT_TRUE(Click("Close##close"));
+    Frames(2);
+    EXPECT_FALSE(DialogShown("###ChangelogWindow"));
+    EXPECT_TRUE(DialogShown("Sign in###LoginPopup"));
+    EXPECT_FALSE(ui.dialogs.login.requested);
+}
+
 TEST_F(ChangelogWindowTest, WordsWrapAtTheLineAndALongWordKeepsItsOwnLine)
 {
     // One frame drawing a line of markup into a 200 pixel wide window; the rows its words landed on.

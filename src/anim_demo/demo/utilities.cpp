@@ -348,8 +348,10 @@ void grid_snapping(float dt)
     ImGui::SliderFloat("Grid Size", &grid_size, 20.0f, 100.0f, "%.3f", ImGuiSliderFlags_AlwaysClamp);
     ImGui::SliderFloat("Snap Duration", &snap_duration, 0.1f, 0.8f, "%.3f", ImGuiSliderFlags_AlwaysClamp);
     ImGui::SliderFloat("Overshoot", &overshoot, 0.0f, 2.0f, "%.3f");
-    ImGui::SameLine();
+    // (on a line of its own, wrapped: beside the slider it would run past the window's edge)
+    ImGui::PushTextWrapPos(0.0f);
     ImGui::TextDisabled("(unused: the easing sets the overshoot)");
+    ImGui::PopTextWrapPos();
     const char* const eases[4] = { "Out Cubic", "Out Back", "Out Elastic", "Out Bounce" };
     if (ImGui::Combo("Easing", &ease_index, eases, 4))
         ease_type = kEaseTypes[ease_index];

@@ -150,7 +150,9 @@ void anchor_example(float dt)
         {
             char label[8];
             std::snprintf(label, sizeof(label), "%d%%", i * 10);
-            draw->AddText(origin + ImVec2(x - 10, 72), IM_COL32(120, 120, 140, 255), label);
+            // (kept inside the canvas: "100%" at the right end would run past the window's edge)
+            const float label_x = ImMin(x - 10, w - ImGui::CalcTextSize(label).x);
+            draw->AddText(origin + ImVec2(label_x, 72), IM_COL32(120, 120, 140, 255), label);
         }
     }
     const ImVec2 centre = origin + ImVec2(fraction * w, 40);
@@ -159,7 +161,9 @@ void anchor_example(float dt)
     const float tx = target * w;
     draw->AddTriangleFilled(origin + ImVec2(tx - 8, 5), origin + ImVec2(tx + 8, 5), origin + ImVec2(tx, 15), IM_COL32(255, 180, 100, 200));
     doc_canvas_end(ImVec2(w, 100));
+    ImGui::PushTextWrapPos(0.0f);   // (wrapped: the line is wider than the window's first-use width)
     ImGui::Text("Current: %.0f%% | Target: %.0f%% | Canvas: %.0fpx wide", fraction * 100.0f, target * 100.0f, w);
+    ImGui::PopTextWrapPos();
     ImGui::TextWrapped("Note: Position adapts when window is resized!");
 }
 
