@@ -32,6 +32,7 @@
 #include "online/network_client.h"
 #include "online/ruzod_service.h"
 #include "platform/atomic_file.h"
+#include "platform/program_name.h"
 #include "platform/url_scheme.h"
 #include "ui/social_window.h"
 #include "ui/tray_icon.h"
@@ -112,19 +113,37 @@ void AppCore::OpenLogAndConfiguration(std::string& userName)
     LogOpen((fs::path(m_dataFolder) / "halvane_debug.cstlog").string(), LogLevel::Debug, false);
     LogMessage(LogLevel::Info, "Application started");
 
-    // The configuration store and the user's data folder, then user.json, host.json and config.json
+    // The configuration store, host.json and config.json, then the user's data folder and its user.json
     // (missing or broken files leave the defaults).
     m_configManager = std::make_unique<ConfigManager>(m_dataFolder, userName);
-    m_configManager->SetUserDataPath(userName.empty() ? "default" : userName);
-    m_handOverPath = fs::path(m_configManager->GetAppCacheDir()) / kPendingLaunchFileName;
-    m_configManager->LoadUserData();
     m_configManager->LoadHostConfig();
     m_configManager->LoadConfig();
+    m_configManager->SetUserDataPath(UserToOpen(userName));
+    m_handOverPath = fs::path(m_configManager->GetAppCacheDir()) / kPendingLaunchFileName;
+    m_configManager->LoadUserData();
 
     // Installed-version records, and the language packs.
     fs::create_directories(fs::path(m_dataFolder) / "game_versions", ec);
     m_languageManager = std::make_unique<LanguageManager>((fs::path(m_dataFolder) / "locales").string(),
                                                           m_configManager->GetLanguageCode());
+}
+
+// The user named on the command line. A start that names none, with no web helper beside the launcher
+// to sign anybody in, opens the user who last signed in through the launcher's own popup (the store
+// checks the remembered name before it becomes a folder); "default" when there is none.
+std::string AppCore::UserToOpen(const std::string& userName) const
+{
+    if (!userName.empty())
+        return userName;
+    const std::string remembered = HasWebHelper() ? std::string() : m_configManager->GetRememberedUser();
+    return remembered.empty() ? "default" : remembered;
+}
+
+bool AppCore::HasWebHelper() const
+{
+    std::error_code ec;
+    return fs::is_regular_file(
+        m_environment.executablePath.parent_path() / platform::ProgramFileName(platform::kWebHelperProgram), ec);
 }
 
 bool AppCore::CreateWindowWithContext()

@@ -181,6 +181,8 @@ private:
     void DestroyWindowWithContext();
     // Steps of the phases
     bool AcquireInstanceLock();
+    std::string UserToOpen(const std::string& userName) const; // the user folder to open; see app_core.cpp
+    bool HasWebHelper() const;       // whether the web helper lies beside the launcher
     void PrepareLibraryFolder();
     bool CreateCursors();
     // Frame steps (app_frame.cpp)

@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/program_name.h"
+#include "platform/session_bus.h"
 #include "platform/single_instance.h"
 
 #include <curl/curl.h>
@@ -176,6 +177,9 @@ HostConfig ReadUpdateCheckHost(const fs::path& dataFolder)
 
 SDL_AppResult LauncherAppInit(void** appstate, int argc, char** argv)
 {
+    // (first, while no other thread runs: SDL's video start-up connects to the session bus, and without
+    // one libdbus would launch a bus that outlives the launcher; games still get the environment as it was)
+    platform::KeepSessionBusFromAutolaunching();
     curl_global_init(CURL_GLOBAL_ALL);
     PreferX11WithoutWaylandDisplay();
     // The window manager's close reaches the launcher as the window's close request, which does what the

@@ -9,15 +9,12 @@
 
 #include "core/config_manager.h"
 #include "core/logger.h"
-#include "platform/program_name.h"
 #include "games/game_manager.h"
 #include "online/account_service.h"
 #include "online/friends_manager.h"
 #include "ui/social_window.h"
 #include "ui/tray_icon.h"
 #include "ui/ui_controller.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 constexpr std::uint64_t kTrayRefreshIntervalMs = 1000;
@@ -64,9 +61,7 @@ void AppCore::ConnectUserInterface()
     ConnectCommunityRequests();
 
     // Nobody signed in and no web helper to do it: the launcher's own sign-in popup opens.
-    std::error_code ec;
-    const fs::path webHelper = m_environment.executablePath.parent_path() / platform::ProgramFileName(platform::kWebHelperProgram);
-    if (m_configManager->GetToken().empty() && !fs::is_regular_file(webHelper, ec))
+    if (m_configManager->GetToken().empty() && !HasWebHelper())
     {
         LogMessage(LogLevel::Info, "No login token and no web helper: the sign-in popup opens");
         m_uiController->dialogs.login.requested = true;

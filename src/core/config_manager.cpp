@@ -119,6 +119,7 @@ void ConfigManager::SelectUserFolderLocked(const std::string& userName)
         folderName = "default";
     }
     const fs::path folder = fs::path(m_launcherDir) / "userdata" / folderName;
+    m_userFolderName = folderName;
     m_userDataPath = folder.string();
     m_userDataFilePath = (folder / "user.json").string();
     m_dataCstPath = (folder / "data.cst").string();
@@ -211,6 +212,7 @@ bool ReadLibraryFolders(const nlohmann::json& array, std::vector<LibraryFolder>&
     return true;
 }
 
+constexpr const char* kRememberedUserKey = "last_signed_in_user";
 constexpr const char* kUseCustomThemeKey = "use_custom_theme";
 constexpr const char* kCustomThemeKey = "custom_theme";
 
@@ -223,6 +225,17 @@ bool ConfigManager::LoadConfig()
     if (ReadJsonFile(rootDir + "/config.json", doc) != JsonFileStatus::Ok || !doc.is_object())
         return false;
 
+    // (first and never stopping the load: a broken setting elsewhere must not sign the user out)
+    if (const auto it = doc.find(kRememberedUserKey); it != doc.end() && it->is_string())
+    {
+        // The name becomes a folder path at the next start: only one plain folder name is taken.
+        const std::string name = it->get<std::string>();
+        if (IsSafeUserFolderName(name))
+            rememberedUser = name;
+        else
+            LogMessage(LogLevel::Warn, "LoadConfig: remembered user \"%s\" cannot name a folder, ignored",
+                       PrintableName(name).c_str());
+    }
     if (const auto it = doc.find("theme"); it != doc.end())
     {
         const std::optional<int> value = JsonToInt(*it);
@@ -265,6 +278,8 @@ void ConfigManager::SaveConfig()
     doc["always_ask_switch_account"] = alwaysAskSwitchAccount;
     if (settingsChangedAt != 0)  // (a user who never chose keeps the file as it always was)
         doc["settings_changed_at"] = settingsChangedAt;
+    if (!rememberedUser.empty())
+        doc[kRememberedUserKey] = rememberedUser;
     nlohmann::json folders = nlohmann::json::array();
     for (const LibraryFolder& folder : libraryFolders)
         folders.push_back({ { "path", folder.path }, { "isDefault", folder.isDefault } });
@@ -520,4 +535,23 @@ void ConfigManager::SetLibraryFolders(const std::vector<LibraryFolder>& folders)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     libraryFolders = folders;
+}
+
+std::string ConfigManager::GetRememberedUser() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return rememberedUser;
+}
+
+void ConfigManager::RememberSignedInUser()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    rememberedUser = m_userFolderName;
+}
+
+void ConfigManager::ForgetSignedInUser()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (rememberedUser == m_userFolderName)
+        rememberedUser.clear();
 }

@@ -165,10 +165,11 @@ public:
     // ---- config.json and host.json
 
     // Reads config.json. Missing file or invalid JSON: false, nothing changed. Keys are read in the order
-    // theme, language, ui, auto_run, always_ask_switch_account, library_folders; a missing key is
-    // skipped, a key of the wrong type (a number outside the target type's range counts as one) stops
-    // the load with false and keeps what was read before it. "theme" outside 0..20 is ignored; library
-    // folders whose path is empty or does not exist are dropped.
+    // last_signed_in_user, theme, language, ui, auto_run, always_ask_switch_account, library_folders; a
+    // missing key is skipped, a key of the wrong type (a number outside the target type's range counts as
+    // one) stops the load with false and keeps what was read before it. "last_signed_in_user" is the
+    // exception: a value that is not a string, or a name IsSafeUserFolderName refuses, is ignored. "theme"
+    // outside 0..20 is ignored; library folders whose path is empty or does not exist are dropped.
     bool LoadConfig();
     // Writes config.json afresh from the members. "use_custom_theme" and "custom_theme" are carried over
     // from the file on disk when it holds them, so the user's saved colours survive.
@@ -214,6 +215,15 @@ public:
     const Rgba* GetCustomColors() const;
     std::vector<LibraryFolder> GetLibraryFolders() const;
     void SetLibraryFolders(const std::vector<LibraryFolder>& folders);
+    // The user folder of the last sign-in through the launcher's own popup ("last_signed_in_user"); empty
+    // when there is none. A start that names no user, with no web helper to sign one in, opens it.
+    std::string GetRememberedUser() const;
+    // Remembers the user folder the store points at now: a sign-in through the popup stored its token
+    // there.
+    void RememberSignedInUser();
+    // Forgets the remembered user when it is the one the store points at now (a log-out); another user's
+    // sign-in stays remembered.
+    void ForgetSignedInUser();
 
     // ---- Per-game settings (games_config.json)
 
@@ -291,6 +301,8 @@ private:
     std::string username;
     bool isLoggedIn = false;
     std::string m_userDataPath;
+    std::string m_userFolderName;   // the name of m_userDataPath's folder under "userdata"
+    std::string rememberedUser;     // "last_signed_in_user"
     std::string appCacheDir;
     std::string m_userDataFilePath;
     std::string m_dataCstPath;

@@ -424,6 +424,7 @@ void AccountService::Logout()
     m_config->SetToken("");
     m_config->SetUsername("");
     m_config->SetLoggedIn(false);
+    m_config->ForgetSignedInUser();
     m_config->SaveConfig();
 }
 

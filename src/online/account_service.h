@@ -154,7 +154,8 @@ public:
     void RefreshProfile();
     // Signs out: empties the token, the user name and the avatar address, gives up the avatar texture,
     // clears the profile flags and writes the empty token and user name and logged-in false to
-    // "user.json" and the configuration to "config.json". Owned games and favourites stay.
+    // "user.json", forgets the remembered user when it is this one, and writes the configuration to
+    // "config.json". Owned games and favourites stay.
     void Logout();
 
     // A copy of the profile's owned games, in reply order (the user interface asks every frame).
@@ -178,7 +179,8 @@ public:
 
     // Starts a sign-in (POST "/api/auth/login" with {"password","username"}) unless a sign-in or a
     // registration runs; then nothing at all changes. A reply with "token" signs the user in: token, user
-    // name and logged-in flag go to "user.json", the configuration is saved and a profile load starts.
+    // name and logged-in flag go to "user.json", the user's folder is remembered for the next start that
+    // names no user, the configuration is saved and a profile load starts.
     // Any other outcome leaves a login message (GetLoginMessage).
     void Login(const std::string& username, const std::string& password);
     // Starts a registration (POST "/api/auth/register", same body). An empty user name or password only

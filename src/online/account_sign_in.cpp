@@ -155,6 +155,8 @@ void AccountService::RunSignIn(const std::string& body, const std::string& usern
                 m_config->SetToken(token);
                 m_config->SetUsername(username);
                 m_config->SetLoggedIn(true);
+                // (a later start that names no user opens this one's folder again)
+                m_config->RememberSignedInUser();
                 m_config->SaveConfig();
                 {
                     std::lock_guard lock(m_identityMutex);

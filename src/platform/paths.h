@@ -67,11 +67,11 @@ std::filesystem::path CacheHomeFolder(const UserEnvironment& env);
 std::filesystem::path CacheHomeFolder();
 
 // The folder for sockets and other per-session files: $XDG_RUNTIME_DIR when it is an absolute path to a
-// folder owned by this user that nobody else may enter (no group or other bits). Otherwise the private
-// folder "halvane-runtime" in CacheHomeFolder (never a name in the shared temporary folder), created
-// 0700 and checked like PrivateTempFolder's folders: a symlink or a folder of another user is refused,
-// a folder of ours with another mode is set back to 0700. A missing cache folder is created 0700.
-// Creates nothing else.
+// folder owned by this user that nobody else may enter (no group or other bits). Otherwise the folder
+// "runtime" in PrivateTempFolder ("halvane-<uid>" in the system temporary folder), named after the user
+// id, so starts with different XDG_CACHE_HOME or HOME still meet there; both are created 0700
+// and checked like PrivateTempFolder's folders: a symlink or a folder of another user is refused, a
+// folder of ours with another mode is set back to 0700. Creates nothing else.
 FolderResult RuntimeFolder(const UserEnvironment& env);
 FolderResult RuntimeFolder();
 

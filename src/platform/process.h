@@ -2,7 +2,7 @@
 //
 // A program is started from an argument vector, never through a shell, so no argument is ever split,
 // expanded or quoted: each one reaches the program exactly as given. The child inherits the environment
-// and descriptors 0, 1 and 2 only; every other descriptor is closed in it, whether or not it was opened
+// (less what SetEnvironmentForThisProcessOnly set) and descriptors 0, 1 and 2 only; every other descriptor is closed in it, whether or not it was opened
 // close-on-exec. Signal dispositions and the signal mask are reset to their defaults in the child.
 //
 // A start succeeds only when the program really runs: a missing or non-executable program, or a working
@@ -57,6 +57,12 @@ struct ProcessWaitResult
 
 // A timeout for WaitProcess that never runs out.
 inline constexpr std::chrono::milliseconds kWaitForever{-1};
+
+// Sets the environment variable `name` to `value` for this process alone: children started with
+// StartProcess or StartDetachedProcess inherit the value it had before, or none when it was unset. For
+// settings meant for the libraries in this process only. Call it before other threads run (it changes
+// the process environment); a second call for the same name keeps the first call's former value.
+void SetEnvironmentForThisProcessOnly(const std::string& name, const std::string& value);
 
 // Starts a child that the caller must reap with WaitProcess.
 ProcessStartResult StartProcess(const ProcessStartOptions& options);

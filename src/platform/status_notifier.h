@@ -26,7 +26,7 @@ enum class TrayHostState
 // status-notifier host is there; each call to the bus waits at most `timeout`.
 TrayHostState QueryTrayHost(const std::string& sessionBusAddress,
                             std::chrono::milliseconds timeout = std::chrono::milliseconds(500));
-// The same for the process's own session bus (its DBUS_SESSION_BUS_ADDRESS; NoSessionBus when unset).
+// The same for the process's own session bus (SessionBusAddress(); NoSessionBus when there is none).
 TrayHostState QueryTrayHost();
 
 } // namespace platform

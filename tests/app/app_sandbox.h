@@ -82,6 +82,13 @@ public:
             setenv(name.c_str(), value.c_str(), 1);
         }
     }
+    // Unsets `name` as well, until the object goes.
+    void Unset(const std::string& name)
+    {
+        const char* former = getenv(name.c_str());
+        m_former.push_back({name, former ? std::optional<std::string>(former) : std::nullopt});
+        unsetenv(name.c_str());
+    }
     ~ScopedEnvironment()
     {
         for (const auto& [name, value] : m_former)

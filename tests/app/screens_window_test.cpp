@@ -85,6 +85,47 @@ TEST_F(LauncherScreensTest, SignedOutWithoutTheWebHelperTheLaunchersOwnPopupSign
     }
 }
 
+// A sign-in through the launcher's own popup outlasts the launcher: a later start that names no user (a
+// menu entry's, with no web helper beside the launcher) opens that user signed in. A log-out forgets
+// it, and the next such start is signed out.
+TEST_F(LauncherScreensTest, APopupSignInOutlastsARestartUntilTheLogOut)
+{
+    StartLauncher({"dark", 0, "en"}, false);  // (started for "demo", whose folder holds no token)
+    app->GetAccountService()->Login("demo", "demo");  // (as the popup's "login" button does)
+    const auto waitForProfile = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline && !app->GetAccountService()->IsProfileLoaded())
+            Frames(1);
+        return app->GetAccountService()->IsProfileLoaded();
+    };
+    ASSERT_TRUE(waitForProfile());
+    StopLauncher();
+
+    const auto startNamingNoUser = [&] {
+        app = std::make_unique<AppCore>(sandbox.Environment());
+        std::string noUser;
+        ASSERT_TRUE(app->Init(0, nullptr, noUser, -1));
+        Frames(2);
+    };
+    const auto popupShown = [&] {
+        const std::string title = PopupTitle(app->GetLanguageManager()->Get("login_popup_title"), kLoginPopupId);
+        const ImGuiWindow* popup = ImGui::FindWindowByName(title.c_str());
+        return popup && popup->Active;
+    };
+    startNamingNoUser();
+    EXPECT_EQ(app->GetConfig()->GetUserDataPath(), (sandbox.Launcher() / "userdata/demo").string());
+    EXPECT_EQ(app->GetConfig()->GetToken(), "demo-token");
+    EXPECT_FALSE(popupShown());
+    EXPECT_TRUE(waitForProfile());
+    app->GetAccountService()->Logout();  // (what the profile menu's log-out ends with without the web helper)
+    StopLauncher();
+
+    startNamingNoUser();
+    EXPECT_EQ(app->GetConfig()->GetUserDataPath(), (sandbox.Launcher() / "userdata/default").string());
+    EXPECT_EQ(app->GetConfig()->GetToken(), "");
+    EXPECT_TRUE(popupShown());
+}
+
 // A download that fails stays on its game page with the reason, Retry and Close, in both languages.
 TEST_F(LauncherScreensTest, FailedInstallStaysOnItsPage)
 {

@@ -1,4 +1,5 @@
 #include "platform/single_instance.h"
+#include "platform/paths.h"
 
 #include "support/temp_dir.h"
 
@@ -75,6 +76,34 @@ TEST(SingleInstanceTest, OneHolderAtATime)
     EXPECT_FALSE(first.IsHeld());
     EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, InstanceRequest::Show, 100ms), InstanceContact::NotRunning);
     EXPECT_EQ(second.Acquire(dir.Path(), kName), InstanceLock::AcquireResult::Acquired);
+}
+
+// Two starts of the same user without a runtime folder (an ssh, su or container shell beside the
+// desktop) whose XDG_CACHE_HOME and HOME differ: the second finds the first and reaches it.
+TEST(SingleInstanceTest, StartsWithoutARuntimeFolderFindEachOtherWhateverTheirXdgFolders)
+{
+    TempDir root;
+    platform::UserEnvironment desktop;
+    desktop.home = (root / "home").string();
+    desktop.xdgCacheHome = (root / "cache-a").string();
+    desktop.tmpDir = (root / "tmp").string();
+    fs::create_directories(root / "tmp");
+    platform::UserEnvironment shell = desktop;
+    shell.xdgCacheHome = (root / "cache-b").string();
+    shell.home = (root / "other-home").string();
+
+    const platform::FolderResult firstFolder = platform::RuntimeFolder(desktop);
+    ASSERT_TRUE(firstFolder.Ok()) << firstFolder.error;
+    InstanceLock first;
+    ASSERT_EQ(first.Acquire(firstFolder.path, kName), InstanceLock::AcquireResult::Acquired);
+    Server server(first, true);
+
+    const platform::FolderResult secondFolder = platform::RuntimeFolder(shell);
+    ASSERT_TRUE(secondFolder.Ok()) << secondFolder.error;
+    EXPECT_EQ(ContactRunningInstance(secondFolder.path, kName, InstanceRequest::Activate, 2000ms), InstanceContact::Done);
+    InstanceLock second;
+    EXPECT_EQ(second.Acquire(secondFolder.path, kName), InstanceLock::AcquireResult::HeldElsewhere);
+    EXPECT_EQ(server.Stop(), std::vector<InstanceRequest>{InstanceRequest::Activate});
 }
 
 TEST(SingleInstanceTest, RequestsReachTheHolderAndAreAnswered)

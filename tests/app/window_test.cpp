@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <sstream>
@@ -198,6 +199,72 @@ TEST_F(SignedInLauncherTest, WithoutATrayHostTheCloseMinimisesAndNoSessionBusIsS
     EXPECT_EQ(Terminate(), 0);
     // Nothing asked for a session bus to be started on the launcher's behalf.
     EXPECT_FALSE(fs::exists(sandbox.root / "home/.dbus"));
+}
+
+// The processes running now whose environment holds `entry` and whose program name starts with "dbus".
+std::vector<std::string> BusProcessesWith(const std::string& entry)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const fs::directory_entry& process : fs::directory_iterator("/proc", ec))
+    {
+        const std::string name = process.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string command;
+        std::getline(std::ifstream(process.path() / "comm"), command);
+        if (command.rfind("dbus", 0) != 0)
+            continue;
+        std::ifstream file(process.path() / "environ", std::ios::binary);
+        for (std::string variable; std::getline(file, variable, '\0');)
+            if (variable == entry)
+                found.push_back(name + " " + command);
+    }
+    return found;
+}
+
+// A start where no session bus is named (an ssh, su or container shell): SDL's start-up and the tray
+// question launch none (no dbus-launch or bus daemon of ours, nothing written into the home folder).
+TEST_F(SignedInLauncherTest, WithNoSessionBusNamedNoneIsLaunched)
+{
+    ScopedEnvironment noBus({});
+    noBus.Unset("DBUS_SESSION_BUS_ADDRESS");
+    const platform::ProcessStartResult started = StartLauncher(sandbox, kSignedIn, {{"ASAN_OPTIONS", "detect_leaks=0"}});
+    ASSERT_TRUE(started.ok) << started.error;
+    pid = started.pid;
+    ASSERT_TRUE(WaitForLogLine(sandbox.Log(), "[INFO]  Tray icon not shown: no session bus", 30s));
+    EXPECT_EQ(Terminate(), 0);
+    EXPECT_EQ(testing_support::ListTree(sandbox.root / "home"), std::vector<std::string>{});
+    EXPECT_EQ(BusProcessesWith("HOME=" + (sandbox.root / "home").string()), std::vector<std::string>{});
+}
+
+// Starts without a runtime folder whose XDG folders and home differ (the desktop's start and one from an
+// ssh or su shell): the second brings the first one's window back and ends.
+TEST_F(SignedInLauncherTest, WithoutARuntimeFolderAStartWithOtherXdgFoldersFindsTheFirst)
+{
+    const auto shell = [&](const std::string& cache, const std::string& home) {
+        return std::vector<std::pair<std::string, std::string>>{
+            {"ASAN_OPTIONS", "detect_leaks=0"}, {"DBUS_SESSION_BUS_ADDRESS", ""}, {"XDG_RUNTIME_DIR", ""},
+            {"XDG_CACHE_HOME", (sandbox.root / cache).string()}, {"HOME", (sandbox.root / home).string()}};
+    };
+    const platform::ProcessStartResult first = StartLauncher(sandbox, kSignedIn, shell("cache-a", "home"));
+    ASSERT_TRUE(first.ok) << first.error;
+    pid = first.pid;
+    ASSERT_TRUE(WaitForLogLine(sandbox.Log(), "Initialization complete", 30s));
+    const unsigned long window = x11.WaitForViewableWindow(kLauncherWindowTitle, static_cast<long>(pid), 10s);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(x11.Unmap(window, 5s));
+
+    const platform::ProcessStartResult second = StartLauncher(sandbox, {"--skip-update"}, shell("cache-b", "home-b"));
+    ASSERT_TRUE(second.ok) << second.error;
+    EXPECT_EQ(WaitLauncher(second.pid, 10s), 0);
+    EXPECT_NE(x11.WaitForViewableWindow(kLauncherWindowTitle, static_cast<long>(pid), 3s), 0u);
+    EXPECT_FALSE(fs::exists(sandbox.Launcher() / (platform::ProgramFileName(platform::kWebHelperProgram) + ".started")));
+    EXPECT_EQ(Terminate(), 0);
+    // (the runtime folder is in neither cache folder; the second start wrote nothing at all)
+    EXPECT_FALSE(fs::exists(sandbox.root / "cache-a/halvane-runtime"));
+    for (const char* unused : {"cache-b", "home-b"})
+        EXPECT_FALSE(fs::exists(sandbox.root / unused)) << unused;
 }
 
 // A menu entry's start ("--skip-update") with nothing to update and no web helper to sign the user in:

@@ -107,6 +107,50 @@ TEST_F(ConfigManagerTest, SetUserDataPathLogsThePaths)
     EXPECT_TRUE(log.Contains("m_dataCstPath: " + user + "/data.cst"));
 }
 
+// The user of a sign-in through the popup is remembered in config.json; a log-out forgets only its own
+// user; what the file holds becomes a folder name only when it is one plain name.
+TEST_F(ConfigManagerTest, TheRememberedUserIsKeptForgottenAndChecked)
+{
+    {
+        ConfigManager config(folder.DataFolder(), "");
+        config.SetUserDataPath("demo");
+        config.RememberSignedInUser();
+        config.SetUserDataPath("other");
+        config.ForgetSignedInUser();  // (another user's log-out)
+        config.SaveConfig();
+    }
+    ConfigManager reloaded(folder.DataFolder(), "");
+    ASSERT_TRUE(reloaded.LoadConfig());
+    EXPECT_EQ(reloaded.GetRememberedUser(), "demo");
+    reloaded.SetUserDataPath("demo");
+    reloaded.ForgetSignedInUser();
+    reloaded.SaveConfig();
+    EXPECT_EQ(ReadFile(folder.Data("config.json")).find("last_signed_in_user"), std::string::npos);
+
+    struct Case
+    {
+        std::string text;
+        std::string remembered;
+    };
+    const Case cases[] = {
+        { R"({"last_signed_in_user": "Иван"})", "Иван" },
+        { R"({"last_signed_in_user": "../../escape"})", "" },
+        { R"({"last_signed_in_user": "/etc"})", "" },
+        { R"({"last_signed_in_user": "a\nb"})", "" },
+        { R"({"last_signed_in_user": 7})", "" },
+        // (a broken setting after it does not lose it)
+        { R"({"last_signed_in_user": "demo", "theme": "3"})", "demo" },
+    };
+    for (const Case& c : cases)
+    {
+        WriteFile(folder.Data("config.json"), c.text);
+        ConfigManager config(folder.DataFolder(), "");
+        config.LoadConfig();
+        EXPECT_EQ(config.GetRememberedUser(), c.remembered) << c.text;
+    }
+    EXPECT_TRUE(log.Contains("remembered user \"../../escape\" cannot name a folder, ignored"));
+}
+
 // ---- config.json: loading
 
 TEST_F(ConfigManagerTest, DefaultsWithoutConfigFile)

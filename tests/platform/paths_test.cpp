@@ -122,8 +122,8 @@ TEST(Paths, RuntimeFolderAcceptsOnlyAPrivateFolderOfOurs)
 {
     TempDir root;
     platform::UserEnvironment env = EnvironmentIn(root);
-    // (without a usable XDG_RUNTIME_DIR: a private folder in the user's own cache folder, nothing in /tmp)
-    const fs::path fallback = fs::path(env.home) / ".cache" / "halvane-runtime";
+    // (without a usable XDG_RUNTIME_DIR: the private folder of this user id in the temporary folder)
+    const fs::path fallback = fs::path(env.tmpDir) / ("halvane-" + std::to_string(geteuid())) / "runtime";
 
     fs::create_directory(root / "good");
     chmod((root / "good").c_str(), 0700);
@@ -151,51 +151,64 @@ TEST(Paths, RuntimeFolderAcceptsOnlyAPrivateFolderOfOurs)
         const platform::FolderResult got = platform::RuntimeFolder(env);
         ASSERT_TRUE(got.Ok()) << got.error;
         EXPECT_EQ(got.path, c.expected);
-        struct stat st{};
-        ASSERT_EQ(lstat(got.path.c_str(), &st), 0);
-        EXPECT_TRUE(S_ISDIR(st.st_mode));
-        EXPECT_EQ(st.st_mode & 077, 0u);
+        for (const fs::path& folder : {got.path, got.path.parent_path()})
+        {
+            struct stat st{};
+            ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_EQ(st.st_mode & 077, 0u);
+        }
     }
-    EXPECT_TRUE(fs::is_empty(env.tmpDir));
+    // Nothing in the home folder.
+    EXPECT_TRUE(fs::is_empty(env.home));
 }
 
-TEST(Paths, RuntimeFolderFallbackIsAPrivateFolderInTheCacheFolder)
+// Starts without a runtime folder (an ssh, su or container shell) find each other whatever their
+// XDG_CACHE_HOME and HOME: the fallback is named after the user id.
+TEST(Paths, RuntimeFolderFallbackIsTheSameForEveryStartOfTheUser)
 {
     TempDir root;
-    platform::UserEnvironment env = EnvironmentIn(root);
-
-    // An absolute XDG_CACHE_HOME is used (and made when missing), a relative one is not.
-    env.xdgCacheHome = (root / "xdg-cache").string();
-    platform::FolderResult got = platform::RuntimeFolder(env);
-    ASSERT_TRUE(got.Ok()) << got.error;
-    EXPECT_EQ(got.path, root / "xdg-cache" / "halvane-runtime");
-    env.xdgCacheHome = "relative/cache";
-    got = platform::RuntimeFolder(env);
-    ASSERT_TRUE(got.Ok()) << got.error;
-    EXPECT_EQ(got.path, fs::path(env.home) / ".cache" / "halvane-runtime");
+    platform::UserEnvironment desktop = EnvironmentIn(root);
+    desktop.xdgCacheHome = (root / "desktop-cache").string();
+    platform::UserEnvironment shell = desktop;
+    shell.xdgCacheHome = (root / "shell-cache").string();
+    shell.home = (root / "elsewhere").string();
+    const platform::FolderResult first = platform::RuntimeFolder(desktop);
+    const platform::FolderResult second = platform::RuntimeFolder(shell);
+    ASSERT_TRUE(first.Ok()) << first.error;
+    ASSERT_TRUE(second.Ok()) << second.error;
+    EXPECT_EQ(first.path, second.path);
+    EXPECT_FALSE(fs::exists(root / "desktop-cache"));
+    EXPECT_FALSE(fs::exists(root / "shell-cache"));
 
     // A folder of ours left open is closed again; a symlink in its place is refused, never followed.
-    chmod(got.path.c_str(), 0755);
-    ASSERT_TRUE(platform::RuntimeFolder(env).Ok());
+    chmod(first.path.c_str(), 0755);
+    ASSERT_TRUE(platform::RuntimeFolder(desktop).Ok());
     struct stat st{};
-    ASSERT_EQ(lstat(got.path.c_str(), &st), 0);
+    ASSERT_EQ(lstat(first.path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
-    fs::remove(got.path);
-    fs::create_directory(root / "elsewhere");
-    fs::create_directory_symlink(root / "elsewhere", got.path);
-    got = platform::RuntimeFolder(env);
+    fs::remove(first.path);
+    fs::create_directory(root / "planted");
+    fs::create_directory_symlink(root / "planted", first.path);
+    platform::FolderResult got = platform::RuntimeFolder(desktop);
     EXPECT_FALSE(got.Ok());
     EXPECT_NE(got.error.find("symbolic link"), std::string::npos) << got.error;
-    fs::remove(fs::path(env.home) / ".cache" / "halvane-runtime");
+    fs::remove(first.path);
 
     if (geteuid() == 0)
     {
-        // (root can hand the folder to another user, as someone sharing the home could leave it)
-        fs::create_directory(fs::path(env.home) / ".cache" / "halvane-runtime");
-        ASSERT_EQ(chown((fs::path(env.home) / ".cache" / "halvane-runtime").c_str(), 65534, 65534), 0);
-        got = platform::RuntimeFolder(env);
-        EXPECT_FALSE(got.Ok());
-        EXPECT_NE(got.error.find("belongs to user 65534"), std::string::npos) << got.error;
+        // (root can hand the folders to another user, as another user of the machine could make them
+        // first in a shared temporary folder)
+        for (const fs::path& folder : {first.path, first.path.parent_path()})
+        {
+            SCOPED_TRACE(folder);
+            fs::create_directories(first.path);
+            ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+            got = platform::RuntimeFolder(desktop);
+            EXPECT_FALSE(got.Ok());
+            EXPECT_NE(got.error.find("belongs to user 65534"), std::string::npos) << got.error;
+            ASSERT_EQ(chown(folder.c_str(), geteuid(), getegid()), 0);
+        }
     }
 }
 
@@ -211,5 +224,5 @@ TEST(Paths, RuntimeFolderOfAnotherUserIsNotUsed)
     env.xdgRuntimeDir = (root / "theirs").string();
     const platform::FolderResult got = platform::RuntimeFolder(env);
     ASSERT_TRUE(got.Ok()) << got.error;
-    EXPECT_EQ(got.path, fs::path(env.home) / ".cache" / "halvane-runtime");
+    EXPECT_EQ(got.path, fs::path(env.tmpDir) / ("halvane-" + std::to_string(geteuid())) / "runtime");
 }

@@ -178,21 +178,14 @@ FolderResult RuntimeFolder(const UserEnvironment& env)
 {
     if (IsSafeRuntimeDir(env.xdgRuntimeDir))
         return {fs::path(env.xdgRuntimeDir), {}};
-    // (not the shared temporary folder: any local user could take a name there first and keep us from
-    // starting; nobody else can create anything in our own home)
-    const fs::path cache = CacheHomeFolder(env);
-    if (cache.empty() || !cache.is_absolute())
-        return {{}, "no runtime folder: XDG_RUNTIME_DIR is unusable and there is no home folder"};
-    std::error_code ec;
-    if (!fs::is_directory(cache, ec))
-    {
-        // (the cache folder is made private, as the XDG base directory rules ask of folders they create)
-        fs::create_directories(cache, ec);
-        if (ec)
-            return {{}, "cannot create folder " + cache.string() + ": " + ec.message()};
-        chmod(cache.c_str(), 0700);
-    }
-    return CreatePrivateSubfolder(cache, "halvane-runtime");
+    // Every start of this user must find the same folder whatever its shell set (an ssh, su or container
+    // shell has no XDG_RUNTIME_DIR, and its XDG_CACHE_HOME or HOME may differ from the desktop's): so the
+    // folder is named after the user id, inside the user's private temporary folder and with its checks
+    // (a folder of another user or a symlink is refused, an open mode is closed again).
+    const FolderResult temp = PrivateTempFolder(env);
+    if (!temp.Ok())
+        return temp;
+    return CreatePrivateSubfolder(temp.path, "runtime");
 }
 
 fs::path DataHomeFolder() { return DataHomeFolder(ReadUserEnvironment()); }

@@ -17,6 +17,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -33,6 +36,42 @@ std::string ErrnoText(int error)
 
 // More than any /proc/<pid>/stat holds.
 constexpr std::uint64_t kProcFileLimit = 64 * 1024;
+
+// The variables set for this process alone, with the value each had before (none: it was unset). Written
+// before other threads run, read by every start.
+struct OwnVariable
+{
+    std::string name;
+    std::optional<std::string> former;
+};
+std::vector<OwnVariable> g_ownVariables;
+
+bool IsOwnVariable(std::string_view name)
+{
+    return std::any_of(g_ownVariables.begin(), g_ownVariables.end(), [&](const OwnVariable& set) { return set.name == name; });
+}
+
+// The environment a child gets: ours, with each variable set for this process alone put back as it was.
+// Nothing when there is nothing to put back (the child then gets `environ` itself).
+std::optional<std::vector<std::string>> ChildEnvironment()
+{
+    if (g_ownVariables.empty())
+        return std::nullopt;
+    std::vector<std::string> entries;
+    for (char** variable = environ; *variable; ++variable)
+    {
+        const std::string_view entry(*variable);
+        const std::string_view name = entry.substr(0, entry.find('='));
+        if (!IsOwnVariable(name))
+            entries.emplace_back(entry);
+    }
+    for (const OwnVariable& own : g_ownVariables)
+    {
+        if (own.former)
+            entries.push_back(own.name + "=" + *own.former);
+    }
+    return entries;
+}
 
 ProcessStartResult Spawn(const ProcessStartOptions& options, bool detached)
 {
@@ -92,9 +131,19 @@ ProcessStartResult Spawn(const ProcessStartOptions& options, bool detached)
     if (error == 0)
         error = posix_spawnattr_setflags(&attributes, flags);
 
+    std::optional<std::vector<std::string>> childEnvironment = ChildEnvironment();
+    std::vector<char*> envp;
+    if (childEnvironment)
+    {
+        for (std::string& entry : *childEnvironment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+    }
+
     pid_t pid = 0;
     if (error == 0)
-        error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+        error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(),
+                            childEnvironment ? envp.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
 
@@ -112,6 +161,16 @@ ProcessStartResult Spawn(const ProcessStartOptions& options, bool detached)
 }
 
 } // namespace
+
+void SetEnvironmentForThisProcessOnly(const std::string& name, const std::string& value)
+{
+    if (!IsOwnVariable(name))
+    {
+        const char* former = std::getenv(name.c_str());
+        g_ownVariables.push_back({name, former ? std::optional<std::string>(former) : std::nullopt});
+    }
+    setenv(name.c_str(), value.c_str(), 1);
+}
 
 ProcessStartResult StartProcess(const ProcessStartOptions& options)
 {

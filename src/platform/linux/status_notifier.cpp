@@ -1,9 +1,9 @@
 // The status-notifier question asked through libdbus on a private connection.
 #include "platform/status_notifier.h"
 
-#include <dbus/dbus.h>
+#include "platform/session_bus.h"
 
-#include <cstdlib>
+#include <dbus/dbus.h>
 
 namespace platform {
 namespace {
@@ -106,8 +106,7 @@ TrayHostState QueryTrayHost(const std::string& sessionBusAddress, std::chrono::m
 
 TrayHostState QueryTrayHost()
 {
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    return QueryTrayHost(address ? address : "");
+    return QueryTrayHost(SessionBusAddress());
 }
 
 } // namespace platform
