@@ -68,10 +68,19 @@ TEST_F(LauncherScreensTest, LibraryGridPagePropertiesInstallAndDownload)
         ui.SetSelectedIndex(0);
         ui.SetSelectionInvalid(LibraryView_Game);
         Shoot(look, "library_page");
+        // The gear menu, opened by a click on the gear (its place on the 1024 x 768 window).
+        Click(934, 362);
+        Shoot(look, "library_gear_menu");
+        if (!ImGui::GetCurrentContext()->OpenPopupStack.empty())
+            ImGui::ClosePopupToLevel(0, true);
+        Frames(2);
 
         ui.library.propertiesAppid = 77;
         ui.dialogs.propertiesGameIndex = 0;
         Shoot(look, "library_properties");
+        // (the options tab, the tallest, in the same window)
+        Click(490, 304);
+        Shoot(look, "library_properties_options");
         ui.library.propertiesAppid = -1;
         ui.dialogs.propertiesGameIndex = -1;
         Frames(2);

@@ -750,6 +750,10 @@ TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
     harness.MouseClick();
     Frames(3);
     EXPECT_TRUE(Shown("Save##save"));
+    // (the tallest tab fits: its last row lies inside the window)
+    EXPECT_LE(harness.FindItem("Save##save")->Rect.Max.y, window->Pos.y + window->Size.y);
+    EXPECT_LE(harness.FindItem("Run as administrator##run_as_admin")->Rect.Max.y,
+              harness.FindItem("Save##save")->Rect.Min.y);
     EXPECT_EQ(window->Size.x, size.x);
     EXPECT_EQ(window->Size.y, size.y);
     EXPECT_EQ(window->Pos.x, pos.x);
