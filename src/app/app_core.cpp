@@ -9,6 +9,7 @@
 
 #include <SDL3/SDL_opengl.h>
 
+#include "app/already_running.h"
 #include "app/app_fonts.h"
 #include "core/config_manager.h"
 #include "core/language_manager.h"
@@ -55,9 +56,8 @@ AppCoreEnvironment DefaultAppCoreEnvironment()
     environment.executablePath = platform::ExecutablePath();
     environment.user = platform::ReadUserEnvironment();
     // (a message box would wait for a click, and cannot show Cyrillic under every locale)
-    environment.showInfoMessage = [](const char* caption, const char* text) {
-        std::fprintf(stderr, "%s: %s (%s)\n", caption, text, kNoAnswerExplanation);
-    };
+    environment.showInfoMessage = [](const char* caption, const char* text) { std::fprintf(stderr, "%s: %s\n", caption, text); };
+    environment.messagesLocale = MessagesLocale();
     environment.fontFolders = DefaultFontFolders();
     return environment;
 }
@@ -386,7 +386,7 @@ bool AppCore::AcquireInstanceLock()
                                                    kInstanceAnswerTimeout);
     m_handedOver = contact == platform::InstanceContact::Done;
     if (!m_handedOver)
-        m_environment.showInfoMessage(kLauncherWindowTitle, kAlreadyRunningMessage);
+        m_environment.showInfoMessage(kLauncherWindowTitle, AlreadyRunningNotice(m_environment.messagesLocale).c_str());
     return false;
 }
 

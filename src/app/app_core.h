@@ -57,9 +57,9 @@ class LanguageManager;
 inline constexpr const char* kLauncherWindowTitle = "Halvane Launcher";
 // The name of the single-instance lock.
 inline constexpr const char* kInstanceLockName = "HalvaneLauncher_Instance_Mutex";
-// Written on the terminal by a second launcher when the first one did not bring its window to the front.
+// How a second launcher's notice begins in Russian when the first one did not bring its window to the
+// front (AlreadyRunningNotice).
 inline constexpr const char* kAlreadyRunningMessage = "Лаунчер уже запущен.";
-inline constexpr const char* kNoAnswerExplanation = "it did not answer the request to show its window";
 // How long a second launcher waits for the first one to show its window (a first one still starting up
 // answers from its first frame).
 inline constexpr std::chrono::milliseconds kInstanceAnswerTimeout{5000};
@@ -76,6 +76,7 @@ struct AppCoreEnvironment
     std::filesystem::path executablePath;     // the running executable: its folder is the launcher's folder
     platform::UserEnvironment user;           // desktop folders (launch-link registration), runtime folder
     std::function<void(const char* caption, const char* text)> showInfoMessage; // an information message
+    std::string messagesLocale;               // the locale of the user's messages (MessagesLocale)
     // Whether a status-notifier host shows tray icons; unset: the session bus is asked.
     std::function<platform::TrayHostState()> queryTrayHost;
     std::vector<std::filesystem::path> fontFolders; // where the system's text fonts are looked for

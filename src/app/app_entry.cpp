@@ -2,6 +2,7 @@
 // [SECTION] SDL callbacks
 #include "app/app_entry.h"
 
+#include "app/already_running.h"
 #include "app/app_core.h"
 #include "app/app_launch_link.h"
 #include "core/json_file.h"
@@ -59,7 +60,7 @@ platform::InstanceContact ShowRunningLauncher()
     const platform::InstanceContact contact = platform::ContactRunningInstance(
         runtime.path, kInstanceLockName, platform::InstanceRequest::Activate, kInstanceAnswerTimeout);
     if (contact == platform::InstanceContact::NoAnswer)
-        std::fprintf(stderr, "HalvaneLauncher: %s (%s)\n", kAlreadyRunningMessage, kNoAnswerExplanation);
+        std::fprintf(stderr, "HalvaneLauncher: %s\n", AlreadyRunningNotice(MessagesLocale()).c_str());
     return contact;
 }
 

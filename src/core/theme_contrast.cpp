@@ -19,14 +19,6 @@ ImVec4 Mix(const ImVec4& from, const ImVec4& to, float t)
     return ImVec4(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t, from.z + (to.z - from.z) * t, from.w);
 }
 
-float WorstContrast(const ImVec4& color, std::span<const ImVec4> backgrounds)
-{
-    float worst = 21.0f;
-    for (const ImVec4& background : backgrounds)
-        worst = std::min(worst, ContrastRatio(color, background));
-    return worst;
-}
-
 // Steps of the move towards black or white: fine enough that the colour keeps as much of its hue as it can.
 constexpr int kMixSteps = 40;
 
@@ -42,6 +34,14 @@ float ContrastRatio(const ImVec4& a, const ImVec4& b)
     const float la = RelativeLuminance(a);
     const float lb = RelativeLuminance(b);
     return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+float WorstContrast(const ImVec4& color, std::span<const ImVec4> backgrounds)
+{
+    float worst = 21.0f;
+    for (const ImVec4& background : backgrounds)
+        worst = std::min(worst, ContrastRatio(color, background));
+    return worst;
 }
 
 ImVec4 Composite(const ImVec4& top, const ImVec4& below)

@@ -61,6 +61,8 @@ inline constexpr float kMinPopupAlpha = 1.0f;
 float RelativeLuminance(const ImVec4& color);
 // The contrast ratio of two opaque colours, 1..21.
 float ContrastRatio(const ImVec4& a, const ImVec4& b);
+// The lowest contrast ratio of `color` against any of `backgrounds` (21 when there are none).
+float WorstContrast(const ImVec4& color, std::span<const ImVec4> backgrounds);
 // `top` drawn with its alpha over the opaque `below`.
 ImVec4 Composite(const ImVec4& top, const ImVec4& below);
 // The opaque colours a theme's text can sit on when drawn straight on a `surface` slot (WindowBg, ChildBg,

@@ -14,6 +14,24 @@ enum class AccountAction
     Quit,          // ends the launcher
 };
 
+// The text key of the running-games dialog's line that says what happens once the games are closed: the
+// held action goes on by itself.
+inline const char* GamesRunningInstructionKey(AccountAction held)
+{
+    switch (held)
+    {
+    case AccountAction::SwitchAccount:
+        return "games_running_then_switch";
+    case AccountAction::LogOut:
+        return "games_running_then_logout";
+    case AccountAction::Quit:
+        return "games_running_then_quit";
+    case AccountAction::None:
+        break;
+    }
+    return "games_running_instruction";
+}
+
 // The store's details popup: open while `show` is set, for the catalogue entry with this store id.
 struct GameDetailsPopupState
 {

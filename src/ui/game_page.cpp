@@ -376,9 +376,10 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
 // [SECTION] Details, gear menu and heart
 //-----------------------------------------------------------------------------
 
-void PlayDetails(UIApp& app, const LibraryFrame& frame, int appid, bool withColon)
+// Last played and play time, each label with its colon as on the grid's cards and in the storage manager.
+void PlayDetails(UIApp& app, const LibraryFrame& frame, int appid)
 {
-    const char* labelFormat = withColon ? "%s:" : "%s";
+    const char* labelFormat = "%s:";
     ImGui::SameLine();
     ImGui::BeginGroup();
     ImGui::PushFont(nullptr, 16.0f);
@@ -424,7 +425,7 @@ void DrawOwnedDetails(UIController& ui, UIApp& app, const LibraryFrame& frame, c
 {
     if (ShowOwnedDetails(downloadState))
     {
-        PlayDetails(app, frame, page.appid, true);
+        PlayDetails(app, frame, page.appid);
         ImGui::SameLine();
         MoveCursorXTo(ImGui::GetWindowWidth() - 38 - 20);
         const bool favorite = app.favorites && app.favorites->IsFavorite(page.appid);
@@ -480,7 +481,7 @@ void DrawGearMenu(UIController& ui, UIApp& app, GameInfo& game)
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 8));
     if (ImGui::BeginPopup("GameContextMenu"))
     {
-        InstalledGameMenuItems(ui, app, game, 17.0f);
+        InstalledGameMenuItems(ui, app, game);
         ImGui::EndPopup();
     }
     ImGui::PopStyleVar(2);
@@ -489,7 +490,7 @@ void DrawGearMenu(UIController& ui, UIApp& app, GameInfo& game)
 void DrawInstalledDetails(UIController& ui, UIApp& app, const LibraryFrame& frame, GameInfo& game)
 {
     DrawSyncIndicator(app);
-    PlayDetails(app, frame, game.appid, false);
+    PlayDetails(app, frame, game.appid);
     DrawGearMenu(ui, app, game);
     ImGui::SameLine();
     MoveCursorXTo(ImGui::GetWindowWidth() - 38 - 20);

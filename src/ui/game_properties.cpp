@@ -10,6 +10,31 @@
 
 namespace {
 
+// The window keeps one size whatever its tab and game, and opens at the same place, centred on the
+// launcher's window: an auto-sized window grew and shrank from tab to tab and, centred on the size it had
+// when it last closed, opened somewhere else each time.
+constexpr float kPropertiesWidth = 480.0f;
+
+// Tall enough for the tallest tab, options (two labels, the combo, the command line, a separator and the
+// check box), with the header above and the save and cancel row below; a longer path scrolls.
+ImVec2 PropertiesWindowSize()
+{
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float line = ImGui::GetTextLineHeightWithSpacing();
+    const float row = ImGui::GetFrameHeightWithSpacing();
+    const float separator = 1.0f + style.ItemSpacing.y;
+    const float tab = 2.0f * line + 3.0f * row + separator;
+    return ImVec2(kPropertiesWidth, 2.0f * style.WindowPadding.y + row + separator + row + tab + separator + row);
+}
+
+// A tab's content, on the window's own background: all the room above the separator and the button row.
+void BeginTabContent()
+{
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
+    ImGui::BeginChild("##tab", ImVec2(0.0f, -(ImGui::GetFrameHeightWithSpacing() + 1.0f + ImGui::GetStyle().ItemSpacing.y)));
+    ImGui::PopStyleColor();
+}
+
 void CloseProperties(UIController& ui)
 {
     ui.dialogs.propertiesGameIndex = -1;
@@ -112,8 +137,9 @@ void UIController::DrawGameProperties(UIApp& app)
     GameInfo& game = list[static_cast<std::size_t>(index)];
 
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(PropertiesWindowSize(), ImGuiCond_Always);
     if (!ImGui::BeginPopupModal(popupId.c_str(), nullptr,
-                                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize))
+                                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize))
     {
         dialogs.propertiesGameIndex = -1;
         library.propertiesAppid = -1;
@@ -138,18 +164,24 @@ void UIController::DrawGameProperties(UIApp& app)
     {
         if (ImGui::BeginTabItem(KeyLabel(app.Text("general"), "general").c_str()))
         {
+            BeginTabContent();
             DrawGeneralTab(app, game);
+            ImGui::EndChild();
             ImGui::EndTabItem();
         }
         if (ImGui::BeginTabItem(KeyLabel(app.Text("location"), "location").c_str()))
         {
+            BeginTabContent();
             DrawLocationTab(*this, app, game);
+            ImGui::EndChild();
             ImGui::EndTabItem();
         }
         if (ImGui::BeginTabItem(KeyLabel(app.Text("options"), "options").c_str()))
         {
             optionsSelected = true;
+            BeginTabContent();
             DrawOptionsTab(app, game);
+            ImGui::EndChild();
             ImGui::EndTabItem();
         }
         ImGui::EndTabBar();

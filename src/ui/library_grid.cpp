@@ -24,7 +24,7 @@ void DrawGridContextMenu(UIController& ui, UIApp& app, const LibraryEntry& entry
         GameInfo& game = *entry.game;
         if (ImGui::MenuItem(KeyLabel(app.Text("add_to_favorites"), "add_to_favorites").c_str(), nullptr, game.favorite))
             ToggleInstalledFavorite(ui, app, game);
-        InstalledGameMenuItems(ui, app, game, 0.0f);
+        InstalledGameMenuItems(ui, app, game);
     }
     else
     {
@@ -87,10 +87,11 @@ void DrawCard(UIController& ui, UIApp& app, const LibraryFrame& frame, const Lib
     ImGui::PushFont(nullptr, 18.0f * (1.0f + kGridFontGrowth * card.progress));
     ImGui::TextWrapped("%s", entry.title.c_str());
     ImGui::PopFont();
-    if (entry.installed)
-        ImGui::TextColored(ReadableAccent(app, kAccentGreen), "%s", app.Text("installed").c_str());
-    else
-        ImGui::TextColored(ReadableAccent(app, ImVec4(1, 0.5f, 0, 1)), "%s", app.Text("not_installed").c_str());
+    const EntryStatus status = EntryStatusOf(app, entry);
+    const ImVec4 statusColor = entry.installed                          ? kAccentGreen
+                               : status == EntryStatus::InstallFailed ? kAccentRed
+                                                                        : ImVec4(1, 0.5f, 0, 1);
+    ImGui::TextColored(ReadableAccent(app, statusColor), "%s", app.Text(GridCardStatusKey(status)).c_str());
 
     if (card.infoFade > 0.001f)
     {

@@ -64,18 +64,20 @@ void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
     ImGui::SameLine();
 
     GameManager* games = app.games;
-    const bool running = games && games->IsGameRunning(entry.appid);
-    const bool update = entry.installed && games && games->HasUpdate(entry.appid);
-    const ImVec4 color = running ? ReadableAccent(app, kAccentGreen)
-                         : update ? ReadableAccent(app, kAccentBlue)
-                         : entry.installed ? ImGui::GetStyleColorVec4(ImGuiCol_Text) // (white in dark themes; readable in light ones)
-                                           : ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled); // (readable on every theme)
+    const EntryStatus status = EntryStatusOf(app, entry);
+    ImVec4 color = ImGui::GetStyleColorVec4(ImGuiCol_Text); // (white in dark themes; readable in light ones)
+    if (status == EntryStatus::Running)
+        color = ReadableAccent(app, kAccentGreen);
+    else if (status == EntryStatus::Update)
+        color = ReadableAccent(app, kAccentBlue);
+    else if (status == EntryStatus::InstallFailed)
+        color = ReadableAccent(app, kAccentRed);
+    else if (status == EntryStatus::NotInstalled)
+        color = ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled); // (readable on every theme)
     ImGui::PushStyleColor(ImGuiCol_Text, color);
     std::string label = entry.title;
-    if (running)
-        label += " \xE2\x80\x93 " + app.Text("status_running");
-    else if (update)
-        label += " \xE2\x80\x93 " + app.Text("status_update");
+    if (const char* mark = ListRowMarkKey(status))
+        label += " \xE2\x80\x93 " + app.Text(mark);
     label += "##row";
 
     const bool selected =

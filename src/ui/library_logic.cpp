@@ -171,6 +171,46 @@ LibraryGroups SplitFavorites(const std::vector<LibraryEntry>& entries)
     return groups;
 }
 
+EntryStatus ChooseEntryStatus(bool installed, bool running, bool hasUpdate, DownloadState downloadState)
+{
+    if (installed)
+        return running ? EntryStatus::Running : hasUpdate ? EntryStatus::Update : EntryStatus::Installed;
+    return downloadState == DownloadState::Failed ? EntryStatus::InstallFailed : EntryStatus::NotInstalled;
+}
+
+const char* ListRowMarkKey(EntryStatus status)
+{
+    switch (status)
+    {
+    case EntryStatus::Running:
+        return "status_running";
+    case EntryStatus::Update:
+        return "status_update";
+    case EntryStatus::InstallFailed:
+        return "status_install_failed";
+    case EntryStatus::Installed:
+    case EntryStatus::NotInstalled:
+        break;
+    }
+    return nullptr;
+}
+
+const char* GridCardStatusKey(EntryStatus status)
+{
+    switch (status)
+    {
+    case EntryStatus::InstallFailed:
+        return "install_failed";
+    case EntryStatus::NotInstalled:
+        return "not_installed";
+    case EntryStatus::Running:
+    case EntryStatus::Update:
+    case EntryStatus::Installed:
+        break;
+    }
+    return "installed";
+}
+
 //-----------------------------------------------------------------------------
 // [SECTION] Selection
 //-----------------------------------------------------------------------------

@@ -73,6 +73,21 @@ struct LibraryGroups
 // Splits the rows by their favourite flag, keeping their order.
 LibraryGroups SplitFavorites(const std::vector<LibraryEntry>& entries);
 
+// What a list row and a grid card say about their game besides its title.
+enum class EntryStatus
+{
+    Running,        // the installed game runs
+    Update,         // installed, an update is offered
+    Installed,
+    InstallFailed,  // not installed, and its installation failed (its page says why and offers a retry)
+    NotInstalled,
+};
+EntryStatus ChooseEntryStatus(bool installed, bool running, bool hasUpdate, DownloadState downloadState);
+// The text key of the mark a list row shows after its title, or nullptr for none.
+const char* ListRowMarkKey(EntryStatus status);
+// The text key of the status line under a grid card's title.
+const char* GridCardStatusKey(EntryStatus status);
+
 //-----------------------------------------------------------------------------
 // [SECTION] Selection
 //-----------------------------------------------------------------------------

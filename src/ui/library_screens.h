@@ -65,9 +65,10 @@ bool LaunchInstalledGame(UIApp& app, int appid);
 void UninstallGame(UIApp& app, int appid);
 // A click on a row or card: selects its game (an installed game by its index, an owned one by appid).
 void SelectEntry(UIController& ui, UIApp& app, const LibraryEntry& entry);
-// The installed game's menu items: create shortcut (font size `firstItemFontSize` when above 0), local
-// files, uninstall, properties.
-void InstalledGameMenuItems(UIController& ui, UIApp& app, GameInfo& game, float firstItemFontSize);
+// The status a list row and a grid card show for their game (ChooseEntryStatus on the game's state now).
+EntryStatus EntryStatusOf(const UIApp& app, const LibraryEntry& entry);
+// The installed game's menu items: create shortcut, local files, uninstall, properties.
+void InstalledGameMenuItems(UIController& ui, UIApp& app, GameInfo& game);
 // Turns the favourite mark of an installed game.
 void ToggleInstalledFavorite(UIController& ui, UIApp& app, GameInfo& game);
 // Turns the account's favourite mark of an owned game.

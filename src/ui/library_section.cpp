@@ -232,15 +232,18 @@ void SelectEntry(UIController& ui, UIApp& app, const LibraryEntry& entry)
     }
 }
 
-void InstalledGameMenuItems(UIController& ui, UIApp& app, GameInfo& game, float firstItemFontSize)
+EntryStatus EntryStatusOf(const UIApp& app, const LibraryEntry& entry)
 {
-    if (firstItemFontSize > 0.0f)
-        ImGui::PushFont(nullptr, firstItemFontSize);
-    const bool shortcut = ImGui::MenuItem(KeyLabel(app.Text("create_shortcut"), "create_shortcut").c_str());
-    if (firstItemFontSize > 0.0f)
-        ImGui::PopFont();
+    const bool running = entry.installed && app.games && app.games->IsGameRunning(entry.appid);
+    const bool update = entry.installed && app.games && app.games->HasUpdate(entry.appid);
+    const DownloadState download = !entry.installed && app.downloads ? app.downloads->GetState(entry.appid) : DownloadState::None;
+    return ChooseEntryStatus(entry.installed, running, update, download);
+}
+
+void InstalledGameMenuItems(UIController& ui, UIApp& app, GameInfo& game)
+{
     // (the desktop link is the launcher's own desktop entry for the game's launch link)
-    if (shortcut && !game.title.empty())
+    if (ImGui::MenuItem(KeyLabel(app.Text("create_shortcut"), "create_shortcut").c_str()) && !game.title.empty())
         CreateDesktopShortcut(game.appid, game.title, app.games);
     if (ImGui::MenuItem(KeyLabel(app.Text("local_files"), "local_files").c_str()) && !game.exePath.empty())
         OpenFolder(FolderOfPath(game.exePath));

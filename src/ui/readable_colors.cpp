@@ -13,6 +13,11 @@ ImVec4 ReadableAccent(const ImGuiStyle& style, int theme, ImVec4 accent, StyleSl
 
 ImVec4 ReadableAccent(const UIApp& app, ImVec4 accent, StyleSlot surface)
 {
+    return ReadableOn(accent, ThemeSurfacesInUse(app, surface));
+}
+
+std::vector<ImVec4> ThemeSurfacesInUse(const UIApp& app, StyleSlot surface)
+{
     const int theme = app.config ? app.config->GetTheme() : ThemeId_Dark;
-    return ReadableAccent(ImGui::GetStyle(), theme, accent, surface);
+    return ThemeSurfaces(ImGui::GetStyle(), theme, surface);
 }

@@ -7,6 +7,8 @@
 
 #include "core/style_slots.h"
 
+#include <vector>
+
 inline constexpr ImVec4 kAccentGreen(0.0f, 1.0f, 0.0f, 1.0f);
 inline constexpr ImVec4 kAccentYellow(1.0f, 0.8f, 0.2f, 1.0f);
 inline constexpr ImVec4 kAccentBlue(0.3f, 0.6f, 1.0f, 1.0f);
@@ -21,3 +23,6 @@ ImVec4 ReadableAccent(const ImGuiStyle& style, int theme, ImVec4 accent, StyleSl
 // The same on the current style and the theme the configuration holds (dark without one).
 struct UIApp;
 ImVec4 ReadableAccent(const UIApp& app, ImVec4 accent, StyleSlot surface = StyleSlot_ChildBg);
+// The colours text drawn on the `surface` slot can stand on, under the current style and the theme the
+// configuration holds (ThemeSurfaces).
+std::vector<ImVec4> ThemeSurfacesInUse(const UIApp& app, StyleSlot surface);

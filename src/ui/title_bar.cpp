@@ -5,9 +5,11 @@
 #include "ui/title_bar.h"
 
 #include "core/config_manager.h"
+#include "core/themes.h"
 #include "games/game_manager.h"
 #include "online/account_service.h"
 #include "ui/icons.h"
+#include "ui/readable_colors.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_shell.h"
 
@@ -38,18 +40,91 @@ ProfileState ProfileStateOf(bool gameRunning, bool connectionFailedOrOffline)
     return connectionFailedOrOffline ? ProfileState::Disconnected : ProfileState::Online;
 }
 
-ImVec4 ProfileNameColor(ProfileState state)
+namespace {
+
+// The name's design colour for each state: green while a game runs, grey while disconnected, else blue.
+ImVec4 DesignNameColor(ProfileState state)
 {
-    switch (state)
-    {
-    case ProfileState::GameRunning:
+    if (state == ProfileState::GameRunning)
         return ImVec4(0.0f, 1.0f, 0.0f, 1.0f);
-    case ProfileState::Disconnected:
+    if (state == ProfileState::Disconnected)
         return ImVec4(0.7f, 0.7f, 0.7f, 1.0f);
-    case ProfileState::Online:
-        break;
-    }
     return ImVec4(0.259f, 0.667f, 1.0f, 1.0f);
+}
+
+ButtonBackings Fainter(ButtonBackings backings, float share)
+{
+    backings.normal.w *= share;
+    backings.hovered.w *= share;
+    backings.active.w *= share;
+    return backings;
+}
+
+// Steps in which a tinted backing is made fainter, until the text on it stands out.
+constexpr int kFadeSteps = 10;
+
+} // namespace
+
+ButtonBackings ProfileButtonBackings(ProfileState state, std::span<const ImVec4> barSurfaces)
+{
+    const ButtonBackings design = state == ProfileState::GameRunning
+                                      ? ButtonBackings{ImVec4(0.0f, 0.6f, 0.0f, 0.3f), ImVec4(0.0f, 0.8f, 0.0f, 0.5f),
+                                                       ImVec4(0.0f, 1.0f, 0.0f, 0.7f)}
+                                      : ButtonBackings{ImVec4(0.5f, 0.5f, 0.5f, 0.25f), ImVec4(0.6f, 0.6f, 0.6f, 0.4f),
+                                                       ImVec4(0.8f, 0.8f, 0.8f, 0.6f)};
+    // (on a mid-toned bar a tint can leave no colour of the name readable: the tint then fades just enough)
+    for (int step = 0; step < kFadeSteps; ++step)
+    {
+        const ButtonBackings backings = Fainter(design, 1.0f - static_cast<float>(step) / kFadeSteps);
+        const std::vector<ImVec4> under = SurfacesUnder(backings, barSurfaces);
+        if (WorstContrast(ReadableOn(DesignNameColor(state), under), under) >= kMinTextContrast)
+            return backings;
+    }
+    return Fainter(design, 0.0f);
+}
+
+ButtonBackings WindowButtonBackings(const ImVec4& text, std::span<const ImVec4> barSurfaces)
+{
+    // (a light tint under a light glyph, a dark one under a dark glyph, whichever keeps it readable)
+    const ButtonBackings light{ImVec4(0.0f, 0.0f, 0.0f, 0.0f), ImVec4(1.0f, 1.0f, 1.0f, 0.2f), ImVec4(1.0f, 1.0f, 1.0f, 0.3f)};
+    if (WorstContrast(text, SurfacesUnder(light, barSurfaces)) >= kMinTextContrast)
+        return light;
+    return {ImVec4(0.0f, 0.0f, 0.0f, 0.0f), ImVec4(0.0f, 0.0f, 0.0f, 0.2f), ImVec4(0.0f, 0.0f, 0.0f, 0.3f)};
+}
+
+std::vector<ImVec4> SurfacesUnder(const ButtonBackings& backings, std::span<const ImVec4> barSurfaces)
+{
+    std::vector<ImVec4> under;
+    for (const ImVec4& surface : barSurfaces)
+        for (const ImVec4& backing : {backings.normal, backings.hovered})
+            under.push_back(Composite(backing, surface));
+    return under;
+}
+
+ImVec4 ProfileNameColor(ProfileState state, std::span<const ImVec4> barSurfaces)
+{
+    return ReadableOn(DesignNameColor(state), SurfacesUnder(ProfileButtonBackings(state, barSurfaces), barSurfaces));
+}
+
+ImVec4 ApplicationNameColor(float hue, bool disconnected, std::span<const ImVec4> barSurfaces)
+{
+    // (each hue keeps its hue and only gains or loses lightness where the bar needs it, so the name still
+    // runs through the whole rainbow: pure yellow darkens on a light bar, pure blue lightens on a dark one)
+    const ImVec4 design = disconnected ? ImVec4(0.7f, 0.7f, 0.7f, 1.0f) : static_cast<ImVec4>(ImColor::HSV(hue, 1.0f, 1.0f, 1.0f));
+    return ReadableOn(design, barSurfaces);
+}
+
+ImVec4 ProductLabelColor(ImVec4 text, bool hovered, std::span<const ImVec4> barSurfaces)
+{
+    if (hovered)
+        return text;
+    ImVec4 dimmed = text;
+    dimmed.w *= 0.8f;
+    // (dimmed only where the dimmed label still stands out)
+    for (const ImVec4& surface : barSurfaces)
+        if (ContrastRatio(Composite(dimmed, surface), surface) < kMinTextContrast)
+            return text;
+    return dimmed;
 }
 
 double AdvanceTitleHueClock(double shownClock, float deltaTime, bool windowStill)
@@ -97,8 +172,15 @@ bool AnyGameRunning(const UIApp& app)
     return app.games && app.games->IsAnyGameRunning();
 }
 
+void PushButtonBackings(const ButtonBackings& backings)
+{
+    ImGui::PushStyleColor(ImGuiCol_Button, backings.normal);
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, backings.hovered);
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, backings.active);
+}
+
 // The product label, all of it a button, and its menu "KZLMenu".
-void DrawProductMenu(UIController& ui, UIApp& app)
+void DrawProductMenu(UIController& ui, UIApp& app, std::span<const ImVec4> barSurfaces)
 {
     ImGui::SetCursorPosX(5.0f);
     const ImVec2 labelPos = ImGui::GetCursorPos();
@@ -112,10 +194,7 @@ void DrawProductMenu(UIController& ui, UIApp& app)
     const bool productHovered = ImGui::IsItemHovered();
     ImGui::SetCursorPos(labelPos);
     // (the theme's text colour, dimmed until hovered: a fixed light grey vanished on the light themes)
-    ImVec4 labelColor = ImGui::GetStyleColorVec4(ImGuiCol_Text);
-    if (!productHovered)
-        labelColor.w *= 0.8f;
-    ImGui::PushStyleColor(ImGuiCol_Text, labelColor);
+    ImGui::PushStyleColor(ImGuiCol_Text, ProductLabelColor(ImGui::GetStyleColorVec4(ImGuiCol_Text), productHovered, barSurfaces));
     ImGui::PushFont(nullptr, kMenuFontSize);
     ImGui::TextUnformatted(label.c_str());
     ImGui::PopFont();
@@ -140,20 +219,14 @@ void DrawProductMenu(UIController& ui, UIApp& app)
 }
 
 // The application name in the middle: a cycling rainbow while online, grey while disconnected.
-void DrawApplicationName(UIController& ui, UIApp& app, bool disconnected)
+void DrawApplicationName(UIController& ui, UIApp& app, bool disconnected, std::span<const ImVec4> barSurfaces)
 {
     const std::string& name = app.Text("app_name");
     const float nameWidth = ImGui::CalcTextSize(name.c_str(), nullptr, false, -1.0f).x;
     ImGui::SetCursorPosX((ImGui::GetWindowWidth() - nameWidth) / 2.0f);
-    if (disconnected)
-    {
-        ImGui::TextColored(ImVec4(0.7f, 0.7f, 0.7f, 1.0f), "%s", name.c_str());
-        return;
-    }
-    ui.titleHueTime = AdvanceTitleHueClock(ui.titleHueTime, ImGui::GetIO().DeltaTime, ui.windowStill);
-    ImGui::PushStyleColor(ImGuiCol_Text, static_cast<ImVec4>(ImColor::HSV(TitleHue(ui.titleHueTime), 1.0f, 1.0f, 1.0f)));
-    ImGui::Text("%s", name.c_str());
-    ImGui::PopStyleColor();
+    if (!disconnected)
+        ui.titleHueTime = AdvanceTitleHueClock(ui.titleHueTime, ImGui::GetIO().DeltaTime, ui.windowStill);
+    ImGui::TextColored(ApplicationNameColor(TitleHue(ui.titleHueTime), disconnected, barSurfaces), "%s", name.c_str());
 }
 
 // The profile button's menu "ProfileMenu": my profile, switch account, log out.
@@ -178,7 +251,7 @@ void DrawProfileMenu(UIController& ui, UIApp& app)
 
 // The profile button with avatar, name, status line and arrow, and its menu. Returns the row's top, where
 // the window buttons line up.
-float DrawProfileButton(UIController& ui, UIApp& app, bool disconnected)
+float DrawProfileButton(UIController& ui, UIApp& app, bool disconnected, std::span<const ImVec4> barSurfaces)
 {
     const float x = ImGui::GetWindowWidth() - kProfileButtonWidth - kWindowButtonsWidth - 20.0f;
     ImGui::SameLine();
@@ -187,18 +260,8 @@ float DrawProfileButton(UIController& ui, UIApp& app, bool disconnected)
     const std::uint32_t avatar = app.account ? app.account->GetAvatarTexture() : 0;
     const bool withAvatar = loaded && avatar != 0;
     const bool gameRunning = AnyGameRunning(app);
-    if (gameRunning)
-    {
-        ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.0f, 0.6f, 0.0f, 0.3f));
-        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.0f, 0.8f, 0.0f, 0.5f));
-        ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.0f, 1.0f, 0.0f, 0.7f));
-    }
-    else
-    {
-        ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.5f, 0.5f, 0.5f, 0.25f));
-        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.6f, 0.6f, 0.6f, 0.4f));
-        ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.8f, 0.8f, 0.8f, 0.6f));
-    }
+    const ProfileState state = ProfileStateOf(gameRunning, disconnected);
+    PushButtonBackings(ProfileButtonBackings(state, barSurfaces));
     // (no taller than what is left of the bar, so the bar's edge does not cut the button off)
     const float rowY = ImGui::GetCursorPosY();
     const float buttonHeight = std::min(ImGui::GetFrameHeight(), ImGui::GetWindowHeight() - rowY);
@@ -221,8 +284,7 @@ float DrawProfileButton(UIController& ui, UIApp& app, bool disconnected)
                                                   app.Text("not_logged_in"));
     const std::string shownName = FitWithEllipsis(fullName, ProfileNameRoom(withAvatar), kProfileNameMinBytes,
                                                   [](const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x; });
-    const ProfileState state = ProfileStateOf(gameRunning, disconnected);
-    ImGui::PushStyleColor(ImGuiCol_Text, ProfileNameColor(state));
+    ImGui::PushStyleColor(ImGuiCol_Text, ProfileNameColor(state, barSurfaces));
     ImGui::SameLine();
     ImGui::SetCursorPosX(x + (withAvatar ? 35.0f : 5.0f));
     const float ty = ImGui::GetCursorPosY();
@@ -247,14 +309,12 @@ float DrawProfileButton(UIController& ui, UIApp& app, bool disconnected)
 
 // Minimise, maximise or restore, and close to the tray, on the profile button's row (after the arrow, the
 // line would start below the bar's edge).
-void DrawWindowButtons(UIApp& app, float rowY)
+void DrawWindowButtons(UIApp& app, float rowY, std::span<const ImVec4> barSurfaces)
 {
     ImGui::SameLine();
     ImGui::SetCursorPosX(ImGui::GetWindowWidth() - kWindowButtonsWidth - 15.0f);
     ImGui::SetCursorPosY(rowY);
-    ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(1.0f, 1.0f, 1.0f, 0.2f));
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(1.0f, 1.0f, 1.0f, 0.3f));
+    PushButtonBackings(WindowButtonBackings(ImGui::GetStyleColorVec4(ImGuiCol_Text), barSurfaces));
     // (the icon font's glyphs sit low in the line: at the text size they were cut off by the buttons' edge)
     ImGui::PushFont(nullptr, kWindowButtonGlyphSize);
     if (ImGui::Button(KeyLabel(app.Text("minimize_button"), "minimize").c_str(), kWindowButtonSize) && app.window)
@@ -293,11 +353,12 @@ void UIController::DrawTitleBar(UIApp& app)
     ImGui::BeginChild("TitleBar", ImVec2(0.0f, h - 10.0f), ImGuiChildFlags_None, ImGuiWindowFlags_NoScrollbar);
     ImGui::Dummy(ImVec2(0.0f, 0.5f));
     const bool disconnected = app.ConnectionFailed() || app.Offline();
-    DrawProductMenu(*this, app);
+    const std::vector<ImVec4> barSurfaces = ThemeSurfacesInUse(app, StyleSlot_ChildBg);
+    DrawProductMenu(*this, app, barSurfaces);
     ImGui::SameLine();
-    DrawApplicationName(*this, app, disconnected);
-    const float rowY = DrawProfileButton(*this, app, disconnected);
-    DrawWindowButtons(app, rowY);
+    DrawApplicationName(*this, app, disconnected, barSurfaces);
+    const float rowY = DrawProfileButton(*this, app, disconnected, barSurfaces);
+    DrawWindowButtons(app, rowY, barSurfaces);
     ImGui::EndChild();
 }
 

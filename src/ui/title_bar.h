@@ -4,7 +4,9 @@
 
 #include "imgui.h"
 
+#include <span>
 #include <string>
+#include <vector>
 
 // The profile button's width and the room its name leaves for text.
 inline constexpr float kProfileButtonWidth = 150.0f;
@@ -29,9 +31,34 @@ enum class ProfileState
 };
 
 ProfileState ProfileStateOf(bool gameRunning, bool connectionFailedOrOffline);
-// The name's text colour and the status line's draw-list colour for that state.
-ImVec4 ProfileNameColor(ProfileState state);
+
+// The title bar's texts stand out from the bar on every theme: each colour below is its design colour
+// moved just far enough towards black or white (ReadableOn) to reach the contrast every text needs on
+// `barSurfaces`, the colours the bar can show under its texts (ThemeSurfaces of the child-window slot).
+
+// A button's backings: normal, hovered, pressed.
+struct ButtonBackings
+{
+    ImVec4 normal, hovered, active;
+};
+// The profile button's: green while a game runs, else grey; fainter where the bar leaves the name no
+// readable colour on the full tint.
+ButtonBackings ProfileButtonBackings(ProfileState state, std::span<const ImVec4> barSurfaces);
+// The name's (and arrow's) text colour for that state, readable on the button's backings over the bar.
+ImVec4 ProfileNameColor(ProfileState state, std::span<const ImVec4> barSurfaces);
+// The status line's draw-list colour for that state.
 ImU32 ProfileStatusLineColor(ProfileState state);
+// The application name's colour: the rainbow's hue (0..1) at full colour, or grey while disconnected.
+ImVec4 ApplicationNameColor(float hue, bool disconnected, std::span<const ImVec4> barSurfaces);
+// The window buttons' backings (normal, hovered, pressed) under glyphs in the theme's `text` colour: a
+// light tint where the glyphs stay readable on it, else a dark one.
+ButtonBackings WindowButtonBackings(const ImVec4& text, std::span<const ImVec4> barSurfaces);
+// What a label on a button stands on while it is read: the normal and the hovered backing laid over each
+// of `barSurfaces` (the pressed one shows only while the mouse button is held down).
+std::vector<ImVec4> SurfacesUnder(const ButtonBackings& backings, std::span<const ImVec4> barSurfaces);
+// The product label's colour: the theme's text colour `text`, dimmed until hovered where the dimmed label
+// still stands out.
+ImVec4 ProductLabelColor(ImVec4 text, bool hovered, std::span<const ImVec4> barSurfaces);
 
 // The application name's rainbow turns this much of the hue circle per second.
 inline constexpr float kTitleHueTurnsPerSecond = 0.1f;

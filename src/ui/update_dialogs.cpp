@@ -354,7 +354,7 @@ void UIController::DrawAccountDialogs(UIApp& app)
         const std::string titles = JoinTitles(running);
         MessageBlock(400.0f, [&] {
             OrangeWrapped(app, app.Text("games_running_message") + " " + titles);
-            ImGui::TextWrapped("%s", app.Text("games_running_instruction").c_str());
+            ImGui::TextWrapped("%s", app.Text(GamesRunningInstructionKey(dialogs.gamesRunning.heldAction)).c_str());
         });
         ImGui::Dummy(ImVec2(0.0f, 12.0f));
         CentreButtonPair(); // (the pair is centred as a whole, like the other dialogs' pairs)

@@ -1,5 +1,6 @@
 // The application object's start-up failures, which need no display: another launcher holding the lock,
 // and a window that cannot be made (SDL's dummy video driver has no OpenGL).
+#include "app/already_running.h"
 #include "app/app_core.h"
 
 #include "app_sandbox.h"
@@ -40,20 +41,36 @@ TEST_F(AppCoreStartTest, ASecondLauncherWithNoAnswerShowsTheMessageAndLogsNothin
     platform::InstanceLock first;
     ASSERT_EQ(first.Acquire(sandbox.Runtime(), kInstanceLockName), platform::InstanceLock::AcquireResult::Acquired);
 
-    AppCore app(sandbox.Environment());
+    AppCoreEnvironment environment = sandbox.Environment();
+    environment.messagesLocale = "ru_RU.UTF-8";
+    AppCore app(environment);
     std::string user = "ann";
     EXPECT_FALSE(app.Init(0, nullptr, user, -1));
     app.Shutdown();
 
     ASSERT_EQ(sandbox.messages.size(), 1u);
     EXPECT_EQ(sandbox.messages[0].first, "Halvane Launcher");
-    EXPECT_EQ(sandbox.messages[0].second, "Лаунчер уже запущен.");
+    EXPECT_EQ(sandbox.messages[0].second, "Лаунчер уже запущен. Он не ответил на просьбу показать своё окно.");
     EXPECT_FALSE(fs::exists(sandbox.Launcher() / "kzlsystem")); // no log, no configuration
     EXPECT_FALSE(fs::exists(sandbox.Launcher() / "userdata"));
     // The first launcher still holds its lock.
     EXPECT_TRUE(first.IsHeld());
     platform::InstanceLock third;
     EXPECT_EQ(third.Acquire(sandbox.Runtime(), kInstanceLockName), platform::InstanceLock::AcquireResult::HeldElsewhere);
+}
+
+// The notice is in one language: Russian under a Russian locale, English under any other.
+TEST(AlreadyRunningNotice, OneLanguageByTheLocale)
+{
+    const std::string russian = "Лаунчер уже запущен. Он не ответил на просьбу показать своё окно.";
+    const std::string english = "The launcher is already running. It did not answer the request to show its window.";
+    const std::pair<const char*, const std::string*> cases[] = {
+        {"ru_RU.UTF-8", &russian}, {"ru", &russian},          {"ru_UA", &russian},    {"ru.KOI8-R", &russian},
+        {"ru@latin", &russian},    {"en_US.UTF-8", &english}, {"C", &english},        {"POSIX", &english},
+        {"", &english},            {"rus", &english},         {"de_DE.UTF-8", &english},
+    };
+    for (const auto& [locale, notice] : cases)
+        EXPECT_EQ(AlreadyRunningNotice(locale), *notice) << locale;
 }
 
 TEST_F(AppCoreStartTest, ASecondLauncherThatReachesTheFirstEndsQuietly)

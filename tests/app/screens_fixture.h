@@ -93,6 +93,17 @@ protected:
     void TearDown() override { StopLauncher(); }
 
     void Frames(int count) { RunFrames(*app, count); }
+    // A left click at (x, y) of the window: the X pointer moves there, the button reaches the interface.
+    void Click(int x, int y)
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        x11.MovePointer(window, x, y);
+        Frames(4);
+        io.AddMouseButtonEvent(ImGuiMouseButton_Left, true);
+        Frames(2);
+        io.AddMouseButtonEvent(ImGuiMouseButton_Left, false);
+        Frames(2);
+    }
     void Shoot(const Look& look, const std::string& what)
     {
         Frames(20);

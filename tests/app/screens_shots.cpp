@@ -3,7 +3,8 @@
 // and in Russian, the plain window and the update, log-out and running-games dialogs over it; the
 // library's grid, a game page, the properties window, the install dialog and the page of a game while its
 // package downloads, with its speed graph; the store, the profile, every settings tab and the storage
-// manager. The screenshots go to <build>/screenshots/screens_*.png.
+// manager; the title bar on the light and the gradient themes, and a failed installation in the list, on
+// the grid and on its page. The screenshots go to <build>/screenshots/screens_*.png.
 #include "screens_fixture.h"
 
 namespace {
@@ -28,8 +29,10 @@ TEST_F(LauncherScreensTest, ThemesLanguagesAndDialogs)
 
         app->GetGameManager()->SetGameRunning(77, true);
         ui.dialogs.gamesRunning.show = true;
+        ui.dialogs.gamesRunning.heldAction = AccountAction::Quit;
         Shoot(look, "games_running");
         ui.dialogs.gamesRunning.show = false;
+        ui.dialogs.gamesRunning.heldAction = AccountAction::None;
         app->GetGameManager()->SetGameRunning(77, false);
         Frames(2);
 
@@ -65,10 +68,19 @@ TEST_F(LauncherScreensTest, LibraryGridPagePropertiesInstallAndDownload)
         ui.SetSelectedIndex(0);
         ui.SetSelectionInvalid(LibraryView_Game);
         Shoot(look, "library_page");
+        // The gear menu, opened by a click on the gear (its place on the 1024 x 768 window).
+        Click(934, 362);
+        Shoot(look, "library_gear_menu");
+        if (!ImGui::GetCurrentContext()->OpenPopupStack.empty())
+            ImGui::ClosePopupToLevel(0, true);
+        Frames(2);
 
         ui.library.propertiesAppid = 77;
         ui.dialogs.propertiesGameIndex = 0;
         Shoot(look, "library_properties");
+        // (the options tab, the tallest, in the same window)
+        Click(490, 304);
+        Shoot(look, "library_properties_options");
         ui.library.propertiesAppid = -1;
         ui.dialogs.propertiesGameIndex = -1;
         Frames(2);
@@ -91,6 +103,54 @@ TEST_F(LauncherScreensTest, LibraryGridPagePropertiesInstallAndDownload)
         StopLauncher();
         // (the next look downloads afresh: a kept package would resume and end before the graph had its
         // samples)
+        fs::remove_all(sandbox.Launcher() / "norvolibary/downloading");
+    }
+}
+
+// The title bar on the light theme and the gradient themes whose bar is lightest, with the profile name
+// online, while a game runs and disconnected (screens_title_<theme>_en_<state>.png).
+TEST_F(LauncherScreensTest, TitleBarOnTheLightAndGradientThemes)
+{
+    const Look looks[] = {{"title_light", 1, "en"},  {"title_10", 10, "en"}, {"title_13", 13, "en"}, {"title_15", 15, "en"},
+                          {"title_16", 16, "en"},    {"title_17", 17, "en"}, {"title_18", 18, "en"}, {"title_dark", 0, "en"}};
+    StartLauncher(looks[0]);
+    for (const Look& look : looks)
+    {
+        SCOPED_TRACE(look.name);
+        app->GetConfig()->SetTheme(look.theme);
+        app->ApplyTheme(look.theme);
+        Shoot(look, "online");
+        app->GetGameManager()->SetGameRunning(77, true);
+        Shoot(look, "running");
+        app->GetGameManager()->SetGameRunning(77, false);
+    }
+    StopLauncher();
+}
+
+// A failed installation in the list, on the grid's card and on its page (screens_<look>_failed_*.png).
+TEST_F(LauncherScreensTest, AFailedInstallInTheListTheGridAndOnItsPage)
+{
+    // (the grid's first card, A to Z, so the failure shows without scrolling)
+    const int appid = catalogue.games[1].appid;
+    backend.SetRoute("GET", "/api/games/" + std::to_string(appid) + "/download", testing_support::TextReply("gone", 404));
+    for (const Look& look : {Look{"dark", 0, "en"}, Look{"light", 1, "ru"}})
+    {
+        SCOPED_TRACE(std::string(look.name) + " " + look.language);
+        StartLauncher(look);
+        UIController& ui = *app->GetUIController();
+        ui.SetActiveSection(NavSection_Library);
+        app->GetGameManager()->InstallGame(appid, catalogue.games[1].title, "", false, false, 0);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline && app->GetDownloadManager()->GetState(appid) != DownloadState::Failed)
+            Frames(1);
+        ASSERT_EQ(app->GetDownloadManager()->GetState(appid), DownloadState::Failed);
+        ui.ClearSelection();
+        ui.SetSelectionInvalid(LibraryView_AllGames);
+        Shoot(look, "failed_grid");
+        ui.SetSelectedRuzodAppid(appid);
+        ui.SetSelectionInvalid(LibraryView_Game);
+        Shoot(look, "failed_page");
+        StopLauncher();
         fs::remove_all(sandbox.Launcher() / "norvolibary/downloading");
     }
 }

@@ -351,4 +351,22 @@ TEST_F(RunningGameTest, TheDialogGoesOnWithItsActionOnceNoGameRuns)
     EXPECT_TRUE(ui.dialogs.switchSpinner.show);
 }
 
+// The dialog says what happens once the games are closed, for the action it holds, in both languages.
+TEST_F(RunningGameTest, TheDialogSaysWhatGoesOnOnceTheGamesAreClosed)
+{
+    const std::pair<AccountAction, const char*> cases[] = {
+        {AccountAction::Quit, "The launcher quits by itself as soon as they are closed."},
+        {AccountAction::LogOut, "As soon as they are closed, the launcher asks whether to log out."},
+        {AccountAction::SwitchAccount, "As soon as they are closed, the launcher closes and opens the account selection."},
+        {AccountAction::None, "The launcher goes on by itself as soon as they are closed."},
+    };
+    for (const auto& [action, english] : cases)
+    {
+        EXPECT_EQ(app.Text(GamesRunningInstructionKey(action)), english);
+        language->SetLanguage("ru");
+        EXPECT_NE(app.Text(GamesRunningInstructionKey(action)).find("только они будут закрыты"), std::string::npos);
+        language->SetLanguage("en");
+    }
+}
+
 } // namespace

@@ -19,9 +19,11 @@
 #include "ui/library_screens.h"
 #include "ui/speed_plot.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -240,6 +242,39 @@ TEST(LibraryActionRow, EveryGameState)
     EXPECT_EQ(SanitizeContextDlc(1001), 1001);
     EXPECT_EQ(SanitizeContextDlc(-5), 0);
     EXPECT_EQ(SanitizeContextDlc(1000001), 0);
+}
+
+// What a list row and a grid card say besides the title: a failed installation shows on both, not only on
+// its page; a task that has not failed leaves an owned game "not installed".
+TEST(LibraryEntryStatus, EveryGameState)
+{
+    struct Case
+    {
+        const char* state;
+        bool installed, running, update;
+        DownloadState download;
+        EntryStatus status;
+        const char* rowMark;
+        const char* cardLine;
+    };
+    const Case cases[] = {
+        {"installed, running", true, true, true, DownloadState::None, EntryStatus::Running, "status_running", "installed"},
+        {"installed, update offered", true, false, true, DownloadState::None, EntryStatus::Update, "status_update", "installed"},
+        {"installed", true, false, false, DownloadState::Failed, EntryStatus::Installed, nullptr, "installed"},
+        {"owned, failed", false, false, false, DownloadState::Failed, EntryStatus::InstallFailed, "status_install_failed",
+         "install_failed"},
+        {"owned, no task", false, false, false, DownloadState::None, EntryStatus::NotInstalled, nullptr, "not_installed"},
+        {"owned, downloading", false, false, false, DownloadState::Downloading, EntryStatus::NotInstalled, nullptr, "not_installed"},
+        {"owned, cancelled", false, false, false, DownloadState::Cancelled, EntryStatus::NotInstalled, nullptr, "not_installed"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        const EntryStatus status = ChooseEntryStatus(c.installed, c.running, c.update, c.download);
+        EXPECT_EQ(status, c.status);
+        EXPECT_STREQ(ListRowMarkKey(status), c.rowMark);
+        EXPECT_STREQ(GridCardStatusKey(status), c.cardLine);
+    }
 }
 
 //-----------------------------------------------------------------------------
@@ -603,7 +638,10 @@ TEST_F(LibraryScreensTest, AFailedInstallStaysShownAndRetryResumesIt)
     ASSERT_TRUE(waitFor(DownloadState::Failed));
     ui.SetActiveSection(NavSection_Library);
     Frame();
-    ASSERT_TRUE(Click("North##row"));
+    // The list marks the failure too (the reason stays on the page).
+    const std::string failedRow = "North \xE2\x80\x93 installation failed##row";
+    EXPECT_FALSE(Shown("North##row"));
+    ASSERT_TRUE(Click(failedRow));
     const std::string retry = std::string(kIconRetry) + " Retry##retry";
     for (int frame = 0; frame < 5; ++frame)
     {
@@ -618,6 +656,8 @@ TEST_F(LibraryScreensTest, AFailedInstallStaysShownAndRetryResumesIt)
 
     ASSERT_TRUE(Click(retry));
     EXPECT_FALSE(DialogShown(kInstallDialogId)) << "Retry goes straight on, without asking again";
+    Frame();
+    EXPECT_TRUE(Shown("North##row")) << "the mark goes with the failure";
     ASSERT_TRUE(waitFor(DownloadState::Completed)) << downloads.GetError(30);
     const auto sent = backend.RequestsTo("GET", "/api/games/30/download");
     ASSERT_EQ(sent.size(), 4u);
@@ -692,15 +732,32 @@ TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
     ui.OpenGameProperties(app, 20);
     EXPECT_EQ(ui.dialogs.propertiesGameIndex, 1);
     Frames(3);
-    // (tabs report no label: the options tab is the third item after the header's close button)
+    // The window keeps its size from tab to tab and its place from one opening to the next.
+    ImGuiWindow* window = DrawnWindow("###GameProperties");
+    ASSERT_NE(window, nullptr);
+    const ImVec2 pos = window->Pos;
+    const ImVec2 size = window->Size;
+    // (tabs report no label: the options tab is the third item on the row below the header's close button)
     const std::vector<testing_support::ImGuiHarnessItem>& items = harness.Items();
     const auto close = std::find_if(items.begin(), items.end(), [](const auto& item) { return item.Label == "Close##close_button"; });
-    ASSERT_LT(close + 3, items.end());
-    harness.MouseMove((close + 3)->Center());
+    ASSERT_LT(close + 1, items.end());
+    std::vector<testing_support::ImGuiHarnessItem> tabs;
+    std::copy_if(close + 1, items.end(), std::back_inserter(tabs),
+                 [&](const auto& item) { return item.Rect.Min.y == (close + 1)->Rect.Min.y; });
+    ASSERT_EQ(tabs.size(), 3u);
+    harness.MouseMove(tabs[2].Center());
     Frame();
     harness.MouseClick();
     Frames(3);
     EXPECT_TRUE(Shown("Save##save"));
+    // (the tallest tab fits: its last row lies inside the window)
+    EXPECT_LE(harness.FindItem("Save##save")->Rect.Max.y, window->Pos.y + window->Size.y);
+    EXPECT_LE(harness.FindItem("Run as administrator##run_as_admin")->Rect.Max.y,
+              harness.FindItem("Save##save")->Rect.Min.y);
+    EXPECT_EQ(window->Size.x, size.x);
+    EXPECT_EQ(window->Size.y, size.y);
+    EXPECT_EQ(window->Pos.x, pos.x);
+    EXPECT_EQ(window->Pos.y, pos.y);
 
     // A typed command line and run as administrator go into the record at once ...
     const auto field = harness.FindItem("##cmdline");
@@ -731,8 +788,12 @@ TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
 
     // The window closes when its game leaves the list.
     ui.OpenGameProperties(app, 10);
-    Frame();
+    Frames(3);
     EXPECT_NE(ui.dialogs.propertiesGameIndex, -1);
+    ASSERT_EQ(DrawnWindow("###GameProperties"), window);
+    EXPECT_EQ(window->Pos.x, pos.x);
+    EXPECT_EQ(window->Pos.y, pos.y);
+    EXPECT_EQ(window->Size.y, size.y);
     games.GetGames().erase(games.GetGames().begin() + 1);
     Frame();
     EXPECT_EQ(ui.dialogs.propertiesGameIndex, -1);

@@ -8,6 +8,7 @@
 #include "ui/ui_shell.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -153,12 +154,6 @@ TEST(ThemeContrast, EveryTextAndGlyphIsReadableOnEveryBuiltInTheme)
                               {"orange", kAccentOrange}, {"red", kAccentRed},       {"grey", ImVec4(0.6f, 0.6f, 0.6f, 1.0f)}};
     // (the screens draw their texts in child windows, the dialogs and lists in popups)
     const StyleSlot surfaces[] = {StyleSlot_ChildBg, StyleSlot_PopupBg};
-    const auto worst = [](const ImVec4& color, const std::vector<ImVec4>& backgrounds) {
-        float ratio = 21.0f;
-        for (const ImVec4& background : backgrounds)
-            ratio = std::min(ratio, ContrastRatio(color, background));
-        return ratio;
-    };
     for (int theme = 0; theme < ThemeId_COUNT; ++theme)
     {
         SCOPED_TRACE("theme " + std::to_string(theme));
@@ -170,22 +165,22 @@ TEST(ThemeContrast, EveryTextAndGlyphIsReadableOnEveryBuiltInTheme)
         {
             SCOPED_TRACE(StyleSlotName(surface));
             const std::vector<ImVec4> backgrounds = ThemeSurfaces(style, theme, surface);
-            EXPECT_GE(worst(text, backgrounds), kMinTextContrast) << "text";
-            EXPECT_GE(worst(style.Colors[ImGuiCol_TextDisabled], backgrounds), kMinTextContrast) << "disabled text";
+            EXPECT_GE(WorstContrast(text, backgrounds), kMinTextContrast) << "text";
+            EXPECT_GE(WorstContrast(style.Colors[ImGuiCol_TextDisabled], backgrounds), kMinTextContrast) << "disabled text";
             // Labels on buttons, on the selected row and in input fields; the gear and heart glyphs.
             for (const ImGuiCol backing : {ImGuiCol_Button, ImGuiCol_Header, ImGuiCol_FrameBg})
             {
                 std::vector<ImVec4> behind;
                 for (const ImVec4& background : backgrounds)
                     behind.push_back(Composite(style.Colors[backing], background));
-                EXPECT_GE(worst(text, behind), kMinTextContrast) << ImGui::GetStyleColorName(backing);
+                EXPECT_GE(WorstContrast(text, behind), kMinTextContrast) << ImGui::GetStyleColorName(backing);
             }
             std::vector<ImVec4> glyph;
             for (const ImVec4& background : backgrounds)
                 glyph.push_back(Composite(kGlyphButton, background));
-            EXPECT_GE(worst(text, glyph), kMinTextContrast) << "glyph button";
+            EXPECT_GE(WorstContrast(text, glyph), kMinTextContrast) << "glyph button";
             for (const Accent& accent : accents)
-                EXPECT_GE(worst(ReadableAccent(style, theme, accent.color, surface), backgrounds), kMinTextContrast)
+                EXPECT_GE(WorstContrast(ReadableAccent(style, theme, accent.color, surface), backgrounds), kMinTextContrast)
                     << accent.name;
         }
     }
@@ -202,4 +197,62 @@ TEST(ThemeContrast, AnAccentKeepsItsColourWhereItIsReadableAndMovesJustEnoughEls
     EXPECT_GE(ContrastRatio(moved, white[0]), kMinTextContrast);
     EXPECT_LT(ContrastRatio(moved, white[0]), kMinTextContrast + 0.5f); // (no further than needed)
     EXPECT_GT(moved.y, moved.x + 0.2f);                                // (still green)
+}
+
+// The title bar's texts on every built-in theme: the profile name in each state on each of the button's
+// backings, the application name at every hue of its rainbow and grey while disconnected, the product
+// label dimmed and the window buttons' glyphs on their backings, each against every colour the bar can
+// show beneath it.
+TEST(ThemeContrast, EveryTextOfTheTitleBarIsReadableOnEveryBuiltInTheme)
+{
+    for (int theme = 0; theme < ThemeId_COUNT; ++theme)
+    {
+        SCOPED_TRACE("theme " + std::to_string(theme));
+        ImGuiStyle style;
+        ApplyThemeToStyle(style, theme, false, nullptr);
+        const std::vector<ImVec4> bar = ThemeSurfaces(style, theme, StyleSlot_ChildBg);
+        for (const ProfileState state : {ProfileState::GameRunning, ProfileState::Disconnected, ProfileState::Online})
+            EXPECT_GE(WorstContrast(ProfileNameColor(state, bar), SurfacesUnder(ProfileButtonBackings(state, bar), bar)), kMinTextContrast)
+                << "profile name in state " << static_cast<int>(state);
+        for (int step = 0; step < 72; ++step)
+        {
+            const float hue = static_cast<float>(step) / 72.0f;
+            EXPECT_GE(WorstContrast(ApplicationNameColor(hue, false, bar), bar), kMinTextContrast) << "rainbow at hue " << hue;
+        }
+        EXPECT_GE(WorstContrast(ApplicationNameColor(0.0f, true, bar), bar), kMinTextContrast) << "disconnected name";
+        const ImVec4 text = style.Colors[ImGuiCol_Text];
+        std::vector<ImVec4> label;
+        for (const ImVec4& surface : bar)
+            label.push_back(Composite(ProductLabelColor(text, false, bar), surface));
+        for (std::size_t i = 0; i < bar.size(); ++i)
+            EXPECT_GE(ContrastRatio(label[i], bar[i]), kMinTextContrast) << "dimmed product label";
+        EXPECT_GE(WorstContrast(text, SurfacesUnder(WindowButtonBackings(text, bar), bar)), kMinTextContrast) << "window buttons";
+    }
+}
+
+// Where a colour of the title bar already reads, it stays as designed; where it does not, it keeps its hue,
+// so the rainbow still runs through its colours on a light bar.
+TEST(ThemeContrast, TheTitleBarKeepsItsColoursWhereTheyReadAndItsHuesWhereTheyMove)
+{
+    ImGuiStyle style;
+    ApplyThemeToStyle(style, ThemeId_Dark, false, nullptr);
+    const std::vector<ImVec4> dark = ThemeSurfaces(style, ThemeId_Dark, StyleSlot_ChildBg);
+    const ImVec4 blue = ProfileNameColor(ProfileState::Online, dark);
+    EXPECT_FLOAT_EQ(blue.x, 0.259f);
+    EXPECT_FLOAT_EQ(blue.y, 0.667f);
+    EXPECT_FLOAT_EQ(blue.z, 1.0f);
+    const ImVec4 red = ApplicationNameColor(0.0f, false, dark);
+    EXPECT_EQ(red.x, 1.0f);
+    EXPECT_EQ(red.y, 0.0f);
+
+    ApplyThemeToStyle(style, 1, false, nullptr);
+    const std::vector<ImVec4> light = ThemeSurfaces(style, 1, StyleSlot_ChildBg);
+    for (const float hue : {0.0f, 1.0f / 6.0f, 2.0f / 6.0f, 3.0f / 6.0f, 4.0f / 6.0f, 5.0f / 6.0f})
+    {
+        const ImVec4 shown = ApplicationNameColor(hue, false, light);
+        float h = 0.0f, s = 0.0f, v = 0.0f;
+        ImGui::ColorConvertRGBtoHSV(shown.x, shown.y, shown.z, h, s, v);
+        EXPECT_NEAR(std::fmod(h - hue + 1.5f, 1.0f) - 0.5f, 0.0f, 0.01f) << hue;
+        EXPECT_GT(s, 0.9f) << hue;  // (darkened, not greyed)
+    }
 }
