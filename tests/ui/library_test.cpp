@@ -639,7 +639,7 @@ TEST_F(LibraryScreensTest, AFailedInstallStaysShownAndRetryResumesIt)
     ui.SetActiveSection(NavSection_Library);
     Frame();
     // The list marks the failure too (the reason stays on the page).
-    const std::string failedRow = "North \xE2\x80\x93 installation failed##row";
+    const std::string failedRow = "North \xE2\x80\x93 install failed##row";
     EXPECT_FALSE(Shown("North##row"));
     ASSERT_TRUE(Click(failedRow));
     const std::string retry = std::string(kIconRetry) + " Retry##retry";
