@@ -83,6 +83,11 @@ public:
     // own authority); verification itself is never turned off.
     NetworkClient(const std::string& host, int port, const std::string& scheme = "http",
                   const std::string& trustedCertificates = "");
+    // A second client of the same back end is always a copy of the configured one, never one rebuilt
+    // from its host and port: the copy keeps the scheme, the trusted authorities and the stall limits
+    // (and so sends the token only where this one would), and is cancelled together with it.
+    NetworkClient(const NetworkClient& other) = default;
+    NetworkClient& operator=(const NetworkClient&) = delete;
     ~NetworkClient();
 
     // The host and port as given (the download queue builds URLs of its own from them).
