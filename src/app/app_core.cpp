@@ -228,22 +228,20 @@ void AppCore::BuildServices()
         *m_friendsManager, m_languageManager.get(),
         [cache = m_imageCache.get()](const std::string& path) { return cache->LoadTexture(path); });
     m_uiController->SetImageCache(m_imageCache.get());
-    // The account hands owned games' last-played times to the game library; a loaded profile marks the
+    // The account hands owned games' last-played times to the game library, whose play-time book alone
+    // writes the statistics file (so its guard holds on this road too); a loaded profile marks the
     // screens dirty and starts the play-time fetch.
     m_accountService->SetGameLibrary(
         {[games = m_gameManager.get()](int appid, std::uint64_t time) { games->SetLastPlayed(appid, time); },
-         [games = m_gameManager.get()](std::map<int, std::uint64_t>& playTime, std::map<int, std::uint64_t>& lastPlayed) {
-             playTime = games->GetPlayTimeMap();
-             lastPlayed = games->GetLastPlayedMap();
-         }});
+         [games = m_gameManager.get()] { games->SaveStats(); }});
     m_accountService->SetProfileLoadedCallback([ui = m_uiController.get(), games = m_gameManager.get()] {
         ui->MarkDirty();
         games->FetchUserStatsAsync();
     });
 }
 
-// The game library: the library folders, the scan and a pending launch, the download queue, cloud
-// saves, the tray icon and the pipe server's start.
+// The game library: the library folders, the scan, the clean-up of what interrupted work left, a pending
+// launch, the download queue, cloud saves, the tray icon and the pipe server's start.
 void AppCore::StartGameLibrary()
 {
     PrepareLibraryFolder();
@@ -252,14 +250,8 @@ void AppCore::StartGameLibrary()
     m_gameManager->ScanGames();
     m_gameManager->MergeFavorites();
     m_uiController->InvalidateInstalledGames();
-    // Then the pending appid is started when it is installed, and set to -1.
-    if (m_pendingAppid != -1)
-    {
-        LaunchInstalledGame(m_pendingAppid);
-        m_pendingAppid = -1;
-    }
-    // The download queue takes the game library's installs; the library-changed callback refreshes the
-    // screens (workers raise the library's flag instead, and only while a callback is set).
+    // What interrupted installs and writes left goes before anything of ours writes into those folders
+    // again (a launch-link game below among it); the staging clean-up asks the scan what is installed.
     m_downloadManager = std::make_unique<DownloadManager>(m_networkClient.get(), m_gameManager.get());
     {
         std::vector<std::filesystem::path> libraries;
@@ -268,6 +260,14 @@ void AppCore::StartGameLibrary()
         m_downloadManager->CleanUpStaging(libraries);
         RemoveInterruptedWritesAtStart(*m_configManager, libraries, m_environment.user);
     }
+    // Then the pending appid is started when it is installed, and set to -1.
+    if (m_pendingAppid != -1)
+    {
+        LaunchInstalledGame(m_pendingAppid);
+        m_pendingAppid = -1;
+    }
+    // The download queue takes the game library's installs; the library-changed callback refreshes the
+    // screens (workers raise the library's flag instead, and only while a callback is set).
     m_gameManager->SetInstallQueue([downloads = m_downloadManager.get()](const InstallRequest& request) {
         downloads->AddTask(request.appid, request.name, request.downloadUrl, request.manifestUrl,
                            request.targetFolder, request.desktopShortcut, request.startMenuShortcut, request.isDlc);

@@ -8,6 +8,7 @@
 #include "platform/program_name.h"
 #include "platform/sha256.h"
 #include "platform/temp_folder.h"
+#include "platform/transfer_failure.h"
 #include "platform/zip.h"
 
 #include <SDL3/SDL_messagebox.h>
@@ -31,10 +32,14 @@ constexpr long kVersionTimeoutSeconds = 10;
 constexpr long kPackageTimeoutSeconds = 30;
 constexpr long kMaxRedirects = 10;
 
-// Options both transfers share: the address, redirects (over http and https only), and no signals from
-// the resolver. Certificates stay verified (libcurl's default).
-void SetCommonOptions(CURL* curl, const std::string& url, long timeoutSeconds)
+// libcurl's detailed reason of a transfer's failure (the handle's error buffer).
+using FailureReason = char[CURL_ERROR_SIZE];
+
+// Options both transfers share: the address, redirects (over http and https only), no signals from the
+// resolver, and the buffer of the failure's reason. Certificates stay verified (libcurl's default).
+void SetCommonOptions(CURL* curl, const std::string& url, long timeoutSeconds, FailureReason& reason)
 {
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, reason);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -42,6 +47,16 @@ void SetCommonOptions(CURL* curl, const std::string& url, long timeoutSeconds)
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+}
+
+// Tells the terminal where and why a transfer of the check failed (no log is open in this process): the
+// host, not the whole address, and libcurl's detailed reason.
+void ReportFailedTransfer(CURL* curl, const std::string& url, const FailureReason& reason, CURLcode code)
+{
+    char* effective = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+    std::fprintf(stderr, "HalvaneLauncher: update check: %s (%s)\n", curl_easy_strerror(code),
+                 platform::DescribeTransferFailure(effective ? effective : url, reason, curl_easy_strerror(code)).c_str());
 }
 
 void RemoveQuietly(const fs::path& path)
@@ -134,11 +149,15 @@ std::string HttpGetString(const std::string& url)
     if (!curl)
         return {};
     std::string body;
-    SetCommonOptions(curl, url, kVersionTimeoutSeconds);
+    FailureReason reason = {};
+    SetCommonOptions(curl, url, kVersionTimeoutSeconds, reason);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CurlWriteToString);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    if (curl_easy_perform(curl) != CURLE_OK)
+    if (const CURLcode code = curl_easy_perform(curl); code != CURLE_OK)
+    {
+        ReportFailedTransfer(curl, url, reason, code);
         body.clear();
+    }
     curl_easy_cleanup(curl);
     return body;
 }
@@ -156,11 +175,14 @@ bool HttpDownloadFile(const std::string& url, const fs::path& file)
         curl_easy_cleanup(curl);
         return false;
     }
-    SetCommonOptions(curl, url, kPackageTimeoutSeconds);
+    FailureReason reason = {};
+    SetCommonOptions(curl, url, kPackageTimeoutSeconds, reason);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, out);
     const CURLcode code = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    if (code != CURLE_OK)
+        ReportFailedTransfer(curl, url, reason, code);
     curl_easy_cleanup(curl);
     const bool written = std::fflush(out) == 0 && std::ftell(out) > 0;
     const bool closed = std::fclose(out) == 0;

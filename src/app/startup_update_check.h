@@ -6,7 +6,8 @@
 // replacement itself.
 //
 // The transfers are plain libcurl transfers of their own (not the REST client): the process ends right
-// after the check. Nothing is logged, since no log file is open in this process.
+// after the check. No log file is open in this process: a failed transfer is reported on the terminal
+// (the host and libcurl's detailed reason), and nothing else is.
 //
 // Guards beyond the plain flow: the package counts only when the server answered 200 with a non-empty
 // body and, when the reply names a "sha256", matches it; the package address is either a path on the

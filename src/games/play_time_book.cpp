@@ -278,7 +278,8 @@ bool PlayTimeBook::PostGameStats(int appid, std::uint64_t seconds)
 {
     if (!m_network)
         return false;
-    const NetworkClient client(m_network->GetHost(), m_network->GetPort());
+    // (a copy of the configured client: same scheme, trusted authorities and limits)
+    const NetworkClient client(*m_network);
     const std::string token = m_config ? m_config->GetToken() : std::string();
     const std::string reply =
         client.PostJson("/api/games/stats", json{{"appid", appid}, {"seconds", seconds}}.dump(), token);

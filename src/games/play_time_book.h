@@ -51,7 +51,8 @@ public:
     // The same work on the calling thread.
     void FetchUserStats();
     void UploadUserStats();
-    // Posts one game's seconds to "/api/games/stats" on a client of its own (nothing calls it).
+    // Posts one game's seconds to "/api/games/stats" on a client of its own, a copy of the configured one
+    // (nothing calls it).
     bool PostGameStats(int appid, std::uint64_t seconds);
     bool IsStatsSyncing() const { return m_statsSyncing.load(); }
     bool IsStatsSynced() const { return m_statsSynced.load(); }

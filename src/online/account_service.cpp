@@ -389,13 +389,8 @@ bool AccountService::ApplyProfile(const json& doc)
             LogMessage(LogLevel::Debug, "SetLastPlayed: appid=%d, time=%llu", game.appid,
                        static_cast<unsigned long long>(seconds));
         }
-        if (gameLibrary.copyStats)
-        {
-            std::map<int, std::uint64_t> playTime;
-            std::map<int, std::uint64_t> lastPlayed;
-            gameLibrary.copyStats(playTime, lastPlayed);
-            m_config->SaveAllData(playTime, lastPlayed);
-        }
+        if (gameLibrary.saveStats)
+            gameLibrary.saveStats();
         return true;
     }
     catch (const std::exception& e)

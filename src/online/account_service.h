@@ -7,8 +7,8 @@
 // Signed in means the token is not empty. A profile load runs on a worker thread of the service: GET
 // "/api/profile" with the token, waiting at most 10 s.
 // - The server answered with a profile: the user name (written to "user.json"), the avatar address and
-//   the owned games are stored, the games' last-played times go to the game library and the statistics
-//   file is rewritten, then the profile-loaded callback and the follow-up loads run.
+//   the owned games are stored, the games' last-played times go to the game library, which then writes
+//   its statistics file, then the profile-loaded callback and the follow-up loads run.
 // - The back end refused the login (401 or 403) or answered with JSON that is not a profile (no
 //   "username", a value of the wrong type): the user is signed out ("user.json" emptied).
 // - No back end answered (server down, refused, timed out, 10 s passed, a status of 500 and above, 408
@@ -16,7 +16,8 @@
 //   load is refused for 10 s after such a failure.
 //
 // Neighbours join through seams set during start-up, each optional:
-// - the game library (GameLibraryLink): receives last-played times and lends its statistics for the file;
+// - the game library (GameLibraryLink): receives last-played times and writes the statistics file, which
+//   it alone writes (the service never writes that file itself);
 // - the image cache and OpenGL (AvatarTextureLink): make and delete the avatar textures on the UI thread;
 // - the favourites, avatar and settings services (AccountFollowUps): run at the points a load reaches.
 //
@@ -30,7 +31,6 @@
 #include <cstdint>
 #include <functional>
 #include <future>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -59,8 +59,9 @@ struct GameLibraryLink
 {
     // Hands over one owned game's last-played time (seconds since 1970).
     std::function<void(int appid, std::uint64_t time)> setLastPlayed;
-    // Copies the play-time and last-played maps, which are then written to the statistics file.
-    std::function<void(std::map<int, std::uint64_t>& playTime, std::map<int, std::uint64_t>& lastPlayed)> copyStats;
+    // Writes the statistics file with the library's own maps, once the times of a load are handed over.
+    // The library owns the file and keeps its guards (a file it could not read is never replaced).
+    std::function<void()> saveStats;
 };
 
 // Texture work of the avatar, done on the UI thread only. Without loadTexture there are no avatar

@@ -25,6 +25,7 @@
 #include "core/logger.h"
 #include "online/secret_masking.h"
 #include "platform/atomic_file.h"
+#include "platform/transfer_failure.h"
 
 namespace fs = std::filesystem;
 
@@ -251,11 +252,28 @@ void SetBaseOptions(CURL* handle, const std::string& url, bool userAgent, const 
         curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
 }
 
-// Sets up and performs one request whose reply goes to `write` with `sink`. Returns libcurl's result;
-// `status` gets the HTTP status (0 when none came).
+// The URL a transfer ended on (redirects followed): where a failure happened. `url` when there is none.
+std::string EndUrl(CURL* handle, const std::string& url)
+{
+    char* effective = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective);
+    return effective ? effective : url;
+}
+
+// Where and why a transfer failed, for the log: the host it ended on and libcurl's detailed reason from
+// the handle's error buffer (`reason`), else the result's short text.
+std::string FailureText(const std::string& endUrl, const char* reason, CURLcode result)
+{
+    return platform::DescribeTransferFailure(endUrl, reason, curl_easy_strerror(result));
+}
+
+// Sets up and performs one request whose reply goes to `write` with `sink`. Returns libcurl's result
+// (a failure is logged with its host and reason); `status` gets the HTTP status (0 when none came).
 CURLcode PerformRequest(CURL* handle, const RequestSettings& settings, curl_write_callback write, void* sink,
                         long& status)
 {
+    char reason[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, reason);
     SetBaseOptions(handle, *settings.url, settings.userAgent, *settings.trustedCertificates);
     if (settings.stall)
     {
@@ -290,6 +308,10 @@ CURLcode PerformRequest(CURL* handle, const RequestSettings& settings, curl_writ
     const CURLcode result = settings.cancelled->load() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(handle);
     status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    if (result != CURLE_OK)
+        LogMessage(LogLevel::Error, "CURL error: %s (%s)", curl_easy_strerror(result),
+                   FailureText(EndUrl(handle, *settings.url), reason, result).c_str());
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);  // (the buffer ends with this call)
     return result;
 }
 
@@ -316,10 +338,7 @@ HttpReply HttpGetText(const std::string& url, const std::string& token, const Tr
     const CURLcode result = PerformRequest(handle.get(), settings, write, &reply.body, reply.httpStatus);
     reply.curlCode = result;
     if (result != CURLE_OK)
-    {
-        LogMessage(LogLevel::Error, "CURL error: %s", curl_easy_strerror(result));
         reply.body.clear();
-    }
     return reply;
 }
 
@@ -399,10 +418,7 @@ std::string NetworkClient::PostJson(const std::string& path, const std::string& 
     const CURLcode result = PerformRequest(handle.get(), settings, WriteStringCallback, &reply, status);
     LogMessage(LogLevel::Debug, "PostJson: HTTP code=%ld, response size=%zu", status, reply.size());
     if (result != CURLE_OK)
-    {
-        LogMessage(LogLevel::Error, "CURL error: %s", curl_easy_strerror(result));
         reply.clear();
-    }
     return reply;
 }
 
@@ -624,6 +640,8 @@ bool NetworkClient::DownloadFile(const std::string& url, const std::string& dest
         if (offset > 0)
             context.saved = ReadValidator(destination);
         CURL* h = handle.get();
+        char reason[CURL_ERROR_SIZE] = {};
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, reason);
         SetBaseOptions(h, url, /*userAgent=*/true, m_shared->trustedCertificates);
         curl_easy_setopt(h, CURLOPT_TIMEOUT, 0L);
         if (stall.connectTimeoutSeconds > 0)
@@ -660,6 +678,7 @@ bool NetworkClient::DownloadFile(const std::string& url, const std::string& dest
         CURLcode result = m_shared->cancelled.load() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(h);
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        const std::string endUrl = EndUrl(h, url);
         handle.reset();
         // (the last buffered bytes are written here: a full disk may only show now)
         if (std::fclose(file) != 0 && result == CURLE_OK)
@@ -694,11 +713,12 @@ bool NetworkClient::DownloadFile(const std::string& url, const std::string& dest
         {
             offset = FileSizeOrZero(destination);
             LogMessage(LogLevel::Warn, "Partial download (retry %d/%d), resuming from %zu bytes (%s)", attempt,
-                       kDownloadAttempts, static_cast<size_t>(offset), ResultText(result));
+                       kDownloadAttempts, static_cast<size_t>(offset), FailureText(endUrl, reason, result).c_str());
             ++attempt;
             continue;
         }
-        LogMessage(LogLevel::Error, "CURL download error: %s (code %d)", ResultText(result), static_cast<int>(result));
+        LogMessage(LogLevel::Error, "CURL download error: %s (code %d, %s)", ResultText(result), static_cast<int>(result),
+                   FailureText(endUrl, reason, result).c_str());
         if (fs::exists(destination, error) && FileSizeOrZero(destination) == 0)
         {
             fs::remove(destination, error);

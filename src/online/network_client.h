@@ -14,7 +14,8 @@
 //   never sees the token; the file download never sends one.
 // - Failure: the HTTP status of a text or byte reply decides nothing (an error page is a reply); only a
 //   failed transfer is a failure ("", an empty vector, false), and a cut reply is never handed on. File
-//   downloads differ: a status of 400 or above fails them.
+//   downloads differ: a status of 400 or above fails them. Every failed transfer is logged with the host
+//   it failed on and libcurl's detailed reason (never the whole URL, which may carry a secret).
 // - TLS certificates and host names are verified (libcurl's defaults, against the system's authorities
 //   unless the client was given its own). Only http and https are spoken,
 //   redirects included.
@@ -83,6 +84,11 @@ public:
     // own authority); verification itself is never turned off.
     NetworkClient(const std::string& host, int port, const std::string& scheme = "http",
                   const std::string& trustedCertificates = "");
+    // A second client of the same back end is always a copy of the configured one, never one rebuilt
+    // from its host and port: the copy keeps the scheme, the trusted authorities and the stall limits
+    // (and so sends the token only where this one would), and is cancelled together with it.
+    NetworkClient(const NetworkClient& other) = default;
+    NetworkClient& operator=(const NetworkClient&) = delete;
     ~NetworkClient();
 
     // The host and port as given (the download queue builds URLs of its own from them).
@@ -104,12 +110,12 @@ public:
     // Transfers (each blocks its caller until it ends)
     //-------------------------------------------------------------------------------------------------------
 
-    // GET of a text; the reply body, "" on any failure (logs "CURL error: %s"). 30 s limit.
+    // GET of a text; the reply body, "" on any failure (logs "CURL error: %s (host %s: %s)"). 30 s limit.
     std::string Get(const std::string& path, const std::string& token) const;
     // The same request as Get, telling a missing reply apart from an empty one.
     HttpReply GetReply(const std::string& path, const std::string& token) const;
     // GET of bytes from `url` as given. True when the transfer completed with a non-empty body, which
-    // then is in `out`; false with `out` empty otherwise. Writes no log line.
+    // then is in `out`; false with `out` empty otherwise. Logs nothing but a failed transfer.
     bool GetBytes(const std::string& url, std::vector<std::uint8_t>& out, const std::string& token) const;
     // The same with no overall time limit: `stall` ends a transfer whose connection or data flow stalls.
     bool GetBytes(const std::string& url, std::vector<std::uint8_t>& out, const std::string& token,
@@ -118,7 +124,7 @@ public:
     // Logs the URL and the masked body before and the status and reply size after the transfer.
     std::string PostJson(const std::string& path, const std::string& body, const std::string& token) const;
     // POST of a complete multipart body as given, with "multipart/form-data; boundary=<boundary>"; the
-    // reply body, "" on failure. Writes no log line.
+    // reply body, "" on failure. Logs nothing but a failed transfer.
     std::string PostMultipart(const std::string& path, const std::string& body, const std::string& boundary,
                               const std::string& token) const;
     // Downloads `url` (as given, no token, no time limit) into `destination`, appending to what is there:

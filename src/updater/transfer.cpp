@@ -1,6 +1,7 @@
 #include "updater/transfer.h"
 
 #include "platform/sha256.h"
+#include "platform/transfer_failure.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -30,9 +31,13 @@ int AbortWhenCancelled(void* view, curl_off_t, curl_off_t, curl_off_t, curl_off_
     return static_cast<const ProgressView*>(view)->IsCancelled() ? 1 : 0;
 }
 
+// libcurl's detailed reason of a transfer's failure (the handle's error buffer).
+using FailureReason = char[CURL_ERROR_SIZE];
+
 // Settings both kinds of transfer share.
-void SetCommonOptions(CURL* curl, const std::string& url, const ProgressView& view)
+void SetCommonOptions(CURL* curl, const std::string& url, const ProgressView& view, FailureReason& reason)
 {
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, reason);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     // (a server must not be able to point us at file:// or other schemes, directly or by redirect)
@@ -42,6 +47,22 @@ void SetCommonOptions(CURL* curl, const std::string& url, const ProgressView& vi
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, AbortWhenCancelled);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<ProgressView*>(&view));
+}
+
+// Tells the terminal where and why a transfer failed: the window only says that the update stopped. The
+// host, not the whole address (which may carry a secret), and libcurl's detailed reason.
+void ReportFailedTransfer(const char* what, CURL* curl, const std::string& url, const FailureReason& reason,
+                          CURLcode code, long status)
+{
+    char* effective = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+    const std::string where = effective ? effective : url;
+    if (code != CURLE_OK)
+        std::fprintf(stderr, "RVO-UpdateService: %s failed: %s (%s)\n", what, curl_easy_strerror(code),
+                     platform::DescribeTransferFailure(where, reason, curl_easy_strerror(code)).c_str());
+    else
+        std::fprintf(stderr, "RVO-UpdateService: %s failed: HTTP status %ld (host %s)\n", what, status,
+                     platform::UrlHostForLog(where).c_str());
 }
 
 size_t AppendToText(char* data, size_t size, size_t count, void* text)
@@ -109,12 +130,19 @@ std::string HttpGet(const ServerAddress& server, std::string_view path, const Pr
     if (!curl)
         return {};
     std::string body;
-    SetCommonOptions(curl.get(), ServerBaseUrl(server) + std::string(path), view);
+    FailureReason reason = {};
+    const std::string url = ServerBaseUrl(server) + std::string(path);
+    SetCommonOptions(curl.get(), url, view, reason);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, AppendToText);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, kVersionRequestTimeoutSeconds);
-    if (curl_easy_perform(curl.get()) != CURLE_OK)
+    const CURLcode code = curl_easy_perform(curl.get());
+    if (code != CURLE_OK)
+    {
+        if (!view.IsCancelled())
+            ReportFailedTransfer("HttpGet", curl.get(), url, reason, code, 0);
         return {};
+    }
     return body;
 }
 
@@ -136,7 +164,8 @@ DownloadResult DownloadToFile(const std::string& url, const fs::path& path, Prog
     if (context.file < 0)
         return DownloadResult::Failed;
 
-    SetCommonOptions(curl.get(), url, view);
+    FailureReason reason = {};
+    SetCommonOptions(curl.get(), url, view, reason);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, DownloadWriteCallback);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &context);
     curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, DownloadProgressCallback);
@@ -156,6 +185,8 @@ DownloadResult DownloadToFile(const std::string& url, const fs::path& path, Prog
         result = DownloadResult::Failed;
     else if (!expectedSha256.empty() && !platform::SameDigest(expectedSha256, context.digest.FinishHex()))
         result = DownloadResult::ChecksumMismatch;
+    if (result == DownloadResult::Failed && (code != CURLE_OK || status != 200))
+        ReportFailedTransfer("DownloadToFile", curl.get(), url, reason, code, status);
     if (result == DownloadResult::Ok)
     {
         fs::rename(partial, path, ec);

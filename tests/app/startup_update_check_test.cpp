@@ -77,6 +77,22 @@ TEST(UpdaterOfferTest, PackageAddress)
         EXPECT_EQ(UpdaterPackageUrl("http://h:8090", c.url), c.address) << c.url;
 }
 
+TEST(UpdateCheckTransferTest, AFailedTransferTellsTheTerminalItsHostAndReasonButNoSecret)
+{
+    TempDir folder;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(HttpGetString("http://127.0.0.1:1/api/updater/version?key=s3cr3t"), "");
+    EXPECT_FALSE(HttpDownloadFile("http://user:pw@127.0.0.1:1/u.zip", folder / "u.zip"));
+    const std::string terminal = testing::internal::GetCapturedStderr();
+    const std::string line =
+        "HalvaneLauncher: update check: Couldn't connect to server (host 127.0.0.1:1: Failed to connect to 127.0.0.1 port 1";
+    const size_t first = terminal.find(line);
+    ASSERT_NE(first, std::string::npos) << terminal;
+    EXPECT_NE(terminal.find(line, first + 1), std::string::npos) << terminal;  // (both transfers)
+    EXPECT_EQ(terminal.find("s3cr3t"), std::string::npos);
+    EXPECT_EQ(terminal.find("pw"), std::string::npos);
+}
+
 class StartupUpdateCheckTest : public ::testing::Test
 {
 protected:

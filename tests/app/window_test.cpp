@@ -8,6 +8,7 @@
 #include "core/config_manager.h"
 #include "app/connection_dialog.h"
 #include "core/logger.h"
+#include "games/game_manager.h"
 #include "imgui_internal.h"
 #include "online/account_service.h"
 #include "online/connection_check.h"
@@ -480,7 +481,7 @@ protected:
         AppCoreEnvironment environment = sandbox.Environment();
         Adjust(environment);
         app = std::make_unique<AppCore>(environment);
-        ASSERT_TRUE(app->Init(0, nullptr, user, -1));
+        ASSERT_TRUE(app->Init(0, nullptr, user, PendingAppid()));
     }
     void TearDown() override
     {
@@ -490,6 +491,8 @@ protected:
     }
     // Changes the application object's surroundings before it starts.
     virtual void Adjust(AppCoreEnvironment&) {}
+    // The game a launch link asks the start to run (-1: none).
+    virtual int PendingAppid() const { return -1; }
     void Frames(int count) { RunFrames(*app, count); }
 
     static constexpr const char* kUserFile = R"({"isLoggedIn":true,"token":"t0k","username":"tester"})";
@@ -593,6 +596,69 @@ TEST_F(AppCoreWithDataTest, EndsAfterReleasingItsTexturesAndIsDeletedCleanly)
     app->Shutdown();
     EXPECT_EQ(account->GetAvatarTexture(), 0u);
     app.reset();
+}
+
+// A launcher started by a launch link for an installed game, signed in to a back end that answers, with a
+// statistics file it cannot read and the leftover of an interrupted write in its library folder.
+class AppCoreLinkStartTest : public AppCoreWindowTest
+{
+protected:
+    void Adjust(AppCoreEnvironment&) override
+    {
+        testing_support::AddDemoRoutes(backend, testing_support::BuildDemoCatalogue(sandbox.root / "backend"));
+        ASSERT_TRUE(backend.Start());
+        WriteFile(sandbox.Data("host.json"), R"({"address":"127.0.0.1","port":)" + std::to_string(backend.Port()) + "}");
+        // Larger than any statistics file the launcher reads; its head is a real record.
+        fs::create_directories(StatsFile().parent_path());
+        WriteFile(StatsFile(), std::string("\x5f\xc3\xd1\xa7\xc0\xa2\x48\x8f\x5e\x19\xd3\xa7\xc0", 13));
+        fs::resize_file(StatsFile(), 20ull * 1024 * 1024);
+        statistics = ReadFile(StatsFile());
+        const fs::path library = sandbox.Launcher() / "norvolibary";
+        WriteFile(library / "appmanifest_77.acf", "appid=77\ntitle=Wind\napppath=Wind\nexecutelaunch=wind.sh");
+        WriteFile(library / "common/Wind/wind.sh", "#!/bin/sh\n");
+        fs::permissions(library / "common/Wind/wind.sh", fs::perms::owner_all);
+        WriteFile(leftover, "half");
+    }
+    int PendingAppid() const override { return 77; }
+    fs::path StatsFile() const { return sandbox.Launcher() / "userdata" / user / "data.cst"; }
+
+    testing_support::FakeBackend backend;  // (outlives the application object)
+    std::string statistics;                // the statistics file as planted
+    const fs::path leftover = sandbox.Launcher() / "norvolibary/.appmanifest_77.acf.0123456789abcdef.tmp";
+};
+
+// The profile load hands its last-played times to the game library, whose guard keeps a statistics file it
+// could not read: after the load, the play-time fetch and the end, the file is exactly as it was.
+TEST_F(AppCoreLinkStartTest, AStatisticsFileThatCouldNotBeReadOutlivesTheProfileLoad)
+{
+    GameManager* games = app->GetGameManager();
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    const auto synced = [&] {
+        return app->GetAccountService()->IsProfileLoaded() && !backend.RequestsTo("GET", "/api/user/stats").empty() &&
+               !games->IsStatsSyncing();
+    };
+    while (!synced() && std::chrono::steady_clock::now() < deadline)
+        Frames(1);
+    ASSERT_TRUE(synced());
+    EXPECT_EQ(games->GetLastPlayedMap().count(1001), 1u);  // (the profile's times did arrive)
+    EXPECT_EQ(fs::file_size(StatsFile()), statistics.size());
+    EXPECT_TRUE(ReadFile(StatsFile()) == statistics);
+    app->Shutdown();
+    app.reset();
+    EXPECT_EQ(fs::file_size(StatsFile()), statistics.size());
+    EXPECT_TRUE(ReadFile(StatsFile()) == statistics);
+}
+
+// What interrupted writes left is removed before the launch link's game starts.
+TEST_F(AppCoreLinkStartTest, LeftoversOfInterruptedWritesGoBeforeTheLinksGameStarts)
+{
+    EXPECT_FALSE(fs::exists(leftover));
+    const std::string log = ReadFile(sandbox.Log());
+    const size_t removed = log.find("Removed the leftover of an interrupted write: " + leftover.string());
+    const size_t launched = log.find("Final command line: ");
+    ASSERT_NE(removed, std::string::npos) << log;
+    ASSERT_NE(launched, std::string::npos) << log;
+    EXPECT_LT(removed, launched);
 }
 
 TEST_F(AppCoreWindowTest, WheelEventsAreSmoothedIntoTheFrames)

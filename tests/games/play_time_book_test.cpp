@@ -1,6 +1,6 @@
 // The play-time book on its own: what it books reaches the statistics file and a new book reads it back,
-// and a file it could not read is never replaced. (The sync with the back end is tested through the game
-// library, play_time_sync_test.cpp.)
+// a file it could not read is never replaced, and its side request to the back end keeps the configured
+// client's https. (The sync with the back end is tested through the game library, play_time_sync_test.cpp.)
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,11 @@
 
 #include "core/config_manager.h"
 #include "games/play_time_book.h"
+#include "online/network_client.h"
 #include "online/worker_group.h"
+#include "support/fake_backend.h"
 #include "support/temp_dir.h"
+#include "support/test_certificates.h"
 
 namespace {
 
@@ -69,6 +72,30 @@ TEST_F(PlayTimeBookTest, NothingIsWrittenBeforeTheFileWasReadOrOverAFileThatCoul
     book.SaveStats();
     EXPECT_EQ(fs::file_size(StatsFile()), size);
     EXPECT_EQ(book.GetPlayTime(7), 60u);
+}
+
+TEST_F(PlayTimeBookTest, ItsSideRequestKeepsTheConfiguredClientsHttpsAndAuthority)
+{
+    // A back end behind TLS whose certificate only the configured client's own authority vouches for: a
+    // client rebuilt from host and port would speak plain http to it, or not trust it.
+    const testing_support::TestCertificates certificates = testing_support::MakeTestCertificates(temp / "tls");
+    testing_support::FakeBackend secure;
+    ASSERT_TRUE(secure.StartTls(certificates.certificate.string(), certificates.key.string()));
+    secure.SetRoute("POST", "/api/games/stats", testing_support::JsonReply(R"({"status":"ok"})"));
+    config->SetToken("tok");
+    NetworkClient configured("127.0.0.1", secure.Port(), "https", certificates.authority.string());
+    PlayTimeBook book(config.get(), &configured, workers);
+
+    EXPECT_TRUE(book.PostGameStats(7, 90));
+    const auto posts = secure.RequestsTo("POST", "/api/games/stats");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].Header("Authorization"), "Bearer tok");
+    EXPECT_EQ(posts[0].body, R"({"appid":7,"seconds":90})");
+
+    // The copy is cancelled together with the configured client.
+    configured.CancelTransfers();
+    EXPECT_FALSE(book.PostGameStats(7, 90));
+    EXPECT_EQ(secure.RequestsTo("POST", "/api/games/stats").size(), 1u);
 }
 
 } // namespace

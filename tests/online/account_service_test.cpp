@@ -194,20 +194,16 @@ TEST_F(AccountServiceTest, ProfileHandsLastPlayedTimesToTheGameLibrary)
     ServeProfile(R"({"username":"u","library":[{"appid":1,"last":"2024-03-05T10:20:30Z"},{"appid":2,"last":""},
         {"appid":3,"last":"soon"},{"appid":4,"last":"1970-01-01 00:00:00"},{"appid":5,"last":"2024-03-05 10:20:31"}]})");
     AccountService account(client.get(), config.get());
+    // (appid, time) of each hand-over; (0, 0) where the library was asked to write its statistics file
     std::vector<std::pair<int, std::uint64_t>> handed;
     account.SetGameLibrary({[&](int appid, std::uint64_t time) { handed.emplace_back(appid, time); },
-                            [](std::map<int, std::uint64_t>& playTime, std::map<int, std::uint64_t>& lastPlayed) {
-                                playTime = {{1, 600}, {9, 60}};
-                                lastPlayed = {{1, 1709634030}};
-                            }});
+                            [&] { handed.emplace_back(0, 0); }});
     LoadAndWait(account);
 
-    const std::vector<std::pair<int, std::uint64_t>> expected = {{1, 1709634030}, {5, 1709634031}};
+    const std::vector<std::pair<int, std::uint64_t>> expected = {{1, 1709634030}, {5, 1709634031}, {0, 0}};
     EXPECT_EQ(handed, expected);
-    std::map<int, std::uint64_t> playTime, lastPlayed;
-    ASSERT_TRUE(config->LoadAllData(playTime, lastPlayed));
-    EXPECT_EQ(playTime, (std::map<int, std::uint64_t>{{1, 600}, {9, 60}}));
-    EXPECT_EQ(lastPlayed, (std::map<int, std::uint64_t>{{1, 1709634030}}));
+    // The statistics file is the game library's: the account never writes it itself.
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(config->GetUserDataPath()) / "data.cst"));
     const std::string log = LogText();
     EXPECT_NE(log.find("Failed to parse lastPlayed for appid 2: ''"), std::string::npos);
     EXPECT_NE(log.find("Failed to parse lastPlayed for appid 3: 'soon'"), std::string::npos);
@@ -217,21 +213,14 @@ TEST_F(AccountServiceTest, ProfileHandsLastPlayedTimesToTheGameLibrary)
     tzset();
 }
 
-TEST_F(AccountServiceTest, EmptyLibraryStillRewritesTheStatisticsFile)
+TEST_F(AccountServiceTest, EmptyLibraryStillHasTheStatisticsFileWritten)
 {
     ServeProfile(R"({"username":"u","library":[]})");
     AccountService account(client.get(), config.get());
-    int copies = 0;
-    account.SetGameLibrary({[](int, std::uint64_t) {},
-                            [&](std::map<int, std::uint64_t>& playTime, std::map<int, std::uint64_t>&) {
-                                ++copies;
-                                playTime = {{3, 30}};
-                            }});
+    int saves = 0;
+    account.SetGameLibrary({[](int, std::uint64_t) {}, [&] { ++saves; }});
     LoadAndWait(account);
-    EXPECT_EQ(copies, 1);
-    std::map<int, std::uint64_t> playTime, lastPlayed;
-    ASSERT_TRUE(config->LoadAllData(playTime, lastPlayed));
-    EXPECT_EQ(playTime.at(3), 30u);
+    EXPECT_EQ(saves, 1);
 }
 
 TEST(AccountLastPlayed, ConversionTable)

@@ -15,6 +15,8 @@
 
 #include "online/secret_masking.h"
 #include "online_fixtures.h"
+#include "platform/transfer_failure.h"
+#include "support/test_certificates.h"
 
 namespace {
 
@@ -255,16 +257,70 @@ TEST_F(NetworkClientTest, FailedTransfersYieldNothingAndLogTheError)
     EXPECT_TRUE(bytes.empty());
     EXPECT_EQ(client->Get("/api/users/search?q=a b", ""), "");  // (libcurl refuses a blank in a URL)
 
-    NetworkClient down("127.0.0.1", ClosedPort());
+    const int closed = ClosedPort();
+    NetworkClient down("127.0.0.1", closed);
     const HttpReply reply = down.GetReply("/api/ping", "");
     EXPECT_FALSE(reply.Received());
     EXPECT_EQ(reply.httpStatus, 0);
     EXPECT_EQ(down.PostJson("/x", "{}", ""), "");
     EXPECT_EQ(down.PostMultipart("/x", "b", "B", ""), "");
+    EXPECT_FALSE(down.GetBytes(down.BaseUrl() + "/x", bytes, ""));
     const std::string log = LogText();
-    EXPECT_NE(log.find("CURL error: Transferred a partial file"), std::string::npos);
-    EXPECT_NE(log.find("CURL error: Couldn't connect to server"), std::string::npos);
+    EXPECT_NE(log.find("CURL error: Transferred a partial file (host 127.0.0.1:" + std::to_string(backend.Port()) + ": "),
+              std::string::npos);
+    // Every kind of request names the host and libcurl's own reason (here: the port it could not reach).
+    const std::string refused = "CURL error: Couldn't connect to server (host 127.0.0.1:" + std::to_string(closed) +
+                                ": Failed to connect to 127.0.0.1 port " + std::to_string(closed);
+    size_t refusals = 0;
+    for (size_t at = log.find(refused); at != std::string::npos; at = log.find(refused, at + 1))
+        ++refusals;
+    EXPECT_EQ(refusals, 4u) << log;
     EXPECT_NE(log.find("PostJson: HTTP code=0, response size=0"), std::string::npos);
+}
+
+TEST_F(NetworkClientTest, ARefusedCertificateLogsTheHostAndTheReasonButNoSecret)
+{
+    // A back end whose certificate comes from an authority this client does not know.
+    const testing_support::TestCertificates certificates = testing_support::MakeTestCertificates(temp / "tls");
+    testing_support::FakeBackend secure;
+    ASSERT_TRUE(secure.StartTls(certificates.certificate.string(), certificates.key.string()));
+    secure.SetRoute("GET", "/api/x", testing_support::TextReply("secret reply"));
+    const NetworkClient untrusting("127.0.0.1", secure.Port(), "https");
+
+    EXPECT_EQ(untrusting.Get("/api/x?session=s3cr3t", "T-7"), "");
+    EXPECT_FALSE(untrusting.DownloadFile(untrusting.BaseUrl() + "/api/x?session=s3cr3t", Destination(), {}));
+    EXPECT_EQ(secure.RequestCount(), 0u);
+    const std::string log = LogText();
+    const std::string host = "host 127.0.0.1:" + std::to_string(secure.Port()) + ": SSL certificate problem: ";
+    EXPECT_NE(log.find("CURL error: SSL peer certificate or SSH remote key was not OK (" + host), std::string::npos) << log;
+    EXPECT_NE(log.find("CURL download error: SSL peer certificate or SSH remote key was not OK (code 60, " + host),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("s3cr3t"), std::string::npos);
+    EXPECT_EQ(log.find("T-7"), std::string::npos);
+}
+
+TEST(TransferFailureText, NamesTheHostWithoutWhatTheAddressMayHide)
+{
+    struct Case
+    {
+        const char* url;
+        const char* detail;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"https://example.org:8443/api/x?token=t", "SSL certificate problem: self-signed certificate",
+         "host example.org:8443: SSL certificate problem: self-signed certificate"},
+        {"https://user:pa@ss@example.org/x#frag", "reason", "host example.org: reason"},
+        {"http://[::1]:80?q=secret", "reason", "host [::1]:80: reason"},
+        {"127.0.0.1:9000/who", "reason", "host 127.0.0.1:9000: reason"},         // (no scheme: libcurl guesses one)
+        {"http://h/x", "", "host h: Short text"},                                 // (no detailed reason)
+        {"http://h/x", "reason with a line end\n", "host h: reason with a line end"},
+        {"", "reason", "reason"},
+        {"/path/only?x=1", "reason", "reason"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::DescribeTransferFailure(c.url, c.detail, "Short text"), c.expected) << c.url;
 }
 
 TEST_F(NetworkClientTest, PostJsonLogsTheBodyWithSecretsMasked)
@@ -424,7 +480,9 @@ TEST_F(NetworkClientTest, DownloadCutThreeTimesFailsAndKeepsThePartForLater)
     const std::string log = LogText();
     EXPECT_NE(log.find("Partial download (retry 2/3)"), std::string::npos);
     EXPECT_EQ(log.find("retry 3/3"), std::string::npos);
-    EXPECT_NE(log.find("CURL download error: Transferred a partial file (code 18)"), std::string::npos);
+    EXPECT_NE(log.find("CURL download error: Transferred a partial file (code 18, host 127.0.0.1:" +
+                       std::to_string(backend.Port()) + ": "),
+              std::string::npos);
 
     // The next call resumes the kept part.
     ServeCutPackage(backend, package, 0, 0);
@@ -442,7 +500,10 @@ TEST_F(NetworkClientTest, DownloadThatWroteNothingLeavesNoFile)
     backend.SetRoute("GET", "/missing", testing_support::TextReply("<html>no such file</html>", 404));
     EXPECT_FALSE(client->DownloadFile(Url("/missing"), Destination(), {}));
     EXPECT_FALSE(std::filesystem::exists(Destination()));
-    EXPECT_NE(LogText().find("(code 22)"), std::string::npos);
+    EXPECT_NE(LogText().find("(code 22, host 127.0.0.1:" + std::to_string(backend.Port()) +
+                             ": The requested URL returned error: 404)"),
+              std::string::npos)
+        << LogText();
 
     EXPECT_FALSE(client->DownloadFile(Url("/pkg"), (temp / "no-such-folder" / "f").string(), {}));
 }

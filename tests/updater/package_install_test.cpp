@@ -101,6 +101,25 @@ TEST_F(DownloadTest, SucceedsOnlyWithStatus200AndABody)
     EXPECT_EQ(updater::DownloadToFile("http://127.0.0.1:1/x.zip", target, m_view), DownloadResult::Failed);
 }
 
+TEST_F(DownloadTest, AFailedTransferTellsTheTerminalItsHostAndReasonButNoSecret)
+{
+    m_backend.SetRoute("GET", "/missing.zip", testing_support::TextReply("not here", 404));
+    const fs::path target = m_dir / "launcher_update.zip";
+    const std::string host = "127.0.0.1:" + std::to_string(m_backend.Port());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(updater::DownloadToFile("http://user:pw@127.0.0.1:1/x.zip?key=s3cr3t", target, m_view), DownloadResult::Failed);
+    EXPECT_EQ(updater::DownloadToFile(m_backend.BaseUrl() + "/missing.zip?key=s3cr3t", target, m_view), DownloadResult::Failed);
+    EXPECT_EQ(updater::HttpGet(updater::ParseServerAddress(R"({"address":"127.0.0.1","port":1})"), "/api/v", m_view), "");
+    const std::string terminal = testing::internal::GetCapturedStderr();
+    for (const std::string& line :
+         {std::string("RVO-UpdateService: DownloadToFile failed: Couldn't connect to server (host 127.0.0.1:1: Failed to connect to 127.0.0.1 port 1"),
+          "RVO-UpdateService: DownloadToFile failed: HTTP status 404 (host " + host + ")\n",
+          std::string("RVO-UpdateService: HttpGet failed: Couldn't connect to server (host 127.0.0.1:1: Failed to connect")})
+        EXPECT_NE(terminal.find(line), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("s3cr3t"), std::string::npos);
+    EXPECT_EQ(terminal.find("pw"), std::string::npos);
+}
+
 TEST_F(DownloadTest, BytesArriveUnderATemporaryNameUntilComplete)
 {
     const std::string package(256 * 1024, 'p');
