@@ -2,11 +2,12 @@
 # Kills the update program with SIGKILL at random moments of its launcher download and copy, and checks
 # that the next run always ends with the new version installed and nothing left over.
 #
-#   bench/update_kill.sh [BUILD_DIR]     (KILLS=20, FILES=1500, SEED=$RANDOM, RATE=0)
+#   bench/update_kill.sh [BUILD_DIR]     (KILLS=20, FILES=1500, SEED=$RANDOM, RATE=0, CHECKSUM=1)
 #
 # The launcher package comes from Python's zipfile (a writer other than ours): FILES files of random and
 # of compressible data and a stub launcher of version 2.0.0. tests/updater/update_probe serves it as a
-# fake back end (RATE bytes per second, 0 = at full speed). The installation starts as version 1.0.0: the
+# fake back end (RATE bytes per second, 0 = at full speed), its version reply naming the package's SHA-256
+# (CHECKSUM=0 leaves it out: a run after a kill in the copy then always downloads the package again). The installation starts as version 1.0.0: the
 # real RVO-UpdateService, a stub launcher, older copies of a third of the package's files and a file of
 # its own. An uninterrupted run first measures how long the download and the copy take (the package's
 # ".part" file and the unfinished-update marker show them). Then each round restores the old
@@ -21,6 +22,7 @@ kills=${KILLS:-20}
 files=${FILES:-1500}
 seed=${SEED:-$RANDOM}
 rate=${RATE:-0}
+checksum=${CHECKSUM:-1}
 python=$(command -v /usr/bin/python3 || command -v python3)
 probe=$build/tests/updater/update_probe
 program=$build/stage/RVO-UpdateService
@@ -69,7 +71,9 @@ echo "package: $(du -m "$work/launcher.zip" | cut -f1) MB zipped, seed $seed"
 
 # 2. The back end.
 exec 3>"$work/probe.log"
-"$probe" serve "$work/launcher.zip" 2.0.0 "$work/port" "$rate" 2>&3 & server=$!
+probe_args=("$work/launcher.zip" 2.0.0 "$work/port" "$rate")
+[ "$checksum" = 0 ] && probe_args+=(no-checksum)
+"$probe" serve "${probe_args[@]}" 2>&3 & server=$!
 for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
 port=$(cat "$work/port")
 inst=$work/install
@@ -197,11 +201,11 @@ while [ "$killed" -lt "$kills" ]; do
   before=$(downloads)
   finish_and_check || { echo "$line"; exit 1; }
   if [ "$had_marker" = yes ]; then
-    if [ "$(downloads)" = "$before" ]; then resumed_without_download=$((resumed_without_download + 1)); line+="; finished from the kept folder"
+    if [ "$(downloads)" = "$before" ]; then resumed_without_download=$((resumed_without_download + 1)); line+="; finished from the kept package"
     else downloaded_again=$((downloaded_again + 1)); line+="; downloaded again"; fi
   fi
   echo "$line; next run: new version, nothing left"
 done
 
 summary=$(for p in "${!phases[@]}"; do printf '%s: %d; ' "$p" "${phases[$p]}"; done)
-echo "result: $killed kills in $round rounds (${summary%; }); after a kill in the copy $resumed_without_download runs finished from the kept unpack folder and $downloaded_again downloaded again; the kills left $temporaries temporary file(s) beside installed ones; every next run installed the new version identically and left nothing over"
+echo "result: $killed kills in $round rounds (${summary%; }); after a kill in the copy $resumed_without_download runs finished from the kept package and $downloaded_again downloaded again; the kills left $temporaries temporary file(s) beside installed ones; every next run installed the new version identically and left nothing over"

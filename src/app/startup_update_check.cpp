@@ -212,14 +212,7 @@ bool UnzipToFolder(const fs::path& zip, const fs::path& folder)
     options.directoryAttributeIsFolder = true;
     options.emptyEntryWithoutDotIsFolder = true;
     options.leadingSeparatorIsRelative = true;
-    std::uint64_t entries = 0;
-    options.progress = [&entries](std::uint64_t, std::uint64_t entriesTotal, std::uint64_t, std::uint64_t) {
-        entries = entriesTotal;
-        return true;
-    };
-    const platform::ZipExtractResult result = platform::ExtractZip(zip, folder, options);
-    // (a package of nothing but refused entries unpacks nothing: a failure, not an empty package)
-    return result.ok && !(entries > 0 && result.skipped.size() == entries);
+    return platform::ExtractZip(zip, folder, options).ok;
 }
 
 UpdateCheckEnvironment DefaultUpdateCheckEnvironment()

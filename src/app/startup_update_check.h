@@ -72,8 +72,7 @@ bool HttpDownloadFile(const std::string& url, const std::filesystem::path& file)
 
 // Unpacks the zip into `folder` with the update package's folder rules (the directory attribute and an
 // empty entry without a "." make folders; leading separators are dropped). Entries that would land
-// outside the folder are skipped. True when every other entry was written and at least one entry was
-// not skipped.
+// outside the folder are skipped. True when every other entry was written and at least one file was.
 bool UnzipToFolder(const std::filesystem::path& zip, const std::filesystem::path& folder);
 
 // What the check needs from its surroundings; tests replace the parts that show or start things.

@@ -667,12 +667,10 @@ bool DownloadManager::UnzipFile(const std::string& zipPath, const std::string& d
     platform::ZipExtractOptions options;
     options.directoryAttributeIsFolder = false;
     std::uint64_t total = 0;
-    std::uint64_t entries = 0;
     bool opened = false;
-    options.progress = [&](std::uint64_t, std::uint64_t entriesTotal, std::uint64_t bytesDone, std::uint64_t bytesTotal) {
+    options.progress = [&](std::uint64_t, std::uint64_t, std::uint64_t bytesDone, std::uint64_t bytesTotal) {
         opened = true;
         total = bytesTotal;
-        entries = entriesTotal;
         if (progress)
             progress(bytesDone, bytesTotal);
         return !(cancel && cancel->load());
@@ -684,11 +682,7 @@ bool DownloadManager::UnzipFile(const std::string& zipPath, const std::string& d
         LogMessage(LogLevel::Warn, "UnzipFile: refused entry outside the target folder: %s", entry.c_str());
     if (!result.ok)
         LogMessage(LogLevel::Error, "UnzipFile: %s", result.error.c_str());
-    // (a package of nothing but refused entries would install as an empty game)
-    const bool allRefused = result.ok && entries > 0 && result.skipped.size() + result.links.size() == entries;
-    if (allRefused)
-        LogMessage(LogLevel::Error, "UnzipFile: every entry of %s was refused", zipPath.c_str());
     if (progress && opened)
         progress(total, total);
-    return result.ok && !allRefused;
+    return result.ok;
 }

@@ -176,8 +176,8 @@ public:
 
     // Unpacks `zipPath` into `destination` (created when missing). Only a name ending in "/" or "\" is a
     // folder; entries that would land outside `destination` are not written (a Warn each). False when the
-    // archive cannot be opened, is empty, every entry was refused, or an entry cannot be read (corrupt
-    // data, wrong CRC) or written.
+    // archive cannot be opened, is empty, yields no file (only folders, links or refused entries), or an
+    // entry cannot be read (corrupt data, wrong CRC) or written.
     // `progress` (may be empty) runs after each folder entry and each written chunk (at most 64 KiB), and
     // once more with (total, total) at the end, also after a failure. `cancel` (may be null) ends the
     // unpacking as failed once it is set.

@@ -267,6 +267,7 @@ void LogUnzipFailure(const std::string& zipPath, const platform::ZipExtractResul
                    static_cast<size_t>(result.chunkWritten), static_cast<int>(result.chunkSize));
         break;
     case platform::ZipFailure::None:
+    case platform::ZipFailure::NoFiles:
     case platform::ZipFailure::Other:
         break;
     }

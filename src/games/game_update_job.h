@@ -63,8 +63,8 @@ public:
     float GetUpdateProgress() const { return m_updateProgress.load(); }
     std::string GetUpdateError() const;
     // Unpacks an update package over `targetFolder` (existing files replaced, others kept). False when
-    // the archive is missing, empty or corrupt, or holds an entry that would land outside the folder; a
-    // link entry is skipped with a warning.
+    // the archive is missing, empty or corrupt, holds an entry that would land outside the folder, or
+    // yields no file; a link entry is skipped with a warning.
     bool UnzipArchive(const std::string& zipPath, const std::string& targetFolder);
 
 private:

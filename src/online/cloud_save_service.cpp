@@ -327,6 +327,7 @@ void LogExtractFailure(const std::string& zipPath, const platform::ZipExtractRes
         LogMessage(LogLevel::Error, "Cannot create file %s", result.failedPath.c_str());
         return;
     case platform::ZipFailure::None:
+    case platform::ZipFailure::NoFiles:
     case platform::ZipFailure::ReadEntry:
     case platform::ZipFailure::WriteFile:
     case platform::ZipFailure::Other:
@@ -378,7 +379,8 @@ bool CloudSaveService::ExtractZip(const std::string& zipPath, const std::string&
         LogExtractFailure(zipPath, unpacked);
 
     int count = 0;
-    result = PlaceFiles(staging.string(), targetFolder, appid, count) && result;
+    if (unpacked.filesWritten > 0) // (with nothing unpacked the game's folder is left as it is)
+        result = PlaceFiles(staging.string(), targetFolder, appid, count) && result;
     fs::remove_all(staging, ec);
     LogMessage(LogLevel::Info, "Extracted %d files from %s", count, zipPath.c_str());
     return result;

@@ -47,6 +47,7 @@ enum class ZipFailure
     OpenArchive,       // missing, unreadable, or not a zip file
     ReadDirectory,     // the archive's directory cannot be read
     NoEntries,         // the archive has no entries
+    NoFiles,           // every entry was a folder, a link or refused: not one file was unpacked
     EntryInfo,         // an entry's information cannot be read
     EntryName,         // an entry's name cannot be read
     CreateFolder,      // a folder entry's folder cannot be made (failedPath, systemError)
@@ -60,7 +61,8 @@ enum class ZipFailure
 
 struct ZipExtractResult
 {
-    bool ok = false;                      // every entry that was not skipped was written completely
+    bool ok = false;                      // every entry that was not skipped was written completely, and
+                                          // at least one file was
     std::string error;                    // first failure (open, CRC, short read or write, cancel), naming the entry
     uint64_t filesWritten = 0;
     uint64_t foldersCreated = 0;          // folders that did not exist before
@@ -78,7 +80,9 @@ struct ZipExtractResult
     uint64_t chunkSize = 0;               // ... and the chunk's size
 };
 
-// Unpacks `archive` into `target` (created when missing). An archive without entries is a failure.
+// Unpacks `archive` into `target` (created when missing). An archive without entries is a failure, and so
+// is one that yields no file (nothing but folders, links and refused entries): whatever path unpacks a
+// package, one that wrote no file installed nothing and must not be taken for an installed one.
 // Files are written under a temporary name and renamed into place once complete, so an existing file
 // is replaced only by a complete one, and a failed entry leaves nothing behind. Files get 0644 and
 // folders 0755, or the archive's Unix permission bits when it was made on Unix and `applyUnixMode` is

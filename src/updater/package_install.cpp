@@ -41,11 +41,7 @@ bool ExtractPackage(const fs::path& zipPath, const fs::path& folder, const Progr
     options.emptyEntryWithoutDotIsFolder = true;
     options.leadingSeparatorIsRelative = true;
     options.applyUnixMode = true;
-    uint64_t entries = 0;
-    options.progress = [&view, &entries](uint64_t, uint64_t entriesTotal, uint64_t, uint64_t) {
-        entries = entriesTotal;
-        return !view.IsCancelled();
-    };
+    options.progress = [&view](uint64_t, uint64_t, uint64_t, uint64_t) { return !view.IsCancelled(); };
     const platform::ZipExtractResult result = platform::ExtractZip(zipPath, folder, options);
     for (const std::string& name : result.links)
         std::fprintf(stderr, "ExtractPackage: link entry skipped: %s\n", name.c_str());
@@ -53,11 +49,7 @@ bool ExtractPackage(const fs::path& zipPath, const fs::path& folder, const Progr
         std::fprintf(stderr, "ExtractPackage: entry not unpacked, it would leave the folder: %s\n", name.c_str());
     if (!result.ok)
         std::fprintf(stderr, "ExtractPackage: %s\n", result.error.c_str());
-    // (a package of nothing but refused entries would install nothing and count as installed)
-    const bool allRefused = result.ok && entries > 0 && result.skipped.size() == entries;
-    if (allRefused)
-        std::fprintf(stderr, "ExtractPackage: every entry of %s was refused\n", zipPath.c_str());
-    return result.ok && !allRefused;
+    return result.ok;
 }
 
 //-----------------------------------------------------------------------------------------------------------
@@ -352,18 +344,16 @@ bool CopyPackageFiles(const fs::path& unpackFolder, const fs::path& launcherFold
             break;
         }
         const std::string name = relative.filename().string();
-        if (IsFileLockedIn(folderFd, name))
-        {
-            close(folderFd);
-            count.skipped++;
-            view.SetDetail(Format("Файл используется, пропущено: %zu", count.skipped));
-            continue;
-        }
+        // (a running program is no obstacle: the rename gives its name to the new file while the program
+        // keeps running from the old one; only a file the rename cannot replace stays as it is)
         const ReplaceResult replaced = ReplaceFileIn(unpackFolder / relative, folderFd, name);
+        const bool inUse = replaced == ReplaceResult::RenameFailed && IsFileLockedIn(folderFd, name);
         close(folderFd);
         if (replaced == ReplaceResult::RenameFailed)
         {
             count.skipped++;
+            if (inUse)
+                view.SetDetail(Format("Файл используется, пропущено: %zu", count.skipped));
             continue;
         }
         if (replaced == ReplaceResult::WriteFailed)

@@ -22,8 +22,8 @@ namespace updater {
 // is a folder when its name ends with "/" or "\", has the folder attribute, or is empty and has no "."
 // anywhere in its name. Leading separators are dropped; entries that would land outside `folder` are
 // not written. False when the archive cannot be opened, has no entry, fails its integrity check, or an
-// entry cannot be written (files already written stay), when every entry was refused, or when `view` is
-// cancelled.
+// entry cannot be written (files already written stay), when it yields no file (only folders, links and
+// refused entries), or when `view` is cancelled.
 bool ExtractPackage(const std::filesystem::path& zipPath, const std::filesystem::path& folder, const ProgressView& view);
 
 struct KillLauncherResult
@@ -41,7 +41,8 @@ KillLauncherResult KillLauncher(const std::filesystem::path& launcherFolder, uid
                                 std::chrono::milliseconds politeWait = std::chrono::seconds(5));
 
 // True when the existing file cannot be opened for writing because it is in use (a running program) or
-// writing is denied. A missing file, or any other failure, is not locked.
+// writing is denied. A missing file, or any other failure, is not locked. Being locked does not keep a
+// file from being replaced by a rename over it; the copy asks only about a file it could not replace.
 bool IsFileLocked(const std::filesystem::path& path);
 
 // The temporary name beside a file `name` under which its replacement is written: "." + name + ".updating".
@@ -63,9 +64,11 @@ struct CopyCounters
 // Installs the regular files below `unpackFolder` at the same relative paths in `launcherFolder`, in
 // name order, except that the launcher at the package's root comes last. A file named like the update
 // program is never installed or counted (the running update program is replaced only through its
-// temporary copy). A leftover replacement temporary file beside a destination is removed first. A
-// destination that is locked, or that cannot be replaced, is skipped and counted; a file that cannot be
-// written ends the copy with false. Each file keeps the execute bits of its source and of the file it
+// temporary copy). A leftover replacement temporary file beside a destination is removed first. Every
+// destination is replaced by a rename over it, a running program's file as well (the program goes on
+// from its old file). A destination that the rename cannot replace (an immutable file, a folder in the
+// way) is skipped and counted, with "Файл используется, пропущено: %zu" on the status line when it is
+// locked; a file that cannot be written ends the copy with false. Each file keeps the execute bits of its source and of the file it
 // replaces; our own programs are always executable. Progress goes to `view`'s bar and second status line.
 bool CopyPackageFiles(const std::filesystem::path& unpackFolder, const std::filesystem::path& launcherFolder,
                       ProgressView& view, CopyCounters* counters = nullptr);

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <vector>
 
@@ -102,40 +103,14 @@ bool FileHasBytes(const fs::path& path)
 // [SECTION] Unfinished update marker
 //-----------------------------------------------------------------------------------------------------------
 
-// A digest of the relative paths and sizes of the regular files below `folder`; empty when the folder
-// cannot be read. A kept unpack folder is used again only while it holds exactly what it held when the
-// copy began (the extraction puts each file in place only once it is complete).
-std::string UnpackedFilesDigest(const fs::path& folder)
-{
-    std::vector<std::string> lines;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-    {
-        std::error_code fileEc;
-        if (it->symlink_status(fileEc).type() != fs::file_type::regular)
-            continue;
-        const auto size = fs::file_size(it->path(), fileEc);
-        if (fileEc)
-            return {};
-        lines.push_back(it->path().lexically_relative(folder).string() + '\t' + std::to_string(size) + '\n');
-    }
-    if (ec)
-        return {};
-    std::sort(lines.begin(), lines.end());
-    platform::Sha256 digest;
-    for (const std::string& line : lines)
-        digest.Update(line.data(), line.size());
-    return digest.FinishHex();
-}
-
 struct UnfinishedUpdate
 {
     std::string version;  // of the package whose copy was interrupted
-    std::string digest;   // UnpackedFilesDigest of its unpack folder
+    std::string sha256;   // that package's checksum from the version reply, lower case; empty when it had none
 };
 
 // The marker's content when it exists; its presence alone means the installation is mixed, so an
-// unreadable or cut-off marker gives empty fields, which never match a kept folder.
+// unreadable or cut-off marker gives empty fields, which never match a kept package.
 std::optional<UnfinishedUpdate> ReadUnfinishedMarker(const fs::path& marker)
 {
     std::error_code ec;
@@ -148,7 +123,7 @@ std::optional<UnfinishedUpdate> ReadUnfinishedMarker(const fs::path& marker)
     if (read.ok && second != std::string::npos)
     {
         unfinished.version = read.bytes.substr(0, first);
-        unfinished.digest = read.bytes.substr(first + 1, second - first - 1);
+        unfinished.sha256 = read.bytes.substr(first + 1, second - first - 1);
     }
     return unfinished;
 }
@@ -157,10 +132,11 @@ std::optional<UnfinishedUpdate> ReadUnfinishedMarker(const fs::path& marker)
 
 // Written straight (not through a temporary file): whatever a kill leaves of it still marks the
 // installation as unfinished.
-bool MarkUpdateUnfinished(const fs::path& launcherFolder, const std::string& version)
+bool MarkUpdateUnfinished(const fs::path& launcherFolder, const std::string& version, std::string sha256)
 {
     const fs::path marker = launcherFolder / kUnfinishedUpdateName;
-    const std::string text = version + "\n" + UnpackedFilesDigest(launcherFolder / kLauncherUnpackFolderName) + "\n";
+    std::transform(sha256.begin(), sha256.end(), sha256.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string text = version + "\n" + sha256 + "\n";
     const int fd = open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
@@ -228,9 +204,8 @@ std::optional<RoadEnd> CheckUpdateProgram(Road& road)
 // [SECTION] Launcher check and update
 //-----------------------------------------------------------------------------------------------------------
 
-// Downloads and unpacks the launcher package. Returns a road end when the road stops here.
-std::optional<RoadEnd> FetchLauncherPackage(Road& road, const VersionReply& reply, const fs::path& package,
-                                            const fs::path& unpackFolder)
+// Downloads the launcher package. Returns a road end when the road stops here.
+std::optional<RoadEnd> DownloadLauncherPackage(Road& road, const VersionReply& reply, const fs::path& package)
 {
     const DownloadResult downloaded = DownloadToFile(ResolvePackageUrl(reply.url, road.context.server), package, road.view, reply.sha256);
     if (downloaded == DownloadResult::Cancelled)
@@ -246,6 +221,12 @@ std::optional<RoadEnd> FetchLauncherPackage(Road& road, const VersionReply& repl
     road.Detail("Загрузка завершена");
     if (!road.Wait(500ms))
         return RoadEnd::Cancelled;
+    return std::nullopt;
+}
+
+// Unpacks the launcher package into a fresh unpack folder. Returns a road end when the road stops here.
+std::optional<RoadEnd> UnpackLauncherPackage(Road& road, const fs::path& package, const fs::path& unpackFolder)
+{
     road.Marquee(true);
     road.Label("Разархивирование пакета...");
     road.Detail("Идёт распаковка...");
@@ -267,9 +248,9 @@ std::optional<RoadEnd> FetchLauncherPackage(Road& road, const VersionReply& repl
     return std::nullopt;
 }
 
-// Installs the package of `reply`. With `useKeptFolder` the unpack folder of an interrupted copy of that
-// very package is complete, and the copy is finished from it without a download.
-RoadEnd InstallLauncher(Road& road, const VersionReply& reply, bool useKeptFolder)
+// Installs the package of `reply`. With `useKeptPackage` the package kept by an interrupted copy has been
+// found to be that very package (the reply's checksum), and it is unpacked afresh without a download.
+RoadEnd InstallLauncher(Road& road, const VersionReply& reply, bool useKeptPackage)
 {
     UpdaterContext& context = road.context;
     road.Label("Найдено обновление лаунчера");
@@ -279,9 +260,11 @@ RoadEnd InstallLauncher(Road& road, const VersionReply& reply, bool useKeptFolde
     const fs::path package = road.InFolder(kLauncherPackageName);
     const fs::path unpackFolder = road.InFolder(kLauncherUnpackFolderName);
     const fs::path marker = road.InFolder(kUnfinishedUpdateName);
-    if (!useKeptFolder)
-        if (std::optional<RoadEnd> end = FetchLauncherPackage(road, reply, package, unpackFolder))
+    if (!useKeptPackage)
+        if (std::optional<RoadEnd> end = DownloadLauncherPackage(road, reply, package))
             return *end;
+    if (std::optional<RoadEnd> end = UnpackLauncherPackage(road, package, unpackFolder))
+        return *end;
 
     road.Marquee(false);
     road.Label("Установка обновления...");
@@ -293,7 +276,7 @@ RoadEnd InstallLauncher(Road& road, const VersionReply& reply, bool useKeptFolde
     road.view.SetCopying(true);
     // The marker stands from before the first file until after the last: a copy that a kill or a failure
     // cuts short is finished by the next run before anything is started.
-    const bool copied = MarkUpdateUnfinished(context.launcherFolder, reply.version) &&
+    const bool copied = MarkUpdateUnfinished(context.launcherFolder, reply.version, reply.sha256) &&
                         CopyPackageFiles(unpackFolder, context.launcherFolder, road.view);
     if (copied)
         RemoveQuietly(marker);
@@ -333,6 +316,16 @@ RoadEnd InstallLauncher(Road& road, const VersionReply& reply, bool useKeptFolde
     return RoadEnd::Closed;
 }
 
+// Whether the package kept by the interrupted copy of `unfinished` is the one `reply` offers: the same
+// version, a checksum in the reply that the marker recorded too, and the kept file's own checksum. A
+// reply without a checksum vouches for nothing kept (the package may have been republished under the same
+// version), and what was unpacked from it is never trusted: it may have changed without changing size.
+bool KeptPackageIsOffered(const UnfinishedUpdate& unfinished, const VersionReply& reply, const fs::path& package)
+{
+    return !reply.sha256.empty() && unfinished.version == reply.version && platform::SameDigest(reply.sha256, unfinished.sha256) &&
+           platform::SameDigest(reply.sha256, platform::Sha256OfFile(package.string()));
+}
+
 RoadEnd CheckLauncher(Road& road)
 {
     UpdaterContext& context = road.context;
@@ -349,16 +342,14 @@ RoadEnd CheckLauncher(Road& road)
     if (reply.version.empty() || reply.url.empty())
         return road.FailAndClose("Не удалось получить ответ", true, false, 1000ms);
     const fs::path unpackFolder = road.InFolder(kLauncherUnpackFolderName);
+    const fs::path package = road.InFolder(kLauncherPackageName);
     // (an interrupted copy may have replaced the launcher already: its version proves nothing then)
     if (const std::optional<UnfinishedUpdate> unfinished = ReadUnfinishedMarker(road.InFolder(kUnfinishedUpdateName)))
-        return InstallLauncher(road, reply,
-                               unfinished->version == reply.version && !unfinished->digest.empty() &&
-                                   unfinished->digest == UnpackedFilesDigest(unpackFolder));
+        return InstallLauncher(road, reply, KeptPackageIsOffered(*unfinished, reply, package));
     if (reply.version != installed)
         return InstallLauncher(road, reply, false);
 
     // What an update killed after its copy, or a failed unpacking, left behind is no longer needed.
-    const fs::path package = road.InFolder(kLauncherPackageName);
     RemoveQuietly(unpackFolder);
     RemoveQuietly(package);
     RemoveQuietly(DownloadTemporaryPath(package));

@@ -27,8 +27,10 @@ inline constexpr const char* kUpdaterUnpackFolderName = "_updater_update";
 inline constexpr const char* kLauncherPackageName = "launcher_update.zip";
 inline constexpr const char* kLauncherUnpackFolderName = "_update";
 // Stands in the launcher folder while a launcher package is being copied over the installation: its
-// version, then a digest of the unpack folder's file list, one per line. A run that finds it finishes
-// that copy before it starts anything.
+// version, then the package's SHA-256 from the version reply (empty when the reply had none), one per
+// line. A run that finds it finishes that copy before it starts anything: from the kept package, unpacked
+// afresh, when the reply names the same version and checksum and the kept package has that checksum;
+// otherwise from a new download.
 inline constexpr const char* kUnfinishedUpdateName = "_update.unfinished";
 // The folder of the temporary copy inside the private temporary folder.
 inline constexpr const char* kTempCopyFolderName = "KZLUpdaterTemp";
@@ -74,9 +76,10 @@ enum class RoadEnd
 // The worker's body.
 RoadEnd UpdateThread(UpdaterContext& context);
 
-// Writes the marker kUnfinishedUpdateName in `launcherFolder`: the copy of launcher `version` from the
-// unpack folder "_update" (as it is now) over the installation has begun. False when it cannot be written.
-bool MarkUpdateUnfinished(const std::filesystem::path& launcherFolder, const std::string& version);
+// Writes the marker kUnfinishedUpdateName in `launcherFolder`: the copy over the installation of launcher
+// `version` from the package whose checksum the version reply gave as `sha256` (may be empty) has begun.
+// False when it cannot be written.
+bool MarkUpdateUnfinished(const std::filesystem::path& launcherFolder, const std::string& version, std::string sha256);
 
 // "%d.%d.%d.%d" of the version marker in the file at `path`; "0.0.0.0" when the file is missing or has
 // no marker.

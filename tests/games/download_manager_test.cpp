@@ -516,6 +516,53 @@ TEST_F(DownloadManagerTest, ContentIsMergedIntoItsBaseGame)
     EXPECT_EQ(downloads->GetError(kContent), "DLC: target folder is empty");
 }
 
+// A package that yields no file (a link alone, or entries that are all folders, links or refused) must
+// neither make an "installed" game nor touch the game that content is merged into.
+TEST_F(DownloadManagerTest, APackageThatYieldsNoFileInstallsAndMergesNothing)
+{
+    Install(kNorthern);
+    ASSERT_EQ(Finish(kNorthern), DownloadState::Completed);
+    downloads->Update();
+    const fs::path base = fs::path(library) / "common/NorthernFrontier";
+    const std::vector<std::string> baseTree = ListTree(base);
+    const std::string baseScript = ReadFile(base / "game.sh");
+    constexpr int kContent = 2001;
+    demo.backend.SetRoute("GET", GamePath(kContent) + "/manifest",
+                          testing_support::TextReply("appid=2001\ntitle=Winter maps\napppath=NorthernFrontier\n"));
+
+    int index = 0;
+    for (const testing_support::NamedZipFixture& archive : testing_support::ZipsThatYieldNoFile("game.sh"))
+    {
+        SCOPED_TRACE(archive.name);
+        const std::string bytes = BuildZipBytes(temp / "nothing.zip", archive.entries);
+
+        ServePackage(kLighthouse, bytes);
+        const fs::path lib = MakeLibrary("nothing" + std::to_string(index++));
+        const size_t logBefore = LogText().size();
+        Install(kLighthouse, lib.string());
+        ASSERT_EQ(Finish(kLighthouse), DownloadState::Failed);
+        EXPECT_EQ(downloads->GetError(kLighthouse), "Extraction failed");
+        EXPECT_NE(LogText().find("holds no file that could be unpacked", logBefore), std::string::npos);
+        EXPECT_TRUE(fs::is_empty(lib / "common"));
+        EXPECT_FALSE(fs::exists(lib / "appmanifest_1003.acf"));
+        EXPECT_FALSE(fs::exists(lib / "downloading"));
+        EXPECT_EQ(games->ReadInstalledVersion(kLighthouse), "0.0.0");
+        downloads->DismissFailed(kLighthouse);
+
+        ServePackage(kContent, bytes);
+        Install(kContent, base.string(), kNorthern);
+        ASSERT_EQ(Finish(kContent), DownloadState::Failed);
+        EXPECT_EQ(downloads->GetError(kContent), "Extraction failed");
+        EXPECT_EQ(ListTree(base), baseTree);
+        EXPECT_EQ(ReadFile(base / "game.sh"), baseScript);
+        EXPECT_FALSE(fs::exists(fs::path(library) / "appmanifest_2001.acf"));
+        EXPECT_FALSE(fs::exists(fs::path(library) / "downloading"));
+        downloads->DismissFailed(kContent);
+    }
+    EXPECT_FALSE(fs::exists(temp / "escape.txt"));
+    EXPECT_FALSE(fs::exists(fs::path(library) / "escape.txt"));
+}
+
 TEST_F(DownloadManagerTest, ShutdownEndsAStalledDownloadAndStartsNothingMore)
 {
     FakeRoute stalled;

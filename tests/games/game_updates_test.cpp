@@ -299,6 +299,33 @@ TEST_F(GameUpdatesTest, BrokenAndHostilePackagesFailAndWriteNothingOutsideTheGam
     EXPECT_TRUE(added.empty()) << added.front();
 }
 
+// A package that yields no file updated nothing: the version stays, the game's files stay, the offer stays.
+TEST_F(GameUpdatesTest, APackageThatYieldsNoFileRecordsNoVersion)
+{
+    const std::string folder = InstallDemoGame();
+    games->SaveVersion(kDemoAppid, "0.9");
+    games->CheckForUpdatesAsync({Owned(kDemoAppid)});
+    ASSERT_TRUE(WaitUntil([&] { return games->HasUpdate(kDemoAppid); }));
+    const std::vector<std::string> tree = ListTree(folder);
+    const std::string script = ReadFile(fs::path(folder) / "game.sh");
+    for (const testing_support::NamedZipFixture& archive : testing_support::ZipsThatYieldNoFile("game.sh"))
+    {
+        SCOPED_TRACE(archive.name);
+        testing_support::BuildZip(temp / "nothing.zip", archive.entries);
+        backend.SetRoute("GET", "/api/games/1001/update/download", testing_support::FileReply(ReadFile(temp / "nothing.zip")));
+        const size_t logBefore = LogText().size();
+        RunUpdate(kDemoAppid, "2.0");
+        EXPECT_EQ(games->GetUpdateError(), "Extraction failed");
+        EXPECT_NE(LogText().find("holds no file that could be unpacked", logBefore), std::string::npos);
+        EXPECT_EQ(games->ReadInstalledVersion(kDemoAppid), "0.9");
+        EXPECT_EQ(ListTree(folder), tree);
+        EXPECT_FALSE(fs::is_symlink(fs::path(folder) / "game.sh"));
+        EXPECT_EQ(ReadFile(fs::path(folder) / "game.sh"), script);
+        EXPECT_TRUE(games->HasUpdate(kDemoAppid));
+        EXPECT_FALSE(fs::exists(fs::path(library) / "downloading"));
+    }
+}
+
 TEST_F(GameUpdatesTest, AnUnwritableVersionRecordAndASecondUpdateAreRefused)
 {
     InstallDemoGame();

@@ -1,12 +1,15 @@
-// Every road that unpacks a package through the shared zip reader, side by side: a game's install, a game
-// update, a cloud-save restore and the update program's own unpacking. A link entry (archivers such as
-// 7z, bsdtar and "zip -y" store them) is skipped with a warning on each, and the rest is unpacked. Then
-// the update's and the cloud restore's log lines for what ends an unpacking, in their own words.
+// Every road that unpacks a package through the shared zip reader, side by side: a game's install (and
+// content merged into a game, which unpacks the same way), a game update, a cloud-save restore, the update
+// program's own unpacking and the launcher's start-up check. A link entry (archivers such as 7z, bsdtar
+// and "zip -y" store them) is skipped with a warning on each, and the rest is unpacked; a package that
+// yields no file fails on each. Then the update's and the cloud restore's log lines for what ends an
+// unpacking, in their own words.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "app/startup_update_check.h"
 #include "core/config_manager.h"
 #include "games/download_manager.h"
 #include "games/game_manager.h"
@@ -20,6 +23,7 @@ namespace {
 
 using games_test::GamesTest;
 using testing_support::BuildZip;
+using testing_support::ListTree;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 namespace fs = std::filesystem;
@@ -44,26 +48,36 @@ struct UnpackPath
 {
     const char* name;
     std::function<bool(const fs::path& zip, const fs::path& target)> unpack;
-    const char* warning;  // in the log, or on the update program's standard error
+    // What the path says (in the log, or on the update program's standard error) ahead of the link
+    // entry's name it skipped, and ahead of the shared reader's words when it unpacked no file; empty:
+    // the path reports nothing (the start-up check runs before any log is open).
+    std::string linkWarning;
+    std::string failurePrefix;
 };
+
+std::vector<UnpackPath> EveryUnpackPath(GameManager& games, CloudSaveService& cloud, updater::ProgressView& view)
+{
+    return {
+        {"install and content merge",
+         [](const fs::path& zip, const fs::path& target) { return DownloadManager::UnzipFile(zip, target, {}); },
+         "UnzipFile: link entry skipped: ", "UnzipFile: "},
+        {"game update", [&](const fs::path& zip, const fs::path& target) { return games.UnzipArchive(zip, target); },
+         "Unzip: link entry skipped: ", "Unzip: "},
+        {"cloud-save restore", [&](const fs::path& zip, const fs::path& target) { return cloud.ExtractZip(zip, target, 7); },
+         "ExtractZip: link entry skipped: ", "ExtractZip: "},
+        {"update program", [&](const fs::path& zip, const fs::path& target) { return updater::ExtractPackage(zip, target, view); },
+         "ExtractPackage: link entry skipped: ", "ExtractPackage: "},
+        {"start-up check", [](const fs::path& zip, const fs::path& target) { return UnzipToFolder(zip, target); }, "", ""},
+    };
+}
 
 TEST_F(UnpackPathsTest, EveryPathSkipsALinkEntryWithAWarningAndUnpacksTheRest)
 {
     updater::ProgressView view;
-    const UnpackPath paths[] = {
-        {"install", [](const fs::path& zip, const fs::path& target) { return DownloadManager::UnzipFile(zip, target, {}); },
-         "UnzipFile: link entry skipped: data/current"},
-        {"game update", [&](const fs::path& zip, const fs::path& target) { return games->UnzipArchive(zip, target); },
-         "Unzip: link entry skipped: data/current"},
-        {"cloud-save restore", [&](const fs::path& zip, const fs::path& target) { return cloud->ExtractZip(zip, target, 7); },
-         "ExtractZip: link entry skipped: data/current"},
-        {"update program", [&](const fs::path& zip, const fs::path& target) { return updater::ExtractPackage(zip, target, view); },
-         "ExtractPackage: link entry skipped: data/current"},
-    };
     BuildZip(temp / "package.zip", {{.name = "data/"},
                                     {.name = "data/current", .data = "/etc", .unixMode = 0120777},
                                     {.name = "data/level1.dat", .data = "level"}});
-    for (const UnpackPath& path : paths)
+    for (const UnpackPath& path : EveryUnpackPath(*games, *cloud, view))
     {
         SCOPED_TRACE(path.name);
         const fs::path target = temp / "target" / path.name;
@@ -73,8 +87,40 @@ TEST_F(UnpackPathsTest, EveryPathSkipsALinkEntryWithAWarningAndUnpacksTheRest)
         EXPECT_TRUE(unpacked);
         EXPECT_EQ(ReadFile(target / "data/level1.dat"), "level");
         EXPECT_FALSE(fs::exists(fs::symlink_status(target / "data/current")));
-        EXPECT_TRUE(Logged(path.warning) || errors.find(path.warning) != std::string::npos) << errors;
+        const std::string warning = path.linkWarning + "data/current";
+        EXPECT_TRUE(path.linkWarning.empty() || Logged(warning) || errors.find(warning) != std::string::npos) << errors;
     }
+}
+
+// A package of one link entry "installed" nothing and still counted as installed; so did one of a folder
+// and an entry that would leave the target. Whatever the path, an unpacking that wrote no file fails,
+// says so, and leaves the target's files as they were.
+TEST_F(UnpackPathsTest, APackageThatYieldsNoFileFailsOnEveryPath)
+{
+    updater::ProgressView view;
+    int round = 0;
+    for (const testing_support::NamedZipFixture& archive : testing_support::ZipsThatYieldNoFile("HalvaneLauncher"))
+        for (const UnpackPath& path : EveryUnpackPath(*games, *cloud, view))
+        {
+            SCOPED_TRACE(archive.name + ", " + path.name);
+            const fs::path zip = temp / "zips" / (std::to_string(round) + ".zip");
+            const fs::path target = temp / "targets" / std::to_string(round++) / "game";
+            BuildZip(zip, archive.entries);
+            WriteFile(target / "HalvaneLauncher", "old launcher");
+            testing::internal::CaptureStderr();
+            const bool unpacked = path.unpack(zip, target);
+            const std::string errors = testing::internal::GetCapturedStderr();
+            EXPECT_FALSE(unpacked);
+            const std::string report = path.failurePrefix + "archive \"" + zip.string() + "\" holds no file that could be unpacked";
+            EXPECT_TRUE(path.failurePrefix.empty() || Logged(report) || errors.find(report) != std::string::npos)
+                << errors << LogText();
+            EXPECT_EQ(ReadFile(target / "HalvaneLauncher"), "old launcher");
+            EXPECT_FALSE(fs::is_symlink(target / "HalvaneLauncher"));
+            for (const std::string& entry : ListTree(target.parent_path()))
+                EXPECT_TRUE(entry == "game" || entry == "game/HalvaneLauncher" || entry == "game/data") << entry;
+            EXPECT_FALSE(fs::exists(target.parent_path().parent_path() / "escape.txt"));
+        }
+    EXPECT_FALSE(fs::exists(temp / "escape.txt"));
 }
 
 // Sets the compression method of every entry of a stored archive to one no reader knows, so its data

@@ -42,6 +42,17 @@ void BuildZip(const std::filesystem::path& path, const std::vector<ZipFixtureEnt
         throw std::runtime_error("zipClose failed for " + path.string());
 }
 
+std::vector<NamedZipFixture> ZipsThatYieldNoFile(const std::string& linkName)
+{
+    const ZipFixtureEntry link{.name = linkName, .data = "/bin/sh", .unixMode = 0120777};
+    const ZipFixtureEntry escaping{.name = "../escape.txt", .data = "x"};
+    return {
+        {"a link alone", {link}},
+        {"a folder and an escaping entry", {{.name = "data/"}, escaping}},
+        {"a link and an escaping entry", {link, escaping}},
+    };
+}
+
 namespace {
 
 std::string ShellQuoted(const std::string& text)

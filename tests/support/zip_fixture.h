@@ -31,4 +31,15 @@ void BuildZip(const std::filesystem::path& path, const std::vector<ZipFixtureEnt
 void BuildForeignZip(const std::filesystem::path& path, const std::vector<ZipFixtureEntry>& entries,
                      uint64_t zip64Limit = 64);
 
+struct NamedZipFixture
+{
+    std::string name;
+    std::vector<ZipFixtureEntry> entries;
+};
+
+// Packages that yield no file when unpacked: a link entry alone, a folder entry "data/" with an entry
+// that would leave the target ("../escape.txt"), and the link with that entry. The link is named
+// `linkName` (pointing at "/bin/sh"), so that it stands where a real file of the target is.
+std::vector<NamedZipFixture> ZipsThatYieldNoFile(const std::string& linkName);
+
 } // namespace testing_support

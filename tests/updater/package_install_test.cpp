@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -293,29 +296,76 @@ TEST(CopyPackageFilesTest, InstallsEverythingButTheUpdateProgram)
         EXPECT_NE(fs::path(entry).filename().string().front(), '.') << entry;
 }
 
-TEST(CopyPackageFilesTest, RunningProgramIsSkippedAndCounted)
+// A program of the installation that is running cannot be opened for writing, but a rename still gives
+// its name to the new file: it is replaced, and the running program goes on from its old file.
+TEST(CopyPackageFilesTest, ARunningProgramIsReplaced)
 {
     TempDir dir;
     const fs::path unpack = dir / "_update";
     const fs::path install = dir / "install";
-    fs::create_directories(install);
-    fs::copy_file("/bin/sleep", install / "libbusy");
-    WriteFile(unpack / "libbusy", "new library");
+    fs::create_directories(install / "bin");
+    fs::copy_file("/bin/sleep", install / "bin" / "helper");
+    WriteFile(unpack / "bin" / "helper", "new helper");
     WriteFile(unpack / "a.txt", "a");
-    const platform::ProcessStartResult busy = platform::StartProcess({ install / "libbusy", { "30" }, {} });
+    const platform::ProcessStartResult busy = platform::StartProcess({ install / "bin" / "helper", { "30" }, {} });
     ASSERT_TRUE(busy.ok) << busy.error;
-    EXPECT_TRUE(updater::IsFileLocked(install / "libbusy"));
+    EXPECT_TRUE(updater::IsFileLocked(install / "bin" / "helper"));
     EXPECT_FALSE(updater::IsFileLocked(install / "missing"));
 
     updater::ProgressView view;
     updater::CopyCounters counters;
     EXPECT_TRUE(updater::CopyPackageFiles(unpack, install, view, &counters));
-    EXPECT_EQ(counters.copied, 1u);
-    EXPECT_EQ(counters.skipped, 1u);
-    EXPECT_EQ(view.Snapshot().detail, "Файл используется, пропущено: 1");
-    EXPECT_NE(ReadFile(install / "libbusy"), "new library");
+    EXPECT_EQ(counters.copied, 2u);
+    EXPECT_EQ(counters.skipped, 0u);
+    EXPECT_EQ(view.Snapshot().detail, "Копирование файлов: 2 из 2 (пропущено: 0)");
+    EXPECT_EQ(ReadFile(install / "bin" / "helper"), "new helper");
+    EXPECT_EQ(ModeOf(install / "bin" / "helper") & 0100, 0100u);
+    EXPECT_EQ(ListTree(install), (std::vector<std::string>{ "a.txt", "bin", "bin/helper" }));
+    EXPECT_EQ(::kill(static_cast<pid_t>(busy.pid), 0), 0) << "the program still runs";
+    const std::string runningFrom = fs::read_symlink("/proc/" + std::to_string(busy.pid) + "/exe").string();
+    EXPECT_TRUE(runningFrom.ends_with(" (deleted)")) << runningFrom;
     kill(static_cast<pid_t>(busy.pid), SIGKILL);
     platform::WaitProcess(busy.pid, platform::kWaitForever);
+}
+
+// Only what a rename cannot replace stays as it is, skipped and counted: a folder where the package has
+// a file, and an immutable file, which cannot be written either and so is reported as in use.
+TEST(CopyPackageFilesTest, OnlyWhatCannotBeReplacedIsSkipped)
+{
+    TempDir dir;
+    const fs::path unpack = dir / "_update";
+    const fs::path install = dir / "install";
+    WriteFile(unpack / "docs", "a file where the installation has a folder");
+    WriteFile(install / "docs" / "readme.txt", "kept");
+    WriteFile(unpack / "z.txt", "z");
+    updater::ProgressView view;
+    updater::CopyCounters counters;
+    EXPECT_TRUE(updater::CopyPackageFiles(unpack, install, view, &counters));
+    EXPECT_EQ(counters.copied, 1u);
+    EXPECT_EQ(counters.skipped, 1u);
+    EXPECT_EQ(view.Snapshot().detail, "Копирование файлов: 1 из 2 (пропущено: 1)");
+    EXPECT_EQ(ReadFile(install / "docs" / "readme.txt"), "kept");
+
+    // (making a file immutable takes a privilege the test may not have)
+    WriteFile(install / "locked.dat", "old");
+    WriteFile(dir / "_update2" / "locked.dat", "new");
+    const int fd = open((install / "locked.dat").c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    const bool immutable = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                           (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (immutable)
+    {
+        updater::ProgressView second;
+        EXPECT_TRUE(updater::CopyPackageFiles(dir / "_update2", install, second, &counters));
+        EXPECT_EQ(counters.skipped, 1u);
+        EXPECT_EQ(second.Snapshot().detail, "Файл используется, пропущено: 1");
+        EXPECT_EQ(ReadFile(install / "locked.dat"), "old");
+        EXPECT_FALSE(fs::exists(install / updater::ReplacementTemporaryName("locked.dat")));
+        flags &= ~FS_IMMUTABLE_FL;
+        ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd >= 0)
+        close(fd);
 }
 
 TEST(CopyPackageFilesTest, NeverWritesThroughASymlinkInTheInstallation)

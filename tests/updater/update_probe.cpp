@@ -1,12 +1,13 @@
 // A back end for bench/update_kill.sh: the fake back end with a launcher package on offer.
 //
-//   update_probe serve PACKAGE VERSION PORT_FILE [BYTES_PER_SECOND]
+//   update_probe serve PACKAGE VERSION PORT_FILE [BYTES_PER_SECOND [no-checksum]]
 //
 // Offers the launcher VERSION as PACKAGE ("/pkg/launcher.zip", sent at about BYTES_PER_SECOND when
-// given) and the update program's own version (so no self-update happens), on 127.0.0.1. The port goes
-// into PORT_FILE; every request is written to standard error as "GET <path> -> <status>". Runs until
-// SIGTERM or SIGINT.
+// given and not 0) with the package's SHA-256 in the reply (left out with "no-checksum"), and the update
+// program's own version (so no self-update happens), on 127.0.0.1. The port goes into PORT_FILE; every
+// request is written to standard error as "GET <path> -> <status>". Runs until SIGTERM or SIGINT.
 
+#include "platform/sha256.h"
 #include "support/fake_backend.h"
 
 #include <csignal>
@@ -22,12 +23,14 @@ using namespace testing_support;
 
 namespace {
 
-FakeReply VersionReply(const std::string& version, const std::string& url)
+FakeReply VersionReply(const std::string& version, const std::string& url, const std::string& sha256 = {})
 {
-    return JsonReply(R"({"version":")" + version + R"(","url":")" + url + "\"}");
+    const std::string checksum = sha256.empty() ? std::string() : R"(,"sha256":")" + sha256 + "\"";
+    return JsonReply(R"({"version":")" + version + R"(","url":")" + url + "\"" + checksum + "}");
 }
 
-int Serve(const fs::path& package, const std::string& version, const fs::path& portFile, std::size_t bytesPerSecond)
+int Serve(const fs::path& package, const std::string& version, const fs::path& portFile, std::size_t bytesPerSecond,
+          bool checksum)
 {
     std::ifstream in(package, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -45,7 +48,14 @@ int Serve(const fs::path& package, const std::string& version, const fs::path& p
 
     FakeBackend backend;
     backend.SetRoute("GET", "/api/updater/version", VersionReply(HALVANE_UPDATER_VERSION, "/pkg/updater.zip"));
-    backend.SetRoute("GET", "/api/launcher/version", VersionReply(version, "/pkg/launcher.zip"));
+    std::string sha256;
+    if (checksum)
+    {
+        platform::Sha256 digest;
+        digest.Update(bytes.data(), bytes.size());
+        sha256 = digest.FinishHex();
+    }
+    backend.SetRoute("GET", "/api/launcher/version", VersionReply(version, "/pkg/launcher.zip", sha256));
     FakeReply file = FileReply(std::move(bytes));
     file.bytesPerSecond = bytesPerSecond;
     backend.SetRoute("GET", "/pkg/launcher.zip", std::move(file));
@@ -69,8 +79,9 @@ int Serve(const fs::path& package, const std::string& version, const fs::path& p
 
 int main(int argc, char** argv)
 {
-    if ((argc == 5 || argc == 6) && std::string(argv[1]) == "serve")
-        return Serve(argv[2], argv[3], argv[4], argc == 6 ? std::strtoull(argv[5], nullptr, 10) : 0);
-    std::fprintf(stderr, "usage: update_probe serve PACKAGE VERSION PORT_FILE [BYTES_PER_SECOND]\n");
+    const bool noChecksum = argc == 7 && std::string(argv[6]) == "no-checksum";
+    if ((argc == 5 || argc == 6 || noChecksum) && std::string(argv[1]) == "serve")
+        return Serve(argv[2], argv[3], argv[4], argc >= 6 ? std::strtoull(argv[5], nullptr, 10) : 0, !noChecksum);
+    std::fprintf(stderr, "usage: update_probe serve PACKAGE VERSION PORT_FILE [BYTES_PER_SECOND [no-checksum]]\n");
     return 1;
 }

@@ -273,7 +273,11 @@ TEST_F(UpdateRoadTest, FailedCopyStillStartsTheLauncherButKeepsTheList)
     EXPECT_TRUE(fs::exists(m_install / updater::kUnfinishedUpdateName));
 }
 
-TEST_F(UpdateRoadTest, AnInterruptedCopyIsFinishedBeforeAnythingStarts)
+// What a kill during the copy leaves is finished by the next run before anything starts. It finishes from
+// the kept package, unpacked afresh, only when the reply names the package's checksum, the marker recorded
+// that checksum and the kept file still has it; otherwise it downloads the package again. Either way the
+// installation ends identical to the package on offer.
+TEST_F(UpdateRoadTest, AnInterruptedCopyIsFinishedFromAKeptPackageOnlyWhenItsChecksumHolds)
 {
     const std::string newLauncher = "#!/bin/sh\n# HalvaneFileVersion=2.0.0\n";
     const std::string package = ZipBytes(m_dir / "l.zip", {
@@ -281,20 +285,44 @@ TEST_F(UpdateRoadTest, AnInterruptedCopyIsFinishedBeforeAnythingStarts)
                                                               { .name = "data/a.txt", .data = "new a" },
                                                               { .name = "data/b.txt", .data = "new b" },
                                                           });
-    m_backend.SetRoute("GET", "/files/l.zip", testing_support::FileReply(package));
-    LauncherAnswers("2.0.0", "/files/l.zip");
+    // (the same version published again with other content)
+    const std::string republished = ZipBytes(m_dir / "r.zip", {
+                                                                   { .name = "HalvaneLauncher", .data = newLauncher },
+                                                                   { .name = "data/a.txt", .data = "new a" },
+                                                                   { .name = "data/b.txt", .data = "NEW B" },
+                                                               });
+    const std::string checksum = R"(,"sha256":")" + Sha256Of(package) + "\"";
     const fs::path unpack = m_install / updater::kLauncherUnpackFolderName;
     const fs::path marker = m_install / updater::kUnfinishedUpdateName;
+    const fs::path kept = m_install / updater::kLauncherPackageName;
     struct Case
     {
         const char* what;
-        std::function<void()> damage;
+        std::function<void()> change;
         std::size_t downloads;
+        const char* b = "new b"; // data/b.txt as installed in the end
     } const cases[] = {
-        { "kept folder complete", [] {}, 0 },
-        { "kept folder lost a file", [&] { fs::remove(unpack / "data" / "b.txt"); }, 1 },
-        { "kept folder gone", [&] { fs::remove_all(unpack); }, 1 },
-        { "marker of another version", [&] { updater::MarkUpdateUnfinished(m_install, "1.9.5"); }, 1 },
+        { "kept package and marker agree with the reply", [] {}, 0 },
+        // (never trusted: the package is unpacked afresh)
+        { "an unpacked file changed at the same size", [&] { WriteFile(unpack / "data" / "b.txt", "bad b"); }, 0 },
+        { "an unpacked file lost", [&] { fs::remove(unpack / "data" / "b.txt"); }, 0 },
+        { "kept package changed at the same size",
+          [&] {
+              std::string bytes = package;
+              bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5a);
+              WriteFile(kept, bytes);
+          },
+          1 },
+        { "package republished under the same version",
+          [&] {
+              LauncherAnswers("2.0.0", "/files/l.zip", R"(,"sha256":")" + Sha256Of(republished) + "\"");
+              m_backend.SetRoute("GET", "/files/l.zip", testing_support::FileReply(republished));
+          },
+          1, "NEW B" },
+        { "reply without a checksum", [&] { LauncherAnswers("2.0.0", "/files/l.zip"); }, 1 },
+        { "marker without a checksum", [&] { updater::MarkUpdateUnfinished(m_install, "2.0.0", ""); }, 1 },
+        { "kept package gone", [&] { fs::remove(kept); }, 1 },
+        { "marker of another version", [&] { updater::MarkUpdateUnfinished(m_install, "1.9.5", Sha256Of(package)); }, 1 },
         { "marker cut short by the kill", [&] { WriteFile(marker, "2.0"); }, 1 },
     };
     for (const Case& c : cases)
@@ -302,44 +330,62 @@ TEST_F(UpdateRoadTest, AnInterruptedCopyIsFinishedBeforeAnythingStarts)
         SCOPED_TRACE(c.what);
         Reset();
         m_backend.ClearRequests();
+        m_backend.SetRoute("GET", "/files/l.zip", testing_support::FileReply(package));
+        LauncherAnswers("2.0.0", "/files/l.zip", checksum);
         // What a kill during the copy of 2.0.0 leaves: the package and its unpack folder, the marker, a
         // new launcher (its version already says "up to date"), one old file, and a temporary file.
         updater::ProgressView unpacking;
         ASSERT_TRUE(updater::ExtractPackage(m_dir / "l.zip", unpack, unpacking));
-        WriteFile(m_install / updater::kLauncherPackageName, package);
-        ASSERT_TRUE(updater::MarkUpdateUnfinished(m_install, "2.0.0"));
+        WriteFile(kept, package);
+        ASSERT_TRUE(updater::MarkUpdateUnfinished(m_install, "2.0.0", Sha256Of(package)));
         WriteFile(m_install / "HalvaneLauncher", newLauncher);
         WriteFile(m_install / "data" / "a.txt", "new a");
         WriteFile(m_install / "data" / "b.txt", "old b");
         WriteFile(m_install / "data" / updater::ReplacementTemporaryName("b.txt"), "half of b");
-        c.damage();
+        c.change();
 
         EXPECT_EQ(Run(), RoadEnd::Closed);
         EXPECT_EQ(Label(), "Запускаем...");
         EXPECT_EQ(m_backend.RequestsTo("GET", "/files/l.zip").size(), c.downloads);
         EXPECT_EQ(m_recorder.launcherKills, 1);
         EXPECT_EQ(m_recorder.userStarts.size(), 1u);
-        EXPECT_EQ(ReadFile(m_install / "data" / "b.txt"), "new b");
+        EXPECT_EQ(ReadFile(m_install / "HalvaneLauncher"), newLauncher);
+        EXPECT_EQ(ReadFile(m_install / "data" / "a.txt"), "new a");
+        EXPECT_EQ(ReadFile(m_install / "data" / "b.txt"), c.b);
         EXPECT_EQ(testing_support::ListTree(m_install),
                   (std::vector<std::string>{ "HalvaneLauncher", "RVO-UpdateService", "data", "data/a.txt", "data/b.txt" }));
     }
 }
 
-TEST_F(UpdateRoadTest, APackageOfRefusedEntriesOnlyChangesNothing)
+// A package that yields no file is an unpacking failure: nothing is copied, no launcher is started as if
+// updated, and no marker asks the next run to finish anything.
+TEST_F(UpdateRoadTest, APackageThatYieldsNoFileChangesNothing)
 {
-    const std::string package = ZipBytes(m_dir / "l.zip", { { .name = "a/b/../../../evil.txt", .data = "evil" } });
-    LauncherAnswers("2.0.0", "/files/l.zip");
-    m_backend.SetRoute("GET", "/files/l.zip", testing_support::FileReply(package));
+    std::vector<testing_support::NamedZipFixture> archives = testing_support::ZipsThatYieldNoFile("HalvaneLauncher");
+    archives.push_back({ "refused entries alone", { { .name = "a/b/../../../evil.txt", .data = "evil" } } });
     const std::string launcher = ReadFile(m_install / "HalvaneLauncher");
-    EXPECT_EQ(Run(), RoadEnd::Closed);
-    EXPECT_EQ(Label(), "Ошибка распаковки обновления");
-    EXPECT_TRUE(NothingStarted());
-    EXPECT_EQ(m_recorder.launcherKills, 0);
-    EXPECT_EQ(ReadFile(m_install / "HalvaneLauncher"), launcher);
-    EXPECT_FALSE(fs::exists(m_install / "evil.txt"));
-    EXPECT_FALSE(fs::exists(m_dir / "evil.txt"));
-    EXPECT_FALSE(fs::exists(m_install / updater::kLauncherPackageName));
-    EXPECT_FALSE(fs::exists(m_install / updater::kUnfinishedUpdateName));
+    for (const testing_support::NamedZipFixture& archive : archives)
+    {
+        SCOPED_TRACE(archive.name);
+        Reset();
+        LauncherAnswers("2.0.0", "/files/l.zip");
+        m_backend.SetRoute("GET", "/files/l.zip", testing_support::FileReply(ZipBytes(m_dir / "l.zip", archive.entries)));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run(), RoadEnd::Closed);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find("holds no file that could be unpacked"), std::string::npos) << errors;
+        EXPECT_EQ(Label(), "Ошибка распаковки обновления");
+        EXPECT_TRUE(NothingStarted());
+        EXPECT_EQ(m_recorder.launcherKills, 0);
+        EXPECT_EQ(ReadFile(m_install / "HalvaneLauncher"), launcher);
+        EXPECT_FALSE(fs::is_symlink(m_install / "HalvaneLauncher"));
+        EXPECT_FALSE(fs::exists(m_install / "evil.txt"));
+        EXPECT_FALSE(fs::exists(m_dir / "evil.txt"));
+        EXPECT_FALSE(fs::exists(m_install / "escape.txt"));
+        EXPECT_FALSE(fs::exists(m_install / "data"));
+        EXPECT_FALSE(fs::exists(m_install / updater::kLauncherPackageName));
+        EXPECT_FALSE(fs::exists(m_install / updater::kUnfinishedUpdateName));
+    }
 }
 
 TEST_F(UpdateRoadTest, NewUpdateProgramHandsOverToATemporaryCopy)

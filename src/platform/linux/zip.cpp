@@ -542,6 +542,9 @@ ZipExtractResult ExtractZip(const std::filesystem::path& archive, const std::fil
     }
     if (rc != UNZ_END_OF_LIST_OF_FILE)
         Fail(x, ZipFailure::ReadDirectory, "archive " + Quoted(archive.string()) + " has a damaged directory");
+    // (folders alone, links and refused entries install nothing: such a package must not pass for one)
+    if (result.ok && result.filesWritten == 0)
+        Fail(x, ZipFailure::NoFiles, "archive " + Quoted(archive.string()) + " holds no file that could be unpacked");
     return result;
 }
 
