@@ -10,12 +10,10 @@
 #include "core/config_manager.h"
 #include "core/logger.h"
 #include "platform/atomic_file.h"
+#include "platform/process_watch.h"
 #include "platform/temp_folder.h"
 
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,17 +101,6 @@ constexpr size_t kCommLength = 15;
 // More than a command line of /proc/<pid>/cmdline can hold.
 constexpr std::uint64_t kProcessFileLimit = 4 * 1024 * 1024;
 
-// (glibc's declarations of these lack C linkage in C++, so the system calls are made directly)
-int OpenProcessDescriptor(pid_t pid)
-{
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-}
-
-int SignalProcessDescriptor(int pidfd, int signal)
-{
-    return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
-}
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -166,31 +153,6 @@ bool ProcessMatches(pid_t pid, uid_t uid, const std::string& name)
     return false;
 }
 
-std::vector<pid_t> ProcessIds()
-{
-    std::vector<pid_t> pids;
-    std::error_code ec;
-    for (fs::directory_iterator it("/proc", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-    {
-        const std::string name = it->path().filename().string();
-        if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            pids.push_back(static_cast<pid_t>(std::stol(name)));
-    }
-    std::sort(pids.begin(), pids.end());
-    return pids;
-}
-
-// Ends the process behind `pidfd`: SIGTERM, then SIGKILL after the grace time.
-void EndProcess(int pidfd)
-{
-    if (SignalProcessDescriptor(pidfd, SIGTERM) != 0)
-        return;
-    pollfd wait{pidfd, POLLIN, 0};
-    if (::poll(&wait, 1, kTerminateGraceMs) == 1)
-        return;  // (it has ended)
-    SignalProcessDescriptor(pidfd, SIGKILL);
-}
-
 } // namespace
 
 void KillProcessByName(const std::string& path)
@@ -199,21 +161,8 @@ void KillProcessByName(const std::string& path)
     if (name.empty())
         return;
     const uid_t uid = ::getuid();
-    const pid_t self = ::getpid();
-    for (pid_t pid : ProcessIds())
-    {
-        if (pid == self || !ProcessMatches(pid, uid, name))
-            continue;
-        // The descriptor pins the process: once it is open and still matches, the signal cannot reach a
-        // new process that took over the id.
-        const int pidfd = OpenProcessDescriptor(pid);
-        if (pidfd < 0)
-            return;
-        if (ProcessMatches(pid, uid, name))
-            EndProcess(pidfd);
-        ::close(pidfd);
-        return;
-    }
+    platform::EndFirstProcess([&](platform::ProcessId pid) { return ProcessMatches(static_cast<pid_t>(pid), uid, name); },
+                              std::chrono::milliseconds(kTerminateGraceMs));
 }
 
 //-----------------------------------------------------------------------------------------------------------

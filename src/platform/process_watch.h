@@ -12,7 +12,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/process.h"
 
@@ -63,6 +65,25 @@ bool ProcessGroupHasOthers(ProcessId group, ProcessId except);
 // The program file that process `pid` runs, as /proc shows it; empty when it cannot be read (the process
 // has ended, or belongs to another user, for instance an elevated one).
 std::filesystem::path ProcessExecutable(ProcessId pid);
+
+// How ending a process went.
+struct EndProcessResult
+{
+    bool found = false;   // a process matched, and still matched once pinned
+    bool ended = false;   // it has ended
+    bool forced = false;  // it took SIGKILL
+};
+
+// Ends the first process, in ascending id order and never this one, that `matches` accepts: SIGTERM, then
+// SIGKILL when it has not ended within `grace`, then waits up to `killWait` for it to go. `matches` is
+// asked again once a pidfd pins the process, so a process that took over a recycled id is never
+// signalled; whose processes may be ended is the matcher's to decide. Further matching processes are
+// left running.
+EndProcessResult EndFirstProcess(const std::function<bool(ProcessId)>& matches, std::chrono::milliseconds grace,
+                                 std::chrono::milliseconds killWait = std::chrono::milliseconds::zero());
+
+// The process ids in /proc, ascending.
+std::vector<ProcessId> ProcessIds();
 
 // Ends (SIGTERM, then SIGKILL after a second) the first process of this user, in ascending id order, that
 // runs `program`: its program file is that file, or, for a script, its interpreter was started with that

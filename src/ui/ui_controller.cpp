@@ -43,32 +43,6 @@ HandOverActions DefaultHandOverActions()
     return actions;
 }
 
-std::array<ImU32, 4> CyclingGradientColors(float time)
-{
-    const float t = time * 0.1f;
-    std::array<ImU32, 4> colors{};
-    for (int i = 0; i < 4; ++i)
-    {
-        const float hue = std::fmod(t + 0.25f * static_cast<float>(i), 1.0f);
-        const ImColor color = ImColor::HSV(hue, 0.8f, 0.6f, 1.0f);
-        const auto channel = [](float value) { return static_cast<ImU32>(value * 255.0f); };
-        colors[static_cast<size_t>(i)] =
-            channel(color.Value.x) | (channel(color.Value.y) << 8) | (channel(color.Value.z) << 16) | (255u << 24);
-    }
-    return colors;
-}
-
-std::size_t Utf8PrefixLength(std::string_view text, std::size_t maxBytes)
-{
-    if (maxBytes >= text.size())
-        return text.size();
-    std::size_t length = maxBytes;
-    // (a continuation byte at the cut means the cut lies inside a character: step back to its lead byte)
-    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-        --length;
-    return length;
-}
-
 namespace {
 // ImGui time until which a screen asked for full-rate frames, and for calm decorative ones.
 double g_animateUntil = 0.0;

@@ -5,16 +5,14 @@
 #include "updater/package_install.h"
 
 #include "platform/atomic_file.h"
+#include "platform/process_watch.h"
 #include "platform/program_name.h"
 #include "platform/zip.h"
 #include "updater/former_names.h"
 #include "platform/text_lines.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,57 +102,17 @@ bool IsLauncherOf(const fs::path& procEntry, const fs::path& launcherFolder, uid
            exe.parent_path() == launcherFolder;
 }
 
-// Waits until the process behind `pidfd` has ended; false when `timeout` ran out first.
-bool WaitForExit(int pidfd, std::chrono::milliseconds timeout)
-{
-    pollfd entry{ pidfd, POLLIN, 0 };
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true)
-    {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const int ready = poll(&entry, 1, static_cast<int>(std::max<long long>(0, left.count())));
-        if (ready > 0)
-            return true;
-        if (ready == 0 || errno != EINTR)
-            return false;
-    }
-}
-
 } // namespace
 
 KillLauncherResult KillLauncher(const fs::path& launcherFolder, uid_t owner, std::chrono::milliseconds politeWait)
 {
-    KillLauncherResult result;
     std::error_code ec;
     const fs::path folder = fs::weakly_canonical(launcherFolder, ec);
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec))
-    {
-        const std::string name = entry.path().filename().string();
-        int pid = 0;
-        if (std::from_chars(name.data(), name.data() + name.size(), pid).ptr != name.data() + name.size() || pid <= 0 ||
-            pid == getpid() || !IsLauncherOf(entry.path(), folder, owner))
-            continue;
-        // (the descriptor pins this very process: a recycled pid cannot redirect the signals)
-        const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-        if (pidfd < 0)
-            continue;
-        if (!IsLauncherOf(entry.path(), folder, owner))
-        {
-            close(pidfd);
-            continue;
-        }
-        result.found = true;
-        if (syscall(SYS_pidfd_send_signal, pidfd, SIGTERM, nullptr, 0) == 0)
-            result.ended = WaitForExit(pidfd, politeWait);
-        if (!result.ended && syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0) == 0)
-        {
-            result.forced = true;
-            result.ended = WaitForExit(pidfd, std::chrono::seconds(5));
-        }
-        close(pidfd);
-        break; // (only the first launcher found: the files of a second one stay in use and are skipped)
-    }
-    return result;
+    // (only the first launcher found: the files of a second one stay in use and are skipped)
+    const platform::EndProcessResult ended = platform::EndFirstProcess(
+        [&](platform::ProcessId pid) { return IsLauncherOf("/proc/" + std::to_string(pid), folder, owner); }, politeWait,
+        std::chrono::seconds(5));
+    return {ended.found, ended.ended, ended.forced};
 }
 
 //-----------------------------------------------------------------------------------------------------------

@@ -51,19 +51,20 @@ std::string ReadSmall(const fs::path& path)
     return ReadWholeFile(path, kProcFileLimit).bytes;
 }
 
-// The process ids in /proc, ascending.
-std::vector<ProcessId> ProcessIds()
+// Waits until the process behind `pidfd` has ended; false when `timeout` ran out first.
+bool WaitForExit(int pidfd, std::chrono::milliseconds timeout)
 {
-    std::vector<ProcessId> pids;
-    std::error_code ec;
-    for (fs::directory_iterator it("/proc", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    pollfd entry{pidfd, POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true)
     {
-        const std::string name = it->path().filename().string();
-        if (!name.empty() && name.size() < 10 && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            pids.push_back(std::stoll(name));
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int ready = poll(&entry, 1, static_cast<int>(std::max<long long>(0, left.count())));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
     }
-    std::sort(pids.begin(), pids.end());
-    return pids;
 }
 
 void NotifyEventfd(int fd)
@@ -240,37 +241,64 @@ fs::path ProcessExecutable(ProcessId pid)
     return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
 }
 
+std::vector<ProcessId> ProcessIds()
+{
+    std::vector<ProcessId> pids;
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    {
+        const std::string name = it->path().filename().string();
+        if (!name.empty() && name.size() < 10 && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            pids.push_back(std::stoll(name));
+    }
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+EndProcessResult EndFirstProcess(const std::function<bool(ProcessId)>& matches, std::chrono::milliseconds grace,
+                                 std::chrono::milliseconds killWait)
+{
+    EndProcessResult result;
+    const ProcessId self = getpid();
+    for (const ProcessId pid : ProcessIds())
+    {
+        if (pid == self || !matches(pid))
+            continue;
+        // The descriptor pins the process: checked again once it is open, the signals cannot reach a new
+        // process that took over the id.
+        const int pidfd = OpenPidfd(pid);
+        if (pidfd < 0)
+            continue;
+        if (!matches(pid))
+        {
+            close(pidfd);
+            continue;
+        }
+        result.found = true;
+        if (SendSignal(pidfd, SIGTERM) == 0)
+            result.ended = WaitForExit(pidfd, grace);
+        if (!result.ended && SendSignal(pidfd, SIGKILL) == 0)
+        {
+            result.forced = true;
+            result.ended = WaitForExit(pidfd, killWait);
+        }
+        close(pidfd);
+        break;
+    }
+    return result;
+}
+
 bool KillProcessRunning(const fs::path& programPath)
 {
     std::error_code ec;
     const fs::path program = fs::weakly_canonical(programPath, ec);
     if (ec || program.empty())
         return false;
-    const std::vector<ProcessId> pids = ProcessIds();
     const uid_t uid = getuid();
-    const ProcessId self = getpid();
-    for (ProcessId pid : pids)
-    {
-        if (pid == self || OwnerOf(pid) != uid || !RunsProgram(pid, program))
-            continue;
-        // The descriptor pins the process: checked again once it is open, the signal cannot reach a new
-        // process that took over the id.
-        const int pidfd = OpenPidfd(pid);
-        if (pidfd < 0)
-            continue;
-        bool signalled = false;
-        if (OwnerOf(pid) == uid && RunsProgram(pid, program) && SendSignal(pidfd, SIGTERM) == 0)
-        {
-            signalled = true;
-            pollfd wait{pidfd, POLLIN, 0};
-            if (poll(&wait, 1, kTerminateGraceMs) != 1)
-                SendSignal(pidfd, SIGKILL);
-        }
-        close(pidfd);
-        if (signalled)
-            return true;
-    }
-    return false;
+    const EndProcessResult ended =
+        EndFirstProcess([&](ProcessId pid) { return OwnerOf(pid) == uid && RunsProgram(pid, program); },
+                                            std::chrono::milliseconds(kTerminateGraceMs));
+    return ended.found && (ended.ended || ended.forced);
 }
 
 } // namespace platform
