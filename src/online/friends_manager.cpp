@@ -11,7 +11,6 @@
 
 #include "online/friends_manager.h"
 
-#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -232,16 +231,16 @@ bool FriendsManager::FetchFriendList(const std::string& token, bool friends)
     return true;
 }
 
-void FriendsManager::SearchUsers()
+void FriendsManager::SearchUsers(const std::string& query)
 {
-    if (m_searchInput[0] == '\0' || m_workers.IsStopping())
+    if (query.empty() || m_workers.IsStopping())
         return;
     m_searching.store(true);
     {
         std::lock_guard lock(m_searchMutex);
         m_searchError.clear();
     }
-    RunAsync([this, query = std::string(m_searchInput), token = m_config->GetToken()] {
+    RunAsync([this, query, token = m_config->GetToken()] {
         std::future<std::string> request = m_client->SearchUsersAsync(query, token);
         std::string reply;
         if (!AwaitReply(request, reply))
@@ -343,44 +342,39 @@ void FriendsManager::OpenChat(int userId, const std::string& name)
 {
     m_chatPartnerId = userId;
     m_chatPartnerName = name;
-    ++m_chatOpenings;
-    m_chatOpen = true;
     LoadConversation();
 }
 
-void FriendsManager::SendChatMessage()
+bool FriendsManager::SendChatMessage(const std::string& message)
 {
-    if (m_chatPartnerId == 0 || m_chatInput[0] == '\0' || m_workers.IsStopping())
-        return;
-    std::string message = m_chatInput;
-    m_chatInput[0] = '\0';
-    RunAsync([this, partnerId = m_chatPartnerId, message = std::move(message), token = m_config->GetToken()] {
+    if (m_chatPartnerId == 0 || message.empty() || m_workers.IsStopping())
+        return false;
+    RunAsync([this, partnerId = m_chatPartnerId, message, token = m_config->GetToken()] {
         std::future<std::string> request = m_client->SendMessageAsync(partnerId, message, token);
         std::string reply;
         if (AwaitReply(request, reply))
             StartConversationLoad(partnerId, token);
     });
+    return true;
 }
 
 void FriendsManager::OpenProfile(int userId)
 {
     m_profileUserId = userId;
-    m_profileOpen = true;
     LoadUserProfile(userId);
 }
 
-void FriendsManager::PostProfileComment()
+bool FriendsManager::PostProfileComment(const std::string& comment)
 {
-    if (m_profileUserId == 0 || m_commentInput[0] == '\0' || m_workers.IsStopping())
-        return;
-    std::string comment = m_commentInput;
-    m_commentInput[0] = '\0';
-    RunAsync([this, userId = m_profileUserId, comment = std::move(comment), token = m_config->GetToken()] {
+    if (m_profileUserId == 0 || comment.empty() || m_workers.IsStopping())
+        return false;
+    RunAsync([this, userId = m_profileUserId, comment, token = m_config->GetToken()] {
         std::future<std::string> request = m_client->PostProfileCommentAsync(userId, comment, token);
         std::string reply;
         if (AwaitReply(request, reply))
             LoadUserProfile(userId);
     });
+    return true;
 }
 
 // The friend actions: the request, then the reload of what it changed (its reply is not read).

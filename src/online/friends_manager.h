@@ -1,6 +1,6 @@
 // The client side of the back end's social features: the user's friends, incoming friend requests, a user
-// search, one-to-one chats and other users' profiles with their comments, with the open windows and the text
-// inputs of the social window that shows them (ui/social_window.h draws it).
+// search, one-to-one chats and other users' profiles with their comments (ui/social_window.h draws them and
+// holds the windows' open flags and text inputs).
 //
 // Each list is filled by a job from a back-end reply and read by the window every frame. Operations are
 // called on the UI thread (by the window's buttons); each copies the login token at once and runs its
@@ -91,20 +91,22 @@ public:
 
     void LoadFriends();
     void LoadFriendRequests();
-    // Searches for the text of the search input (which keeps it); nothing when it is empty.
-    void SearchUsers();
+    // Searches for `query`; nothing when it is empty.
+    void SearchUsers(const std::string& query);
     // The conversation with the chat partner; nothing without a partner.
     void LoadConversation();
-    // Sends the chat input to the partner and empties the input at once, then reloads the conversation.
-    void SendChatMessage();
-    // Sets the chat partner, opens the chat window and loads the conversation.
+    // Sends `message` to the partner, then reloads the conversation. False (nothing sent) without a partner,
+    // with an empty message or once stopping: the caller then keeps its input.
+    bool SendChatMessage(const std::string& message);
+    // Sets the chat partner and loads the conversation.
     void OpenChat(int userId, const std::string& name);
     // The profile and the comments of `userId`.
     void LoadUserProfile(int userId);
-    // Sets the profile user, opens the profile window and loads the profile.
+    // Sets the profile user and loads the profile.
     void OpenProfile(int userId);
-    // Posts the comment input on the viewed profile and empties the input at once, then reloads the profile.
-    void PostProfileComment();
+    // Posts `comment` on the viewed profile, then reloads the profile. False (nothing posted) without a
+    // profile, with an empty comment or once stopping: the caller then keeps its input.
+    bool PostProfileComment(const std::string& comment);
     void AcceptFriend(int userId);
     void RejectFriend(int userId);
     void RemoveFriend(int userId);
@@ -115,15 +117,8 @@ public:
     std::string ResolveAvatarUrl(const std::string& url) const;
 
     //-------------------------------------------------------------------------------------------------------
-    // State, for the window and its tests (copies; any thread)
+    // State, for the window and its tests (copies; any thread, except the targets below)
     //-------------------------------------------------------------------------------------------------------
-
-    bool IsSocialWindowShown() const { return m_socialShown; }
-    void SetSocialWindowShown(bool shown) { m_socialShown = shown; }
-    bool IsChatWindowOpen() const { return m_chatOpen; }
-    void SetChatWindowOpen(bool open) { m_chatOpen = open; }
-    bool IsProfileWindowOpen() const { return m_profileOpen; }
-    void SetProfileWindowOpen(bool open) { m_profileOpen = open; }
 
     std::vector<FriendInfo> GetFriends() const;
     std::vector<FriendInfo> GetFriendRequests() const;
@@ -138,24 +133,14 @@ public:
     std::vector<ChatMessage> GetConversation() const;
     std::string GetChatError() const;
     bool IsConversationLoading() const { return m_conversationLoading.load(); }
-    int GetChatPartnerId() const { return m_chatPartnerId; }
-    // UI thread.
-    const std::string& GetChatPartnerName() const { return m_chatPartnerName; }
-    // How many times a chat was opened (UI thread): a window that keeps a chat's scroll position starts
-    // afresh when this changes.
-    unsigned GetChatOpenings() const { return m_chatOpenings; }
     UserProfile GetProfile() const;
     std::vector<ProfileComment> GetProfileComments() const;
     bool IsProfileLoading() const { return m_profileLoading.load(); }
-    int GetProfileUserId() const { return m_profileUserId; }
 
-    // The text inputs the window edits in place (UI thread), each of its size in bytes.
-    static constexpr std::size_t kSearchInputSize = 128;
-    static constexpr std::size_t kChatInputSize = 2048;
-    static constexpr std::size_t kCommentInputSize = 1024;
-    char* SearchInput() { return m_searchInput; }
-    char* ChatInput() { return m_chatInput; }
-    char* CommentInput() { return m_commentInput; }
+    // The targets the last OpenChat and OpenProfile set (UI thread).
+    int GetChatPartnerId() const { return m_chatPartnerId; }
+    const std::string& GetChatPartnerName() const { return m_chatPartnerName; }
+    int GetProfileUserId() const { return m_profileUserId; }
 
 private:
     // Which lists a reload after an action brings back.
@@ -189,8 +174,6 @@ private:
     NetworkClient* m_client;
     ConfigManager* m_config;
 
-    bool m_socialShown = false;
-
     std::vector<FriendInfo> m_friends;
     std::vector<FriendInfo> m_requests;
     std::atomic<bool> m_friendsLoading{false};  // shared by both lists
@@ -200,27 +183,21 @@ private:
     mutable std::mutex m_friendsMutex;          // friends list and the shared error text
     mutable std::mutex m_requestsMutex;         // requests list
 
-    char m_searchInput[kSearchInputSize] = {};
     std::vector<UserProfile> m_searchResults;
     std::atomic<bool> m_searching{false};
     std::string m_searchError;
     mutable std::mutex m_searchMutex;
 
-    bool m_chatOpen = false;
     int m_chatPartnerId = 0;
     std::string m_chatPartnerName;
-    unsigned m_chatOpenings = 0;
     std::vector<ChatMessage> m_conversation;
-    char m_chatInput[kChatInputSize] = {};
     std::atomic<bool> m_conversationLoading{false};
     std::string m_chatError;
     mutable std::mutex m_chatMutex;
 
-    bool m_profileOpen = false;
     int m_profileUserId = 0;
     UserProfile m_profile;
     std::vector<ProfileComment> m_profileComments;
-    char m_commentInput[kCommentInputSize] = {};
     std::atomic<bool> m_profileLoading{false};
     mutable std::mutex m_profileMutex;
 

@@ -109,6 +109,19 @@ void SocialWindow::Draw()
     DrawUserProfile();
 }
 
+void SocialWindow::OpenChat(int userId, const std::string& name)
+{
+    m_friends.OpenChat(userId, name);
+    m_chatOpen = true;
+    m_chatScroll = {};  // (a chat opened afresh starts at its newest message)
+}
+
+void SocialWindow::OpenProfile(int userId)
+{
+    m_friends.OpenProfile(userId);
+    m_profileOpen = true;
+}
+
 const std::string& SocialWindow::LoadingText() const
 {
     static const std::string kNone;
@@ -128,7 +141,7 @@ std::uint32_t SocialWindow::AvatarTexture(const std::string& avatarUrl) const
 
 void SocialWindow::DrawSocialTabs()
 {
-    if (!m_friends.IsSocialWindowShown())
+    if (!m_shown)
         return;
     PlaceWindow(kSocialWindowSize);
     bool shown = true;
@@ -165,7 +178,7 @@ void SocialWindow::DrawSocialTabs()
     }
     ImGui::End();
     if (!shown)
-        m_friends.SetSocialWindowShown(false);
+        m_shown = false;
 }
 
 void SocialWindow::DrawFriendsList()
@@ -190,10 +203,10 @@ void SocialWindow::DrawFriendsList()
         switch (RightAlignedButtons(rightEdge, {"Написать", "Профиль", "Удалить"}, kRowButtonSize, kRowButtonGap))
         {
         case 0:
-            m_friends.OpenChat(friendInfo.user_id, friendInfo.username);
+            OpenChat(friendInfo.user_id, friendInfo.username);
             break;
         case 1:
-            m_friends.OpenProfile(friendInfo.user_id);
+            OpenProfile(friendInfo.user_id);
             break;
         case 2:
             ImGui::OpenPopup(("RemoveFriend_" + std::to_string(friendInfo.user_id)).c_str());
@@ -256,10 +269,10 @@ void SocialWindow::DrawFriendRequests()
 
 void SocialWindow::DrawUserSearch()
 {
-    ImGui::InputText("Поиск", m_friends.SearchInput(), FriendsManager::kSearchInputSize);
+    ImGui::InputText("Поиск", m_searchInput, kSearchInputSize);
     ImGui::SameLine();
     if (ImGui::Button("Найти"))
-        m_friends.SearchUsers();
+        m_friends.SearchUsers(m_searchInput);
     const std::vector<UserProfile> results = m_friends.GetSearchResults();
     const std::string error = m_friends.GetSearchError();
     if (m_friends.IsSearching())
@@ -274,7 +287,7 @@ void SocialWindow::DrawUserSearch()
         const int pressed = RightAlignedButtons(rightEdge, {"Профиль", "Добавить"}, kRowButtonSize,
                                                 ImGui::GetStyle().ItemSpacing.x);
         if (pressed == 0)
-            m_friends.OpenProfile(user.id);
+            OpenProfile(user.id);
         else if (pressed == 1)
             m_friends.SendFriendRequest(user.id);
         ImGui::PopID();
@@ -288,18 +301,13 @@ void SocialWindow::DrawUserSearch()
 
 void SocialWindow::DrawChatWindow()
 {
-    if (m_friends.GetChatOpenings() != m_chatOpeningsSeen)
-    {
-        m_chatScroll = {};  // (a chat opened afresh starts at its newest message)
-        m_chatOpeningsSeen = m_friends.GetChatOpenings();
-    }
-    if (!m_friends.IsChatWindowOpen())
+    if (!m_chatOpen)
         return;
     PlaceWindow(kSideWindowSize);
     bool open = true;
     const bool visible = ImGui::Begin("Чат", &open);
     if (!open)
-        m_friends.SetChatWindowOpen(false);
+        m_chatOpen = false;
     if (!visible)
         return ImGui::End();
     if (m_friends.GetChatPartnerId() == 0)
@@ -352,10 +360,10 @@ void SocialWindow::DrawChatWindow()
         m_chatScroll.listShown = false;
     ImGui::EndChild();
 
-    ImGui::InputTextMultiline("##chatInput", m_friends.ChatInput(), FriendsManager::kChatInputSize,
+    ImGui::InputTextMultiline("##chatInput", m_chatInput, kChatInputSize,
                               ImVec2(ImGui::GetContentRegionAvail().x - 1.0f, kInputHeight));
-    if (ImGui::Button("Отправить", FitButton("Отправить", kChatButtonSize)))
-        m_friends.SendChatMessage();
+    if (ImGui::Button("Отправить", FitButton("Отправить", kChatButtonSize)) && m_friends.SendChatMessage(m_chatInput))
+        m_chatInput[0] = '\0';
     ImGui::SameLine();
     if (ImGui::Button("Обновить", FitButton("Обновить", kChatButtonSize)))
         m_friends.LoadConversation();
@@ -368,13 +376,13 @@ void SocialWindow::DrawChatWindow()
 
 void SocialWindow::DrawUserProfile()
 {
-    if (!m_friends.IsProfileWindowOpen())
+    if (!m_profileOpen)
         return;
     PlaceWindow(kSideWindowSize);
     bool open = true;
     const bool visible = ImGui::Begin("Профиль пользователя", &open);
     if (!open)
-        m_friends.SetProfileWindowOpen(false);
+        m_profileOpen = false;
     if (!visible)
         return ImGui::End();
     if (m_friends.IsProfileLoading())
@@ -397,7 +405,7 @@ void SocialWindow::DrawUserProfile()
         m_friends.SendFriendRequest(m_friends.GetProfileUserId());
     ImGui::SameLine();
     if (ImGui::Button("Написать сообщение"))
-        m_friends.OpenChat(m_friends.GetProfileUserId(), profile.username);
+        OpenChat(m_friends.GetProfileUserId(), profile.username);
     ImGui::Separator();
 
     ImGui::TextUnformatted("Комментарии:");
@@ -409,9 +417,9 @@ void SocialWindow::DrawUserProfile()
     }
     // (the field leaves room for its label beside it)
     const float labelWidth = ImGui::CalcTextSize("Новый комментарий").x + ImGui::GetStyle().ItemInnerSpacing.x;
-    ImGui::InputTextMultiline("Новый комментарий", m_friends.CommentInput(), FriendsManager::kCommentInputSize,
+    ImGui::InputTextMultiline("Новый комментарий", m_commentInput, kCommentInputSize,
                               ImVec2(ImGui::GetContentRegionAvail().x - 1.0f - labelWidth, kInputHeight));
-    if (ImGui::Button("Оставить комментарий"))
-        m_friends.PostProfileComment();
+    if (ImGui::Button("Оставить комментарий") && m_friends.PostProfileComment(m_commentInput))
+        m_commentInput[0] = '\0';
     ImGui::End();
 }

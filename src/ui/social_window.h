@@ -1,5 +1,6 @@
 // The social window: the window "Друзья" with its tabs, the chat window and the profile window, drawn from
-// a FriendsManager's lists and operated through its requests (ui/social_window.cpp says what it draws).
+// a FriendsManager's lists and operated through its requests (ui/social_window.cpp says what it draws). The
+// window keeps which of them are open and their text inputs (UI thread, like everything here).
 #pragma once
 
 #include <cstddef>
@@ -22,8 +23,24 @@ public:
     SocialWindow(FriendsManager& friends, const LanguageManager* language, TextureLoader loadTexture);
 
     // Once per frame, UI thread, inside a Dear ImGui frame: the window "Друзья", the chat window and the
-    // profile window, each while the manager has it open.
+    // profile window, each while it is open.
     void Draw();
+
+    // The window "Друзья" is drawn while shown; its close box hides it.
+    bool IsShown() const { return m_shown; }
+    void SetShown(bool shown) { m_shown = shown; }
+    // Opens the chat window on the chat with `userId` (the manager sets the partner and loads the
+    // conversation); the chat starts afresh at its newest message.
+    void OpenChat(int userId, const std::string& name);
+    bool IsChatOpen() const { return m_chatOpen; }
+    // Opens the profile window on `userId`'s profile (the manager loads it).
+    void OpenProfile(int userId);
+
+    // The text inputs as the user left them: the search keeps its query, the chat and comment inputs are
+    // emptied when the manager takes their text.
+    const char* SearchInput() const { return m_searchInput; }
+    const char* ChatInput() const { return m_chatInput; }
+    const char* CommentInput() const { return m_commentInput; }
 
     // The tab the window "Друзья" last showed: 0 friends, 1 requests, 2 search.
     int GetActiveTab() const { return m_activeTab; }
@@ -44,6 +61,17 @@ private:
     const LanguageManager* m_language;
     TextureLoader m_loadTexture;
 
+    bool m_shown = false;
+    bool m_chatOpen = false;
+    bool m_profileOpen = false;
+    // The text inputs, edited in place; each of its size in bytes.
+    static constexpr std::size_t kSearchInputSize = 128;
+    static constexpr std::size_t kChatInputSize = 2048;
+    static constexpr std::size_t kCommentInputSize = 1024;
+    char m_searchInput[kSearchInputSize] = {};
+    char m_chatInput[kChatInputSize] = {};
+    char m_commentInput[kCommentInputSize] = {};
+
     int m_activeTab = 0;
     // Where the chat region stands, from the last frame that drew the messages.
     struct ChatScroll
@@ -54,5 +82,4 @@ private:
         bool listShown = false;  // the last frame drew the messages (not "Загрузка..." or an error)
     };
     ChatScroll m_chatScroll;
-    unsigned m_chatOpeningsSeen = 0;  // the chat openings the scroll belongs to
 };

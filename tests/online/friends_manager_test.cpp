@@ -1,10 +1,9 @@
 // The friends and chat model against the fake back end: what each operation sends, how every kind of
-// list reply is read, the reloads after an action, the inputs, and the jobs at shut-down.
+// list reply is read, the reloads after an action, the texts the requests take, and the jobs at shut-down.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 
 #include "social_fixture.h"
@@ -21,12 +20,6 @@ std::vector<std::string> RequestLines(const std::vector<testing_support::Recorde
     for (const auto& request : requests)
         lines.push_back(request.method + " " + request.target);
     return lines;
-}
-
-void SetInput(char* buffer, std::size_t size, const std::string& text)
-{
-    std::memset(buffer, 0, size);
-    std::memcpy(buffer, text.data(), std::min(text.size(), size - 1));
 }
 
 //-----------------------------------------------------------------------------------------------------------
@@ -48,14 +41,14 @@ TEST_F(SocialTest, EveryOperationSendsItsRequests)
     const Case cases[] = {
         {"friends", [](auto& f) { f.LoadFriends(); }, {"GET /api/friends"}, {}},
         {"requests", [](auto& f) { f.LoadFriendRequests(); }, {"GET /api/friends/requests"}, {}},
-        {"search, query encoded", [](auto& f) { SetInput(f.SearchInput(), 128, "a b&c=ё"); f.SearchUsers(); },
+        {"search, query encoded", [](auto& f) { f.SearchUsers("a b&c=ё"); },
          {"GET /api/users/search?q=a%20b%26c%3D%D1%91"}, {}},
         {"chat", [](auto& f) { f.OpenChat(2, "aleksei"); }, {"GET /api/messages/conversation/2"}, {}},
-        {"message", [](auto& f) { f.OpenChat(2, "aleksei"); SetInput(f.ChatInput(), 2048, "Привет \"всем\""); f.SendChatMessage(); },
+        {"message", [](auto& f) { f.OpenChat(2, "aleksei"); f.SendChatMessage("Привет \"всем\""); },
          {"GET /api/messages/conversation/2", "GET /api/messages/conversation/2", "POST /api/messages/send"},
          {{"/api/messages/send", R"({"content":"Привет \"всем\"","to_user_id":2})"}}},
         {"profile", [](auto& f) { f.OpenProfile(3); }, {"GET /api/users/3/comments", "GET /api/users/3/profile"}, {}},
-        {"comment", [](auto& f) { f.OpenProfile(3); SetInput(f.CommentInput(), 1024, "Hi"); f.PostProfileComment(); },
+        {"comment", [](auto& f) { f.OpenProfile(3); f.PostProfileComment("Hi"); },
          {"GET /api/users/3/comments", "GET /api/users/3/comments", "GET /api/users/3/profile", "GET /api/users/3/profile",
           "POST /api/users/3/comments"},
          {{"/api/users/3/comments", R"({"content":"Hi"})"}}},
@@ -192,8 +185,7 @@ TEST_F(SocialTest, RecordsAndTheirDefaults)
     friends->LoadFriends();
     ASSERT_TRUE(WaitUntil([&] { return !friends->IsFriendsLoading(); }));
     friends->LoadFriendRequests();
-    SetInput(friends->SearchInput(), 128, "d");
-    friends->SearchUsers();
+    friends->SearchUsers("d");
     ASSERT_TRUE(WaitUntil([&] { return !friends->IsFriendsLoading() && !friends->IsSearching(); }));
 
     const auto list = friends->GetFriends();
@@ -209,7 +201,7 @@ TEST_F(SocialTest, RecordsAndTheirDefaults)
     EXPECT_EQ(results[0].id, 5);
     EXPECT_EQ(results[0].username, "d");
     EXPECT_EQ(results[0].bio, "");
-    EXPECT_STREQ(friends->SearchInput(), "d");  // (the query stays in the input)
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/users/search")[0].target, "/api/users/search?q=d");
 }
 
 TEST_F(SocialTest, ConversationWithOneUnreadableMessageKeepsThePreviousOne)
@@ -258,27 +250,23 @@ TEST_F(SocialTest, ProfileIsWrittenFieldByField)
 }
 
 //-----------------------------------------------------------------------------------------------------------
-// Inputs
+// Texts the requests take
 //-----------------------------------------------------------------------------------------------------------
 
-TEST_F(SocialTest, InputsAreEmptiedOrKeptAndEmptyOnesSendNothing)
+// A text that is not taken stays in the window's input; one that is taken is emptied from it at once.
+TEST_F(SocialTest, TextsAreTakenOrLeftAndEmptyOnesSendNothing)
 {
-    friends->SearchUsers();         // empty search input
-    friends->SendChatMessage();     // no partner
-    friends->LoadConversation();    // no partner
-    friends->PostProfileComment();  // no profile
-    SetInput(friends->ChatInput(), 2048, "lost?");
-    friends->SendChatMessage();  // still no partner: the input stays
-    EXPECT_STREQ(friends->ChatInput(), "lost?");
+    friends->SearchUsers("");                         // empty search
+    EXPECT_FALSE(friends->SendChatMessage(""));       // no partner
+    friends->LoadConversation();                      // no partner
+    EXPECT_FALSE(friends->PostProfileComment(""));    // no profile
+    EXPECT_FALSE(friends->SendChatMessage("lost?"));  // still no partner: the input stays
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(backend.RequestCount(), 0u);
 
     friends->OpenChat(2, "a");
-    friends->ChatInput()[0] = '\0';
-    friends->SendChatMessage();  // empty input
-    SetInput(friends->ChatInput(), 2048, "Сыграем?");
-    friends->SendChatMessage();
-    EXPECT_STREQ(friends->ChatInput(), "");  // (emptied before the request is made)
+    EXPECT_FALSE(friends->SendChatMessage(""));         // empty message
+    EXPECT_TRUE(friends->SendChatMessage("Сыграем?"));  // (taken before the request is made)
     ASSERT_TRUE(WaitUntil([&] {
         const auto messages = friends->GetConversation();
         return messages.size() == 1 && messages[0].content == "Сыграем?";
@@ -288,9 +276,8 @@ TEST_F(SocialTest, InputsAreEmptiedOrKeptAndEmptyOnesSendNothing)
     ServeJson("/api/users/3/profile", R"({"id":3,"username":"marta"})");
     ServeJson("/api/users/3/comments", "[]");
     friends->OpenProfile(3);
-    SetInput(friends->CommentInput(), 1024, "Привет");
-    friends->PostProfileComment();
-    EXPECT_STREQ(friends->CommentInput(), "");
+    EXPECT_FALSE(friends->PostProfileComment(""));  // empty comment
+    EXPECT_TRUE(friends->PostProfileComment("Привет"));
 }
 
 //-----------------------------------------------------------------------------------------------------------
@@ -328,8 +315,9 @@ TEST_F(SocialTest, ShutdownStopsWaitingJobsAndStartsNothingMore)
     const std::size_t sent = backend.RequestCount();
     friends->OpenProfile(3);
     friends->SendFriendRequest(3);
-    SetInput(friends->SearchInput(), 128, "a");
-    friends->SearchUsers();
+    friends->SearchUsers("a");
+    EXPECT_FALSE(friends->SendChatMessage("x"));  // (stopping: the input stays)
+    EXPECT_FALSE(friends->PostProfileComment("x"));
     friends->Shutdown();  // (a second call is harmless)
     EXPECT_EQ(backend.RequestCount(), sent);
     EXPECT_FALSE(friends->IsProfileLoading());

@@ -112,7 +112,7 @@ protected:
 
     void OpenWithFriendsLoaded()
     {
-        friends->SetSocialWindowShown(true);
+        window->SetShown(true);
         ASSERT_TRUE(FramesUntil([&] { return Shows("marta"); }));
     }
 
@@ -143,7 +143,7 @@ TEST_F(SocialWindowTest, NothingIsDrawnUntilShown)
 TEST_F(SocialWindowTest, TabsLoadTheirListsOnceAndShowThem)
 {
     ServeSocialState(200ms);
-    friends->SetSocialWindowShown(true);
+    window->SetShown(true);
     Frames(5);
     EXPECT_TRUE(Shows("Loading..."));  // (the language pack's "loading")
     EXPECT_EQ(window->GetActiveTab(), 0);
@@ -173,7 +173,7 @@ TEST_F(SocialWindowTest, EmptyListIsLoadedOnce)
         std::lock_guard lock(stateMutex);
         state.friends.clear();
     }
-    friends->SetSocialWindowShown(true);
+    window->SetShown(true);
     ASSERT_TRUE(FramesUntil([&] { return Shows("У вас пока нет друзей."); }));
     Frames(10);
     EXPECT_EQ(backend.RequestsTo("GET", "/api/friends").size(), 1u);
@@ -182,7 +182,7 @@ TEST_F(SocialWindowTest, EmptyListIsLoadedOnce)
 TEST_F(SocialWindowTest, ErrorTextIsSharedByBothTabsAndStartsNoLoad)
 {
     ServeJson("/api/friends", "");
-    friends->SetSocialWindowShown(true);
+    window->SetShown(true);
     ASSERT_TRUE(FramesUntil([&] { return Shows("No response from server"); }));
     EXPECT_TRUE(red);
     ASSERT_TRUE(ClickTab("Заявки"));
@@ -219,18 +219,18 @@ TEST_F(SocialWindowTest, ChatMessageIsSent)
 {
     OpenWithFriendsLoaded();
     ASSERT_TRUE(Click("Написать"));
-    EXPECT_TRUE(friends->IsChatWindowOpen());
+    EXPECT_TRUE(window->IsChatOpen());
     EXPECT_TRUE(Shows("Чат с aleksei"));
     ASSERT_TRUE(Type("##chatInput", "Сыграем вечером?"));
     ASSERT_TRUE(Click("Отправить"));
-    EXPECT_STREQ(friends->ChatInput(), "");
+    EXPECT_STREQ(window->ChatInput(), "");
     ASSERT_TRUE(FramesUntil([&] { return Shows("Сыграем вечером?"); }));
     EXPECT_TRUE(Shows("tester [2024-11-04 17:00:00]:"));
     const auto sent = backend.RequestsTo("POST", "/api/messages/send");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].body, R"({"content":"Сыграем вечером?","to_user_id":2})");
 
-    friends->OpenChat(0, "nobody");
+    window->OpenChat(0, "nobody");
     Frame();
     EXPECT_TRUE(Shows("Ошибка"));
     EXPECT_FALSE(harness.FindItem("Отправить").has_value());
@@ -254,7 +254,7 @@ TEST_F(SocialWindowTest, SearchAndProfile)
     ASSERT_TRUE(FramesUntil([&] { return backend.RequestsTo("GET", "/api/users/search").size() == 1 && !friends->IsSearching(); }));
     EXPECT_FALSE(harness.FindItem("Добавить").has_value());
     EXPECT_EQ(backend.RequestsTo("GET", "/api/users/search")[0].target, "/api/users/search?q=mar");
-    EXPECT_STREQ(friends->SearchInput(), "mar");
+    EXPECT_STREQ(window->SearchInput(), "mar");
 
     ServeJson("/api/users/search", R"([{"id":3,"username":"marta","avatar_url":""}])");
     ASSERT_TRUE(Click("Найти"));
@@ -272,6 +272,13 @@ TEST_F(SocialWindowTest, SearchAndProfile)
     ASSERT_TRUE(Click("Добавить в друзья"));
     ASSERT_TRUE(WaitUntil([&] { return backend.RequestsTo("POST", "/api/friends/request").size() == 1; }));
     EXPECT_EQ(backend.RequestsTo("POST", "/api/friends/request")[0].body, R"({"friend_id":3})");  // ... the asked one
+
+    // A posted comment leaves its input empty.
+    ASSERT_TRUE(Type("Новый комментарий", "Класс!"));
+    ASSERT_TRUE(Click("Оставить комментарий"));
+    EXPECT_STREQ(window->CommentInput(), "");
+    ASSERT_TRUE(WaitUntil([&] { return backend.RequestsTo("POST", "/api/users/3/comments").size() == 1; }));
+    EXPECT_EQ(backend.RequestsTo("POST", "/api/users/3/comments")[0].body, R"({"content":"Класс!"})");
 }
 
 TEST_F(SocialWindowTest, ChatFollowsNewMessagesButNotWhileScrolledBack)
@@ -296,7 +303,7 @@ TEST_F(SocialWindowTest, ChatFollowsNewMessagesButNotWhileScrolledBack)
         ImGui::SetCurrentContext(previous);
         return bottom;
     };
-    friends->OpenChat(2, "a");
+    window->OpenChat(2, "a");
     ASSERT_TRUE(FramesUntil([&] { return Shows("Сообщение 60"); }));
     Frames(3);
     EXPECT_TRUE(atBottom());
@@ -357,7 +364,7 @@ TEST_F(SocialWindowTest, AvatarAddressesAndTextures)
     }
     friends->LoadFriendRequests();
     ASSERT_TRUE(WaitUntil([&] { return !friends->GetFriendRequests().empty(); }));
-    friends->SetSocialWindowShown(true);
+    withCache.SetShown(true);
     harness.StepFrames(3, [&] { withCache.Draw(); });
     const auto tab = harness.FindItem("Друзья/SocialTabs/Заявки");
     ASSERT_TRUE(tab.has_value());

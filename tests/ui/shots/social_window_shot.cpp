@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     {
         FriendsManager friends(&client, &config);
         SocialWindow social(friends, &language, nullptr);
-        friends.SetSocialWindowShown(true);
+        social.SetShown(true);
 
         // Frames until `ready` (at least 20, at most 3 s), then the last one is saved.
         const auto shoot = [&](const std::string& name, const std::function<bool()>& ready) {
@@ -98,9 +98,9 @@ int main(int argc, char** argv)
             }
         };
         shoot("social_friends.png", [&] { return !friends.GetFriends().empty(); });
-        friends.OpenChat(2, "aleksei");
+        social.OpenChat(2, "aleksei");
         shoot("social_chat.png", [&] { return !friends.GetConversation().empty(); });
-        friends.OpenProfile(4);
+        social.OpenProfile(4);
         shoot("social_profile.png", [&] { return !friends.IsProfileLoading(); });
         friends.Shutdown();
     }
