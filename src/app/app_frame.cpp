@@ -156,7 +156,7 @@ void AppCore::PaceFrame()
     {
         // Hidden in the tray: no frame is drawn, so the loop only waits, for the next event (the tray
         // menu's) or the slow beat that looks for what other processes and the workers handed over.
-        const std::uint64_t wait = FrameDelay(m_framePacer, now, kLowPowerFrameIntervalMs);
+        const std::uint64_t wait = FrameDelay(m_framePacer, now, kHiddenWakeMs);
         if (wait > 0)
             SDL_WaitEventTimeout(nullptr, static_cast<Sint32>(wait));
         MarkFrameEnd(m_framePacer, SDL_GetTicks());

@@ -22,6 +22,10 @@ inline constexpr std::uint64_t kInputSettleMs = 700;
 // The slow pace of a still window: the longest a change made by another thread (or a launch link handed
 // over by another process) waits to show.
 inline constexpr std::uint64_t kIdleWakeMs = 250;
+// A window hidden in the tray draws nothing; it wakes at this pace (and at every event) only to take what
+// other processes and the tray's toolkit hand over: a launch link, a second start, the tray menu's
+// requests. (Each wake costs about half a millisecond of the event pump.)
+inline constexpr std::uint64_t kHiddenWakeMs = 500;
 // Decorative motion (the profile ring, the cycling gradient, spinners nobody waits on) is drawn at no more
 // than 30 frames a second while the window has the focus (1000 / 30, rounded up), and 5 while it has not.
 inline constexpr std::uint64_t kDecorativeFocusedIntervalMs = 34;
