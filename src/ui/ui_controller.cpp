@@ -13,6 +13,7 @@
 #include "core/language_manager.h"
 #include "games/download_manager.h"
 #include "games/game_manager.h"
+#include "imgui_internal.h"
 #include "online/ruzod_service.h"
 #include "ui/ui_shell.h"
 
@@ -83,8 +84,19 @@ FrameRequests g_frameRequests;
 
 FrameRequests& CurrentFrameRequests()
 {
-    if (g_frameRequests.context != ImGui::GetCurrentContext())
-        g_frameRequests = FrameRequests{ImGui::GetCurrentContext()};
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    if (g_frameRequests.context != context)
+    {
+        g_frameRequests = FrameRequests{context};
+        // (a context made later may come at the same address: the requests go with the one they were for)
+        ImGuiContextHook forget;
+        forget.Type = ImGuiContextHookType_Shutdown;
+        forget.Callback = [](ImGuiContext* ending, ImGuiContextHook*) {
+            if (g_frameRequests.context == ending)
+                g_frameRequests = FrameRequests{};
+        };
+        ImGui::AddContextHook(context, &forget);
+    }
     return g_frameRequests;
 }
 
