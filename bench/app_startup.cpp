@@ -7,14 +7,21 @@
 // frames, as before a still window learnt to wait); then, with the window shown and left alone, the CPU use
 // on the library, on the library after a grid card was hovered and the pointer left the window, on the
 // store, a game's page, the profile page, and hidden in the tray; and the profile page's frames per second
-// (its ring of dots moves) with the keyboard focus and without.
+// (its ring of dots moves) with the keyboard focus and without; and, with an installation downloading
+// (the back end sends the package slowly), a game's page that shows its progress and the store that does
+// not. Hidden in the tray is read on two roads: hidden and put in low-power mode as the close button does,
+// and the same followed by a late focus event (which ends low-power mode).
 //
-//   xvfb-run -a -s "-screen 0 1280x800x24" app_startup_bench [--runs N] [--idle-only]
+//   xvfb-run -a -s "-screen 0 1280x800x24" app_startup_bench [--runs N] [--idle-only] [--screens-only]
+//                                                            [--only TEXT]
 //
 // Prints each measurement (median of the runs) and the ratios; aims: at most 1.3x the bare program's time
 // and memory, under 0.5 % of one core while in the tray and under 1 % with the still window shown; the
-// profile page at most 30 frames a second with the focus and 5 without. --idle-only skips the start-up
-// time and memory.
+// profile page at most 30 frames a second with the focus and 5 without; during a download at most 10 % on
+// the game's page and 1 % on the store; under 0.3 % hidden in the tray. --idle-only skips the start-up
+// time and memory, --screens-only everything but the screens, --only TEXT reads only the screens whose row
+// contains TEXT. Each screen is read --runs times (the median is shown, with the spread). With
+// $HALVANE_BENCH_SHOTS naming a folder, a picture of each shown screen is saved there.
 
 #include <signal.h>
 #include <unistd.h>
@@ -26,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -81,7 +89,13 @@ bool PrepareSandbox(Sandbox& sandbox)
     if (!sandbox.backend.Start())
         return false;
     // The demo catalogue: the launcher is online, loads the profile and the store as a user sees it.
-    testing_support::AddDemoRoutes(sandbox.backend, testing_support::BuildDemoCatalogue(sandbox.root / "backend"));
+    // (packages go out slowly: a download started by a screen probe lasts far longer than all the readings,
+    // 1200 s unless $HALVANE_BENCH_PACKAGE_SECONDS says otherwise)
+    const testing_support::DemoCatalogue catalogue = testing_support::BuildDemoCatalogue(sandbox.root / "backend");
+    const std::uintmax_t packageBytes = fs::file_size(testing_support::DemoPackagePath(catalogue, 1001));
+    const char* packageSeconds = std::getenv("HALVANE_BENCH_PACKAGE_SECONDS");
+    const std::uintmax_t seconds = packageSeconds ? std::max(1L, std::atol(packageSeconds)) : 1200;
+    testing_support::AddDemoRoutes(sandbox.backend, catalogue, std::max<std::uintmax_t>(1, packageBytes / seconds));
     testing_support::WriteFile(sandbox.launcherFolder / "kzlsystem/host.json",
                                R"({"address":"127.0.0.1","port":)" + std::to_string(sandbox.backend.Port()) + "}");
     testing_support::WriteFile(sandbox.launcherFolder / "userdata/bench/user.json",
@@ -228,6 +242,7 @@ struct ScreenReading
 {
     double cpuPercent = -1.0;
     double framesPerSecond = -1.0;
+    double presentsPerSecond = -1.0;
 };
 
 ScreenReading ReadScreen(const app_testing::X11Connection& x11, const Program& probe, const fs::path& folder,
@@ -254,13 +269,22 @@ ScreenReading ReadScreen(const app_testing::X11Connection& x11, const Program& p
     std::this_thread::sleep_for(1s); // (what the touch started settles)
     if (window) // (again: the first may come before the window can take it)
         x11.Focus(focus && std::string(screen) != "hidden" ? window : 0);
+    // (with $HALVANE_BENCH_SHOTS set, a picture of each shown screen goes there, for a person to look at)
+    const char* shots = std::getenv("HALVANE_BENCH_SHOTS");
+    if (window && shots && std::string(screen).rfind("hidden", 0) != 0)
+        if (const std::optional<app_testing::Screenshot> shot = x11.Capture(window))
+            app_testing::SavePng(*shot, fs::path(shots) / (std::string(screen) + ".png"));
     kill(static_cast<pid_t>(pid), SIGUSR1);
     reading.cpuPercent = CpuPercentThenStop(pid);
     std::ifstream frames(framesFile);
     long count = 0;
     double counted = 0.0;
-    if (frames >> count >> counted && counted > 0.0)
+    long presents = 0;
+    if (frames >> count >> counted >> presents && counted > 0.0)
+    {
         reading.framesPerSecond = static_cast<double>(count) / counted;
+        reading.presentsPerSecond = static_cast<double>(presents) / counted;
+    }
     return reading;
 }
 
@@ -286,14 +310,47 @@ T Median(std::vector<T> values)
     return values[values.size() / 2];
 }
 
+// A screen read `runs` times: the median of each figure, and the lowest and highest CPU use.
+struct ScreenRow
+{
+    ScreenReading median;
+    double lowestCpu = -1.0;
+    double highestCpu = -1.0;
+};
+
+ScreenRow ReadScreenRuns(int runs, const std::function<ScreenReading()>& read)
+{
+    std::vector<double> cpu;
+    std::vector<double> frames;
+    std::vector<double> presents;
+    for (int run = 0; run < runs; ++run)
+    {
+        const ScreenReading reading = read();
+        cpu.push_back(reading.cpuPercent);
+        frames.push_back(reading.framesPerSecond);
+        presents.push_back(reading.presentsPerSecond);
+    }
+    ScreenRow row;
+    row.median = {Median(cpu), Median(frames), Median(presents)};
+    row.lowestCpu = *std::min_element(cpu.begin(), cpu.end());
+    row.highestCpu = *std::max_element(cpu.begin(), cpu.end());
+    return row;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     int runs = 5;
     bool idleOnly = false;
+    bool screensOnly = false;
+    std::string only;
     for (int i = 1; i < argc; ++i)
     {
+        if (std::string(argv[i]) == "--screens-only")
+            screensOnly = idleOnly = true;
+        if (std::string(argv[i]) == "--only" && i + 1 < argc)
+            only = argv[i + 1];
         if (std::string(argv[i]) == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[i + 1]));
         if (std::string(argv[i]) == "--idle-only")
@@ -354,13 +411,16 @@ int main(int argc, char** argv)
         std::printf("%-40s %9ld kB %9ld kB %7.2fx   (aim <= 1.30x)\n", "resident memory after 5 s (median)", smokeRss,
                     launcherRss, static_cast<double>(launcherRss) / static_cast<double>(smokeRss));
     }
-    const double idle = IdleCpuPercent(probe, sandbox.launcherFolder);
-    const double redrawing = IdleCpuPercent(redraw, sandbox.launcherFolder);
-    const double shownStill = IdleCpuPercent(still, sandbox.launcherFolder);
-    std::printf("%-40s %25.2f %% of one core   (aim < 0.5 %%)\n", "idle in low-power mode over 10 s", idle);
-    std::printf("%-40s %25.2f %% of one core\n", "shown, redrawing freely, over 10 s", redrawing);
-    std::printf("%-40s %25.2f %% of one core   (aim < 1 %%; %.1fx less)\n", "shown and still over 10 s", shownStill,
-                shownStill > 0.0 ? redrawing / shownStill : 0.0);
+    if (!screensOnly)
+    {
+        const double idle = IdleCpuPercent(probe, sandbox.launcherFolder);
+        const double redrawing = IdleCpuPercent(redraw, sandbox.launcherFolder);
+        const double shownStill = IdleCpuPercent(still, sandbox.launcherFolder);
+        std::printf("%-40s %25.2f %% of one core   (aim < 0.5 %%)\n", "idle in low-power mode over 10 s", idle);
+        std::printf("%-40s %25.2f %% of one core\n", "shown, redrawing freely, over 10 s", redrawing);
+        std::printf("%-40s %25.2f %% of one core   (aim < 1 %%; %.1fx less)\n", "shown and still over 10 s",
+                    shownStill, shownStill > 0.0 ? redrawing / shownStill : 0.0);
+    }
 
     // Each screen left alone with the focus (the user looks at it), over 10 s.
     const fs::path& folder = sandbox.launcherFolder;
@@ -368,21 +428,36 @@ int main(int argc, char** argv)
     const struct
     {
         const char* what;
-        ScreenReading reading;
+        const char* screen;
+        bool focus;
+        std::function<void(unsigned long)> touch;
         const char* aim;
     } idleScreens[] = {
-        {"library, still", ReadScreen(x11, screens, folder, "library", true), "< 1 %"},
-        {"library grid, card hovered, pointer out", ReadScreen(x11, screens, folder, "library", true, hovered), "< 1 %"},
-        {"store, still", ReadScreen(x11, screens, folder, "store", true), "< 1 %"},
-        {"a game's page, still", ReadScreen(x11, screens, folder, "game", true), "< 1 %"},
-        {"profile page (its ring moves), focused", ReadScreen(x11, screens, folder, "profile", true), "calm rate"},
-        {"profile page, not focused", ReadScreen(x11, screens, folder, "profile", false), "calm rate"},
-        {"hidden in the tray", ReadScreen(x11, screens, folder, "hidden", false), "< 0.5 %"},
+        {"library, still", "library", true, {}, "< 1 %"},
+        {"library grid, card hovered, pointer out", "library", true, hovered, "< 1 %"},
+        {"store, still", "store", true, {}, "< 1 %"},
+        {"a game's page, still", "game", true, {}, "< 1 %"},
+        {"profile page (its ring moves), focused", "profile", true, {}, "calm rate"},
+        {"profile page, not focused", "profile", false, {}, "calm rate"},
+        {"downloading, on the game's page, focused", "download-game", true, {}, "<= 10 %"},
+        {"downloading, on the store, focused", "download-store", true, {}, "<= 1 %"},
+        {"hidden in the tray", "hidden", false, {}, "< 0.3 %"},
+        {"hidden in the tray, then a focus event", "hidden-refocused", false, {}, "< 0.3 %"},
     };
-    std::printf("\n%-44s %14s %14s\n", "idle, left alone over 10 s", "% of one core", "frames/s");
+    std::printf("\n%-44s %14s %12s %12s %16s\n", "left alone over 10 s (median)", "% of one core", "frames/s",
+                "presents/s", "cpu lowest-highest");
     for (const auto& row : idleScreens)
-        std::printf("%-44s %12.2f %% %14.1f   (aim %s)\n", row.what, row.reading.cpuPercent,
-                    row.reading.framesPerSecond, row.aim);
+    {
+        if (!only.empty() && std::string(row.what).find(only) == std::string::npos)
+            continue;
+        const ScreenRow reading = ReadScreenRuns(runs, [&] {
+            return ReadScreen(x11, screens, folder, row.screen, row.focus, row.touch);
+        });
+        std::printf("%-44s %12.2f %% %12.1f %12.1f %8.2f-%-7.2f (aim %s)\n", row.what, reading.median.cpuPercent,
+                    reading.median.framesPerSecond, reading.median.presentsPerSecond, reading.lowestCpu,
+                    reading.highestCpu, row.aim);
+        std::fflush(stdout);
+    }
     std::printf("(aims: the profile page at most 30 frames/s with the focus and at most 5 without)\n");
     return 0;
 }

@@ -7,21 +7,46 @@
 //           and each one is presented: the same window redrawing freely, the reference for the still one;
 //   shown   nothing is added: the window stays shown and still;
 //   screen  after its tenth frame the window shows the screen named by $HALVANE_PROBE_SCREEN ("library",
-//           "store", "game", "profile", or "hidden" for the tray). SIGUSR1 starts counting frames; at the
-//           end the frames counted and the seconds since are written to $HALVANE_PROBE_FRAMES.
+//           "store", "game", "profile", "hidden" for the tray, or "hidden-refocused": hidden, then a focus
+//           event); "download-game" and "download-store"
+//           first start the installation of the demo game 1001 (the back end sends it slowly), then show
+//           that game's page or the store. SIGUSR1 starts counting frames and presents; at the end the
+//           frames and presents counted and the seconds since are written to $HALVANE_PROBE_FRAMES.
 #define SDL_MAIN_USE_CALLBACKS 1
 #include <SDL3/SDL.h>
 #include <SDL3/SDL_main.h>
 
 #include "app/app_core.h"
 #include "app/app_entry.h"
+#include "games/game_manager.h"
 #include "ui/ui_controller.h"
 
+#include <dlfcn.h>
+
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+namespace {
+std::atomic<long> g_presents{0};
+long PresentCount()
+{
+    return g_presents.load();
+}
+} // namespace
+
+// The presents are counted by standing in for SDL's buffer swap (the program's own definition is the one
+// the launcher's code calls) and handing on to SDL's.
+extern "C" bool SDL_GL_SwapWindow(SDL_Window* window)
+{
+    using SwapFunction = bool (*)(SDL_Window*);
+    static const auto sdlSwap = reinterpret_cast<SwapFunction>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
+    g_presents.fetch_add(1);
+    return sdlSwap ? sdlSwap(window) : false;
+}
 
 namespace {
 
@@ -30,6 +55,7 @@ int g_frames = 0;
 volatile std::sig_atomic_t g_countRequested = 0;
 bool g_counting = false;
 long g_counted = 0;
+long g_presentsAtStart = 0;
 std::uint64_t g_countStart = 0;
 
 bool Mode(const char* mode)
@@ -37,13 +63,35 @@ bool Mode(const char* mode)
     return std::strcmp(HALVANE_PROBE_MODE, mode) == 0;
 }
 
+void ShowNamedScreen(AppCore& app, UIController& ui, const std::string& screen);
+
 void ShowScreen(AppCore& app, const std::string& screen)
 {
     UIController& ui = *app.GetUIController();
-    if (screen == "hidden")
+    std::string shown = screen;
+    if (shown.rfind("download-", 0) == 0)
+    {
+        app.GetGameManager()->InstallGame(1001, "Northern Frontier", "", false, false, 0);
+        shown = shown.substr(9);
+    }
+    ShowNamedScreen(app, ui, shown);
+}
+
+void ShowNamedScreen(AppCore& app, UIController& ui, const std::string& screen)
+{
+    if (screen == "hidden" || screen == "hidden-refocused")
     {
         SDL_HideWindow(app.GetWindow());
         app.SetLowPowerMode(true);
+        if (screen == "hidden-refocused")
+        {
+            // (a focus event the window manager sends after the window was hidden)
+            SDL_Event event;
+            SDL_zero(event);
+            event.type = SDL_EVENT_WINDOW_FOCUS_GAINED;
+            event.window.windowID = SDL_GetWindowID(app.GetWindow());
+            app.HandleEvent(event);
+        }
     }
     else if (screen == "store")
         ui.SetActiveSection(NavSection_Ruzod);
@@ -88,6 +136,7 @@ SDL_AppResult SDL_AppIterate(void* appstate)
     {
         g_counting = true;
         g_countStart = SDL_GetTicks();
+        g_presentsAtStart = PresentCount();
     }
     if (g_counting)
         ++g_counted;
@@ -114,7 +163,8 @@ void SDL_AppQuit(void* appstate, SDL_AppResult result)
     {
         if (std::FILE* file = std::fopen(framesFile, "w"))
         {
-            std::fprintf(file, "%ld %.3f\n", g_counted, static_cast<double>(SDL_GetTicks() - g_countStart) / 1000.0);
+            std::fprintf(file, "%ld %.3f %ld\n", g_counted, static_cast<double>(SDL_GetTicks() - g_countStart) / 1000.0,
+                         PresentCount() - g_presentsAtStart);
             std::fclose(file);
         }
     }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -152,11 +153,15 @@ public:
     bool IsConnectionFailed() const;
     bool IsOffline() const;
     // Set by the user interface when its close button hides the window to the tray: frames then come at
-    // most every 150 ms. Showing, restoring or focusing the window again ends it.
+    // most every 150 ms. Showing, restoring or focusing the window again ends it. A hidden window (however
+    // it got there, whatever the flag says) builds no interface and draws nothing: its frame only does
+    // what must go on without it (RunHiddenFrame).
     void SetLowPowerMode(bool lowPower) { m_lowPowerMode = lowPower; }
     bool IsLowPowerMode() const { return m_lowPowerMode; }
     // The window's close (the title bar's button, the window manager's close): hidden to the tray while a
-    // status-notifier host shows the tray icon, minimised otherwise.
+    // status-notifier host shows the tray icon, minimised otherwise. Without a tray icon the window is
+    // minimised at once; with one, the session bus is asked again on a worker (a hung bus must not freeze
+    // the window) and a later frame hides or minimises the window by the answer.
     void CloseWindow();
 
 private:
@@ -193,6 +198,12 @@ private:
     void UpdateWindowChrome(const ChromeReading& reading);
     void ResizeWindowStep(const ChromeReading& reading);
     void UpdateCursor(const ChromeReading& reading);
+    // The frame of a window hidden in the tray: hand-overs, show requests, the game library's news, the
+    // tray menu, the download queue and the tray host's answer; nothing is built or drawn.
+    void RunHiddenFrame();
+    bool IsWindowHidden() const;
+    // Steps 5 and 6 of the frame: a requested rescan of the game library and a changed library.
+    void TakeLibraryNews();
     void PaceFrame();
     // The user interface (app_ui.cpp): what the screens reach, their frame, and the library's news
     void ConnectUserInterface();
@@ -203,7 +214,14 @@ private:
     void OnLibraryChanged();
     void CreateTrayIcon();
     void ShowTrayIconOnce();
-    platform::TrayHostState QueryTrayHost() const;
+    // The tray menu's look at the games, at most once a second.
+    void RefreshTrayMenu();
+    // Asks the session bus for a tray host on a worker (unless a question is out already).
+    void AskTrayHost();
+    // The worker's answer, once it is there: the tray icon is made, or the window closed, by it.
+    void TakeTrayHostAnswer();
+    void CreateTrayIconFor(platform::TrayHostState host);
+    void CloseWindowFor(platform::TrayHostState host);
     void PresentFrame();
     WindowMotion MotionNow() const;
     // Event steps (app_frame.cpp)
@@ -289,4 +307,8 @@ private:
     std::uint64_t m_trayRefreshedAt = 0; // tick count of the tray menu's last look at the games
     bool m_trayIconShown = false;        // the icon is put in the tray a few frames after the first
     int m_framesBeforeTray = 0;
+    // The tray-host question on its worker, and what waits for the answer.
+    std::future<platform::TrayHostState> m_trayHostAnswer;
+    bool m_trayIconAwaitsHost = false;
+    bool m_closeAwaitsHost = false;
 };

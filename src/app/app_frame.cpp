@@ -33,6 +33,13 @@ namespace fs = std::filesystem;
 
 bool AppCore::RunFrame()
 {
+    // A window hidden in the tray shows nothing: nothing is built or drawn for it.
+    if (IsWindowHidden())
+    {
+        RunHiddenFrame();
+        return true;
+    }
+
     // 1. Finished avatar downloads become textures.
     if (m_accountService)
         m_accountService->ProcessPendingAvatar();
@@ -59,24 +66,8 @@ bool AppCore::RunFrame()
     const ChromeReading reading = ReadChrome();
     UpdateWindowChrome(reading);
 
-    // 5. A rescan the game library asked for (after an install, update or removal). The request is
-    //    cleared before the scan, so one raised during the scan is not lost. The screens keep or move
-    //    their selection through it.
-    if (m_gameManager && m_gameManager->IsRescanRequested())
-    {
-        m_gameManager->ClearRescanRequested();
-        const int selectAppid = m_gameManager->GetSelectedAppid();
-        m_gameManager->ScanGames();
-        m_gameManager->MergeFavorites();
-        OnLibraryRescanned(selectAppid);
-        m_gameManager->ClearSelectedAppid();
-    }
-    // 6. The library changed: the screens refresh.
-    if (m_gameManager && m_gameManager->IsLibraryChanged())
-    {
-        m_gameManager->ClearLibraryChanged();
-        OnLibraryChanged();
-    }
+    // 5. and 6. A rescan of the game library, a changed library.
+    TakeLibraryNews();
 
     // 7. The connection dialog (drawn every frame, so it also closes when the check ends).
     if (m_connection)
@@ -101,33 +92,86 @@ bool AppCore::RunFrame()
     iam_update_begin_frame();
     iam_clip_update(ImGui::GetIO().DeltaTime);
 
-    // 12. Render and present. A hidden window (in the tray) shows nothing, so its frame ends without
-    //     drawing: the software and GPU work of a frame nobody sees is what idle CPU time would go to.
-    //     A shown window presents only a picture that differs from the one on screen.
-    if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN)
+    // 12. Render and present. A window hidden during this frame shows nothing, so its frame ends without
+    //     drawing. A shown window presents only a picture that differs from the one on screen.
+    if (IsWindowHidden())
         ImGui::EndFrame();
     else
         PresentFrame();
 
     // 13.
     ShowTrayIconOnce();
+    TakeTrayHostAnswer();
     PaceFrame();
     return true;
 }
 
+bool AppCore::IsWindowHidden() const
+{
+    return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN) != 0;
+}
+
+void AppCore::RunHiddenFrame()
+{
+    // What other processes and the workers hand over still arrives (a launch link, a second start that
+    // shows the window, an installation that ends and changes the tray menu, the next queued download);
+    // the avatars, the dialogs and the screens wait until the window shows again.
+    ProcessHandOverFile();
+    ServeInstanceRequests();
+    TakeLibraryNews();
+    RefreshTrayMenu();
+    if (m_downloadManager)
+        m_downloadManager->Update();
+    ShowTrayIconOnce();
+    TakeTrayHostAnswer();
+    PaceFrame();
+}
+
+void AppCore::TakeLibraryNews()
+{
+    // A rescan the game library asked for (after an install, update or removal). The request is cleared
+    // before the scan, so one raised during the scan is not lost. The screens keep or move their
+    // selection through it.
+    if (m_gameManager && m_gameManager->IsRescanRequested())
+    {
+        m_gameManager->ClearRescanRequested();
+        const int selectAppid = m_gameManager->GetSelectedAppid();
+        m_gameManager->ScanGames();
+        m_gameManager->MergeFavorites();
+        OnLibraryRescanned(selectAppid);
+        m_gameManager->ClearSelectedAppid();
+    }
+    // The library changed: the screens refresh.
+    if (m_gameManager && m_gameManager->IsLibraryChanged())
+    {
+        m_gameManager->ClearLibraryChanged();
+        OnLibraryChanged();
+    }
+}
+
 void AppCore::PaceFrame()
 {
+    const std::uint64_t now = SDL_GetTicks();
+    if (IsWindowHidden())
+    {
+        // Hidden in the tray: no frame is drawn, so the loop only waits, for the next event (the tray
+        // menu's) or the slow beat that looks for what other processes and the workers handed over.
+        const std::uint64_t wait = FrameDelay(m_framePacer, now, kHiddenWakeMs);
+        if (wait > 0)
+            SDL_WaitEventTimeout(nullptr, static_cast<Sint32>(wait));
+        MarkFrameEnd(m_framePacer, SDL_GetTicks());
+        return;
+    }
     std::optional<std::uint64_t> interval = kLowPowerFrameIntervalMs;
     if (!m_lowPowerMode)
     {
         const WindowMotion motion = MotionNow();
         const bool focused = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-        interval = FrameIntervalMs(motion.decorative, motion.inputDriven, focused);
+        interval = FrameIntervalMs(motion, focused);
     }
-    const std::uint64_t now = SDL_GetTicks();
     if (m_lowPowerMode || interval == kFrameIntervalMs)
     {
-        // Full rate (or the hidden window's slow beat): the rest of the interval is slept.
+        // Full rate (or the slow beat of low-power mode): the rest of the interval is slept.
         const std::uint64_t delay = FrameDelay(m_framePacer, now, *interval);
         if (delay > 0)
             SDL_Delay(static_cast<Uint32>(delay));

@@ -113,13 +113,18 @@ void AppCore::DrawUserInterface()
     // Whether anything moves is read before drawing (input handled this frame counts): a still window's
     // wake-up draws nothing new.
     const WindowMotion motion = MotionNow();
-    m_uiController->windowStill = !motion.decorative && !motion.inputDriven;
+    m_uiController->windowStill = IsWindowStill(motion);
     m_uiController->Draw(m_uiApp);
     m_uiController->DrawChangelogWindow(m_uiApp);
     // The social window: drawn here only, once per frame (it draws nothing while its windows are closed).
     if (m_socialWindow)
         m_socialWindow->Draw();
 
+    RefreshTrayMenu();
+}
+
+void AppCore::RefreshTrayMenu()
+{
     // The tray menu follows the games and their last-played times; a look once a second is enough (the
     // menu's entries are rebuilt only when what it lists changed).
     const std::uint64_t now = SDL_GetTicks();
@@ -153,7 +158,7 @@ WindowMotion AppCore::MotionNow() const
     if (m_uiController)
     {
         const ScreenMotion screens = m_uiController->MotionOnScreen(m_uiApp);
-        inputs.screens = {screens.decorative, screens.inputDriven};
+        inputs.screens = {screens.decorative, screens.inputDriven, screens.progress};
     }
     inputs.chromeMoving = m_dragging || m_resizing;
     inputs.scrolling = m_wheelRemainder.x != 0.0f || m_wheelRemainder.y != 0.0f;
@@ -187,8 +192,36 @@ void AppCore::ShowTrayIconOnce()
         return;
     m_trayIconShown = true;
     // An icon nobody shows would only cost the toolkit's start (and, without a session bus, the toolkit
-    // would launch one that outlives the launcher): the window then minimises instead of hiding.
-    const platform::TrayHostState host = QueryTrayHost();
+    // would launch one that outlives the launcher): the window then minimises instead of hiding. The bus
+    // is asked on a worker; the icon is made by the frame that finds the answer.
+    m_trayIconAwaitsHost = true;
+    AskTrayHost();
+}
+
+void AppCore::AskTrayHost()
+{
+    if (m_trayHostAnswer.valid())
+        return; // (one question at a time: its answer serves whatever waits for it)
+    std::function<platform::TrayHostState()> query = m_environment.queryTrayHost;
+    m_trayHostAnswer = std::async(std::launch::async, [query = std::move(query)] {
+        return query ? query() : platform::QueryTrayHost();
+    });
+}
+
+void AppCore::TakeTrayHostAnswer()
+{
+    if (!m_trayHostAnswer.valid() ||
+        m_trayHostAnswer.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    const platform::TrayHostState host = m_trayHostAnswer.get();
+    if (std::exchange(m_trayIconAwaitsHost, false))
+        CreateTrayIconFor(host);
+    if (std::exchange(m_closeAwaitsHost, false))
+        CloseWindowFor(host);
+}
+
+void AppCore::CreateTrayIconFor(platform::TrayHostState host)
+{
     if (host != platform::TrayHostState::HostPresent)
     {
         LogMessage(LogLevel::Info, "Tray icon not shown: %s",
@@ -197,13 +230,9 @@ void AppCore::ShowTrayIconOnce()
         return;
     }
     SDL_Surface* icon = CreateTrayIconSurface();
-    m_trayIcon->Create(icon, kLauncherWindowTitle);
+    if (m_trayIcon->Create(icon, kLauncherWindowTitle))
+        LogMessage(LogLevel::Info, "Tray icon shown");
     SDL_DestroySurface(icon);
-}
-
-platform::TrayHostState AppCore::QueryTrayHost() const
-{
-    return m_environment.queryTrayHost ? m_environment.queryTrayHost() : platform::QueryTrayHost();
 }
 
 void AppCore::CloseWindow()
@@ -211,8 +240,18 @@ void AppCore::CloseWindow()
     if (!m_window)
         return;
     // (the host is asked again: a panel that went away since the icon was made shows nothing)
+    if (!(m_trayIcon && m_trayIcon->IsCreated()))
+    {
+        CloseWindowFor(platform::TrayHostState::NoHost);
+        return;
+    }
+    m_closeAwaitsHost = true;
+    AskTrayHost();
+}
+
+void AppCore::CloseWindowFor(platform::TrayHostState host)
+{
     const bool trayIconCreated = m_trayIcon && m_trayIcon->IsCreated();
-    const platform::TrayHostState host = trayIconCreated ? QueryTrayHost() : platform::TrayHostState::NoHost;
     if (ChooseCloseAction(trayIconCreated, host) == CloseAction::HideToTray)
     {
         SDL_HideWindow(m_window);

@@ -2,6 +2,9 @@
 
 #include "imgui_internal.h"
 
+#include <algorithm>
+#include <cstdint>
+
 WindowMotion MotionOf(const StillnessInputs& inputs)
 {
     WindowMotion motion = inputs.screens;
@@ -10,13 +13,21 @@ WindowMotion MotionOf(const StillnessInputs& inputs)
     return motion;
 }
 
-std::optional<std::uint64_t> FrameIntervalMs(bool decorative, bool inputDriven, bool focused)
+std::optional<std::uint64_t> FrameIntervalMs(const WindowMotion& motion, bool focused)
 {
-    if (inputDriven)
+    if (motion.inputDriven)
         return kFrameIntervalMs;
-    if (decorative)
-        return focused ? kDecorativeFocusedIntervalMs : kDecorativeUnfocusedIntervalMs;
+    if (motion.decorative)
+        return std::min(focused ? kDecorativeFocusedIntervalMs : kDecorativeUnfocusedIntervalMs,
+                        motion.progress ? kProgressIntervalMs : UINT64_MAX);
+    if (motion.progress)
+        return kProgressIntervalMs;
     return std::nullopt;
+}
+
+bool IsWindowStill(const WindowMotion& motion)
+{
+    return !motion.decorative && !motion.inputDriven;
 }
 
 namespace {

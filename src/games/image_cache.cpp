@@ -437,12 +437,20 @@ void ImageCache::DeleteTexture(std::uint32_t texture)
         m_backend.destroy(texture);
 }
 
+std::chrono::seconds ImageRetryDelay(int failures)
+{
+    std::chrono::seconds delay = kImageRetryFirstDelay;
+    for (int failure = 1; failure < failures && delay < kImageRetryLongestDelay; ++failure)
+        delay *= 2;
+    return std::min(delay, kImageRetryLongestDelay);
+}
+
 bool ImageCache::IsRecentlyFailed(const std::string& key) const
 {
     const Clock::time_point now = m_clock();
     std::lock_guard lock(m_failedMutex);
     const auto found = m_failed.find(key);
-    return found != m_failed.end() && now - found->second < kImageRetryDelay;
+    return found != m_failed.end() && now - found->second.at < ImageRetryDelay(found->second.count);
 }
 
 void ImageCache::MarkFailed(const std::string& key)
@@ -450,7 +458,9 @@ void ImageCache::MarkFailed(const std::string& key)
     LogMessage(LogLevel::Warn, "Marking failed: %s", key.c_str());
     const Clock::time_point now = m_clock();
     std::lock_guard lock(m_failedMutex);
-    m_failed[key] = now;
+    Failure& failure = m_failed[key];
+    failure.at = now;
+    ++failure.count;
 }
 
 void ImageCache::ForgetFailures()
@@ -695,6 +705,8 @@ std::optional<LoadedGameImage> ImageCache::DownloadGameImage(const GameImageRequ
             RemoveFile(temporary);
             return fail();
         }
+        // The back end answers with pictures again: what failed before is worth a new try at once.
+        ForgetFailures();
         LoadedGameImage loaded;
         if (!DecodeStoredFile(finalPath, request.maxTextureSize, loaded.image))
             return fail();

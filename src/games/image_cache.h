@@ -4,8 +4,11 @@
 // extension its content shows; a missing one is downloaded from the back end into "<name>.tmp", checked by
 // its first bytes and renamed into place. Pictures are decoded with SDL3_image, scaled down to what the
 // driver can hold, converted to RGBA and uploaded. Every texture is remembered by path, so asking for the
-// same image every frame costs two hash look-ups; an image that failed is not tried again for an hour, or
-// until the back end comes back after an outage (ForgetFailures).
+// same image every frame costs two hash look-ups. An image that failed is tried again after a delay that
+// doubles with each failure in a row, from seconds up to a few minutes; and the failures are forgotten
+// (ForgetFailures) as soon as the back end answers again: an image downloads, or the connection check
+// finds the back end back after an outage. A back end that answers slowly or was away for a while so
+// loses no art for long.
 //
 // A game image never makes a frame wait: the disk look-up, the download and the decoding run on a small
 // pool of loader threads (GameImageLoads), and GetGameImage answers 0 until the pixels are ready; the
@@ -40,8 +43,12 @@
 
 class NetworkClient;
 
-// How long a failed game image is left alone.
-inline constexpr std::chrono::seconds kImageRetryDelay{3600};
+// How long a failed game image is left alone: the first delay after one failure, doubled with each
+// further failure in a row, up to the longest.
+inline constexpr std::chrono::seconds kImageRetryFirstDelay{5};
+inline constexpr std::chrono::seconds kImageRetryLongestDelay{240};
+// The delay after `failures` failures in a row (1 or more).
+std::chrono::seconds ImageRetryDelay(int failures);
 // The texture size limit when the driver reports none.
 inline constexpr int kFallbackMaxTextureSize = 2048;
 // Game images loaded at the same time, and how many more may wait (beyond that a request is refused and
@@ -194,11 +201,13 @@ public:
     // Deletes a texture this cache made and forgets every path that maps to it, so the same path makes a
     // fresh texture next time (a reloaded avatar).
     void DeleteTexture(std::uint32_t texture);
+    // Whether the image failed and its retry delay has not passed yet.
     bool IsRecentlyFailed(const std::string& key) const;
-    // Logs "Marking failed: <key>" and remembers the time. Any thread.
+    // Logs "Marking failed: <key>", remembers the time and counts the failure. Any thread.
     void MarkFailed(const std::string& key);
     // Forgets every failure, so the images are fetched again when next drawn: for the moment the back end
-    // answers again after an outage, when what failed meanwhile says nothing about the images. Any thread.
+    // answers again (an image arrived, or the connection check found it back after an outage), when what
+    // failed meanwhile says nothing about the images. Any thread.
     void ForgetFailures();
     // Deletes every texture and forgets them; the failure memory stays.
     void Clear();
@@ -228,8 +237,13 @@ private:
     NetworkClient* m_network = nullptr;
     mutable std::mutex m_textureMutex;
     std::unordered_map<std::string, std::uint32_t> m_textures;
+    struct Failure
+    {
+        Clock::time_point at;  // the last failure
+        int count = 0;         // failures in a row
+    };
     mutable std::mutex m_failedMutex;
-    std::unordered_map<std::string, Clock::time_point> m_failed;
+    std::unordered_map<std::string, Failure> m_failed;
 
     ImageDownloadFunction m_downloader;
     TextureBackend m_backend;

@@ -66,7 +66,15 @@ AvatarService::AvatarService(NetworkClient* client, ConfigManager* config, Accou
     , m_account(account)
     , m_textures(std::move(textures))
     , m_uiThread(std::this_thread::get_id())
+    , m_writeFile([](const std::string& path, std::span<const std::uint8_t> bytes) {
+        return platform::WriteFileAtomically(path, bytes);
+    })
 {
+}
+
+void AvatarService::SetFileWriter(FileWriter writer)
+{
+    m_writeFile = std::move(writer);
 }
 
 AvatarService::~AvatarService()
@@ -79,7 +87,7 @@ void AvatarService::Stop()
     m_workers.Stop();
     std::lock_guard lock(m_pendingMutex);
     m_downloadReady = false;
-    m_downloaded.clear();
+    m_stored.clear();
 }
 
 bool AvatarService::IsUiThread() const
@@ -197,7 +205,7 @@ void AvatarService::LoadAvatar()
     const HostConfig host = m_config->GetHostConfig();
     const std::string url = BuildAvatarDownloadUrl(m_account->GetAvatarUrl(), host.address, host.port, host.scheme);
     // (the client sends the token only when the address is the configured back end)
-    if (!m_workers.Start([this, url, token] { RunDownload(url, token); }))
+    if (!m_workers.Start([this, url, token, base] { RunDownload(url, token, base); }))
         m_loading.store(false);
 }
 
@@ -220,7 +228,7 @@ bool AvatarService::LoadFromCache(const std::string& base)
     return false;
 }
 
-void AvatarService::RunDownload(const std::string& url, const std::string& token)
+void AvatarService::RunDownload(const std::string& url, const std::string& token, const std::string& base)
 {
     std::vector<std::uint8_t> bytes;
     if (!m_client->GetBytes(url, bytes, token) || m_workers.IsStopping())
@@ -228,9 +236,15 @@ void AvatarService::RunDownload(const std::string& url, const std::string& token
         m_loading.store(false);
         return;
     }
+    const std::string stored = StoreDownloadedAvatar(base, bytes);
+    if (stored.empty() || m_workers.IsStopping())
+    {
+        m_loading.store(false);
+        return;
+    }
     // (the loading flag stays set until the pump has made the texture)
     std::lock_guard lock(m_pendingMutex);
-    m_downloaded = std::move(bytes);
+    m_stored = stored;
     m_downloadReady = true;
 }
 
@@ -238,43 +252,41 @@ void AvatarService::ProcessPendingAvatar()
 {
     bool loadRequested = false;
     bool reloadRequested = false;
-    std::vector<std::uint8_t> downloaded;
+    std::string stored;
     bool downloadReady = false;
     {
         std::lock_guard lock(m_pendingMutex);
         loadRequested = std::exchange(m_loadRequested, false);
         reloadRequested = std::exchange(m_reloadRequested, false);
         downloadReady = std::exchange(m_downloadReady, false);
-        downloaded.swap(m_downloaded);
+        stored.swap(m_stored);
     }
     if (reloadRequested)
         ReloadAvatar();
     else if (loadRequested)
         LoadAvatar();
     if (downloadReady)
-        StoreDownloadedAvatar(downloaded);
+        UseStoredAvatar(stored);
 }
 
-void AvatarService::StoreDownloadedAvatar(const std::vector<std::uint8_t>& bytes)
+std::string AvatarService::StoreDownloadedAvatar(const std::string& base, const std::vector<std::uint8_t>& bytes)
 {
-    const std::string base = GetAvatarCachePath();
-    if (base.empty())
-    {
-        m_loading.store(false);
-        return;
-    }
     std::string extension = DetectImageExtension(std::span<const std::uint8_t>(bytes));
     if (extension.empty())
         extension = ".png";
     const std::string target = base + extension;
     // (written beside the target under a fresh name and renamed over it: never half a picture)
-    const platform::FileWriteResult written = platform::WriteFileAtomically(target, std::span<const std::uint8_t>(bytes));
+    const platform::FileWriteResult written = m_writeFile(target, std::span<const std::uint8_t>(bytes));
     if (!written.ok)
     {
         LogMessage(LogLevel::Error, "Failed to save avatar to temp: %s", written.error.c_str());
-        m_loading.store(false);
-        return;
+        return std::string();
     }
+    return target;
+}
+
+void AvatarService::UseStoredAvatar(const std::string& target)
+{
     if (m_textures.loadTexture)
     {
         const std::uint32_t texture = m_textures.loadTexture(target);

@@ -5,9 +5,9 @@
 // Loading (LoadAvatar): the first cached file of <base>.jpg, .jpeg, .png, .webp, <base> that gives a
 // texture wins; a cached file that gives none is deleted. Without one, the picture is downloaded on a
 // worker (the address as given when absolute, else on the configured back end; the login token goes to
-// the back end only). The downloaded bytes are parked, and the per-frame pump (ProcessPendingAvatar)
-// writes them to the cache under the extension their content shows (".png" when unknown) and makes the
-// texture.
+// the back end only). The same worker writes the bytes to the cache under the extension their content
+// shows (".png" when unknown): the write ends with a flush to disk, which must never hold up a frame.
+// The file's path is parked, and the per-frame pump (ProcessPendingAvatar) makes the texture from it.
 //
 // The cache file is named after the user name only when the name is one plain file name (no "/", "\",
 // "..", control characters, at most 200 bytes); for any other name there is no avatar cache and no
@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
@@ -29,6 +30,7 @@
 
 #include "online/account_service.h"
 #include "online/worker_group.h"
+#include "platform/atomic_file.h"
 
 class ConfigManager;
 class NetworkClient;
@@ -51,6 +53,11 @@ public:
     // Ends and joins the workers; later downloads and uploads are refused, parked work is dropped.
     void Stop();
 
+    // How the download worker writes the cache file (platform::WriteFileAtomically unless a test gives
+    // another). Set before the first load.
+    using FileWriter = std::function<platform::FileWriteResult(const std::string& path, std::span<const std::uint8_t> bytes)>;
+    void SetFileWriter(FileWriter writer);
+
     // The avatar cache base path, without extension: "<appcache>/avatars/<user name>"; empty when the
     // account has no user name or the name cannot be a file name.
     std::string GetAvatarCachePath() const;
@@ -68,7 +75,7 @@ public:
     // the account has no avatar address. On a thread other than the UI thread the request is parked.
     void LoadAvatar();
     // The per-frame pump (UI thread, before drawing): runs parked avatar requests and reloads, and turns
-    // a downloaded avatar into the cache file and the texture.
+    // a downloaded avatar's cache file into the texture.
     void ProcessPendingAvatar();
     // Drops the own avatar texture and every cached file of the user (also doubled names such as
     // <base>.png.jpg), then loads the avatar again (UI thread).
@@ -94,10 +101,12 @@ private:
     bool IsUiThread() const;
     // Tries the cached files in order; true when one gave the avatar texture.
     bool LoadFromCache(const std::string& base);
-    // The download worker.
-    void RunDownload(const std::string& url, const std::string& token);
-    // Writes downloaded bytes to the cache and makes the texture (UI thread).
-    void StoreDownloadedAvatar(const std::vector<std::uint8_t>& bytes);
+    // The download worker: fetches the picture and writes it to the cache beside `base`.
+    void RunDownload(const std::string& url, const std::string& token, const std::string& base);
+    // Writes downloaded bytes to the cache (download worker); the file's path, or empty on failure.
+    std::string StoreDownloadedAvatar(const std::string& base, const std::vector<std::uint8_t>& bytes);
+    // Makes the texture of the stored file (UI thread).
+    void UseStoredAvatar(const std::string& target);
     // The upload worker; returns the status text.
     std::string RunUpload(const std::string& path);
     void SetUploadStatus(const std::string& status);
@@ -118,7 +127,8 @@ private:
     bool m_loadRequested = false;
     bool m_reloadRequested = false;
     bool m_downloadReady = false;
-    std::vector<std::uint8_t> m_downloaded;
+    std::string m_stored;  // the cache file the download worker wrote
+    FileWriter m_writeFile;
 
     online::WorkerGroup m_workers;  // last: joined before the members above go away
 };

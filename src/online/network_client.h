@@ -60,9 +60,9 @@ struct StallLimits
 
 // A download whose data flow stays below 1 KB/s for a minute counts as cut and is resumed.
 inline constexpr StallLimits kDownloadStallLimits{0, 1024, 60};
-// A game image download gives up on a stalled back end within seconds: the image cache waits for it on the
-// UI thread.
-inline constexpr StallLimits kImageStallLimits{3, 1, 3};
+// A game image download gives up on a stalled back end within seconds, so a loader thread of the image
+// cache goes on to the next image; a reply that takes a few seconds to start still arrives.
+inline constexpr StallLimits kImageStallLimits{5, 1, 10};
 
 // What the copies of one client share.
 struct TransferShared

@@ -105,7 +105,7 @@ void UIController::DrawGameDetailsPopup(UIApp& app)
             ImGui::ProgressBar(app.downloads->GetProgress(entry->appid), ImVec2(200, 20), "");
             ImGui::SameLine(0, 10);
             ImGui::TextUnformatted(app.Text("downloading").c_str());
-            RequestAnimationFrames(0.5f);
+            RequestProgressFrames(0.5f);
         }
         else if (downloadState == DownloadState::Failed)
         {

@@ -272,6 +272,7 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
         ImGui::TextUnformatted(kIconUninstalling);
         ImGui::SameLine();
         ImGui::ProgressBar(static_cast<float>(games.GetDeleteProgress()) / 100.0f, ImVec2(buttonWidth, 0), "");
+        RequestProgressFrames(0.5f);
         break;
     case ActionRow::Stop:
         PushButtonColors(ImVec4(0.8f, 0.4f, 0, 1), ImVec4(1, 0.6f, 0, 1));
@@ -287,6 +288,7 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
     {
         ImGui::ProgressBar(games.GetUpdateProgress(), ImVec2(buttonWidth, 20), "");
         ImGui::TextUnformatted(IconLabel(kIconUpdate, app, "updating").c_str());
+        RequestProgressFrames(0.5f);
         const std::string error = games.GetUpdateError();
         if (!error.empty())
         {
@@ -323,7 +325,7 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
         const float speed = downloads ? downloads->GetDownloadSpeed(page.appid) : 0.0f;
         if (speed > 0.0f)
             ImGui::Text("%s %s", app.Text("download_speed").c_str(), UIController::FormatSpeed(speed, SizeUnitsOf(app)).c_str());
-        RequestAnimationFrames(0.5f);
+        RequestProgressFrames(0.5f);
         break;
     }
     case ActionRow::Unpacking:
@@ -333,7 +335,7 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
         const float speed = downloads ? downloads->GetExtractSpeed(page.appid) : 0.0f;
         if (speed > 0.0f)
             ImGui::Text("%s %s", app.Text("extract_speed").c_str(), UIController::FormatSpeed(speed, SizeUnitsOf(app)).c_str());
-        RequestAnimationFrames(0.5f);
+        RequestProgressFrames(0.5f);
         break;
     }
     case ActionRow::Failed:

@@ -13,6 +13,7 @@
 #include "core/language_manager.h"
 #include "games/download_manager.h"
 #include "games/game_manager.h"
+#include "imgui_internal.h"
 #include "online/ruzod_service.h"
 #include "ui/ui_shell.h"
 
@@ -44,19 +45,54 @@ HandOverActions DefaultHandOverActions()
 }
 
 namespace {
-// ImGui time until which a screen asked for full-rate frames, and for calm decorative ones.
-double g_animateUntil = 0.0;
-double g_decorateUntil = 0.0;
+// ImGui time until which a screen asked for full-rate frames, for calm decorative ones and for progress
+// frames, in the context the requests were made in (another context's clock starts again from 0).
+struct FrameRequests
+{
+    ImGuiContext* context = nullptr;
+    double animateUntil = 0.0;
+    double decorateUntil = 0.0;
+    double progressUntil = 0.0;
+};
+FrameRequests g_frameRequests;
+
+FrameRequests& CurrentFrameRequests()
+{
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    if (g_frameRequests.context != context)
+    {
+        g_frameRequests = FrameRequests{context};
+        // (a context made later may come at the same address: the requests go with the one they were for)
+        ImGuiContextHook forget;
+        forget.Type = ImGuiContextHookType_Shutdown;
+        forget.Callback = [](ImGuiContext* ending, ImGuiContextHook*) {
+            if (g_frameRequests.context == ending)
+                g_frameRequests = FrameRequests{};
+        };
+        ImGui::AddContextHook(context, &forget);
+    }
+    return g_frameRequests;
+}
+
+void Extend(double& until, float seconds)
+{
+    until = std::max(until, ImGui::GetTime() + static_cast<double>(seconds));
+}
 } // namespace
 
 void RequestAnimationFrames(float seconds)
 {
-    g_animateUntil = std::max(g_animateUntil, ImGui::GetTime() + static_cast<double>(seconds));
+    Extend(CurrentFrameRequests().animateUntil, seconds);
 }
 
 void RequestDecorativeFrames(float seconds)
 {
-    g_decorateUntil = std::max(g_decorateUntil, ImGui::GetTime() + static_cast<double>(seconds));
+    Extend(CurrentFrameRequests().decorateUntil, seconds);
+}
+
+void RequestProgressFrames(float seconds)
+{
+    Extend(CurrentFrameRequests().progressUntil, seconds);
 }
 
 //-----------------------------------------------------------------------------
@@ -244,18 +280,18 @@ ScreenMotion UIController::MotionOnScreen(const UIApp& app) const
         motion.decorative = true;
     if (ImGui::GetCurrentContext())
     {
-        if (ImGui::GetTime() < g_decorateUntil)
+        const FrameRequests& requests = CurrentFrameRequests();
+        if (ImGui::GetTime() < requests.decorateUntil)
             motion.decorative = true;
-        if (ImGui::GetTime() < g_animateUntil)
+        if (ImGui::GetTime() < requests.animateUntil)
             motion.inputDriven = true;
+        // (a running download, update or removal asks for frames only where its progress is drawn)
+        if (ImGui::GetTime() < requests.progressUntil)
+            motion.progress = true;
         // (a text cursor blinks; a held button may be dragging something)
         const ImGuiIO& io = ImGui::GetIO();
         if (io.WantTextInput || ImGui::IsAnyMouseDown())
             motion.inputDriven = true;
     }
-    if (app.downloads && app.downloads->IsBusy())
-        motion.inputDriven = true;
-    if (app.games && (app.games->IsUpdating() || app.games->IsDeleting()))
-        motion.inputDriven = true;
     return motion;
 }

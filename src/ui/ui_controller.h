@@ -86,6 +86,7 @@ struct ScreenMotion
 {
     bool decorative = false;
     bool inputDriven = false;
+    bool progress = false;  // a job's progress is on screen
 };
 
 // The size units, the words of relative dates and a relative date in the user's language.
@@ -249,6 +250,9 @@ public:
 void RequestAnimationFrames(float seconds);
 // A screen with decorative motion asks for frames at the calm rate for this many more seconds.
 void RequestDecorativeFrames(float seconds);
+// A screen that shows a running job's progress (a transfer, an unpacking, an update, a removal) asks for
+// frames at the progress rate for this many more seconds. A job nobody sees asks for none.
+void RequestProgressFrames(float seconds);
 
 // A button that grows to `hoverScale` while hovered, over `duration` seconds with an overshooting ease.
 // True when pressed.

@@ -33,31 +33,44 @@ TEST(IdleFrames, InputThatHasNotSettledADragAndScrollingFollowTheInput)
     }
 }
 
-TEST(IdleFrames, DecorativeMotionIsCalmAndInputKeepsTheFullRate)
+TEST(IdleFrames, DecorativeMotionAndProgressAreCalmAndInputKeepsTheFullRate)
 {
     struct Case
     {
-        bool decorative, inputDriven, focused;
+        bool decorative, inputDriven, progress, focused;
         std::optional<std::uint64_t> interval;
+        bool still; // (the title's rainbow rests)
     };
     const Case cases[] = {
         // nothing moves: no frame is asked for, the window waits for events
-        {false, false, true, std::nullopt},
-        {false, false, false, std::nullopt},
+        {false, false, false, true, std::nullopt, true},
+        {false, false, false, false, std::nullopt, true},
         // decorative motion alone: at most 30 frames a second focused, 5 not
-        {true, false, true, kDecorativeFocusedIntervalMs},
-        {true, false, false, kDecorativeUnfocusedIntervalMs},
+        {true, false, false, true, kDecorativeFocusedIntervalMs, false},
+        {true, false, false, false, kDecorativeUnfocusedIntervalMs, false},
+        // a job's progress on screen: a few frames a second, focused or not, and the window stays still
+        {false, false, true, true, kProgressIntervalMs, true},
+        {false, false, true, false, kProgressIntervalMs, true},
+        // with decorative motion as well, the faster of the two calm rates
+        {true, false, true, true, kDecorativeFocusedIntervalMs, false},
+        {true, false, true, false, kDecorativeUnfocusedIntervalMs, false},
         // motion that follows the input keeps the full rate, whatever else moves
-        {false, true, true, kFrameIntervalMs},
-        {false, true, false, kFrameIntervalMs},
-        {true, true, true, kFrameIntervalMs},
-        {true, true, false, kFrameIntervalMs},
+        {false, true, false, true, kFrameIntervalMs, false},
+        {false, true, false, false, kFrameIntervalMs, false},
+        {true, true, true, true, kFrameIntervalMs, false},
+        {true, true, false, false, kFrameIntervalMs, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FrameIntervalMs(c.decorative, c.inputDriven, c.focused), c.interval)
-            << c.decorative << c.inputDriven << c.focused;
+    {
+        const WindowMotion motion{c.decorative, c.inputDriven, c.progress};
+        EXPECT_EQ(FrameIntervalMs(motion, c.focused), c.interval) << c.decorative << c.inputDriven << c.progress << c.focused;
+        EXPECT_EQ(IsWindowStill(motion), c.still) << c.decorative << c.inputDriven << c.progress;
+    }
     EXPECT_GE(kDecorativeFocusedIntervalMs * 30, 1000u);
     EXPECT_GE(kDecorativeUnfocusedIntervalMs * 5, 1000u);
+    // (progress still reads as live: a few pictures a second, no slower than the unfocused calm rate)
+    EXPECT_GE(kProgressIntervalMs, kDecorativeFocusedIntervalMs);
+    EXPECT_LE(kProgressIntervalMs, 250u);
 }
 
 TEST(IdleFrames, TheSamePictureHasTheSameFingerprint)

@@ -15,6 +15,7 @@
 #include "online/ruzod_service.h"
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
+#include "support/session_bus.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -24,9 +25,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -701,6 +704,128 @@ TEST_F(AppCoreWindowTest, ShowRequestsOfOtherProcessesAreServedByTheFrame)
     Frames(3);
     EXPECT_FALSE(SDL_GetWindowFlags(app->GetWindow()) & SDL_WINDOW_HIDDEN);
     EXPECT_FALSE(app->IsLowPowerMode()); // showing the window ends low-power mode
+}
+
+// Hidden in the tray, the window builds and draws nothing, whatever the order of the events that brought it
+// there (a focus event after the hide ends low-power mode); shown again, its frames come back.
+TEST_F(AppCoreWindowTest, AHiddenWindowBuildsNothingOnEveryRoadIntoTheTray)
+{
+    Frames(3);
+    for (const bool focusEventAfterTheHide : {false, true})
+    {
+        SCOPED_TRACE(focusEventAfterTheHide);
+        SDL_HideWindow(app->GetWindow());
+        app->SetLowPowerMode(true);
+        if (focusEventAfterTheHide)
+        {
+            SDL_Event event;
+            SDL_zero(event);
+            event.type = SDL_EVENT_WINDOW_FOCUS_GAINED;
+            event.window.windowID = SDL_GetWindowID(app->GetWindow());
+            app->HandleEvent(event);
+            EXPECT_FALSE(app->IsLowPowerMode());
+        }
+        const int before = ImGui::GetFrameCount();
+        Frames(5);
+        EXPECT_EQ(ImGui::GetFrameCount(), before);
+        SDL_ShowWindow(app->GetWindow());
+        Frames(2);
+        EXPECT_GT(ImGui::GetFrameCount(), before);
+    }
+}
+
+// A session bus that takes its time: the tray-host question (at the tenth frame, and again at each close
+// of the window) waits for it on a worker, and the frames go on meanwhile.
+class AppCoreSlowBusTest : public AppCoreWindowTest
+{
+protected:
+    struct Bus
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int asked = 0;
+        int answered = 0;  // questions let through
+        platform::TrayHostState host = platform::TrayHostState::HostPresent;
+    };
+
+    void Adjust(AppCoreEnvironment& environment) override
+    {
+        // (the tray icon itself talks to a bus of the test's own)
+        if (sessionBus.Address().empty())
+            return;
+        setenv("DBUS_SESSION_BUS_ADDRESS", sessionBus.Address().c_str(), 1);
+        setenv("NO_AT_BRIDGE", "1", 1);
+        environment.queryTrayHost = [bus = bus] {
+            std::unique_lock lock(bus->mutex);
+            const int question = ++bus->asked;
+            bus->changed.notify_all();
+            bus->changed.wait(lock, [&] { return bus->answered >= question; });
+            return bus->host;
+        };
+    }
+    void TearDown() override
+    {
+        Answer(100);  // (no question stays out at the end)
+        AppCoreWindowTest::TearDown();
+    }
+    void Answer(int questions)
+    {
+        std::lock_guard lock(bus->mutex);
+        bus->answered = questions;
+        bus->changed.notify_all();
+    }
+    int Asked()
+    {
+        std::lock_guard lock(bus->mutex);
+        return bus->asked;
+    }
+    bool FramesUntil(const std::function<bool()>& condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        while (!condition() && std::chrono::steady_clock::now() < deadline)
+            Frames(1);
+        return condition();
+    }
+
+    testing_support::PrivateSessionBus sessionBus;
+    std::shared_ptr<Bus> bus = std::make_shared<Bus>();
+};
+
+TEST_F(AppCoreSlowBusTest, TheTrayHostQuestionNeverHoldsUpAFrame)
+{
+    if (sessionBus.Address().empty())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    // The start's question hangs: frames go on, and the icon waits for the answer.
+    ASSERT_TRUE(FramesUntil([&] { return Asked() == 1; }));
+    Frames(50);
+    EXPECT_EQ(ReadFile(sandbox.Log()).find("Tray icon shown"), std::string::npos);
+    Answer(1);
+    ASSERT_TRUE(FramesUntil([&] { return ReadFile(sandbox.Log()).find("Tray icon shown") != std::string::npos; }));
+
+    // The close asks again, and the window stays until the answer comes; frames go on meanwhile.
+    app->CloseWindow();
+    ASSERT_TRUE(FramesUntil([&] { return Asked() == 2; }));
+    Frames(50);
+    EXPECT_FALSE(SDL_GetWindowFlags(app->GetWindow()) & SDL_WINDOW_HIDDEN);
+    Answer(2);
+    ASSERT_TRUE(FramesUntil([&] { return (SDL_GetWindowFlags(app->GetWindow()) & SDL_WINDOW_HIDDEN) != 0; }));
+    EXPECT_TRUE(app->IsLowPowerMode());
+    EXPECT_NE(ReadFile(sandbox.Log()).find("Window closed to the tray"), std::string::npos);
+
+    // Shown again, then closed while the panel has gone: minimised, not hidden.
+    SDL_ShowWindow(app->GetWindow());
+    Frames(2);
+    {
+        std::lock_guard lock(bus->mutex);
+        bus->host = platform::TrayHostState::NoHost;
+    }
+    app->CloseWindow();
+    ASSERT_TRUE(FramesUntil([&] { return Asked() == 3; }));
+    Answer(3);
+    ASSERT_TRUE(FramesUntil([&] {
+        return ReadFile(sandbox.Log()).find("Window minimised: no tray icon would bring it back") != std::string::npos;
+    }));
+    EXPECT_FALSE(SDL_GetWindowFlags(app->GetWindow()) & SDL_WINDOW_HIDDEN);
 }
 
 TEST_F(AppCoreWindowTest, InterfaceScaleIsClampedKeepsTheColoursAndIsSaved)

@@ -214,8 +214,16 @@ TEST_F(ImageCacheTest, ADownloadedImageIsStoredUnderItsSniffedExtensionAndCached
     EXPECT_EQ(restarted.GetTexture(ImagePath(1001, "header")), 77u);
 }
 
-TEST_F(ImageCacheTest, FailedImagesAreLeftAloneForAnHour)
+TEST_F(ImageCacheTest, AFailedImageIsTriedAgainAfterADelayThatGrowsToAFewMinutes)
 {
+    const std::pair<int, std::chrono::seconds> delays[] = {
+        {1, std::chrono::seconds(5)},  {2, std::chrono::seconds(10)},   {3, std::chrono::seconds(20)},
+        {5, std::chrono::seconds(80)}, {6, std::chrono::seconds(160)}, {7, std::chrono::seconds(240)},
+        {50, std::chrono::seconds(240)},
+    };
+    for (const auto& [failures, delay] : delays)
+        EXPECT_EQ(ImageRetryDelay(failures), delay) << failures;
+
     cache.SetNetworkClient(client());
     EXPECT_EQ(Loaded(1001, "missing"), 0u);  // 404
     EXPECT_TRUE(Logged("Marking failed: 1001|missing"));
@@ -223,14 +231,66 @@ TEST_F(ImageCacheTest, FailedImagesAreLeftAloneForAnHour)
     EXPECT_FALSE(fs::exists(ImagePath(1001, "missing.tmp")));
     EXPECT_EQ(Loaded(1001, "missing"), 0u);
     EXPECT_EQ(ImageRequests(1001, "missing"), 1u);
-
-    now += std::chrono::seconds(3599);
-    EXPECT_EQ(Loaded(1001, "missing"), 0u);
-    EXPECT_EQ(ImageRequests(1001, "missing"), 1u);
-    now += std::chrono::seconds(2);
-    EXPECT_EQ(Loaded(1001, "missing"), 0u);
-    EXPECT_EQ(ImageRequests(1001, "missing"), 2u);
+    // Each failure in a row waits twice as long as the one before.
+    size_t requests = 1;
+    for (const std::chrono::seconds delay : {std::chrono::seconds(5), std::chrono::seconds(10), std::chrono::seconds(20)})
+    {
+        now += delay - std::chrono::seconds(1);
+        EXPECT_EQ(Loaded(1001, "missing"), 0u);
+        EXPECT_EQ(ImageRequests(1001, "missing"), requests) << delay.count();
+        now += std::chrono::seconds(1);
+        EXPECT_EQ(Loaded(1001, "missing"), 0u);
+        EXPECT_EQ(ImageRequests(1001, "missing"), ++requests) << delay.count();
+    }
     EXPECT_FALSE(cache.IsRecentlyFailed("never"));
+}
+
+// A back end that takes longer to start its reply than an image download waits: the image fails, and is
+// shown at its first retry once the back end answers in time.
+TEST_F(ImageCacheTest, ASlowImageIsShownOnceItAnswers)
+{
+    const std::string header = ReadFile(testing_support::DemoImagePath(catalogue, 1001, "header"));
+    testing_support::FakeRoute slow;
+    slow.path = "/api/games/1001/icons/header";
+    slow.reply = testing_support::FileReply(header);
+    slow.delay = std::chrono::milliseconds(1500);
+    backend.SetRoute(slow);
+    client()->SetImageStallLimits(StallLimits{1, 1, 1});  // (a second of silence instead of ten)
+    cache.SetNetworkClient(client());
+    EXPECT_EQ(Loaded(1001, "header"), 0u);
+    EXPECT_TRUE(cache.IsRecentlyFailed("1001|header"));
+
+    backend.SetRoute("GET", "/api/games/1001/icons/header", testing_support::FileReply(header));
+    const size_t tried = ImageRequests(1001, "header");
+    now += kImageRetryFirstDelay;
+    EXPECT_NE(Loaded(1001, "header"), 0u);
+    EXPECT_EQ(ImageRequests(1001, "header"), tried + 1);
+}
+
+// The first image the back end sends again makes every image that failed meanwhile worth a new try, long
+// before its own delay is up.
+TEST_F(ImageCacheTest, TheFailuresOfAnOutageAreForgottenAtTheFirstGoodAnswer)
+{
+    const std::string header = ReadFile(testing_support::DemoImagePath(catalogue, 1001, "header"));
+    const std::string icon = ReadFile(testing_support::DemoImagePath(catalogue, 1002, "icon"));
+    backend.SetRoute("GET", "/api/games/1001/icons/header", testing_support::TextReply("<html>down</html>", 503));
+    backend.SetRoute("GET", "/api/games/1002/icons/icon", testing_support::TextReply("<html>down</html>", 503));
+    cache.SetNetworkClient(client());
+    EXPECT_EQ(Loaded(1002, "icon"), 0u);
+    now += kImageRetryFirstDelay;
+    EXPECT_EQ(Loaded(1002, "icon"), 0u);  // (twice in a row: its next try is 10 s away)
+    EXPECT_EQ(Loaded(1001, "header"), 0u);
+
+    // Back: the header's retry is the first good answer; the icon is fetched at once.
+    backend.SetRoute("GET", "/api/games/1001/icons/header", testing_support::FileReply(header));
+    backend.SetRoute("GET", "/api/games/1002/icons/icon", testing_support::FileReply(icon));
+    now += kImageRetryFirstDelay;
+    EXPECT_TRUE(cache.IsRecentlyFailed("1002|icon"));
+    const size_t iconTries = ImageRequests(1002, "icon");
+    EXPECT_NE(Loaded(1001, "header"), 0u);
+    EXPECT_FALSE(cache.IsRecentlyFailed("1002|icon"));
+    EXPECT_NE(Loaded(1002, "icon"), 0u);
+    EXPECT_EQ(ImageRequests(1002, "icon"), iconTries + 1);
 }
 
 TEST_F(ImageCacheTest, DownloadedContentDecidesTheFileOrItsRejection)
@@ -405,7 +465,7 @@ TEST_F(ImageCacheTest, WhatFailedInAnOutageIsFetchedOnceTheBackEndAnswersAgain)
     EXPECT_EQ(Loaded(1001, "header"), 0u);
     EXPECT_EQ(ImageRequests(1001, "header"), 1u);
 
-    // Back: the first answer makes the image worth a new try, long before its hour is up.
+    // Back: the first answer makes the image worth a new try, before its own delay is up.
     backend.SetRoute("GET", "/api/games/1001/icons/header", testing_support::FileReply(header));
     backend.SetRoute("GET", "/api/ping", testing_support::JsonReply(R"({"status":"ok"})"));
     ASSERT_TRUE(online_test::WaitUntil([&] { return !cache.IsRecentlyFailed("1001|header"); }));

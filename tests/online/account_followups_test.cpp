@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -13,6 +15,7 @@
 #include "online/avatar_service.h"
 #include "online/favorites_service.h"
 #include "online/user_settings_service.h"
+#include "platform/atomic_file.h"
 #include "online_fixtures.h"
 
 namespace {
@@ -356,6 +359,43 @@ TEST_F(AvatarTest, RequestFromAWorkerRunsAtTheNextFrameAndFailuresClearTheFlag)
     avatar->LoadAvatar();
     ASSERT_TRUE(PumpUntilIdle());
     EXPECT_TRUE(AvatarFiles().empty());
+}
+
+TEST_F(AvatarTest, TheCacheFileIsWrittenOffTheFrameThatGoesOnMeanwhile)
+{
+    ServeAvatar(kPng);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+    std::thread::id writerThread;
+    avatar->SetFileWriter([&](const std::string& path, std::span<const std::uint8_t> bytes) {
+        std::unique_lock lock(mutex);
+        entered = true;
+        writerThread = std::this_thread::get_id();
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });  // (a disk that takes its time to flush)
+        return platform::WriteFileAtomically(path, bytes);
+    });
+    avatar->LoadAvatar();
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return entered; }));
+    }
+    // The write hangs: the frame's pump returns every time, and no texture is made from a file not there.
+    for (int frame = 0; frame < 100; ++frame)
+        avatar->ProcessPendingAvatar();
+    EXPECT_NE(writerThread, std::this_thread::get_id());
+    EXPECT_TRUE(avatar->IsAvatarLoading());
+    EXPECT_EQ(account->GetAvatarTexture(), 0u);
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(AvatarFiles(), std::vector<std::string>{"tester.png"});
+    EXPECT_NE(account->GetAvatarTexture(), 0u);
 }
 
 class AvatarUploadTest : public AvatarTest

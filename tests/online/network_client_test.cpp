@@ -510,14 +510,14 @@ TEST_F(NetworkClientTest, DownloadThatWroteNothingLeavesNoFile)
 
 TEST_F(NetworkClientTest, GameImageDownloadGivesUpOnAStalledBackEnd)
 {
-    // The back end takes the request and then says nothing: the image download (which the UI thread waits
-    // on) ends as failed instead of waiting for it.
+    // The back end takes the request and then says nothing: the image download (which holds a loader
+    // thread of the image cache) ends as failed instead of waiting for it.
     testing_support::FakeRoute stalled;
     stalled.path = "/api/games/7/icons/header";
     stalled.reply = testing_support::TextReply("late");
     stalled.delay = std::chrono::minutes(2);
     backend.SetRoute(stalled);
-    client->SetImageStallLimits(StallLimits{1, 1, 1});  // (a second instead of three, for each attempt)
+    client->SetImageStallLimits(StallLimits{1, 1, 1});  // (a second instead of ten, for each attempt)
     EXPECT_FALSE(client->DownloadGameImage(7, "header", Destination()));
     EXPECT_FALSE(std::filesystem::exists(Destination()));
 }

@@ -666,6 +666,45 @@ TEST_F(LibraryScreensTest, AFailedInstallStaysShownAndRetryResumesIt)
     app.downloads = nullptr;
 }
 
+// A download runs for as long as the package takes: its page asks for calm progress frames (never the
+// full rate of input), and a screen that does not show it asks for nothing.
+TEST_F(LibraryScreensTest, ADownloadAsksForProgressFramesOnlyWhereItIsShown)
+{
+    Own(R"([{"appid":30,"title":"North","contextdlc":0}])");
+    testing_support::FakeReply slow = testing_support::FileReply(std::string(200000, 'x'));
+    slow.bytesPerSecond = 2000;  // (far longer than the test)
+    backend.SetRoute("GET", "/api/games/30/download", slow);
+    DownloadManager downloads(network.get(), &games);
+    app.downloads = &downloads;
+    downloads.AddTask(30, "North", network->BaseUrl() + "/api/games/30/download", "/api/games/30/manifest",
+                      libraryFolder, false, false, 0);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (downloads.GetState(30) != DownloadState::Downloading && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(downloads.GetState(30), DownloadState::Downloading);
+    const auto motion = [&] {
+        ImGui::SetCurrentContext(harness.Context());
+        return ui.MotionOnScreen(app);
+    };
+
+    ui.SetActiveSection(NavSection_Library);
+    Frame();
+    ASSERT_TRUE(Click("North##row"));
+    Frames(60); // (a harness frame is 1/60 s: what the click started has settled)
+    EXPECT_TRUE(motion().progress) << "the game's page shows the download";
+    EXPECT_FALSE(motion().inputDriven) << "progress is no input";
+    EXPECT_FALSE(motion().decorative);
+
+    ui.SetActiveSection(NavSection_Ruzod);
+    Frames(60);
+    EXPECT_FALSE(motion().progress) << "the store does not show the download";
+    EXPECT_FALSE(motion().inputDriven);
+    EXPECT_EQ(downloads.GetState(30), DownloadState::Downloading);
+    network->CancelTransfers();  // (the transfer ends at once)
+    downloads.Shutdown();
+    app.downloads = nullptr;
+}
+
 TEST_F(LibraryScreensTest, InstallDialogModes)
 {
     struct Case

@@ -179,6 +179,12 @@ TEST_F(FramesTest, WhatMovesIsDecorativeOrFollowsTheInput)
     EXPECT_EQ(motion(), Moves(true, false));
     Frames(40);
     EXPECT_EQ(motion(), Moves(false, false));
+    // A job's progress on screen is neither: it asks for frames of its own, until it is no longer drawn.
+    harness.Frame([] { RequestProgressFrames(0.5f); });
+    EXPECT_EQ(motion(), Moves(false, false));
+    EXPECT_TRUE(ui.MotionOnScreen(app).progress);
+    Frames(40);
+    EXPECT_FALSE(ui.MotionOnScreen(app).progress);
 }
 
 } // namespace
