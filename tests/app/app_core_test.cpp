@@ -32,6 +32,16 @@ class AppCoreStartTest : public ::testing::Test
 {
 protected:
     void TearDown() override { LogClose(); }
+
+    // The sandbox's surroundings for a start that meets a lock holder which never answers: the wait for
+    // its answer is shortened (how long it lasts is no part of what these tests check).
+    AppCoreEnvironment NoAnswerEnvironment()
+    {
+        AppCoreEnvironment environment = sandbox.Environment();
+        environment.instanceAnswerTimeout = 200ms;
+        return environment;
+    }
+
     Sandbox sandbox;
 };
 
@@ -40,7 +50,7 @@ TEST_F(AppCoreStartTest, ASecondLauncherWithNoAnswerShowsTheMessageAndLogsNothin
     platform::InstanceLock first;
     ASSERT_EQ(first.Acquire(sandbox.Runtime(), kInstanceLockName), platform::InstanceLock::AcquireResult::Acquired);
 
-    AppCore app(sandbox.Environment());
+    AppCore app(NoAnswerEnvironment());
     std::string user = "ann";
     EXPECT_FALSE(app.Init(0, nullptr, user, -1));
     app.Shutdown();
@@ -86,7 +96,7 @@ TEST_F(AppCoreStartTest, EveryStartRegistersTheLaunchLinks)
 {
     platform::InstanceLock first;
     ASSERT_EQ(first.Acquire(sandbox.Runtime(), kInstanceLockName), platform::InstanceLock::AcquireResult::Acquired);
-    AppCore app(sandbox.Environment());
+    AppCore app(NoAnswerEnvironment());
     std::string user;
     app.Init(0, nullptr, user, -1);
     app.Shutdown();
