@@ -383,7 +383,7 @@ bool AppCore::AcquireInstanceLock()
     platform::InstanceContact contact = platform::InstanceContact::NotRunning;
     if (folder.Ok())
         contact = platform::ContactRunningInstance(folder.path, kInstanceLockName, platform::InstanceRequest::Activate,
-                                                   kInstanceAnswerTimeout);
+                                                   m_environment.instanceAnswerTimeout);
     m_handedOver = contact == platform::InstanceContact::Done;
     if (!m_handedOver)
         m_environment.showInfoMessage(kLauncherWindowTitle, AlreadyRunningNotice(m_environment.messagesLocale).c_str());

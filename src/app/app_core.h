@@ -83,6 +83,8 @@ struct AppCoreEnvironment
     std::vector<std::filesystem::path> fontFolders; // where the system's text fonts are looked for
     ConnectionTimings connectionTimings;       // the connection check's waits (tests shorten them)
     AccountTimings accountTimings;             // the profile load's waits (tests shorten them)
+    // How long a second launcher waits for the one holding the instance lock to answer (tests shorten it).
+    std::chrono::milliseconds instanceAnswerTimeout = kInstanceAnswerTimeout;
 };
 
 // The running executable, the process environment, the terminal for messages and the Debian font folders.

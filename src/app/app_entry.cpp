@@ -16,11 +16,14 @@
 
 #include <curl/curl.h>
 
+#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -29,6 +32,23 @@ namespace {
 
 // The launch link's appid, held for the whole process; -1: none.
 int g_launchAppid = -1;
+
+// Test tooling, not a setting: the tests that run this program against a launcher which holds the lock
+// and never answers set HALVANE_TEST_INSTANCE_ANSWER_MS (whole milliseconds, 1 up to the normal wait) so
+// that they need not sit out the whole wait. Read here alone, once at start-up; unset or anything else
+// keeps the normal wait.
+std::chrono::milliseconds InstanceAnswerTimeout()
+{
+    const char* text = std::getenv("HALVANE_TEST_INSTANCE_ANSWER_MS");
+    if (!text)
+        return kInstanceAnswerTimeout;
+    const std::string_view digits(text);
+    long long value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || value < 1 || value > kInstanceAnswerTimeout.count())
+        return kInstanceAnswerTimeout;
+    return std::chrono::milliseconds(value);
+}
 
 //-----------------------------------------------------------------------------
 // [SECTION] Roads
@@ -52,13 +72,13 @@ bool StartProgramBeside(const fs::path& launcherFolder, std::string_view program
 // it to the front. Whoever starts the launcher again (a menu entry, a link, the update program) wants
 // that window; a launcher that holds the lock but does not answer is reported on the terminal (a message
 // box would wait for a click, and cannot show Cyrillic under every locale).
-platform::InstanceContact ShowRunningLauncher()
+platform::InstanceContact ShowRunningLauncher(std::chrono::milliseconds answerTimeout)
 {
     const platform::FolderResult runtime = platform::RuntimeFolder();
     if (!runtime.Ok())
         return platform::InstanceContact::NotRunning;
     const platform::InstanceContact contact = platform::ContactRunningInstance(
-        runtime.path, kInstanceLockName, platform::InstanceRequest::Activate, kInstanceAnswerTimeout);
+        runtime.path, kInstanceLockName, platform::InstanceRequest::Activate, answerTimeout);
     if (contact == platform::InstanceContact::NoAnswer)
         std::fprintf(stderr, "HalvaneLauncher: %s\n", AlreadyRunningNotice(MessagesLocale()).c_str());
     return contact;
@@ -73,7 +93,7 @@ SDL_AppResult RoadResult(bool didItsJob)
 
 // True when the link was handed over: the running launcher, or the next one to start, finds it in the
 // hand-over file.
-bool HandOverLaunchLink(int appid, const fs::path& launcherFolder)
+bool HandOverLaunchLink(int appid, const fs::path& launcherFolder, std::chrono::milliseconds answerTimeout)
 {
     const fs::path cache = launcherFolder / "appcache";
     std::string error;
@@ -87,7 +107,7 @@ bool HandOverLaunchLink(int appid, const fs::path& launcherFolder)
         std::fprintf(stderr, "HalvaneLauncher: the launch link could not be handed over: %s\n", error.c_str());
     }
 
-    if (ShowRunningLauncher() == platform::InstanceContact::NotRunning)
+    if (ShowRunningLauncher(answerTimeout) == platform::InstanceContact::NotRunning)
         StartProgramBeside(launcherFolder, platform::kWebHelperProgram, {"--force"});
     return written;
 }
@@ -143,9 +163,12 @@ UpdateCheckOutcome RunUpdateCheck(const fs::path& launcherFolder)
 }
 
 // The signed-in start: the application object runs the launcher until SDL's quit event.
-SDL_AppResult StartSignedIn(void** appstate, int argc, char** argv, std::string& userName)
+SDL_AppResult StartSignedIn(void** appstate, int argc, char** argv, std::string& userName,
+                            std::chrono::milliseconds answerTimeout)
 {
-    auto* app = new AppCore();
+    AppCoreEnvironment environment = DefaultAppCoreEnvironment();
+    environment.instanceAnswerTimeout = answerTimeout;
+    auto* app = new AppCore(std::move(environment));
     *appstate = app;
     if (app->Init(argc, argv, userName, g_launchAppid))
     {
@@ -193,12 +216,13 @@ SDL_AppResult LauncherAppInit(void** appstate, int argc, char** argv)
     LauncherCommandLine commandLine = ParseLauncherCommandLine(arguments);
     g_launchAppid = commandLine.launchAppid;
     const fs::path launcherFolder = platform::ExecutableFolder();
+    const std::chrono::milliseconds answerTimeout = InstanceAnswerTimeout();
 
     const LaunchRoad road = ChooseLaunchRoad(commandLine);
     switch (road)
     {
     case LaunchRoad::LaunchLink:
-        return RoadResult(HandOverLaunchLink(g_launchAppid, launcherFolder));
+        return RoadResult(HandOverLaunchLink(g_launchAppid, launcherFolder, answerTimeout));
     case LaunchRoad::InvalidLaunchLink:
         std::fprintf(stderr, "HalvaneLauncher: the launch link does not hold a game number; nothing to do\n");
         return SDL_APP_FAILURE;
@@ -207,18 +231,18 @@ SDL_AppResult LauncherAppInit(void** appstate, int argc, char** argv)
     {
         // A launcher that runs already is what the user wants: its window comes to the front, and neither
         // the update program nor the web helper is started a second time.
-        const platform::InstanceContact contact = ShowRunningLauncher();
+        const platform::InstanceContact contact = ShowRunningLauncher(answerTimeout);
         if (contact != platform::InstanceContact::NotRunning)
             return RoadResult(contact == platform::InstanceContact::Done);
         if (road == LaunchRoad::PlainStart)
             return RoadResult(StartProgramBeside(launcherFolder, platform::kUpdaterProgram, {}));
         const UpdateCheckOutcome outcome = RunUpdateCheck(launcherFolder);
         if (outcome == UpdateCheckOutcome::NoWebHelper)
-            return StartSignedIn(appstate, argc, argv, commandLine.userName);
+            return StartSignedIn(appstate, argc, argv, commandLine.userName, answerTimeout);
         return RoadResult(outcome == UpdateCheckOutcome::Started);
     }
     case LaunchRoad::SignedIn:
-        return StartSignedIn(appstate, argc, argv, commandLine.userName);
+        return StartSignedIn(appstate, argc, argv, commandLine.userName, answerTimeout);
     }
     return SDL_APP_FAILURE;
 }

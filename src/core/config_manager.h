@@ -102,6 +102,16 @@ inline constexpr UISettingsKey kUISettingsKeys[] = {
     { "enable_animations", nullptr, nullptr, &UISettings::enable_animations, false, true },
 };
 
+// Whether every entry of kUISettingsKeys sets exactly one field pointer.
+consteval bool EachUISettingsKeyHasOneField()
+{
+    for (const UISettingsKey& entry : kUISettingsKeys)
+        if ((entry.floatField != nullptr) + (entry.intField != nullptr) + (entry.boolField != nullptr) != 1)
+            return false;
+    return true;
+}
+static_assert(EachUISettingsKeyHasOneField(), "each entry of kUISettingsKeys sets exactly one field pointer");
+
 // The fields of `ui` whose entry in kUISettingsKeys has `where` set (&UISettingsKey::inConfig or
 // &UISettingsKey::inUpload), as a JSON object under their keys.
 nlohmann::json UISettingsToJson(const UISettings& ui, bool UISettingsKey::*where);

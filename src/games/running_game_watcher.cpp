@@ -31,9 +31,12 @@ RunningGameWatcher::~RunningGameWatcher()
 // [SECTION] Watcher
 //-----------------------------------------------------------------------------------------------------------
 
-void RunningGameWatcher::Watch(int appid, std::unique_ptr<platform::ProcessWatch> watch)
+bool RunningGameWatcher::Watch(int appid, std::unique_ptr<platform::ProcessWatch> watch)
 {
     std::lock_guard lock(m_launchMutex);
+    // (Shutdown raises the flag before it takes the lock: a watcher started here is one it wakes)
+    if (m_shuttingDown.load())
+        return false;
     if (m_watcher.joinable())
         m_watcher.join();  // (the last game's watcher has finished: m_gameRunning was clear)
     m_watch = std::move(watch);
@@ -41,6 +44,7 @@ void RunningGameWatcher::Watch(int appid, std::unique_ptr<platform::ProcessWatch
     m_runningAppid.store(appid);
     m_gameRunning.store(true);
     m_watcher = std::thread(&RunningGameWatcher::WatchLaunchedGame, this);
+    return true;
 }
 
 void RunningGameWatcher::WatchLaunchedGame()

@@ -44,8 +44,9 @@ public:
     bool IsShuttingDown() const { return m_shuttingDown.load(); }
 
     // Takes over the started game and waits for its end on a thread of its own. Only while no launched
-    // game runs and before Shutdown.
-    void Watch(int appid, std::unique_ptr<platform::ProcessWatch> watch);
+    // game runs. After Shutdown it is refused (false) and the game is left to run unwatched, like the one
+    // that ran at shut-down.
+    bool Watch(int appid, std::unique_ptr<platform::ProcessWatch> watch);
     // Ends the launched game when it is the one with this appid (the watcher then does the after-exit
     // work); false when that game is not the one running.
     bool Stop(int appid);

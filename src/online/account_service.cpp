@@ -33,11 +33,6 @@ namespace {
 
 constexpr const char* kProfilePath = "/api/profile";
 
-std::int64_t SteadyNow()
-{
-    return std::chrono::steady_clock::now().time_since_epoch().count();
-}
-
 } // namespace
 
 //-----------------------------------------------------------------------------------------------------------
@@ -309,6 +304,12 @@ void AccountService::FinishSuccessfulLoad()
     }
     if (followUps.loadUserSettings)
         followUps.loadUserSettings();
+}
+
+std::int64_t AccountService::SteadyNow() const
+{
+    const std::chrono::steady_clock::time_point now = m_timings.clock ? m_timings.clock() : std::chrono::steady_clock::now();
+    return now.time_since_epoch().count();
 }
 
 void AccountService::NoteFailedLoad()

@@ -115,6 +115,8 @@ struct AccountTimings
     std::chrono::milliseconds profileWait{10000};  // longest wait for the profile reply
     std::chrono::milliseconds signInWait{10000};   // longest wait for a sign-in or registration reply
     std::chrono::milliseconds retryGap{10000};     // no new load this long after a failed one
+    // The clock the retry gap is measured on; unset: the steady clock (tests give one they move).
+    std::function<std::chrono::steady_clock::time_point()> clock{};
 };
 
 class AccountService
@@ -248,6 +250,8 @@ private:
     void ParkTextureRelease(std::uint32_t texture);
     // A load that got no answer: no new one for the retry gap.
     void NoteFailedLoad();
+    // The retry gap's clock, in its ticks.
+    std::int64_t SteadyNow() const;
     // The sign-in and registration workers.
     void RunSignIn(const std::string& body, const std::string& username);
     void RunRegistration(const std::string& body, const std::string& username, const std::string& password);

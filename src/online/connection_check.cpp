@@ -120,7 +120,10 @@ void ConnectionCheck::RunChecker()
         ping = std::async(std::launch::async, [this] { PingServer(); });
         if (m_workers.WaitFor(ping, std::chrono::hours(1)) == online::WaitOutcome::Stopped)
             break;
-        next = began + (m_offline.load() ? m_timings.offlineInterval : m_timings.interval);
+        const std::chrono::milliseconds interval = m_offline.load() ? m_timings.offlineInterval : m_timings.interval;
+        if (m_timings.onIntervalChosen)
+            m_timings.onIntervalChosen(interval);
+        next = began + interval;
     }
     if (ping.valid())
         ping.wait();

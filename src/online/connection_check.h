@@ -50,6 +50,8 @@ struct ConnectionTimings
     std::chrono::milliseconds startupWait{5000};
     std::chrono::milliseconds interval{30000};         // between pings while online
     std::chrono::milliseconds offlineInterval{60000};  // between pings while offline
+    // Told, on the checker thread, the wait chosen after each ping (tests wait for it instead of a time).
+    std::function<void(std::chrono::milliseconds)> onIntervalChosen{};
 };
 
 class ConnectionCheck

@@ -33,6 +33,16 @@ class AppCoreStartTest : public ::testing::Test
 {
 protected:
     void TearDown() override { LogClose(); }
+
+    // The sandbox's surroundings for a start that meets a lock holder which never answers: the wait for
+    // its answer is shortened (how long it lasts is no part of what these tests check).
+    AppCoreEnvironment NoAnswerEnvironment()
+    {
+        AppCoreEnvironment environment = sandbox.Environment();
+        environment.instanceAnswerTimeout = 200ms;
+        return environment;
+    }
+
     Sandbox sandbox;
 };
 
@@ -41,7 +51,7 @@ TEST_F(AppCoreStartTest, ASecondLauncherWithNoAnswerShowsTheMessageAndLogsNothin
     platform::InstanceLock first;
     ASSERT_EQ(first.Acquire(sandbox.Runtime(), kInstanceLockName), platform::InstanceLock::AcquireResult::Acquired);
 
-    AppCoreEnvironment environment = sandbox.Environment();
+    AppCoreEnvironment environment = NoAnswerEnvironment();
     environment.messagesLocale = "ru_RU.UTF-8";
     AppCore app(environment);
     std::string user = "ann";
@@ -103,7 +113,7 @@ TEST_F(AppCoreStartTest, EveryStartRegistersTheLaunchLinks)
 {
     platform::InstanceLock first;
     ASSERT_EQ(first.Acquire(sandbox.Runtime(), kInstanceLockName), platform::InstanceLock::AcquireResult::Acquired);
-    AppCore app(sandbox.Environment());
+    AppCore app(NoAnswerEnvironment());
     std::string user;
     app.Init(0, nullptr, user, -1);
     app.Shutdown();

@@ -87,11 +87,13 @@ inline int WaitLauncher(platform::ProcessId pid, std::chrono::milliseconds timeo
     return result.state == platform::ProcessWaitState::Exited ? result.exitCode : -1;
 }
 
-// Starts the launcher and waits for it to end; the exit code, or -1 when it had to be killed.
+// Starts the launcher (with the sandbox's environment plus `extra`) and waits for it to end; the exit
+// code, or -1 when it had to be killed.
 inline int RunLauncher(const Sandbox& sandbox, const std::vector<std::string>& arguments,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(20))
+                       std::chrono::milliseconds timeout = std::chrono::seconds(20),
+                       const std::vector<std::pair<std::string, std::string>>& extra = {})
 {
-    const platform::ProcessStartResult started = StartLauncher(sandbox, arguments);
+    const platform::ProcessStartResult started = StartLauncher(sandbox, arguments, extra);
     EXPECT_TRUE(started.ok) << started.error;
     if (!started.ok)
         return -1;

@@ -26,6 +26,9 @@ const std::string kWebHelper = platform::ProgramFileName(platform::kWebHelperPro
 // A road that did its job ends the process with success; SDL ends it with 1 after a failure.
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
+// For the roads that meet a lock holder which never answers: the launcher's test-only override shortens
+// its wait for the answer (how long it waits is no part of what these tests check).
+const std::vector<std::pair<std::string, std::string>> kShortAnswerWait = {{"HALVANE_TEST_INSTANCE_ANSWER_MS", "200"}};
 
 class RoadTest : public ::testing::Test
 {
@@ -80,7 +83,8 @@ TEST_F(RoadTest, ALaunchLinkToALauncherThatDoesNotAnswerStartsNothing)
     InstallStub(Beside(kWebHelper));
     platform::InstanceLock running;
     ASSERT_EQ(running.Acquire(sandbox.Runtime(), kInstanceLockName), platform::InstanceLock::AcquireResult::Acquired);
-    EXPECT_EQ(RunLauncher(sandbox, {"kzl://launch/42"}), kDone);  // (it reads the file at its next frame)
+    // (it reads the file at its next frame)
+    EXPECT_EQ(RunLauncher(sandbox, {"kzl://launch/42"}, 20s, kShortAnswerWait), kDone);
     EXPECT_EQ(ReadFile(HandOver()), "42");
     EXPECT_FALSE(WaitForStubStart(Beside(kWebHelper), 300ms));
 }
@@ -171,7 +175,7 @@ TEST_F(RoadTest, ARunningLauncherThatDoesNotAnswerEndsTheSecondStart)
     InstallStub(Beside(kUpdater));
     platform::InstanceLock running;
     ASSERT_EQ(running.Acquire(sandbox.Runtime(), kInstanceLockName), platform::InstanceLock::AcquireResult::Acquired);
-    EXPECT_EQ(RunLauncher(sandbox, {}, 20s), kFailed);
+    EXPECT_EQ(RunLauncher(sandbox, {}, 20s, kShortAnswerWait), kFailed);
     EXPECT_FALSE(fs::exists(Beside(kUpdater + ".started")));
 }
 

@@ -104,6 +104,38 @@ protected:
         io.AddMouseButtonEvent(ImGuiMouseButton_Left, false);
         Frames(2);
     }
+    // Frames while `waiting` holds, for `limit` at most.
+    template <typename Condition>
+    void FramesWhile(Condition waiting, std::chrono::milliseconds limit)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline && waiting())
+            Frames(1);
+    }
+
+    // The demo user's name and `password` typed into the launcher's own sign-in popup, then its sign-in as
+    // the popup's "login" button starts it (the headless tests click the button).
+    void SignInThroughPopup(const char* password)
+    {
+        LoginPopupState& login = app->GetUIController()->dialogs.login;
+        std::snprintf(login.username, sizeof(login.username), "demo");
+        std::snprintf(login.password, sizeof(login.password), "%s", password);
+        app->GetAccountService()->ResetLoginState();
+        app->GetAccountService()->Login(login.username, login.password);
+    }
+
+    // Demo game 1001 installed with its package refused, until its download failed; then its page in the
+    // library.
+    void FailInstallOnItsPage()
+    {
+        backend.SetRoute("GET", "/api/games/1001/download", testing_support::TextReply("gone", 404));
+        UIController& ui = *app->GetUIController();
+        ui.SetActiveSection(NavSection_Library);
+        app->GetGameManager()->InstallGame(1001, catalogue.games[0].title, "", false, false, 0);
+        FramesWhile([&] { return app->GetDownloadManager()->GetState(1001) != DownloadState::Failed; }, 30s);
+        ui.SetSelectedRuzodAppid(1001);
+        ui.SetSelectionInvalid(LibraryView_Game);
+    }
     void Shoot(const Look& look, const std::string& what)
     {
         Frames(20);

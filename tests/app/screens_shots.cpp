@@ -3,8 +3,9 @@
 // and in Russian, the plain window and the update, log-out and running-games dialogs over it; the
 // library's grid, a game page, the properties window, the install dialog and the page of a game while its
 // package downloads, with its speed graph; the store, the profile, every settings tab and the storage
-// manager; the title bar on the light and the gradient themes, and a failed installation in the list, on
-// the grid and on its page. The screenshots go to <build>/screenshots/screens_*.png.
+// manager; the title bar on the light and the gradient themes; the launcher's own sign-in popup, before
+// and after a wrong password; and a failed installation in the list, on the grid and on its page. The
+// screenshots go to <build>/screenshots/screens_*.png.
 #include "screens_fixture.h"
 
 namespace {
@@ -190,6 +191,22 @@ TEST_F(LauncherScreensTest, StoreProfileSettingsAndStorage)
             ui.dialogs.settingsRequested = true;
             Shoot(look, tabs[tab]);
         }
+        StopLauncher();
+    }
+}
+
+// Signed out with no web helper: the launcher's own sign-in popup, empty and after a wrong password.
+TEST_F(LauncherScreensTest, SignInPopup)
+{
+    const Look looks[] = {{"dark", 0, "en"}, {"dark", 0, "ru"}, {"light", 1, "en"}, {"light", 1, "ru"}};
+    for (const Look& look : looks)
+    {
+        SCOPED_TRACE(std::string(look.name) + " " + look.language);
+        StartLauncher(look, false);
+        Shoot(look, "sign_in");
+        SignInThroughPopup("wrong");
+        FramesWhile([&] { return app->GetAccountService()->GetLoginMessage().empty(); }, 5s);
+        Shoot(look, "sign_in_failed");
         StopLauncher();
     }
 }

@@ -1,6 +1,7 @@
 // The launcher's screens in a real window on the test display (Xvfb): what the application wires
 // between the screens and the back end, a failed install kept on its page, and the launcher's own sign-in
-// popup.
+// popup. Each starts a whole launcher per look, so they keep to one look per language; the pictures of
+// these screens in every look are taken by scripts/make-screenshots (screens_shots.cpp).
 #include "screens_fixture.h"
 
 namespace {
@@ -40,12 +41,11 @@ TEST_F(LauncherScreensTest, CommunityWindowsReachTheAccountsRequests)
 // loaded).
 TEST_F(LauncherScreensTest, SignedOutWithoutTheWebHelperTheLaunchersOwnPopupSignsIn)
 {
-    const Look looks[] = {{"dark", 0, "en"}, {"dark", 0, "ru"}, {"light", 1, "en"}, {"light", 1, "ru"}};
-    for (const Look& look : looks)
+    for (const Look& look : {Look{"dark", 0, "en"}, Look{"light", 1, "ru"}})
     {
         SCOPED_TRACE(std::string(look.name) + " " + look.language);
         StartLauncher(look, false);
-        UIController& ui = *app->GetUIController();
+        AccountService& account = *app->GetAccountService();
         const std::string title = PopupTitle(app->GetLanguageManager()->Get("login_popup_title"), kLoginPopupId);
         const auto popupShown = [&] {
             const ImGuiWindow* popup = ImGui::FindWindowByName(title.c_str());
@@ -53,34 +53,19 @@ TEST_F(LauncherScreensTest, SignedOutWithoutTheWebHelperTheLaunchersOwnPopupSign
         };
         Frames(2);
         ASSERT_TRUE(popupShown());
-        Shoot(look, "sign_in");
 
         // A wrong password leaves the popup open with the account's message in red.
-        std::snprintf(ui.dialogs.login.username, sizeof(ui.dialogs.login.username), "demo");
-        std::snprintf(ui.dialogs.login.password, sizeof(ui.dialogs.login.password), "wrong");
-        // (as the popup's "login" button does; the headless tests click it)
-        const auto signIn = [&] {
-            app->GetAccountService()->ResetLoginState();
-            app->GetAccountService()->Login(ui.dialogs.login.username, ui.dialogs.login.password);
-        };
-        signIn();
-        auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (std::chrono::steady_clock::now() < deadline && app->GetAccountService()->GetLoginMessage().empty())
-            Frames(1);
-        EXPECT_FALSE(app->GetAccountService()->GetLoginMessage().empty());
+        SignInThroughPopup("wrong");
+        FramesWhile([&] { return account.GetLoginMessage().empty(); }, 5s);
+        EXPECT_FALSE(account.GetLoginMessage().empty());
         EXPECT_TRUE(popupShown());
-        Shoot(look, "sign_in_failed");
 
-        std::snprintf(ui.dialogs.login.password, sizeof(ui.dialogs.login.password), "demo");
-        signIn();
-        deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline &&
-               (popupShown() || !app->GetAccountService()->IsProfileLoaded()))
-            Frames(1);
+        SignInThroughPopup("demo");
+        FramesWhile([&] { return popupShown() || !account.IsProfileLoaded(); }, 10s);
         EXPECT_FALSE(popupShown());
-        EXPECT_TRUE(app->GetAccountService()->IsProfileLoaded());
+        EXPECT_TRUE(account.IsProfileLoaded());
         EXPECT_EQ(app->GetConfig()->GetToken(), "demo-token");
-        EXPECT_EQ(ui.dialogs.login.username[0], '\0'); // (the fields are emptied)
+        EXPECT_EQ(app->GetUIController()->dialogs.login.username[0], '\0'); // (the fields are emptied)
         StopLauncher();
     }
 }
@@ -132,20 +117,10 @@ TEST_F(LauncherScreensTest, FailedInstallStaysOnItsPage)
     for (const Look& look : {Look{"dark", 0, "en"}, Look{"dark", 0, "ru"}})
     {
         SCOPED_TRACE(look.language);
-        backend.SetRoute("GET", "/api/games/1001/download", testing_support::TextReply("gone", 404));
         StartLauncher(look);
-        UIController& ui = *app->GetUIController();
-        ui.SetActiveSection(NavSection_Library);
-        app->GetGameManager()->InstallGame(1001, catalogue.games[0].title, "", false, false, 0);
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < deadline &&
-               app->GetDownloadManager()->GetState(1001) != DownloadState::Failed)
-            Frames(1);
-        ui.SetSelectedRuzodAppid(1001);
-        ui.SetSelectionInvalid(LibraryView_Game);
+        FailInstallOnItsPage();
         Frames(30);
         EXPECT_EQ(app->GetDownloadManager()->GetState(1001), DownloadState::Failed) << "kept over the frames";
-        Shoot(look, "library_install_failed");
         StopLauncher();
     }
 }

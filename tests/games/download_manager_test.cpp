@@ -49,7 +49,7 @@ protected:
     void SetUp() override
     {
         GamesTest::SetUp();
-        demo.Start(temp / "backend");
+        demo.Start();
         WriteFile(temp / "kzlsystem/host.json",
                   "{\"address\": \"127.0.0.1\", \"port\": " + std::to_string(demo.backend.Port()) + "}");
         config = std::make_unique<ConfigManager>((temp / "kzlsystem").string(), "u");

@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         GamesTest::SetUp();
-        demo.Start(temp / "backend");
+        demo.Start();
 
         WriteFile(temp / "kzlsystem/host.json",
                   "{\"address\": \"127.0.0.1\", \"port\": " + std::to_string(backend.Port()) + "}");

@@ -21,13 +21,21 @@ namespace fs = std::filesystem;
 
 using online_test::WaitUntil;
 
-// The fake back end serving the demo catalogue (written below `root`), with a REST client pointed at it.
+// The demo catalogue of this test program: built by its first test and found by the others (they only
+// read its files).
+inline const testing_support::DemoCatalogue& SharedDemoCatalogue()
+{
+    static const testing_support::DemoCatalogue catalogue = testing_support::BuildSharedDemoCatalogue();
+    return catalogue;
+}
+
+// The fake back end serving the demo catalogue, with a REST client pointed at it.
 struct DemoBackend
 {
-    void Start(const fs::path& root)
+    void Start()
     {
         ASSERT_TRUE(backend.Start());
-        catalogue = testing_support::BuildDemoCatalogue(root);
+        catalogue = SharedDemoCatalogue();
         testing_support::AddDemoRoutes(backend, catalogue);
         client = std::make_unique<NetworkClient>("127.0.0.1", backend.Port());
     }

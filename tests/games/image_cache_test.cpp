@@ -130,7 +130,7 @@ protected:
     void SetUp() override
     {
         GamesTest::SetUp();
-        demo.Start(temp / "backend");
+        demo.Start();
 
         root = (temp / "appcache").string();
         cache.SetCacheDir(root);

@@ -37,13 +37,27 @@ protected:
         watcher.SetPlayClock([this] { return clock.load(); });
     }
 
-    // Starts `/bin/sleep <seconds>` and hands it to the watcher as game `appid`.
-    platform::ProcessId Launch(int appid, const char* seconds)
+    // Starts `/bin/sleep <seconds>`.
+    static platform::ProcessId StartSleep(const char* seconds)
     {
         const platform::ProcessStartResult started = platform::StartProcess({"/bin/sleep", {seconds}, {}, true});
         EXPECT_TRUE(started.ok) << started.error;
-        watcher.Watch(appid, std::make_unique<platform::ProcessWatch>(started.pid));
         return started.pid;
+    }
+    // Starts `/bin/sleep <seconds>` and hands it to the watcher as game `appid`.
+    platform::ProcessId Launch(int appid, const char* seconds)
+    {
+        const platform::ProcessId pid = StartSleep(seconds);
+        EXPECT_TRUE(watcher.Watch(appid, std::make_unique<platform::ProcessWatch>(pid)));
+        return pid;
+    }
+    // Ends and collects a process the watcher does not wait for.
+    static void End(platform::ProcessId pid)
+    {
+        platform::ProcessWatch end(pid);
+        end.Stop(std::chrono::milliseconds(0));
+        EXPECT_TRUE(end.WaitForEnd());
+        end.Reap();
     }
 
     std::optional<EndReport> Report()
@@ -87,10 +101,17 @@ TEST_F(RunningGameWatcherTest, AtShutDownTheGameIsNotEndedAndNoOtherIsWatched)
     EXPECT_FALSE(watcher.IsRunning());
     EXPECT_TRUE(watcher.IsShuttingDown());
     EXPECT_TRUE(platform::IsProcessRunning(pid));
-    platform::ProcessWatch end(pid);
-    end.Stop(std::chrono::milliseconds(0));
-    EXPECT_TRUE(end.WaitForEnd());
-    end.Reap();
+
+    // A second game is refused: nothing watches it, and it gets no after-exit work.
+    const platform::ProcessId second = StartSleep("30");
+    EXPECT_FALSE(watcher.Watch(7, std::make_unique<platform::ProcessWatch>(second)));
+    EXPECT_FALSE(watcher.IsRunning());
+    EXPECT_FALSE(watcher.IsRunning(7));
+    EXPECT_EQ(watcher.GetRunningAppid(), 6);
+    EXPECT_EQ(Report()->appid, 6);
+    EXPECT_TRUE(platform::IsProcessRunning(second));
+    End(pid);
+    End(second);
 }
 
 } // namespace

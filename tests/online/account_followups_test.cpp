@@ -190,21 +190,31 @@ TEST_F(UserSettingsTest, LateReplyAppliesNothingAndStopEndsTheWait)
     EXPECT_FALSE(settings.IsLoading());
 }
 
-// The sixteen settings and the time of the choice, which the next download compares.
+// The sixteen settings and the time of the choice, which the next download compares: each under its key
+// with its value (none of them the default), and nothing else (the scale and the start section stay on
+// this machine).
 TEST_F(UserSettingsTest, UploadPostsTheSixteenSettingsAndTheirTime)
 {
-    config->SetLanguageSetting(0);
+    const UISettings ui{.title_bar_height = 44.5f, .play_button_width = 180.25f, .gear_button_size = 48.0f,
+                        .gear_button_padding = 6.5f, .window_min_width = 800, .window_min_height = 600,
+                        .left_panel_width = 300.5f, .right_panel_width = 120.0f, .library_icon_size = 24,
+                        .library_columns = 3, .ruzod_columns = 4, .animation_speed = 0.75f,
+                        .enable_animations = false, .default_section = 3, .window_scale_ui = 1.25f};
+    config->SetUISettings(ui);
+    config->SetTheme(7);
+    config->SetLanguageSetting(1);
+    config->SetAutoRun(true);
     config->SetSettingsChangedAt(1786000000);
     UserSettingsService settings(client.get(), config.get(), [] { return std::string("T-123"); });
     settings.UploadUserSettings();
     const auto requests = backend.RequestsTo("POST", "/api/user/data/settings");
     ASSERT_EQ(requests.size(), 1u);
-    const json body = json::parse(requests[0].body);
-    EXPECT_EQ(body.size(), 17u);
-    EXPECT_EQ(body["changed_at"], 1786000000);
-    EXPECT_EQ(body["language"], "en");
-    EXPECT_TRUE(body["theme"].is_number_integer());
-    EXPECT_TRUE(body["auto_run"].is_boolean());
+    EXPECT_EQ(json::parse(requests[0].body), json::parse(R"({
+        "title_bar_height": 44.5, "play_button_width": 180.25, "gear_button_size": 48.0,
+        "gear_button_padding": 6.5, "window_min_width": 800, "window_min_height": 600,
+        "left_panel_width": 300.5, "right_panel_width": 120.0, "library_icon_size": 24,
+        "library_columns": 3, "ruzod_columns": 4, "animation_speed": 0.75, "enable_animations": false,
+        "theme": 7, "language": "ru", "auto_run": true, "changed_at": 1786000000})"));
     EXPECT_EQ(requests[0].Header("Authorization"), "Bearer T-123");
 }
 

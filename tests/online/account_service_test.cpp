@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <future>
@@ -281,23 +282,29 @@ TEST_F(AccountServiceTest, ServerDownKeepsTheUserSignedIn)
 TEST_F(AccountServiceTest, LateReplyKeepsTheUserSignedInAndWaitsBeforeTheNextTry)
 {
     ServeProfile(R"({"username":"u"})", 200, 20s);
+    std::atomic<std::int64_t> nowMs{0};  // (the retry gap's clock, moved by the test)
     AccountTimings timings;
     timings.profileWait = 1000ms;
     timings.retryGap = 1500ms;
+    timings.clock = [&nowMs] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(nowMs.load())); };
     AccountService account(client.get(), config.get(), {}, timings);
     LoadAndWait(account);
     EXPECT_TRUE(account.HasProfileError());
     EXPECT_TRUE(account.HasToken());
     EXPECT_EQ(UserFile()["token"], "T-123");
 
-    // Within the gap a load is refused at once, on the caller's thread.
-    std::thread::id ranOn;
-    account.LoadProfile([&] { ranOn = std::this_thread::get_id(); });
-    EXPECT_EQ(ranOn, std::this_thread::get_id());
-    EXPECT_EQ(backend.RequestsTo("GET", "/api/profile").size(), 1u);
+    // Within the gap, to its last millisecond, a load is refused at once, on the caller's thread.
+    for (const std::int64_t at : {0, 1499})
+    {
+        nowMs = at;
+        std::thread::id ranOn;
+        account.LoadProfile([&] { ranOn = std::this_thread::get_id(); });
+        EXPECT_EQ(ranOn, std::this_thread::get_id()) << at;
+        EXPECT_EQ(backend.RequestsTo("GET", "/api/profile").size(), 1u) << at;
+    }
 
     ServeProfile(R"({"username":"u"})");
-    std::this_thread::sleep_for(1600ms);
+    nowMs = 1500;
     LoadAndWait(account);
     EXPECT_TRUE(account.IsProfileLoaded());
     EXPECT_FALSE(account.HasProfileError());

@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
 #include "online/account_service.h"
 #include "online/connection_check.h"
 #include "online/ruzod_service.h"
@@ -53,7 +60,66 @@ protected:
         ServeJson("/api/launcher/version", body, status, delay);
     }
 
+    // A wait the checker chose after a ping, with the pings answered and refused by then.
+    struct Choice
+    {
+        std::chrono::milliseconds interval;
+        int answered;
+        int refused;
+    };
+
+    // Pings are answered until `pingsDown` is set, then get an empty answer; both are counted, and each
+    // wait the checker chooses after a ping is noted with the counts at that moment (for the services
+    // built from now on).
+    void ServeCountedPings()
+    {
+        testing_support::FakeRoute ping;
+        ping.path = "/api/ping";
+        ping.handler = [this](const testing_support::RecordedRequest&) {
+            if (pingsDown.load())
+            {
+                ++refused;
+                return testing_support::JsonReply("");
+            }
+            ++answered;
+            return testing_support::JsonReply(R"({"status":"ok"})");
+        };
+        backend.SetRoute(ping);
+        timings.onIntervalChosen = [this](std::chrono::milliseconds interval) {
+            std::lock_guard lock(choicesMutex);
+            choices.push_back({interval, answered.load(), refused.load()});
+        };
+    }
+
+    // The first wait chosen after a ping for which `counts` held, once there is one.
+    std::optional<Choice> WaitForChoice(const std::function<bool(const Choice&)>& counts)
+    {
+        std::optional<Choice> found;
+        WaitUntil([&] {
+            std::lock_guard lock(choicesMutex);
+            const auto choice = std::find_if(choices.begin(), choices.end(), counts);
+            if (choice != choices.end())
+                found = *choice;
+            return found.has_value();
+        });
+        return found;
+    }
+
+    // Zero counts and no choices noted.
+    void ForgetPings()
+    {
+        answered = 0;
+        refused = 0;
+        std::lock_guard lock(choicesMutex);
+        choices.clear();
+    }
+
     ConnectionTimings timings;
+    std::atomic<bool> pingsDown{false};
+    std::atomic<int> answered{0};
+    std::atomic<int> refused{0};
+    std::mutex choicesMutex;
+    std::vector<Choice> choices;
     std::unique_ptr<ConfigManager> config;
     std::unique_ptr<AccountService> account;
     std::unique_ptr<RuzodService> store;
@@ -201,40 +267,28 @@ TEST_F(ConnectionCheckTest, TheReturnHandlerRunsOnTheFirstAnswerAfterNone)
 
 TEST_F(ConnectionCheckTest, CheckerPingsAtItsIntervalAndSlowsDownOffline)
 {
+    ServeCountedPings();
     Build(client.get(), "");
-    backend.SetRoute("GET", "/api/ping", testing_support::JsonReply(R"({"status":"ok"})"));
     check->StartPeriodicConnectionCheck();
-    ASSERT_TRUE(WaitUntil([&] { return backend.RequestsTo("GET", "/api/ping").size() >= 3; }));
+    const std::optional<Choice> third = WaitForChoice([](const Choice& choice) { return choice.answered >= 3; });
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->interval, 30ms);
     EXPECT_EQ(check->GetStatus(), kPingStatusConnected);
 
     // An empty answer goes offline; the next ping waits for the offline interval (here: ten minutes).
-    backend.SetRoute("GET", "/api/ping", testing_support::JsonReply(""));
-    ASSERT_TRUE(WaitUntil([&] { return check->IsOffline(); }));
-    std::this_thread::sleep_for(100ms);  // (the ping that went offline may still be ending)
-    const size_t pings = backend.RequestsTo("GET", "/api/ping").size();
-    std::this_thread::sleep_for(400ms);  // (a 30 ms interval would send about ten more)
-    EXPECT_LE(backend.RequestsTo("GET", "/api/ping").size(), pings + 1);
+    pingsDown = true;
+    const std::optional<Choice> offline = WaitForChoice([](const Choice& choice) { return choice.refused > 0; });
+    ASSERT_TRUE(offline);
+    EXPECT_EQ(offline->interval, 600s);
+    EXPECT_TRUE(check->IsOffline());
     check->StopPeriodicConnectionCheck();  // (returns from the ten-minute wait at once)
+    EXPECT_EQ(refused.load(), 1);
     EXPECT_TRUE(check->IsOffline());
 }
 
 TEST_F(ConnectionCheckTest, TheNextIntervalFollowsThePingThatJustEnded)
 {
-    // Pings answer until `down` is set; each ping's answer is counted by kind.
-    std::atomic<bool> down{false};
-    std::atomic<int> answered{0}, refused{0};
-    testing_support::FakeRoute ping;
-    ping.path = "/api/ping";
-    ping.handler = [&](const testing_support::RecordedRequest&) {
-        if (down.load())
-        {
-            ++refused;
-            return testing_support::JsonReply("");
-        }
-        ++answered;
-        return testing_support::JsonReply(R"({"status":"ok"})");
-    };
-    backend.SetRoute(ping);
+    ServeCountedPings();
 
     // Going offline: the ping that found the server gone is the last one for the offline interval.
     timings.interval = 30ms;
@@ -242,24 +296,24 @@ TEST_F(ConnectionCheckTest, TheNextIntervalFollowsThePingThatJustEnded)
     Build(client.get(), "");
     check->StartPeriodicConnectionCheck();
     ASSERT_TRUE(WaitUntil([&] { return answered.load() >= 2; }));
-    down = true;
-    ASSERT_TRUE(WaitUntil([&] { return check->IsOffline(); }));
-    std::this_thread::sleep_for(400ms);
-    EXPECT_EQ(refused.load(), 1);
+    pingsDown = true;
+    const std::optional<Choice> wentOffline = WaitForChoice([](const Choice& choice) { return choice.refused > 0; });
+    ASSERT_TRUE(wentOffline);
+    EXPECT_EQ(wentOffline->interval, 600s);
     check->StopPeriodicConnectionCheck();
+    EXPECT_EQ(refused.load(), 1);
 
     // Coming back: the first ping that finds the server again is followed at the online interval.
     timings.interval = 300ms;
     timings.offlineInterval = 30ms;
-    answered = 0;
-    refused = 0;
+    ForgetPings();
     Build(client.get(), "");
     check->StartPeriodicConnectionCheck();
     ASSERT_TRUE(WaitUntil([&] { return refused.load() >= 2; }));
-    down = false;
-    ASSERT_TRUE(WaitUntil([&] { return answered.load() >= 1; }));
-    std::this_thread::sleep_for(150ms);
-    EXPECT_EQ(answered.load(), 1);
+    pingsDown = false;
+    const std::optional<Choice> cameBack = WaitForChoice([](const Choice& choice) { return choice.answered > 0; });
+    ASSERT_TRUE(cameBack);
+    EXPECT_EQ(cameBack->interval, 300ms);
     EXPECT_FALSE(check->IsOffline());
     check->StopPeriodicConnectionCheck();
 }

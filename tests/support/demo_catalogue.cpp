@@ -27,6 +27,7 @@
 #include "support/demo_catalogue.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -35,6 +36,9 @@
 #include <system_error>
 
 #include <nlohmann/json.hpp>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "support/fake_backend.h"
@@ -267,15 +271,30 @@ void CreateIfMissing(const fs::path& path, WriteFn write)
     }
 }
 
-void CreateFileIfMissing(const fs::path& path, const std::string& bytes)
+// Writes `path` with the bytes `make()` returns unless it exists (they are only made when needed: the
+// pictures take a while).
+template <typename MakeFn>
+void CreateFileIfMissing(const fs::path& path, MakeFn make)
 {
     CreateIfMissing(path, [&](const fs::path& temporary) {
+        const std::string bytes = make();
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out)
             throw std::runtime_error("demo catalogue: cannot write " + temporary.string());
     });
+}
+
+// What a shared catalogue folder was built by: the running program and the native game's two files, each
+// with its modification time.
+std::string SharedCatalogueBuilder(const fs::path& program)
+{
+    std::error_code ec;
+    std::string text;
+    for (const fs::path& file : {program, fs::path(HALVANE_DEMO_GAME_PROGRAM), fs::path(HALVANE_DEMO_GAME_API_LIBRARY)})
+        text += file.string() + " " + std::to_string(fs::last_write_time(file, ec).time_since_epoch().count()) + "\n";
+    return text;
 }
 
 } // namespace
@@ -296,12 +315,49 @@ DemoCatalogue BuildDemoCatalogue(const fs::path& root)
             fs::remove(DemoPackagePath(catalogue, game.appid), ec);
         CreateIfMissing(DemoPackagePath(catalogue, game.appid),
                         [&](const fs::path& temporary) { BuildZip(temporary, DemoPackageEntries(game)); });
-        CreateFileIfMissing(DemoManifestPath(catalogue, game.appid), DemoManifestText(game));
+        CreateFileIfMissing(DemoManifestPath(catalogue, game.appid), [&] { return DemoManifestText(game); });
         for (const DemoImageSize& image : kDemoImages)
             CreateFileIfMissing(DemoImagePath(catalogue, game.appid, image.name),
-                                MakeDemoPng(image.width, image.height, game.colour));
+                                [&] { return MakeDemoPng(image.width, image.height, game.colour); });
     }
-    CreateFileIfMissing(DemoAvatarPath(catalogue), MakeDemoPng(184, 184, 0x8E5BB5));
+    CreateFileIfMissing(DemoAvatarPath(catalogue), [] { return MakeDemoPng(184, 184, 0x8E5BB5); });
+    return catalogue;
+}
+
+DemoCatalogue BuildSharedDemoCatalogue()
+{
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        throw std::runtime_error("demo catalogue: cannot find the running program: " + ec.message());
+    const fs::path root = program.string() + ".demo-catalogue";
+    const std::string lockPath = program.string() + ".demo-catalogue.lock";
+    // (closing the descriptor, on every way out, gives the lock back)
+    struct LockFile
+    {
+        int fd;
+        ~LockFile()
+        {
+            if (fd >= 0)
+                close(fd);
+        }
+    } const lock{open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)};
+    if (lock.fd < 0)
+        throw std::runtime_error("demo catalogue: cannot open " + lockPath);
+    while (flock(lock.fd, LOCK_EX) != 0)
+        if (errno != EINTR)
+            throw std::runtime_error("demo catalogue: cannot lock " + lockPath);
+
+    const fs::path stamp = root / "built-by";
+    const std::string builder = SharedCatalogueBuilder(program);
+    std::string former;
+    if (std::ifstream in(stamp, std::ios::binary); in)
+        former.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (former == builder)
+        return BuildDemoCatalogue(root);
+    fs::remove_all(root, ec);
+    DemoCatalogue catalogue = BuildDemoCatalogue(root);
+    CreateFileIfMissing(stamp, [&] { return builder; });
     return catalogue;
 }
 

@@ -71,6 +71,13 @@ std::vector<DemoGame> DemoGames();
 // file cannot be written.
 DemoCatalogue BuildDemoCatalogue(const std::filesystem::path& root);
 
+// The catalogue in a folder beside the running test program, shared by all its tests (each a process of
+// its own, some at the same time), for tests that only read its files: the first one builds it, the
+// others find it there. The processes take turns on a lock file beside the folder, and the folder is made
+// afresh when the program, the native demo game or its game API library changed since it was built.
+// Throws std::runtime_error like BuildDemoCatalogue.
+DemoCatalogue BuildSharedDemoCatalogue();
+
 // Pieces of the catalogue, for tests that check them or build variants.
 std::string DemoManifestText(const DemoGame& game);
 std::vector<ZipFixtureEntry> DemoPackageEntries(const DemoGame& game);

@@ -131,10 +131,17 @@ TEST(LibraryRows, GroupsGridRowsFilterAndHeaders)
 
     EXPECT_EQ(GroupHeaderLabel("Favorites", 12), "Favorites (12)");
     // 63 bytes at most, never a split character.
-    const std::string label = GroupHeaderLabel(std::string(30, 'x') + std::string(20, '\xD0') + "Я", 3);
     EXPECT_LE(GroupHeaderLabel(std::string(70, 'a'), 1).size(), 63u);
     EXPECT_EQ(GroupHeaderLabel(std::string(62, 'a') + "Ж", 1), std::string(62, 'a'));
-    (void)label;
+    // Invalid UTF-8 (lead bytes with no continuation, continuation bytes with no lead) is neither mended
+    // nor a reason to cut more than the length asks; a cut never leaves stray continuation bytes behind.
+    const std::string leads(20, '\xD0');
+    const std::string strays(40, '\x80');
+    EXPECT_EQ(GroupHeaderLabel(std::string(30, 'x') + leads + "Я", 3), std::string(30, 'x') + leads + "Я (3)");
+    EXPECT_EQ(GroupHeaderLabel(std::string(60, 'x') + leads, 1), std::string(60, 'x') + leads.substr(0, 3));
+    // (the last "x" counts as the lead byte of the stray bytes after it, and goes with them)
+    EXPECT_EQ(GroupHeaderLabel(std::string(40, 'x') + strays, 1), std::string(39, 'x'));
+    EXPECT_EQ(GroupHeaderLabel(strays + strays, 1), "");
 }
 
 //-----------------------------------------------------------------------------
