@@ -221,7 +221,10 @@ void AppCore::BuildServices()
         runtime.Ok() ? runtime.path / kGamePipeName : std::filesystem::path());
     m_connection = std::make_unique<ConnectionCheck>(m_networkClient.get(), m_ruzodService.get(),
                                                      m_accountService.get(), m_environment.connectionTimings);
+    // The images that failed while the back end was silent are worth a new try at its first answer,
+    // whichever request gets it (a ping, the store, an image).
     m_connection->SetReturnHandler([cache = m_imageCache.get()] { cache->ForgetFailures(); });
+    m_networkClient->SetReturnHandler([cache = m_imageCache.get()] { cache->ForgetFailures(); });
     m_uiController = std::make_unique<UIController>();
     m_friendsManager = std::make_unique<FriendsManager>(m_networkClient.get(), m_configManager.get());
     m_socialWindow = std::make_unique<SocialWindow>(
@@ -452,7 +455,10 @@ void AppCore::Shutdown()
 void AppCore::StopServices()
 {
     if (m_networkClient)
+    {
         m_networkClient->CancelTransfers();
+        m_networkClient->SetReturnHandler(nullptr);  // (it reaches the image cache)
+    }
     ShutdownUserInterface();
     if (m_connection)
         m_connection->StopPeriodicConnectionCheck();

@@ -194,6 +194,12 @@ std::string NetworkClient::TokenFor(const std::string& url, const std::string& t
     return ours ? token : std::string();
 }
 
+void NetworkClient::SetReturnHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(m_shared->returnMutex);
+    m_shared->onReturn = std::move(handler);
+}
+
 void NetworkClient::CancelTransfers()
 {
     m_shared->cancelled.store(true);
@@ -218,6 +224,7 @@ struct RequestSettings
         , token(std::move(token))
         , cancelled(&shared.cancelled)
         , trustedCertificates(&shared.trustedCertificates)
+        , shared(&shared)
     {
     }
 
@@ -225,11 +232,32 @@ struct RequestSettings
     std::string token;                      // already filtered by the token rule
     const std::atomic<bool>* cancelled;
     const std::string* trustedCertificates;
+    const TransferShared* shared;
     const std::string* postBody = nullptr;  // POST when set
     std::string contentType;                // "Content-Type: ..." line when not empty
     bool userAgent = true;
     const StallLimits* stall = nullptr;     // in place of the overall time limit when set
 };
+
+// Notes whether the back end answered a finished request or stayed silent, and runs the return handler at
+// the first answer after silence. Silent: no reply at all, or a 5xx (a gateway standing in for a back end
+// that is down). A transfer ended by cancelling says nothing.
+void NoteAnswer(const TransferShared& shared, CURLcode result, long status)
+{
+    if (shared.cancelled.load())
+        return;
+    if (status == 0 || status >= 500)
+    {
+        if (result != CURLE_OK || status >= 500)
+            shared.unanswered.store(true);
+        return;
+    }
+    if (!shared.unanswered.exchange(false))
+        return;
+    std::lock_guard lock(shared.returnMutex);
+    if (shared.onReturn)
+        shared.onReturn();
+}
 
 // Ends a transfer when the client is cancelled (libcurl calls this at least once a second).
 int CancelCheckCallback(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -308,6 +336,7 @@ CURLcode PerformRequest(CURL* handle, const RequestSettings& settings, curl_writ
     const CURLcode result = settings.cancelled->load() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(handle);
     status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    NoteAnswer(*settings.shared, result, status);
     if (result != CURLE_OK)
         LogMessage(LogLevel::Error, "CURL error: %s (%s)", curl_easy_strerror(result),
                    FailureText(EndUrl(handle, *settings.url), reason, result).c_str());
@@ -678,6 +707,7 @@ bool NetworkClient::DownloadFile(const std::string& url, const std::string& dest
         CURLcode result = m_shared->cancelled.load() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(h);
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        NoteAnswer(*m_shared, result, status);
         const std::string endUrl = EndUrl(h, url);
         handle.reset();
         // (the last buffered bytes are written here: a full disk may only show now)

@@ -33,6 +33,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,11 @@ struct TransferShared
 {
     std::atomic<bool> cancelled{false};   // CancelTransfers was called
     std::string trustedCertificates;      // see the constructor
+    // The last finished request got no answer at all (no connection, or no reply before its limit).
+    mutable std::atomic<bool> unanswered{false};
+    // Runs at the first answer after that (SetReturnHandler); called with the mutex held.
+    mutable std::mutex returnMutex;
+    std::function<void()> onReturn;
 };
 
 class NetworkClient
@@ -90,6 +96,13 @@ public:
     NetworkClient(const NetworkClient& other) = default;
     NetworkClient& operator=(const NetworkClient&) = delete;
     ~NetworkClient();
+
+    // Runs `handler` on the thread of the request whose answer is the first after one or more requests
+    // of this client (or its copies) got none: the back end is back, after an outage or a stall. No
+    // reply, or a 5xx status (a gateway answering for a back end that is down), is no answer; any other
+    // status is one. Any thread; an empty handler removes it, and once that call has returned the old
+    // handler is not running and never runs again.
+    void SetReturnHandler(std::function<void()> handler);
 
     // The host and port as given (the download queue builds URLs of its own from them).
     std::string GetHost() const;

@@ -293,6 +293,28 @@ TEST_F(ImageCacheTest, TheFailuresOfAnOutageAreForgottenAtTheFirstGoodAnswer)
     EXPECT_EQ(ImageRequests(1002, "icon"), iconTries + 1);
 }
 
+TEST_F(ImageCacheTest, AnyAnswerOfTheBackEndAfterAnOutageMakesTheImagesWorthANewTry)
+{
+    // Wired as the launcher wires it: the client's first answer after silence forgets the failures.
+    client()->SetReturnHandler([this] { cache.ForgetFailures(); });
+    const std::string icon = ReadFile(testing_support::DemoImagePath(catalogue, 1002, "icon"));
+    backend.SetRoute("GET", "/api/games/1002/icons/icon", testing_support::TextReply("<html>down</html>", 503));
+    backend.SetRoute("GET", "/api/ping", testing_support::TextReply("<html>down</html>", 503));
+    cache.SetNetworkClient(client());
+    EXPECT_EQ(Loaded(1002, "icon"), 0u);
+    client()->Get("/api/ping", "");
+    EXPECT_TRUE(cache.IsRecentlyFailed("1002|icon"));  // (silence forgets nothing)
+
+    // Back: a request that is no image gets the first answer; the icon is fetched at once, long before
+    // its own delay is up.
+    backend.SetRoute("GET", "/api/games/1002/icons/icon", testing_support::FileReply(icon));
+    backend.SetRoute("GET", "/api/ping", testing_support::JsonReply(R"({"status":"ok"})"));
+    client()->Get("/api/ping", "");
+    EXPECT_FALSE(cache.IsRecentlyFailed("1002|icon"));
+    EXPECT_NE(Loaded(1002, "icon"), 0u);
+    client()->SetReturnHandler(nullptr);
+}
+
 TEST_F(ImageCacheTest, DownloadedContentDecidesTheFileOrItsRejection)
 {
     cache.SetNetworkClient(client());

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <csignal>
 #include <random>
 #include <thread>
@@ -276,6 +277,46 @@ TEST_F(NetworkClientTest, FailedTransfersYieldNothingAndLogTheError)
         ++refusals;
     EXPECT_EQ(refusals, 4u) << log;
     EXPECT_NE(log.find("PostJson: HTTP code=0, response size=0"), std::string::npos);
+}
+
+TEST_F(NetworkClientTest, TheFirstAnswerAfterSilenceRunsTheReturnHandlerOnce)
+{
+    backend.SetRoute("GET", "/down", testing_support::TextReply("<html>down</html>", 503));
+    backend.SetRoute("GET", "/ok", testing_support::JsonReply(R"({"status":"ok"})"));
+    backend.SetRoute("GET", "/missing", testing_support::TextReply("", 404));
+    std::atomic<int> returns{0};
+    client->SetReturnHandler([&] { ++returns; });
+    const NetworkClient copy(*client);  // (a copy shares what its original heard)
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> request;
+        int returnsAfter;
+    };
+    const Step steps[] = {
+        {"an answer with no silence before", [&] { client->Get("/ok", ""); }, 0},
+        {"a gateway's 503", [&] { client->Get("/down", ""); }, 0},
+        {"a 404 is an answer", [&] { copy.Get("/missing", ""); }, 1},
+        {"answers go on", [&] { client->Get("/ok", ""); }, 1},
+        {"a cut reply then an answer: no silence, no return", [&] { client->Get("/ok", ""); }, 1},
+        {"silence again", [&] { client->Get("/down", ""); }, 1},
+        {"an image's answer", [&] {
+             std::vector<std::uint8_t> bytes;
+             client->GetBytes(Url("/ok"), bytes, "");
+         }, 2},
+    };
+    for (const Step& step : steps)
+    {
+        step.request();
+        EXPECT_EQ(returns.load(), step.returnsAfter) << step.what;
+    }
+
+    // Removed: silence and an answer run nothing.
+    client->SetReturnHandler(nullptr);
+    client->Get("/down", "");
+    client->Get("/ok", "");
+    EXPECT_EQ(returns.load(), 2);
 }
 
 TEST_F(NetworkClientTest, ARefusedCertificateLogsTheHostAndTheReasonButNoSecret)
