@@ -33,13 +33,20 @@ constexpr const char* kStagingFolderName = "downloading";
 constexpr const char* kPackageFileName = "game.zip";
 constexpr const char* kExtractFolderName = "extract";
 
-// A task that has ended and whose worker (if it had one) has returned: it may be forgotten or replaced
-// without waiting for anything.
+bool HasReturned(const std::future<void>& worker)
+{
+    return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// A task that has ended: it may be forgotten or replaced at once. Completed and Failed are the worker's
+// last touch of the task (after them it only returns), so a task shows as ended exactly when it is;
+// a Cancelled one (set from outside) has ended once its worker, if it had one, has returned.
 bool IsFinished(const DownloadTask& task)
 {
-    if (!IsFinalState(task.state.load()))
-        return false;
-    return !task.future.valid() || task.future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    const DownloadState state = task.state.load();
+    if (state == DownloadState::Completed || state == DownloadState::Failed)
+        return true;
+    return state == DownloadState::Cancelled && (!task.future.valid() || HasReturned(task.future));
 }
 
 // A failed task the pump keeps for the user to see: it has a reason. (A cancelled download also ends
@@ -180,6 +187,7 @@ void DownloadManager::AddTask(int appid, const std::string& name, const std::str
                 LogMessage(LogLevel::Warn, "Game %d already queued", appid);
                 return;
             }
+            LetGoOfWorker(*it->second);
             replaced = std::move(it->second);
         }
         m_tasks[appid] = task;
@@ -226,6 +234,7 @@ void DownloadManager::Update()
     std::vector<std::shared_ptr<DownloadTask>> finished;  // (destroyed after the lock)
     {
         std::lock_guard lock(m_mutex);
+        std::erase_if(m_endingWorkers, HasReturned);
         for (auto it = m_tasks.begin(); it != m_tasks.end();)
         {
             DownloadTask& task = *it->second;
@@ -233,12 +242,13 @@ void DownloadManager::Update()
                 ++it;
             else if (IsKeptFailure(task))
             {
-                // (its worker has returned: letting go of it lets the next task start)
-                task.future = std::future<void>();
+                // (letting go of its worker lets the next task start)
+                LetGoOfWorker(task);
                 ++it;
             }
             else
             {
+                LetGoOfWorker(task);
                 finished.push_back(std::move(it->second));
                 it = m_tasks.erase(it);
             }
@@ -278,6 +288,7 @@ void DownloadManager::DismissFailed(int appid)
     auto it = m_tasks.find(appid);
     if (it == m_tasks.end() || !IsFinished(*it->second) || it->second->state.load() != DownloadState::Failed)
         return;
+    LetGoOfWorker(*it->second);
     dismissed = std::move(it->second);
     m_tasks.erase(it);
 }
@@ -295,6 +306,7 @@ void DownloadManager::CancelDownload(int appid)
 void DownloadManager::Shutdown()
 {
     std::vector<std::shared_ptr<DownloadTask>> started;
+    std::vector<std::future<void>> ending;
     {
         std::lock_guard lock(m_mutex);
         m_stopping.store(true);
@@ -302,10 +314,20 @@ void DownloadManager::Shutdown()
         for (const auto& [appid, task] : m_tasks)
             if (task->future.valid())
                 started.push_back(task);
+        ending.swap(m_endingWorkers);
     }
     // (outside the lock: the worker's last step takes it)
     for (const std::shared_ptr<DownloadTask>& task : started)
         task->future.wait();
+    for (const std::future<void>& worker : ending)
+        worker.wait();
+}
+
+void DownloadManager::LetGoOfWorker(DownloadTask& task)
+{
+    if (task.future.valid() && !HasReturned(task.future))
+        m_endingWorkers.push_back(std::move(task.future));
+    task.future = std::future<void>();
 }
 
 DownloadTask* DownloadManager::FindTask(int appid) const
@@ -556,8 +578,8 @@ void DownloadManager::Install(DownloadTask& task)
     m_gameManager->RequestRescan();
     CreateShortcuts(task);
 
-    task.state.store(DownloadState::Completed);
     LogMessage(LogLevel::Info, "Game %s installed successfully with version %s", task.name.c_str(), version.c_str());
+    task.state.store(DownloadState::Completed);  // (the last touch of the task: see IsFinished)
 }
 
 bool DownloadManager::CommitInstall(DownloadTask& task, const fs::path& library, const std::string& manifestText,

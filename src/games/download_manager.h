@@ -15,7 +15,9 @@
 // under the task's speedMutex (lock order: manager mutex, then speedMutex). The worker never rescans the
 // library itself: it calls GameManager::RequestRescan and the frame rescans. Shutdown (or the destructor)
 // waits for the running worker; the caller cancels the REST client's transfers first so that it ends at
-// once.
+// once. Completed and Failed are the worker's last touch of its task: whoever reads either may forget,
+// retry, dismiss or replace the task at once, and the worker's last steps (it only returns and looks at the
+// queue) wait for nobody.
 #pragma once
 
 #include <atomic>
@@ -126,14 +128,15 @@ public:
     // error text) until Retry, DismissFailed or a new AddTask of its appid, then starts the next task.
     // (a user who was away must still see why the game is not installed)
     void Update();
-    // Starts the next queued task when no worker runs and the pump has seen the end of the last started
-    // task, so tasks run one after another in their order of arrival. Any thread.
+    // Starts the next queued task when no worker runs and the pump has let go of the last started task,
+    // so tasks run one after another in their order of arrival. Any thread; a worker calls it on its way
+    // out, for the pump may have let go of its task before it returned.
     void ProcessQueue();
     // Queues a failed task's installation again with the same game, addresses, folder and shortcuts (UI
     // thread): the staging folder is the same, so the package the failed attempt left is resumed. False
-    // when the appid has no failed task whose worker has ended.
+    // when the appid has no failed task.
     bool Retry(int appid);
-    // Forgets a failed task whose worker has ended (UI thread); the game page then offers a new install.
+    // Forgets a failed task (UI thread); the game page then offers a new install.
     void DismissFailed(int appid);
     // Whether a transfer or an unpacking is under way (the window then keeps redrawing its progress).
     bool IsBusy() const { return m_busy.load(); }
@@ -187,6 +190,10 @@ public:
 private:
     // The task of an appid, or null (m_mutex held).
     DownloadTask* FindTask(int appid) const;
+    // Takes the worker out of an ended task that is let go or kept (m_mutex held). A worker that has not
+    // returned yet has only its last steps left; it goes to m_endingWorkers, so that nobody waits for it
+    // here and the task is never destroyed on its own worker's thread with the worker inside.
+    void LetGoOfWorker(DownloadTask& task);
     // A copy of one of the task's speed histories, taken under its speedMutex.
     std::vector<float> CopyHistory(int appid, std::vector<float> DownloadTask::*history) const;
     // Sets the error text and the Failed state; `logLine` (may be empty) goes to the log as an Error.
@@ -202,6 +209,7 @@ private:
     mutable std::mutex m_mutex;                                   // the queue, the map, task starts, error texts
     std::deque<std::shared_ptr<DownloadTask>> m_queue;            // in order of arrival
     std::map<int, std::shared_ptr<DownloadTask>> m_tasks;         // until Update forgets a finished task
+    std::vector<std::future<void>> m_endingWorkers;               // of tasks let go before their worker returned
     std::atomic<bool> m_busy{false};                              // a worker runs
     std::atomic<bool> m_stopping{false};
     std::optional<platform::UserEnvironment> m_environment;       // under m_mutex

@@ -28,6 +28,9 @@ protected:
     void TearDown() override
     {
         friends.reset();
+        // The routes write `state`, which is destroyed before the base's back end: the server's threads
+        // are joined first, so no handler runs on (or races with) a state that is going.
+        backend.Stop();
         OnlineTest::TearDown();
     }
 
