@@ -58,12 +58,13 @@ TEST_F(LauncherScreensTest, LibraryGridPagePropertiesInstallAndDownload)
         ASSERT_TRUE(games.IsGameInstalled(77));
         ui.SetActiveSection(NavSection_Library);
 
-        ui.ClearSelection();
-        ui.SetSelectionInvalid(LibraryView_AllGames);
+        ui.selection.selectedIndex = -1;
+        ui.selection.selectedRuzodAppid = -1;
+        ui.selection.libraryView = LibraryView_AllGames;
         Shoot(look, "library_grid");
 
-        ui.SetSelectedIndex(0);
-        ui.SetSelectionInvalid(LibraryView_Game);
+        ui.selection.selectedIndex = 0;
+        ui.selection.libraryView = LibraryView_Game;
         Shoot(look, "library_page");
 
         ui.library.propertiesAppid = 77;
@@ -73,9 +74,9 @@ TEST_F(LauncherScreensTest, LibraryGridPagePropertiesInstallAndDownload)
         ui.dialogs.propertiesGameIndex = -1;
         Frames(2);
 
-        ui.ClearSelection();
-        ui.SetSelectedRuzodAppid(1001);
-        ui.SetSelectionInvalid(LibraryView_Game);
+        ui.selection.selectedIndex = -1;
+        ui.selection.selectedRuzodAppid = 1001;
+        ui.selection.libraryView = LibraryView_Game;
         ui.OpenInstallDialog(1001, catalogue.games[0].title, 0, false);
         Shoot(look, "library_install_dialog");
 
@@ -108,9 +109,9 @@ TEST_F(LauncherScreensTest, StoreProfileSettingsAndStorage)
 
         ui.SetActiveSection(NavSection_Library);
         Shoot(look, "library");
-        ui.SetSelectedAppid(77);
-        ui.SetSelectedIndex(0);
-        ui.SetSelectionInvalid(LibraryView_Game);
+        ui.selection.selectedAppid = 77;
+        ui.selection.selectedIndex = 0;
+        ui.selection.libraryView = LibraryView_Game;
         Shoot(look, "game_page");
 
         ui.SetActiveSection(NavSection_Ruzod);

@@ -141,8 +141,8 @@ TEST_F(LauncherScreensTest, FailedInstallStaysOnItsPage)
         while (std::chrono::steady_clock::now() < deadline &&
                app->GetDownloadManager()->GetState(1001) != DownloadState::Failed)
             Frames(1);
-        ui.SetSelectedRuzodAppid(1001);
-        ui.SetSelectionInvalid(LibraryView_Game);
+        ui.selection.selectedRuzodAppid = 1001;
+        ui.selection.libraryView = LibraryView_Game;
         Frames(30);
         EXPECT_EQ(app->GetDownloadManager()->GetState(1001), DownloadState::Failed) << "kept over the frames";
         Shoot(look, "library_install_failed");

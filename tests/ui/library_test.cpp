@@ -511,15 +511,15 @@ TEST_F(LibraryScreensTest, ListRowsSelectAndADoubleClickOnAGameNotInstalledOpens
     EXPECT_TRUE(Shown("Favorites##grid_switch"));
 
     ASSERT_TRUE(Click("Pixel Harbor##row"));
-    EXPECT_EQ(ui.selectedIndex, 0);
-    EXPECT_EQ(ui.libraryView, LibraryView_Game);
+    EXPECT_EQ(ui.selection.selectedIndex, 0);
+    EXPECT_EQ(ui.selection.libraryView, LibraryView_Game);
     Frame();
-    EXPECT_EQ(ui.selectedAppid, 20);
+    EXPECT_EQ(ui.selection.selectedAppid, 20);
     EXPECT_TRUE(Shown("\xEE\x82\x93 Play##play"));  // the page's play button
 
     DoubleClick("North##row");
-    EXPECT_EQ(ui.selectedRuzodAppid, 30);
-    EXPECT_EQ(ui.selectedIndex, -1);
+    EXPECT_EQ(ui.selection.selectedRuzodAppid, 30);
+    EXPECT_EQ(ui.selection.selectedIndex, -1);
     Frames(2);
     EXPECT_TRUE(DialogShown(kInstallDialogId));
     EXPECT_EQ(ui.library.installDialog.appid, 30);
@@ -753,8 +753,8 @@ TEST_F(LibraryScreensTest, AnInstalledGameStartsStopsAndIsRemovedFromItsPage)
     games.ScanGames();
     ASSERT_TRUE(games.IsGameInstalled(77));
     ui.SetActiveSection(NavSection_Library);
-    ui.SetSelectedIndex(0);
-    ui.SetSelectionInvalid(LibraryView_Game);
+    ui.selection.selectedIndex = 0;
+    ui.selection.libraryView = LibraryView_Game;
     Frame();
 
     const auto waitFor = [&](const std::function<bool()>& done) {
@@ -800,8 +800,8 @@ TEST_F(LibraryScreensTest, TheLogoIsStoredOnceWhenItsDragEnds)
     ui.SetImageCache(&images);
     Install(20, "Pixel Harbor");
     ui.SetActiveSection(NavSection_Library);
-    ui.SetSelectedIndex(0);
-    ui.SetSelectionInvalid(LibraryView_Game);
+    ui.selection.selectedIndex = 0;
+    ui.selection.libraryView = LibraryView_Game;
     // (the hero, then the logo over it, load off the UI thread and show in a later frame)
     for (int i = 0; i < 20 && !Shown("logo_drag"); ++i)
     {
@@ -871,7 +871,7 @@ TEST_F(LibraryScreensTest, StoreDetailsOfferWhatFitsOwnershipAndCloseWhenTheirEn
     ASSERT_TRUE(Click("Go to library##go_to_library"));
     EXPECT_FALSE(ui.dialogs.gameDetails.show);
     EXPECT_EQ(ui.activeSection, NavSection_Library);
-    EXPECT_EQ(ui.selectedIndex, 0);
+    EXPECT_EQ(ui.selection.selectedIndex, 0);
 
     // Owned, not installed: "install" opens the install dialog for it.
     ui.OpenGameDetails(2);
@@ -946,7 +946,7 @@ TEST_F(LibraryScreensTest, FavouritesFromTheListTheGridAndTheHeart)
 
     // A click on a header shows that group's grid; the grid's item turns the mark.
     ASSERT_TRUE(Click("Favorites (2)##favorites_header"));
-    EXPECT_EQ(ui.libraryView, LibraryView_Favorites);
+    EXPECT_EQ(ui.selection.libraryView, LibraryView_Favorites);
     Frame();
     EXPECT_TRUE(ui.library.gridFavoritesOnly);
     const std::vector<testing_support::ImGuiHarnessItem>& items = harness.Items();
@@ -962,8 +962,8 @@ TEST_F(LibraryScreensTest, FavouritesFromTheListTheGridAndTheHeart)
     EXPECT_FALSE(favorites.IsFavorite(30));
 
     // The installed game's heart turns its own mark and keeps it in the per-game settings.
-    ui.SetSelectedIndex(0);
-    ui.SetSelectionInvalid(LibraryView_Game);
+    ui.selection.selectedIndex = 0;
+    ui.selection.libraryView = LibraryView_Game;
     Frame();
     ASSERT_TRUE(Click("\xEE\x81\xB7##heart_button"));
     EXPECT_FALSE(games.GetGame(0).favorite);
