@@ -167,11 +167,9 @@ void UIController::OpenGameProperties(UIApp& app, int appid)
 {
     if (!app.games)
         return;
-    const int index = IndexOfAppid(app.games->GetGamesCopy(), appid);
-    if (index < 0)
+    if (IndexOfAppid(app.games->GetGamesCopy(), appid) < 0)
         return;
-    library.propertiesAppid = appid;
-    dialogs.propertiesGameIndex = index;
+    dialogs.propertiesAppid = appid;
 }
 
 int StatsSyncStateOf(const GameManager& games)

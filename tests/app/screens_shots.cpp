@@ -67,11 +67,9 @@ TEST_F(LauncherScreensTest, LibraryGridPagePropertiesInstallAndDownload)
         ui.selection.libraryView = LibraryView_Game;
         Shoot(look, "library_page");
 
-        ui.library.propertiesAppid = 77;
-        ui.dialogs.propertiesGameIndex = 0;
+        ui.dialogs.propertiesAppid = 77;
         Shoot(look, "library_properties");
-        ui.library.propertiesAppid = -1;
-        ui.dialogs.propertiesGameIndex = -1;
+        ui.dialogs.propertiesAppid.reset();
         Frames(2);
 
         ui.selection.selectedIndex = -1;

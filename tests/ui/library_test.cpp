@@ -690,7 +690,7 @@ TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
     Install(10, "Alpha");
     Install(20, "Pixel Harbor");
     ui.OpenGameProperties(app, 20);
-    EXPECT_EQ(ui.dialogs.propertiesGameIndex, 1);
+    EXPECT_EQ(ui.dialogs.propertiesAppid, 20);
     Frames(3);
     // (tabs report no label: the options tab is the third item after the header's close button)
     const std::vector<testing_support::ImGuiHarnessItem>& items = harness.Items();
@@ -718,12 +718,16 @@ TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
     // ... the window follows its appid when the list is rebuilt in another order ...
     std::swap(games.GetGames()[0], games.GetGames()[1]);
     Frame();
-    EXPECT_EQ(ui.dialogs.propertiesGameIndex, 0);
-    EXPECT_EQ(ui.library.propertiesAppid, 20);
+    EXPECT_EQ(ui.dialogs.propertiesAppid, 20);
+    ASSERT_TRUE(Click("Run as administrator##run_as_admin"));
+    EXPECT_FALSE(games.GetGame(0).runAsAdmin); // (Pixel Harbor, now first)
+    EXPECT_FALSE(games.GetGame(1).runAsAdmin);
+    ASSERT_TRUE(Click("Run as administrator##run_as_admin"));
+    EXPECT_TRUE(games.GetGame(0).runAsAdmin);
 
     // ... and "save" writes the settings file and closes the window.
     ASSERT_TRUE(Click("Save##save"));
-    EXPECT_EQ(ui.dialogs.propertiesGameIndex, -1);
+    EXPECT_FALSE(ui.dialogs.propertiesAppid.has_value());
     std::vector<GameInfo> reread = {Game(20, "Pixel Harbor")};
     ASSERT_TRUE(config->LoadGamesConfig(reread));
     EXPECT_EQ(reread[0].commandLine, "-windowed");
@@ -732,10 +736,10 @@ TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
     // The window closes when its game leaves the list.
     ui.OpenGameProperties(app, 10);
     Frame();
-    EXPECT_NE(ui.dialogs.propertiesGameIndex, -1);
+    EXPECT_EQ(ui.dialogs.propertiesAppid, 10);
     games.GetGames().erase(games.GetGames().begin() + 1);
     Frame();
-    EXPECT_EQ(ui.dialogs.propertiesGameIndex, -1);
+    EXPECT_FALSE(ui.dialogs.propertiesAppid.has_value());
     Frame();
     EXPECT_FALSE(DialogShown("###GameProperties"));
 }
