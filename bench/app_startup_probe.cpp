@@ -55,7 +55,7 @@ void ShowScreen(AppCore& app, const std::string& screen)
         ui.SetActiveSection(NavSection_Library);
         ui.selection.selectedRuzodAppid = 1001;
         ui.selection.selectedIndex = -1;
-        ui.selection.libraryView = LibraryView_Game;
+        ui.selection.libraryView = LibraryView::Game;
     }
     else
         ui.SetActiveSection(NavSection_Library);

@@ -28,7 +28,7 @@ inline void ShowLibraryFrame(UIController& ui, int section, int selectedIndex)
 {
     ui.SetActiveSection(section);
     ui.selection.selectedIndex = selectedIndex;
-    ui.selection.libraryView = selectedIndex == -1 ? LibraryView_AllGames : LibraryView_Game;
+    ui.selection.libraryView = selectedIndex == -1 ? LibraryView::AllGames : LibraryView::Game;
 }
 
 // Registers one benchmark per frame, in the order above, named prefix + frame name + suffix, each calling

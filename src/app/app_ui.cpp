@@ -252,7 +252,7 @@ void AppCore::OnLibraryRescanned(int selectAppid)
     {
         // (an owned game that is not installed any more: its store page stays selected)
         m_uiController->selection = LibrarySelection{
-            .selectedRuzodAppid = selectAppid, .selectedAppid = selectAppid, .libraryView = LibraryView_Game};
+            .selectedRuzodAppid = selectAppid, .selectedAppid = selectAppid, .libraryView = LibraryView::Game};
     }
     else
     {

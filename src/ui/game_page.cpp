@@ -525,7 +525,7 @@ void DrawRightPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
     const PageGame page = ResolvePageGame(ui, app, frame);
     if (page.appid == -1 || !app.games)
     {
-        DrawLibraryGrid(ui, app, frame, ui.selection.libraryView == LibraryView_Favorites);
+        DrawLibraryGrid(ui, app, frame, ui.selection.libraryView == LibraryView::Favorites);
         ImGui::EndChild();
         return;
     }

@@ -127,7 +127,7 @@ void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
 }
 
 // A group header: a click shows the group's grid, a double click folds or unfolds the group.
-void DrawGroupHeader(UIController& ui, const std::string& label, int view, bool& expanded)
+void DrawGroupHeader(UIController& ui, const std::string& label, LibraryView view, bool& expanded)
 {
     if (ImGui::Selectable(label.c_str(), ui.selection.libraryView == view, ImGuiSelectableFlags_AllowDoubleClick))
     {
@@ -179,7 +179,7 @@ void DrawLeftPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
     {
         ImGui::PushStyleColor(ImGuiCol_Text, ReadableAccent(app, kAccentYellow));
         DrawGroupHeader(ui, GroupHeaderLabel(app.Text("favorites"), groups.favorites.size()) + "##favorites_header",
-                        LibraryView_Favorites, ui.library.favoritesExpanded);
+                        LibraryView::Favorites, ui.library.favoritesExpanded);
         ImGui::PopStyleColor();
         if (ui.library.favoritesExpanded)
         {
@@ -193,7 +193,7 @@ void DrawLeftPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
     if (!groups.others.empty())
     {
         DrawGroupHeader(ui, GroupHeaderLabel(app.Text("all_games"), groups.others.size()) + "##all_games_header",
-                        LibraryView_AllGames, ui.library.allGamesExpanded);
+                        LibraryView::AllGames, ui.library.allGamesExpanded);
         if (ui.library.allGamesExpanded)
         {
             ImGui::Indent();

@@ -119,7 +119,7 @@ void UIController::SelectGameInLibrary(UIApp& app, int appid)
         {
             selection.selectedIndex = index;
             selection.selectedRuzodAppid = -1;
-            selection.libraryView = LibraryView_Game;
+            selection.libraryView = LibraryView::Game;
             activeSection = NavSection_Library;
             return;
         }
@@ -130,7 +130,7 @@ void UIController::SelectGameInLibrary(UIApp& app, int appid)
             {
                 selection.selectedRuzodAppid = appid;
                 selection.selectedIndex = -1;
-                selection.libraryView = LibraryView_Game;
+                selection.libraryView = LibraryView::Game;
                 activeSection = NavSection_Library;
                 return;
             }
@@ -203,7 +203,7 @@ void UninstallGame(UIApp& app, int appid)
 
 void SelectEntry(UIController& ui, UIApp& app, const LibraryEntry& entry)
 {
-    ui.selection.libraryView = LibraryView_Game;
+    ui.selection.libraryView = LibraryView::Game;
     if (entry.installed && entry.game)
     {
         const int index = app.games ? IndexOfAppid(app.games->GetGamesCopy(), entry.appid) : -1;

@@ -209,7 +209,7 @@ void ShowGameInLibrary(UIApp& app, UIController& ui, int appid)
         if (games[i].appid == appid)
         {
             ui.selection = LibrarySelection{
-                .selectedIndex = static_cast<int>(i), .selectedAppid = appid, .libraryView = LibraryView_Game};
+                .selectedIndex = static_cast<int>(i), .selectedAppid = appid, .libraryView = LibraryView::Game};
             ui.SetActiveSection(NavSection_Library);
         }
 }

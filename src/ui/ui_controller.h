@@ -51,14 +51,6 @@ enum NavSection : int
     NavSection_Profile = 3,
 };
 
-// What the library shows on its right: one game's page, or the grid of all games or of favourites.
-enum LibraryView : int
-{
-    LibraryView_Game = 0,
-    LibraryView_AllGames = 1,
-    LibraryView_Favorites = 2,
-};
-
 // The units of sizes and speeds; the screens take them from the language pack (SizeUnitsOf).
 struct SizeUnits
 {

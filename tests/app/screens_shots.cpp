@@ -60,11 +60,11 @@ TEST_F(LauncherScreensTest, LibraryGridPagePropertiesInstallAndDownload)
 
         ui.selection.selectedIndex = -1;
         ui.selection.selectedRuzodAppid = -1;
-        ui.selection.libraryView = LibraryView_AllGames;
+        ui.selection.libraryView = LibraryView::AllGames;
         Shoot(look, "library_grid");
 
         ui.selection.selectedIndex = 0;
-        ui.selection.libraryView = LibraryView_Game;
+        ui.selection.libraryView = LibraryView::Game;
         Shoot(look, "library_page");
 
         ui.dialogs.propertiesAppid = 77;
@@ -74,7 +74,7 @@ TEST_F(LauncherScreensTest, LibraryGridPagePropertiesInstallAndDownload)
 
         ui.selection.selectedIndex = -1;
         ui.selection.selectedRuzodAppid = 1001;
-        ui.selection.libraryView = LibraryView_Game;
+        ui.selection.libraryView = LibraryView::Game;
         ui.OpenInstallDialog(1001, catalogue.games[0].title, 0, false);
         Shoot(look, "library_install_dialog");
 
@@ -109,7 +109,7 @@ TEST_F(LauncherScreensTest, StoreProfileSettingsAndStorage)
         Shoot(look, "library");
         ui.selection.selectedAppid = 77;
         ui.selection.selectedIndex = 0;
-        ui.selection.libraryView = LibraryView_Game;
+        ui.selection.libraryView = LibraryView::Game;
         Shoot(look, "game_page");
 
         ui.SetActiveSection(NavSection_Ruzod);

@@ -142,7 +142,7 @@ TEST_F(LauncherScreensTest, FailedInstallStaysOnItsPage)
                app->GetDownloadManager()->GetState(1001) != DownloadState::Failed)
             Frames(1);
         ui.selection.selectedRuzodAppid = 1001;
-        ui.selection.libraryView = LibraryView_Game;
+        ui.selection.libraryView = LibraryView::Game;
         Frames(30);
         EXPECT_EQ(app->GetDownloadManager()->GetState(1001), DownloadState::Failed) << "kept over the frames";
         Shoot(look, "library_install_failed");

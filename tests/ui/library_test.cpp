@@ -149,15 +149,16 @@ TEST(LibrarySelectionRules, Table)
         std::vector<int> ownedNotInstalled;
         LibrarySelection after;
     };
+    constexpr LibraryView page = LibraryView::Game, grid = LibraryView::AllGames, favourites = LibraryView::Favorites;
     const Case cases[] = {
-        {"nothing selected", {-1, -1, -1, 2}, {1}, {}, {-1, -1, -1, 2}},
-        {"installed index still holds", {1, -1, 20, 0}, {10, 20}, {}, {1, -1, 20, 0}},
-        {"owned selection holds", {-1, 30, 30, 0}, {10}, {30}, {-1, 30, 30, 0}},
-        {"the game moved in the list", {0, -1, 20, 0}, {20, 10}, {}, {0, -1, 20, 0}},
-        {"the game moved to another index", {1, -1, 10, 0}, {20, 30, 10}, {}, {2, -1, 10, 0}},
-        {"uninstalled, still owned", {0, -1, 10, 0}, {20}, {10}, {-1, 10, 10, 0}},
-        {"uninstalled, not owned: the grid", {0, -1, 10, 0}, {20}, {}, {-1, -1, 10, 1}},
-        {"owned game installed meanwhile", {-1, 7, 10, 0}, {5, 10}, {}, {1, -1, 10, 0}},
+        {"nothing selected", {-1, -1, -1, favourites}, {1}, {}, {-1, -1, -1, favourites}},
+        {"installed index still holds", {1, -1, 20, page}, {10, 20}, {}, {1, -1, 20, page}},
+        {"owned selection holds", {-1, 30, 30, page}, {10}, {30}, {-1, 30, 30, page}},
+        {"the game moved in the list", {0, -1, 20, page}, {20, 10}, {}, {0, -1, 20, page}},
+        {"the game moved to another index", {1, -1, 10, page}, {20, 30, 10}, {}, {2, -1, 10, page}},
+        {"uninstalled, still owned", {0, -1, 10, page}, {20}, {10}, {-1, 10, 10, page}},
+        {"uninstalled, not owned: the grid", {0, -1, 10, page}, {20}, {}, {-1, -1, 10, grid}},
+        {"owned game installed meanwhile", {-1, 7, 10, page}, {5, 10}, {}, {1, -1, 10, page}},
     };
     for (const Case& c : cases)
     {
@@ -182,14 +183,15 @@ TEST(LibrarySelectionRules, AfterRemoval)
         std::vector<int> ownedNotInstalled;
         LibrarySelection after;
     };
+    constexpr LibraryView page = LibraryView::Game, grid = LibraryView::AllGames;
     const Case cases[] = {
-        {"another game is shown", {1, -1, 20, 0}, 10, {10, 20}, {}, {}, {1, -1, 20, 0}},
-        {"the grid is shown", {-1, -1, -1, 1}, 10, {10}, {}, {}, {-1, -1, -1, 1}},
-        {"an owned one stays as owned", {0, -1, 10, 0}, 10, {10, 20}, {30, 10}, {30}, {-1, 10, 10, 0}},
-        {"else the first other installed", {1, -1, 20, 0}, 20, {10, 20}, {30}, {30}, {0, -1, 10, 0}},
-        {"an owned selection goes to an installed one", {-1, 30, 30, 0}, 30, {30, 40}, {}, {}, {1, -1, 40, 0}},
-        {"else the first other owned", {0, -1, 10, 0}, 10, {10}, {30, 40}, {30, 40}, {-1, 30, 30, 0}},
-        {"else nothing: the grid", {0, -1, 10, 0}, 10, {10}, {}, {}, {-1, -1, -1, 1}},
+        {"another game is shown", {1, -1, 20, page}, 10, {10, 20}, {}, {}, {1, -1, 20, page}},
+        {"the grid is shown", {-1, -1, -1, grid}, 10, {10}, {}, {}, {-1, -1, -1, grid}},
+        {"an owned one stays as owned", {0, -1, 10, page}, 10, {10, 20}, {30, 10}, {30}, {-1, 10, 10, page}},
+        {"else the first other installed", {1, -1, 20, page}, 20, {10, 20}, {30}, {30}, {0, -1, 10, page}},
+        {"an owned selection goes to an installed one", {-1, 30, 30, page}, 30, {30, 40}, {}, {}, {1, -1, 40, page}},
+        {"else the first other owned", {0, -1, 10, page}, 10, {10}, {30, 40}, {30, 40}, {-1, 30, 30, page}},
+        {"else nothing: the grid", {0, -1, 10, page}, 10, {10}, {}, {}, {-1, -1, -1, grid}},
     };
     for (const Case& c : cases)
     {
@@ -512,7 +514,7 @@ TEST_F(LibraryScreensTest, ListRowsSelectAndADoubleClickOnAGameNotInstalledOpens
 
     ASSERT_TRUE(Click("Pixel Harbor##row"));
     EXPECT_EQ(ui.selection.selectedIndex, 0);
-    EXPECT_EQ(ui.selection.libraryView, LibraryView_Game);
+    EXPECT_EQ(ui.selection.libraryView, LibraryView::Game);
     Frame();
     EXPECT_EQ(ui.selection.selectedAppid, 20);
     EXPECT_TRUE(Shown("\xEE\x82\x93 Play##play"));  // the page's play button
@@ -758,7 +760,7 @@ TEST_F(LibraryScreensTest, AnInstalledGameStartsStopsAndIsRemovedFromItsPage)
     ASSERT_TRUE(games.IsGameInstalled(77));
     ui.SetActiveSection(NavSection_Library);
     ui.selection.selectedIndex = 0;
-    ui.selection.libraryView = LibraryView_Game;
+    ui.selection.libraryView = LibraryView::Game;
     Frame();
 
     const auto waitFor = [&](const std::function<bool()>& done) {
@@ -805,7 +807,7 @@ TEST_F(LibraryScreensTest, TheLogoIsStoredOnceWhenItsDragEnds)
     Install(20, "Pixel Harbor");
     ui.SetActiveSection(NavSection_Library);
     ui.selection.selectedIndex = 0;
-    ui.selection.libraryView = LibraryView_Game;
+    ui.selection.libraryView = LibraryView::Game;
     // (the hero, then the logo over it, load off the UI thread and show in a later frame)
     for (int i = 0; i < 20 && !Shown("logo_drag"); ++i)
     {
@@ -950,7 +952,7 @@ TEST_F(LibraryScreensTest, FavouritesFromTheListTheGridAndTheHeart)
 
     // A click on a header shows that group's grid; the grid's item turns the mark.
     ASSERT_TRUE(Click("Favorites (2)##favorites_header"));
-    EXPECT_EQ(ui.selection.libraryView, LibraryView_Favorites);
+    EXPECT_EQ(ui.selection.libraryView, LibraryView::Favorites);
     Frame();
     EXPECT_TRUE(ui.library.gridFavoritesOnly);
     const std::vector<testing_support::ImGuiHarnessItem>& items = harness.Items();
@@ -967,7 +969,7 @@ TEST_F(LibraryScreensTest, FavouritesFromTheListTheGridAndTheHeart)
 
     // The installed game's heart turns its own mark and keeps it in the per-game settings.
     ui.selection.selectedIndex = 0;
-    ui.selection.libraryView = LibraryView_Game;
+    ui.selection.libraryView = LibraryView::Game;
     Frame();
     ASSERT_TRUE(Click("\xEE\x81\xB7##heart_button"));
     EXPECT_FALSE(games.GetGame(0).favorite);
