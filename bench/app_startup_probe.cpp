@@ -101,9 +101,9 @@ void ShowNamedScreen(AppCore& app, UIController& ui, const std::string& screen)
     {
         // (the library's page of an owned game of the demo catalogue)
         ui.SetActiveSection(NavSection_Library);
-        ui.SetSelectedRuzodAppid(1001);
-        ui.SetSelectedIndex(-1);
-        ui.SetSelectionInvalid(LibraryView_Game);
+        ui.selection.selectedRuzodAppid = 1001;
+        ui.selection.selectedIndex = -1;
+        ui.selection.libraryView = LibraryView::Game;
     }
     else
         ui.SetActiveSection(NavSection_Library);

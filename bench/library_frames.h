@@ -27,8 +27,8 @@ inline constexpr LibraryFrame kLibraryFrames[] = {
 inline void ShowLibraryFrame(UIController& ui, int section, int selectedIndex)
 {
     ui.SetActiveSection(section);
-    ui.SetSelectedIndex(selectedIndex);
-    ui.SetSelectionInvalid(selectedIndex == -1 ? LibraryView_AllGames : LibraryView_Game);
+    ui.selection.selectedIndex = selectedIndex;
+    ui.selection.libraryView = selectedIndex == -1 ? LibraryView::AllGames : LibraryView::Game;
 }
 
 // Registers one benchmark per frame, in the order above, named prefix + frame name + suffix, each calling

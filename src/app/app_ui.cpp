@@ -290,16 +290,13 @@ void AppCore::OnLibraryRescanned(int selectAppid)
     if (owned)
     {
         // (an owned game that is not installed any more: its store page stays selected)
-        m_uiController->SetSelectedRuzodAppid(selectAppid);
-        m_uiController->SetSelectedIndex(-1);
-        m_uiController->SetSelectionInvalid(LibraryView_Game);
-        m_uiController->SetSelectedAppid(selectAppid);
+        m_uiController->selection = LibrarySelection{
+            .selectedRuzodAppid = selectAppid, .selectedAppid = selectAppid, .libraryView = LibraryView::Game};
     }
     else
     {
-        m_uiController->ClearSelection();
-        m_uiController->SetSelectionInvalid(LibraryView_AllGames);
-        m_uiController->SetSelectedAppid(-1);
+        // (no game: the all-games grid)
+        m_uiController->selection = LibrarySelection{};
     }
 }
 

@@ -39,7 +39,7 @@ void UIController::RunDialogRouter(UIApp& app)
     DrawInstallDialog(app);
 
     // 3. Game properties: reopened on every frame while a game is chosen.
-    if (dialogs.propertiesGameIndex != -1)
+    if (dialogs.propertiesAppid)
     {
         ImGui::OpenPopup(PopupTitle(app.Text("game_properties"), kGamePropertiesPopupId).c_str());
         DrawGameProperties(app);

@@ -5,6 +5,8 @@
 // in UpdateCheck under its lock; only their spinners are here.)
 #pragma once
 
+#include <optional>
+
 // The account actions of the title bar's menus that wait while games run.
 enum class AccountAction
 {
@@ -75,8 +77,9 @@ struct DialogState
     bool settingsRequested = false;
     bool installDialogRequested = false;
 
-    // ---- Game properties: reopened on every frame while a game is chosen (-1 closed)
-    int propertiesGameIndex = -1;
+    // ---- Game properties: reopened on every frame while a game is chosen; the window follows this appid
+    //      (empty: closed)
+    std::optional<int> propertiesAppid;
 
     // ---- Store details popup
     GameDetailsPopupState gameDetails;

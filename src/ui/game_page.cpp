@@ -45,18 +45,18 @@ PageGame ResolvePageGame(UIController& ui, UIApp& app, const LibraryFrame& frame
     if (!app.games)
         return page;
     GameManager& games = *app.games;
-    if (ui.selectedIndex >= 0 && ui.selectedIndex < static_cast<int>(games.GetGames().size()))
+    if (ui.selection.selectedIndex >= 0 && ui.selection.selectedIndex < static_cast<int>(games.GetGames().size()))
     {
-        page.installed = &games.GetGame(ui.selectedIndex);
+        page.installed = &games.GetGame(ui.selection.selectedIndex);
         page.appid = page.installed->appid;
         page.title = page.installed->title;
         page.contextDlc = page.installed->contextdlc;
         return page;
     }
-    if (ui.selectedRuzodAppid == -1)
+    if (ui.selection.selectedRuzodAppid == -1)
         return page;
     for (const ProfileLibraryGame& owned : frame.owned)
-        if (owned.appid == ui.selectedRuzodAppid)
+        if (owned.appid == ui.selection.selectedRuzodAppid)
         {
             page.owned = owned;
             break;
@@ -70,8 +70,8 @@ PageGame ResolvePageGame(UIController& ui, UIApp& app, const LibraryFrame& frame
     const int index = IndexOfAppid(games.GetGames(), page.appid);
     if (index >= 0)
     {
-        ui.selectedIndex = index;
-        ui.selectedRuzodAppid = -1;
+        ui.selection.selectedIndex = index;
+        ui.selection.selectedRuzodAppid = -1;
         page.installed = &games.GetGame(index);
         page.owned.reset();
     }
@@ -528,7 +528,7 @@ void DrawRightPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
     const PageGame page = ResolvePageGame(ui, app, frame);
     if (page.appid == -1 || !app.games)
     {
-        DrawLibraryGrid(ui, app, frame, ui.libraryView == LibraryView_Favorites);
+        DrawLibraryGrid(ui, app, frame, ui.selection.libraryView == LibraryView::Favorites);
         ImGui::EndChild();
         return;
     }
@@ -565,7 +565,7 @@ void DrawRightPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
         ImGui::Dummy(ImVec2(0, 210.0f));
     }
 
-    ui.selectedAppid = page.appid;
+    ui.selection.selectedAppid = page.appid;
     ImGui::PushID(page.appid);
     ImGui::TextUnformatted(page.title.c_str());
     ImGui::Separator();

@@ -1,5 +1,5 @@
 // The game properties window (popup PopupTitle(text of "game_properties", kGamePropertiesPopupId), opened
-// by the dialog router while dialogs.propertiesGameIndex is set): a header with the close button, then the
+// by the dialog router while dialogs.propertiesAppid is set): a header with the close button, then the
 // tabs general (title, appid, company, created, version), location (path, size on disk measured off the
 // UI thread, browse) and options (language, command line, run as administrator) with save and cancel.
 // The window follows its game's appid: when a rescan moves the game it follows, when the game leaves the
@@ -37,8 +37,7 @@ void BeginTabContent()
 
 void CloseProperties(UIController& ui)
 {
-    ui.dialogs.propertiesGameIndex = -1;
-    ui.library.propertiesAppid = -1;
+    ui.dialogs.propertiesAppid.reset();
     ImGui::CloseCurrentPopup();
 }
 
@@ -120,20 +119,14 @@ void UIController::DrawGameProperties(UIApp& app)
         return;
     GameManager& games = *app.games;
     std::vector<GameInfo>& list = games.GetGames();
-    // The window follows the appid; an index stored by another screen names the game it meant then.
-    const int asked = dialogs.propertiesGameIndex;
-    if (library.propertiesAppid == -1 && asked >= 0 && asked < static_cast<int>(list.size()))
-        library.propertiesAppid = list[static_cast<std::size_t>(asked)].appid;
-    const int index = library.propertiesAppid == -1 ? -1 : IndexOfAppid(list, library.propertiesAppid);
+    const int index = dialogs.propertiesAppid ? IndexOfAppid(list, *dialogs.propertiesAppid) : -1;
     const std::string popupId = PopupTitle(app.Text("game_properties"), kGamePropertiesPopupId);
     if (index < 0)
     {
         // (the game left the list: the window closes)
-        dialogs.propertiesGameIndex = -1;
-        library.propertiesAppid = -1;
+        dialogs.propertiesAppid.reset();
         return;
     }
-    dialogs.propertiesGameIndex = index;
     GameInfo& game = list[static_cast<std::size_t>(index)];
 
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
@@ -141,8 +134,7 @@ void UIController::DrawGameProperties(UIApp& app)
     if (!ImGui::BeginPopupModal(popupId.c_str(), nullptr,
                                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize))
     {
-        dialogs.propertiesGameIndex = -1;
-        library.propertiesAppid = -1;
+        dialogs.propertiesAppid.reset();
         return;
     }
     ImGui::PushID(game.appid);

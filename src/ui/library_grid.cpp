@@ -134,7 +134,7 @@ void DrawLibraryGrid(UIController& ui, UIApp& app, LibraryFrame& frame, bool fav
     if (ImGui::Button(KeyLabel(app.Text(switchKey), "grid_switch").c_str()))
     {
         state.gridFavoritesOnly = !state.gridFavoritesOnly;
-        ui.libraryView = state.gridFavoritesOnly ? LibraryView_Favorites : LibraryView_AllGames;
+        ui.selection.libraryView = state.gridFavoritesOnly ? LibraryView::Favorites : LibraryView::AllGames;
     }
     ImGui::SameLine();
     if (ImGui::Button(KeyLabel(app.Text(state.gridSortAscending ? "grid_sort_az" : "grid_sort_za"), "grid_sort").c_str()))

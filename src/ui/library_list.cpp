@@ -81,10 +81,10 @@ void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
     label += "##row";
 
     const bool selected =
-        (entry.installed && entry.game && ui.selectedIndex >= 0 && games &&
-         ui.selectedIndex < static_cast<int>(games->GetGames().size()) &&
-         games->GetGame(ui.selectedIndex).appid == entry.appid) ||
-        (!entry.installed && ui.selectedRuzodAppid != -1 && ui.selectedRuzodAppid == entry.appid);
+        (entry.installed && entry.game && ui.selection.selectedIndex >= 0 && games &&
+         ui.selection.selectedIndex < static_cast<int>(games->GetGames().size()) &&
+         games->GetGame(ui.selection.selectedIndex).appid == entry.appid) ||
+        (!entry.installed && ui.selection.selectedRuzodAppid != -1 && ui.selection.selectedRuzodAppid == entry.appid);
     if (ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_AllowDoubleClick))
     {
         // (the first click of a double click selects as well)
@@ -129,17 +129,17 @@ void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
 }
 
 // A group header: a click shows the group's grid, a double click folds or unfolds the group.
-void DrawGroupHeader(UIController& ui, const std::string& label, int view, bool& expanded)
+void DrawGroupHeader(UIController& ui, const std::string& label, LibraryView view, bool& expanded)
 {
-    if (ImGui::Selectable(label.c_str(), ui.libraryView == view, ImGuiSelectableFlags_AllowDoubleClick))
+    if (ImGui::Selectable(label.c_str(), ui.selection.libraryView == view, ImGuiSelectableFlags_AllowDoubleClick))
     {
         if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
             expanded = !expanded;
         else
         {
-            ui.libraryView = view;
-            ui.selectedIndex = -1;
-            ui.selectedRuzodAppid = -1;
+            ui.selection.libraryView = view;
+            ui.selection.selectedIndex = -1;
+            ui.selection.selectedRuzodAppid = -1;
         }
     }
 }
@@ -181,7 +181,7 @@ void DrawLeftPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
     {
         ImGui::PushStyleColor(ImGuiCol_Text, ReadableAccent(app, kAccentYellow));
         DrawGroupHeader(ui, GroupHeaderLabel(app.Text("favorites"), groups.favorites.size()) + "##favorites_header",
-                        LibraryView_Favorites, ui.library.favoritesExpanded);
+                        LibraryView::Favorites, ui.library.favoritesExpanded);
         ImGui::PopStyleColor();
         if (ui.library.favoritesExpanded)
         {
@@ -195,7 +195,7 @@ void DrawLeftPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
     if (!groups.others.empty())
     {
         DrawGroupHeader(ui, GroupHeaderLabel(app.Text("all_games"), groups.others.size()) + "##all_games_header",
-                        LibraryView_AllGames, ui.library.allGamesExpanded);
+                        LibraryView::AllGames, ui.library.allGamesExpanded);
         if (ui.library.allGamesExpanded)
         {
             ImGui::Indent();

@@ -229,7 +229,7 @@ LibrarySelection RefreshLibrarySelection(LibrarySelection s, const std::vector<i
     {
         s.selectedIndex = static_cast<int>(installed - installedAppids.begin());
         s.selectedRuzodAppid = -1;
-        s.libraryView = 0;
+        s.libraryView = LibraryView::Game;
         return s;
     }
     if (std::find(ownedNotInstalledAppids.begin(), ownedNotInstalledAppids.end(), s.selectedAppid) !=
@@ -237,12 +237,12 @@ LibrarySelection RefreshLibrarySelection(LibrarySelection s, const std::vector<i
     {
         s.selectedRuzodAppid = s.selectedAppid;
         s.selectedIndex = -1;
-        s.libraryView = 0;
+        s.libraryView = LibraryView::Game;
         return s;
     }
     s.selectedIndex = -1;
     s.selectedRuzodAppid = -1;
-    s.libraryView = 1;
+    s.libraryView = LibraryView::AllGames;
     return s;
 }
 
@@ -257,7 +257,7 @@ LibrarySelection SelectAfterRemoval(LibrarySelection s, int appid, const std::ve
         s.selectedIndex = -1;
         s.selectedRuzodAppid = owned;
         s.selectedAppid = owned;
-        s.libraryView = 0;
+        s.libraryView = LibraryView::Game;
         return s;
     };
     if (std::find(ownedAppids.begin(), ownedAppids.end(), appid) != ownedAppids.end())
@@ -268,7 +268,7 @@ LibrarySelection SelectAfterRemoval(LibrarySelection s, int appid, const std::ve
             s.selectedIndex = static_cast<int>(i);
             s.selectedRuzodAppid = -1;
             s.selectedAppid = installedAppids[i];
-            s.libraryView = 0;
+            s.libraryView = LibraryView::Game;
             return s;
         }
     for (const int owned : ownedNotInstalledAppids)

@@ -92,12 +92,20 @@ const char* GridCardStatusKey(EntryStatus status);
 // [SECTION] Selection
 //-----------------------------------------------------------------------------
 
+// What the library shows on its right: one game's page, or the grid of all games or of favourites.
+enum class LibraryView
+{
+    Game,
+    AllGames,
+    Favorites,
+};
+
 struct LibrarySelection
 {
     int selectedIndex = -1;       // index in the installed list
     int selectedRuzodAppid = -1;  // appid of an owned game that is not installed
     int selectedAppid = -1;       // the game whose page was shown last
-    int libraryView = 1;          // LibraryView
+    LibraryView libraryView = LibraryView::AllGames;
 };
 
 // The selection after the library changed: unchanged while it still holds; else the installed game with

@@ -78,7 +78,7 @@ void UIController::DrawLibrarySection(UIApp& app)
 
 void UIController::RefreshSelection(UIApp& app)
 {
-    if (selectedAppid == -1 || !app.games)
+    if (selection.selectedAppid == -1 || !app.games)
         return;
     std::vector<int> installed;
     for (const GameInfo& game : app.games->GetGames())
@@ -88,11 +88,7 @@ void UIController::RefreshSelection(UIApp& app)
         for (const ProfileLibraryGame& owned : app.account->GetLibraryGames())
             if (!app.games->IsGameInstalled(owned.appid))
                 ownedNotInstalled.push_back(owned.appid);
-    const LibrarySelection next = RefreshLibrarySelection(
-        LibrarySelection{selectedIndex, selectedRuzodAppid, selectedAppid, libraryView}, installed, ownedNotInstalled);
-    selectedIndex = next.selectedIndex;
-    selectedRuzodAppid = next.selectedRuzodAppid;
-    libraryView = next.libraryView;
+    selection = RefreshLibrarySelection(selection, installed, ownedNotInstalled);
 }
 
 void UIController::SelectAfterRemoval(UIApp& app, int appid)
@@ -111,13 +107,7 @@ void UIController::SelectAfterRemoval(UIApp& app, int appid)
             if (!app.games->IsGameInstalled(record.appid))
                 ownedNotInstalled.push_back(record.appid);
         }
-    const LibrarySelection next = ::SelectAfterRemoval(
-        LibrarySelection{selectedIndex, selectedRuzodAppid, selectedAppid, libraryView}, appid, installed, owned,
-        ownedNotInstalled);
-    selectedIndex = next.selectedIndex;
-    selectedRuzodAppid = next.selectedRuzodAppid;
-    selectedAppid = next.selectedAppid;
-    libraryView = next.libraryView;
+    selection = ::SelectAfterRemoval(selection, appid, installed, owned, ownedNotInstalled);
 }
 
 void UIController::SelectGameInLibrary(UIApp& app, int appid)
@@ -127,9 +117,9 @@ void UIController::SelectGameInLibrary(UIApp& app, int appid)
         const int index = IndexOfAppid(app.games->GetGamesCopy(), appid);
         if (index >= 0)
         {
-            selectedIndex = index;
-            selectedRuzodAppid = -1;
-            libraryView = LibraryView_Game;
+            selection.selectedIndex = index;
+            selection.selectedRuzodAppid = -1;
+            selection.libraryView = LibraryView::Game;
             activeSection = NavSection_Library;
             return;
         }
@@ -138,9 +128,9 @@ void UIController::SelectGameInLibrary(UIApp& app, int appid)
         for (const ProfileLibraryGame& owned : app.account->GetLibraryGames())
             if (owned.appid == appid)
             {
-                selectedRuzodAppid = appid;
-                selectedIndex = -1;
-                libraryView = LibraryView_Game;
+                selection.selectedRuzodAppid = appid;
+                selection.selectedIndex = -1;
+                selection.libraryView = LibraryView::Game;
                 activeSection = NavSection_Library;
                 return;
             }
@@ -177,11 +167,9 @@ void UIController::OpenGameProperties(UIApp& app, int appid)
 {
     if (!app.games)
         return;
-    const int index = IndexOfAppid(app.games->GetGamesCopy(), appid);
-    if (index < 0)
+    if (IndexOfAppid(app.games->GetGamesCopy(), appid) < 0)
         return;
-    library.propertiesAppid = appid;
-    dialogs.propertiesGameIndex = index;
+    dialogs.propertiesAppid = appid;
 }
 
 int StatsSyncStateOf(const GameManager& games)
@@ -215,20 +203,20 @@ void UninstallGame(UIApp& app, int appid)
 
 void SelectEntry(UIController& ui, UIApp& app, const LibraryEntry& entry)
 {
-    ui.libraryView = LibraryView_Game;
+    ui.selection.libraryView = LibraryView::Game;
     if (entry.installed && entry.game)
     {
         const int index = app.games ? IndexOfAppid(app.games->GetGamesCopy(), entry.appid) : -1;
         if (index >= 0)
         {
-            ui.selectedIndex = index;
-            ui.selectedRuzodAppid = -1;
+            ui.selection.selectedIndex = index;
+            ui.selection.selectedRuzodAppid = -1;
         }
     }
     else
     {
-        ui.selectedIndex = -1;
-        ui.selectedRuzodAppid = entry.appid;
+        ui.selection.selectedIndex = -1;
+        ui.selection.selectedRuzodAppid = entry.appid;
     }
 }
 

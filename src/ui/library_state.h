@@ -107,9 +107,6 @@ struct LibraryScreensState
     DriveJob installDrives;
     bool installDrivesStale = true;  // set on opening: the drives are described afresh
 
-    // ---- Game properties: the window follows this appid (-1 closed)
-    int propertiesAppid = -1;
-
     // ---- Folder sizes for the properties window
     FolderSizeJobs folderSizes;
 };

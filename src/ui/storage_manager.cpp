@@ -208,10 +208,8 @@ void ShowGameInLibrary(UIApp& app, UIController& ui, int appid)
     for (std::size_t i = 0; i < games.size(); ++i)
         if (games[i].appid == appid)
         {
-            ui.SetSelectedIndex(static_cast<int>(i));
-            ui.SetSelectedAppid(appid);
-            ui.SetSelectedRuzodAppid(-1);
-            ui.SetSelectionInvalid(LibraryView_Game);
+            ui.selection = LibrarySelection{
+                .selectedIndex = static_cast<int>(i), .selectedAppid = appid, .libraryView = LibraryView::Game};
             ui.SetActiveSection(NavSection_Library);
         }
 }

@@ -35,6 +35,7 @@
 #include "games/game_helpers.h"
 #include "ui/account_screens_state.h"
 #include "ui/dialog_state.h"
+#include "ui/library_logic.h"
 #include "ui/library_state.h"
 #include "ui/ui_app.h"
 #include "ui/update_check.h"
@@ -48,14 +49,6 @@ enum NavSection : int
     NavSection_Library = 1,
     NavSection_Community = 2,
     NavSection_Profile = 3,
-};
-
-// What the library shows on its right: one game's page, or the grid of all games or of favourites.
-enum LibraryView : int
-{
-    LibraryView_Game = 0,
-    LibraryView_AllGames = 1,
-    LibraryView_Favorites = 2,
 };
 
 // The units of sizes and speeds; the screens take them from the language pack (SizeUnitsOf).
@@ -128,15 +121,6 @@ public:
     void SelectAfterRemoval(UIApp& app, int appid);
     void SetActiveSection(int section) { activeSection = section; }
     void SetImageCache(ImageCache* cache) { imageCache = cache; }
-    void SetSelectedAppid(int appid) { selectedAppid = appid; }
-    void SetSelectedIndex(int index) { selectedIndex = index; }
-    void SetSelectedRuzodAppid(int appid) { selectedRuzodAppid = appid; }
-    void SetSelectionInvalid(int view) { libraryView = view; }
-    void ClearSelection()
-    {
-        selectedIndex = -1;
-        selectedRuzodAppid = -1;
-    }
     // Asks the store for its catalogue.
     void RefreshRuzod(UIApp& app);
 
@@ -173,10 +157,7 @@ public:
     UpdateCheck updateCheck;
 
     // ---- Shared library state (library list, grid, game page, properties, store, storage manager)
-    int libraryView = LibraryView_AllGames;
-    int selectedIndex = -1;
-    int selectedRuzodAppid = -1;
-    int selectedAppid = -1;
+    LibrarySelection selection; // the game or grid the library shows (library_logic.h)
     ImageCache* imageCache = nullptr;
 
     // ---- Library list, grid and game page, install dialog, game properties

@@ -133,8 +133,8 @@ protected:
         ui.SetActiveSection(NavSection_Library);
         app->GetGameManager()->InstallGame(1001, catalogue.games[0].title, "", false, false, 0);
         FramesWhile([&] { return app->GetDownloadManager()->GetState(1001) != DownloadState::Failed; }, 30s);
-        ui.SetSelectedRuzodAppid(1001);
-        ui.SetSelectionInvalid(LibraryView_Game);
+        ui.selection.selectedRuzodAppid = 1001;
+        ui.selection.libraryView = LibraryView::Game;
     }
     void Shoot(const Look& look, const std::string& what)
     {

@@ -62,12 +62,13 @@ TEST_F(LauncherScreensTest, LibraryGridPagePropertiesInstallAndDownload)
         ASSERT_TRUE(games.IsGameInstalled(77));
         ui.SetActiveSection(NavSection_Library);
 
-        ui.ClearSelection();
-        ui.SetSelectionInvalid(LibraryView_AllGames);
+        ui.selection.selectedIndex = -1;
+        ui.selection.selectedRuzodAppid = -1;
+        ui.selection.libraryView = LibraryView::AllGames;
         Shoot(look, "library_grid");
 
-        ui.SetSelectedIndex(0);
-        ui.SetSelectionInvalid(LibraryView_Game);
+        ui.selection.selectedIndex = 0;
+        ui.selection.libraryView = LibraryView::Game;
         Shoot(look, "library_page");
         // The gear menu, opened by a click on the gear (its place on the 1024 x 768 window).
         Click(934, 362);
@@ -76,19 +77,17 @@ TEST_F(LauncherScreensTest, LibraryGridPagePropertiesInstallAndDownload)
             ImGui::ClosePopupToLevel(0, true);
         Frames(2);
 
-        ui.library.propertiesAppid = 77;
-        ui.dialogs.propertiesGameIndex = 0;
+        ui.dialogs.propertiesAppid = 77;
         Shoot(look, "library_properties");
         // (the options tab, the tallest, in the same window)
         Click(490, 304);
         Shoot(look, "library_properties_options");
-        ui.library.propertiesAppid = -1;
-        ui.dialogs.propertiesGameIndex = -1;
+        ui.dialogs.propertiesAppid.reset();
         Frames(2);
 
-        ui.ClearSelection();
-        ui.SetSelectedRuzodAppid(1001);
-        ui.SetSelectionInvalid(LibraryView_Game);
+        ui.selection.selectedIndex = -1;
+        ui.selection.selectedRuzodAppid = 1001;
+        ui.selection.libraryView = LibraryView::Game;
         ui.OpenInstallDialog(1001, catalogue.games[0].title, 0, false);
         Shoot(look, "library_install_dialog");
 
@@ -145,11 +144,12 @@ TEST_F(LauncherScreensTest, AFailedInstallInTheListTheGridAndOnItsPage)
         while (std::chrono::steady_clock::now() < deadline && app->GetDownloadManager()->GetState(appid) != DownloadState::Failed)
             Frames(1);
         ASSERT_EQ(app->GetDownloadManager()->GetState(appid), DownloadState::Failed);
-        ui.ClearSelection();
-        ui.SetSelectionInvalid(LibraryView_AllGames);
+        ui.selection.selectedIndex = -1;
+        ui.selection.selectedRuzodAppid = -1;
+        ui.selection.libraryView = LibraryView::AllGames;
         Shoot(look, "failed_grid");
-        ui.SetSelectedRuzodAppid(appid);
-        ui.SetSelectionInvalid(LibraryView_Game);
+        ui.selection.selectedRuzodAppid = appid;
+        ui.selection.libraryView = LibraryView::Game;
         Shoot(look, "failed_page");
         StopLauncher();
         fs::remove_all(sandbox.Launcher() / "norvolibary/downloading");
@@ -169,9 +169,9 @@ TEST_F(LauncherScreensTest, StoreProfileSettingsAndStorage)
 
         ui.SetActiveSection(NavSection_Library);
         Shoot(look, "library");
-        ui.SetSelectedAppid(77);
-        ui.SetSelectedIndex(0);
-        ui.SetSelectionInvalid(LibraryView_Game);
+        ui.selection.selectedAppid = 77;
+        ui.selection.selectedIndex = 0;
+        ui.selection.libraryView = LibraryView::Game;
         Shoot(look, "game_page");
 
         ui.SetActiveSection(NavSection_Ruzod);

@@ -917,7 +917,7 @@ TEST_F(StorageManagerTest, EveryScreenInEnglishShowsNoRussianText)
     look("install dialog");
     ASSERT_TRUE(ClickKey("cancel"));
     ui.SelectGameInLibrary(app, 10);
-    ui.dialogs.propertiesGameIndex = 0;
+    ui.dialogs.propertiesAppid = games->GetGame(0).appid;
     look("game properties");
     ASSERT_TRUE(ClickKey("close_button"));
     ui.SetActiveSection(NavSection_Community);

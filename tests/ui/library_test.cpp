@@ -158,15 +158,16 @@ TEST(LibrarySelectionRules, Table)
         std::vector<int> ownedNotInstalled;
         LibrarySelection after;
     };
+    constexpr LibraryView page = LibraryView::Game, grid = LibraryView::AllGames, favourites = LibraryView::Favorites;
     const Case cases[] = {
-        {"nothing selected", {-1, -1, -1, 2}, {1}, {}, {-1, -1, -1, 2}},
-        {"installed index still holds", {1, -1, 20, 0}, {10, 20}, {}, {1, -1, 20, 0}},
-        {"owned selection holds", {-1, 30, 30, 0}, {10}, {30}, {-1, 30, 30, 0}},
-        {"the game moved in the list", {0, -1, 20, 0}, {20, 10}, {}, {0, -1, 20, 0}},
-        {"the game moved to another index", {1, -1, 10, 0}, {20, 30, 10}, {}, {2, -1, 10, 0}},
-        {"uninstalled, still owned", {0, -1, 10, 0}, {20}, {10}, {-1, 10, 10, 0}},
-        {"uninstalled, not owned: the grid", {0, -1, 10, 0}, {20}, {}, {-1, -1, 10, 1}},
-        {"owned game installed meanwhile", {-1, 7, 10, 0}, {5, 10}, {}, {1, -1, 10, 0}},
+        {"nothing selected", {-1, -1, -1, favourites}, {1}, {}, {-1, -1, -1, favourites}},
+        {"installed index still holds", {1, -1, 20, page}, {10, 20}, {}, {1, -1, 20, page}},
+        {"owned selection holds", {-1, 30, 30, page}, {10}, {30}, {-1, 30, 30, page}},
+        {"the game moved in the list", {0, -1, 20, page}, {20, 10}, {}, {0, -1, 20, page}},
+        {"the game moved to another index", {1, -1, 10, page}, {20, 30, 10}, {}, {2, -1, 10, page}},
+        {"uninstalled, still owned", {0, -1, 10, page}, {20}, {10}, {-1, 10, 10, page}},
+        {"uninstalled, not owned: the grid", {0, -1, 10, page}, {20}, {}, {-1, -1, 10, grid}},
+        {"owned game installed meanwhile", {-1, 7, 10, page}, {5, 10}, {}, {1, -1, 10, page}},
     };
     for (const Case& c : cases)
     {
@@ -191,14 +192,15 @@ TEST(LibrarySelectionRules, AfterRemoval)
         std::vector<int> ownedNotInstalled;
         LibrarySelection after;
     };
+    constexpr LibraryView page = LibraryView::Game, grid = LibraryView::AllGames;
     const Case cases[] = {
-        {"another game is shown", {1, -1, 20, 0}, 10, {10, 20}, {}, {}, {1, -1, 20, 0}},
-        {"the grid is shown", {-1, -1, -1, 1}, 10, {10}, {}, {}, {-1, -1, -1, 1}},
-        {"an owned one stays as owned", {0, -1, 10, 0}, 10, {10, 20}, {30, 10}, {30}, {-1, 10, 10, 0}},
-        {"else the first other installed", {1, -1, 20, 0}, 20, {10, 20}, {30}, {30}, {0, -1, 10, 0}},
-        {"an owned selection goes to an installed one", {-1, 30, 30, 0}, 30, {30, 40}, {}, {}, {1, -1, 40, 0}},
-        {"else the first other owned", {0, -1, 10, 0}, 10, {10}, {30, 40}, {30, 40}, {-1, 30, 30, 0}},
-        {"else nothing: the grid", {0, -1, 10, 0}, 10, {10}, {}, {}, {-1, -1, -1, 1}},
+        {"another game is shown", {1, -1, 20, page}, 10, {10, 20}, {}, {}, {1, -1, 20, page}},
+        {"the grid is shown", {-1, -1, -1, grid}, 10, {10}, {}, {}, {-1, -1, -1, grid}},
+        {"an owned one stays as owned", {0, -1, 10, page}, 10, {10, 20}, {30, 10}, {30}, {-1, 10, 10, page}},
+        {"else the first other installed", {1, -1, 20, page}, 20, {10, 20}, {30}, {30}, {0, -1, 10, page}},
+        {"an owned selection goes to an installed one", {-1, 30, 30, page}, 30, {30, 40}, {}, {}, {1, -1, 40, page}},
+        {"else the first other owned", {0, -1, 10, page}, 10, {10}, {30, 40}, {30, 40}, {-1, 30, 30, page}},
+        {"else nothing: the grid", {0, -1, 10, page}, 10, {10}, {}, {}, {-1, -1, -1, grid}},
     };
     for (const Case& c : cases)
     {
@@ -553,15 +555,15 @@ TEST_F(LibraryScreensTest, ListRowsSelectAndADoubleClickOnAGameNotInstalledOpens
     EXPECT_TRUE(Shown("Favorites##grid_switch"));
 
     ASSERT_TRUE(Click("Pixel Harbor##row"));
-    EXPECT_EQ(ui.selectedIndex, 0);
-    EXPECT_EQ(ui.libraryView, LibraryView_Game);
+    EXPECT_EQ(ui.selection.selectedIndex, 0);
+    EXPECT_EQ(ui.selection.libraryView, LibraryView::Game);
     Frame();
-    EXPECT_EQ(ui.selectedAppid, 20);
+    EXPECT_EQ(ui.selection.selectedAppid, 20);
     EXPECT_TRUE(Shown("\xEE\x82\x93 Play##play"));  // the page's play button
 
     DoubleClick("North##row");
-    EXPECT_EQ(ui.selectedRuzodAppid, 30);
-    EXPECT_EQ(ui.selectedIndex, -1);
+    EXPECT_EQ(ui.selection.selectedRuzodAppid, 30);
+    EXPECT_EQ(ui.selection.selectedIndex, -1);
     Frames(2);
     EXPECT_TRUE(DialogShown(kInstallDialogId));
     EXPECT_EQ(ui.library.installDialog.appid, 30);
@@ -776,7 +778,7 @@ TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
     Install(10, "Alpha");
     Install(20, "Pixel Harbor");
     ui.OpenGameProperties(app, 20);
-    EXPECT_EQ(ui.dialogs.propertiesGameIndex, 1);
+    EXPECT_EQ(ui.dialogs.propertiesAppid, 20);
     Frames(3);
     // The window keeps its size from tab to tab and its place from one opening to the next.
     ImGuiWindow* window = DrawnWindow("###GameProperties");
@@ -821,12 +823,16 @@ TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
     // ... the window follows its appid when the list is rebuilt in another order ...
     std::swap(games.GetGames()[0], games.GetGames()[1]);
     Frame();
-    EXPECT_EQ(ui.dialogs.propertiesGameIndex, 0);
-    EXPECT_EQ(ui.library.propertiesAppid, 20);
+    EXPECT_EQ(ui.dialogs.propertiesAppid, 20);
+    ASSERT_TRUE(Click("Run as administrator##run_as_admin"));
+    EXPECT_FALSE(games.GetGame(0).runAsAdmin); // (Pixel Harbor, now first)
+    EXPECT_FALSE(games.GetGame(1).runAsAdmin);
+    ASSERT_TRUE(Click("Run as administrator##run_as_admin"));
+    EXPECT_TRUE(games.GetGame(0).runAsAdmin);
 
     // ... and "save" writes the settings file and closes the window.
     ASSERT_TRUE(Click("Save##save"));
-    EXPECT_EQ(ui.dialogs.propertiesGameIndex, -1);
+    EXPECT_FALSE(ui.dialogs.propertiesAppid.has_value());
     std::vector<GameInfo> reread = {Game(20, "Pixel Harbor")};
     ASSERT_TRUE(config->LoadGamesConfig(reread));
     EXPECT_EQ(reread[0].commandLine, "-windowed");
@@ -835,14 +841,14 @@ TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
     // The window closes when its game leaves the list.
     ui.OpenGameProperties(app, 10);
     Frames(3);
-    EXPECT_NE(ui.dialogs.propertiesGameIndex, -1);
+    EXPECT_EQ(ui.dialogs.propertiesAppid, 10);
     ASSERT_EQ(DrawnWindow("###GameProperties"), window);
     EXPECT_EQ(window->Pos.x, pos.x);
     EXPECT_EQ(window->Pos.y, pos.y);
     EXPECT_EQ(window->Size.y, size.y);
     games.GetGames().erase(games.GetGames().begin() + 1);
     Frame();
-    EXPECT_EQ(ui.dialogs.propertiesGameIndex, -1);
+    EXPECT_FALSE(ui.dialogs.propertiesAppid.has_value());
     Frame();
     EXPECT_FALSE(DialogShown("###GameProperties"));
 }
@@ -860,8 +866,8 @@ TEST_F(LibraryScreensTest, AnInstalledGameStartsStopsAndIsRemovedFromItsPage)
     games.ScanGames();
     ASSERT_TRUE(games.IsGameInstalled(77));
     ui.SetActiveSection(NavSection_Library);
-    ui.SetSelectedIndex(0);
-    ui.SetSelectionInvalid(LibraryView_Game);
+    ui.selection.selectedIndex = 0;
+    ui.selection.libraryView = LibraryView::Game;
     Frame();
 
     const auto waitFor = [&](const std::function<bool()>& done) {
@@ -907,8 +913,8 @@ TEST_F(LibraryScreensTest, TheLogoIsStoredOnceWhenItsDragEnds)
     ui.SetImageCache(&images);
     Install(20, "Pixel Harbor");
     ui.SetActiveSection(NavSection_Library);
-    ui.SetSelectedIndex(0);
-    ui.SetSelectionInvalid(LibraryView_Game);
+    ui.selection.selectedIndex = 0;
+    ui.selection.libraryView = LibraryView::Game;
     // (the hero, then the logo over it, load off the UI thread and show in a later frame)
     for (int i = 0; i < 20 && !Shown("logo_drag"); ++i)
     {
@@ -978,7 +984,7 @@ TEST_F(LibraryScreensTest, StoreDetailsOfferWhatFitsOwnershipAndCloseWhenTheirEn
     ASSERT_TRUE(Click("Go to library##go_to_library"));
     EXPECT_FALSE(ui.dialogs.gameDetails.show);
     EXPECT_EQ(ui.activeSection, NavSection_Library);
-    EXPECT_EQ(ui.selectedIndex, 0);
+    EXPECT_EQ(ui.selection.selectedIndex, 0);
 
     // Owned, not installed: "install" opens the install dialog for it.
     ui.OpenGameDetails(2);
@@ -1053,7 +1059,7 @@ TEST_F(LibraryScreensTest, FavouritesFromTheListTheGridAndTheHeart)
 
     // A click on a header shows that group's grid; the grid's item turns the mark.
     ASSERT_TRUE(Click("Favorites (2)##favorites_header"));
-    EXPECT_EQ(ui.libraryView, LibraryView_Favorites);
+    EXPECT_EQ(ui.selection.libraryView, LibraryView::Favorites);
     Frame();
     EXPECT_TRUE(ui.library.gridFavoritesOnly);
     const std::vector<testing_support::ImGuiHarnessItem>& items = harness.Items();
@@ -1069,8 +1075,8 @@ TEST_F(LibraryScreensTest, FavouritesFromTheListTheGridAndTheHeart)
     EXPECT_FALSE(favorites.IsFavorite(30));
 
     // The installed game's heart turns its own mark and keeps it in the per-game settings.
-    ui.SetSelectedIndex(0);
-    ui.SetSelectionInvalid(LibraryView_Game);
+    ui.selection.selectedIndex = 0;
+    ui.selection.libraryView = LibraryView::Game;
     Frame();
     ASSERT_TRUE(Click("\xEE\x81\xB7##heart_button"));
     EXPECT_FALSE(games.GetGame(0).favorite);
