@@ -1,4 +1,5 @@
-// The installed-game library: wiring, scan and queries. Game updates are in game_updates.cpp.
+// The installed-game library: wiring, scan and queries. Game updates are the update job's (game_update_job.cpp,
+// game_updates.cpp).
 //
 // Index
 // [SECTION] Folder listings
@@ -95,11 +96,9 @@ GameManager::GameManager(ConfigManager* config, NetworkClient* network)
     : m_runningGame([this](int appid, std::int64_t seconds, bool ended) { FinishLaunchedGame(appid, seconds, ended); })
     , m_playTimeBook(config, network, m_workers)
     , m_updateJob(config, network, m_workers,
-                  {.findGame = [this](int appid) { return FindGameCopy(appid); },
-                   .installPath = [this](int appid) { return GetInstallPathForAppid(appid); },
-                   .versionFilePath = [this](int appid) { return GetVersionFilePath(appid); },
-                   .reportChange = [this] { ReportLibraryChange(); },
-                   .updated = [this](int appid) { AfterGameUpdated(appid); }})
+                  {.locate = [this](int appid) { return LocateForUpdate(appid); },
+                   .reportChange = [this] { ReportLibraryChange(); }},
+                  [this](int) { AfterGameUpdated(); })
     , m_config(config)
     , m_network(network)
     , m_deleteTexture([](std::uint32_t texture) {
@@ -152,6 +151,28 @@ void GameManager::Shutdown()
 {
     m_runningGame.Shutdown();
     m_workers.Stop();
+}
+
+void GameManager::ReportLibraryChange()
+{
+    if (m_hasLibraryChangedCallback.load())
+        MarkLibraryChanged();
+}
+
+GameUpdateJob::Target GameManager::LocateForUpdate(int appid) const
+{
+    const std::optional<GameInfo> game = FindGameCopy(appid);
+    if (!game || game->apppath.empty())
+        return {};
+    return {game->apppath, GetInstallPathForAppid(appid)};
+}
+
+void GameManager::AfterGameUpdated()
+{
+    // The list belongs to the UI thread: the frame rescans it there (and logs that it did).
+    m_rescanAfterUpdate.store(true);
+    RequestRescan();
+    ReportLibraryChange();
 }
 
 //-----------------------------------------------------------------------------------------------------------

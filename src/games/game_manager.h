@@ -1,10 +1,10 @@
 // The installed-game library: the list of installed games rebuilt from the manifest files of every library
 // folder, their per-game settings, the favourites taken over from the account, the hand-over of new
-// installations to the download queue, and game updates (game_updates.cpp).
+// installations to the download queue, and game updates.
 //
 // Three parts keep their own state under their own lock, and the library forwards its calls to them: the
 // play-time book (play_time_book.h), the watcher of the launched game (running_game_watcher.h) and the
-// update job (game_update_job.h).
+// game updates with their offers and installed-version records (game_update_job.h).
 //
 // Threads. The list of games is changed only on the UI thread: ScanGames, MergeFavorites, GetGames, GetGame
 // and ReleaseTextures are UI-thread calls, and so are the references and pointers they hand out. Worker
@@ -242,37 +242,37 @@ private:
     std::function<void(int)> m_addFavorite;
 
 public:
-    // ---- Game updates (game_updates.cpp; any thread)
+    // ---- Game updates (the update job, game_update_job.h; any thread)
 
     // Checks these games for updates on a worker and replaces the offers with the result.
-    void CheckForUpdatesAsync(std::vector<ProfileLibraryGame> games);
+    void CheckForUpdatesAsync(std::vector<ProfileLibraryGame> games) { m_updateJob.CheckForUpdatesAsync(std::move(games)); }
     // Asks the back end; true (with its version) when that differs from the recorded one.
-    bool CheckForUpdate(int appid, std::string& serverVersion);
-    bool HasUpdate(int appid) const;
+    bool CheckForUpdate(int appid, std::string& serverVersion) { return m_updateJob.CheckForUpdate(appid, serverVersion); }
+    bool HasUpdate(int appid) const { return m_updateJob.HasUpdate(appid); }
     // The offered version, empty when none.
-    std::string GetAvailableUpdateVersion(int appid) const;
-    void ClearAvailableUpdate(int appid);
+    std::string GetAvailableUpdateVersion(int appid) const { return m_updateJob.GetAvailableUpdateVersion(appid); }
+    void ClearAvailableUpdate(int appid) { m_updateJob.ClearAvailableUpdate(appid); }
     // "<data folder>/game_versions/<appid>.tsv".
-    std::string GetVersionFilePath(int appid) const;
+    std::string GetVersionFilePath(int appid) const { return m_updateJob.GetVersionFilePath(appid); }
     // Writes the installed-version record (nothing for an empty version); false when it cannot be written.
-    bool SaveVersion(int appid, const std::string& version);
+    bool SaveVersion(int appid, const std::string& version) { return m_updateJob.SaveVersion(appid, version); }
     // The recorded version: the record's first line, "0.0.0" when there is no record.
-    std::string ReadInstalledVersion(int appid) const;
+    std::string ReadInstalledVersion(int appid) const { return m_updateJob.ReadInstalledVersion(appid); }
 
-    // ---- The update job (game_update_job.h; any thread)
-
-    // Starts the update job unless one runs (silently).
+    // Starts the update job unless one runs (then nothing is logged: the retry button asks every frame).
     void RequestUpdate(int appid, const std::string& downloadPath, const std::string& newVersion)
     {
-        m_updateJob.RequestUpdate(appid, downloadPath, newVersion);
+        if (!m_updateJob.IsUpdateInProgress())
+            m_updateJob.Start(appid, downloadPath, newVersion);
     }
-    // Starts the update job unless one runs (logged).
+    // Starts the update job; while one runs, logs that and starts nothing.
     void StartUpdate(int appid, const std::string& downloadPath, const std::string& newVersion)
     {
-        m_updateJob.StartUpdate(appid, downloadPath, newVersion);
+        m_updateJob.Start(appid, downloadPath, newVersion);
     }
+    // One flag under two names: the screens ask IsUpdating.
     bool IsUpdateInProgress() const { return m_updateJob.IsUpdateInProgress(); }
-    bool IsUpdating() const { return IsUpdateInProgress(); }
+    bool IsUpdating() const { return m_updateJob.IsUpdateInProgress(); }
     float GetUpdateProgress() const { return m_updateJob.GetUpdateProgress(); }
     std::string GetUpdateError() const { return m_updateJob.GetUpdateError(); }
     // Unpacks an update package over `targetFolder` (existing files replaced, others kept). False when
@@ -286,14 +286,14 @@ public:
 private:
     // Scans one library folder into m_games (m_gamesMutex held); the number of games added.
     int ScanLibraryFolder(const std::string& folder);
-    // Raises the library-changed flag when a library-changed callback is set.
+    // Raises the library-changed flag when a library-changed callback is set (the update job's failures).
     void ReportLibraryChange();
-    // The update job has put a new version of the game in place: rescan on the UI thread, drop the offer.
-    void AfterGameUpdated(int appid);
+    // Where the update job puts an update: the listed game's folder name and its folder from the manifest.
+    GameUpdateJob::Target LocateForUpdate(int appid) const;
+    // The update job has put a new version of the game in place: rescan on the UI thread.
+    void AfterGameUpdated();
 
     // ---- Updates
-    std::map<int, std::string> m_availableUpdates;
-    mutable std::mutex m_updateMutex;
     GameUpdateJob m_updateJob;  // (runs on m_workers)
     std::function<void()> m_onLibraryChanged;
     std::atomic<bool> m_hasLibraryChangedCallback{false};

@@ -1,9 +1,10 @@
 // The update job of the game library: download the update package with resume into the private temporary
 // folder, unpack the whole package into a staging folder in the game's library, move it over the game's
-// folder, record the version, and have the library rescan.
+// folder, record the version, drop the offer and have the library rescan. The records, the check and the
+// offers are in game_updates.cpp.
 //
 // Index
-// [SECTION] Construction and the version record
+// [SECTION] Construction
 // [SECTION] The update job
 // [SECTION] Unpacking
 
@@ -38,28 +39,22 @@ void RemoveFolder(const fs::path& folder)
 } // namespace
 
 //-----------------------------------------------------------------------------------------------------------
-// [SECTION] Construction and the version record
+// [SECTION] Construction
 //-----------------------------------------------------------------------------------------------------------
 
 GameUpdateJob::GameUpdateJob(ConfigManager* config, NetworkClient* network, online::WorkerGroup& workers,
-                             Library library)
+                             Library library, std::function<void(int appid)> updated)
     : m_config(config)
     , m_network(network)
     , m_workers(workers)
     , m_library(std::move(library))
+    , m_updated(std::move(updated))
 {
 }
 
 void GameUpdateJob::SetUpdateTempFolder(std::string folder)
 {
     m_updateTempFolder = std::move(folder);
-}
-
-bool WriteVersionRecord(const std::string& path, const std::string& version)
-{
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    return platform::WriteFileAtomically(path, std::string_view(version)).ok;
 }
 
 //-----------------------------------------------------------------------------------------------------------
@@ -88,14 +83,7 @@ std::string GameUpdateJob::UpdateTempRoot() const
     return temp.Ok() ? temp.path.string() : std::string();
 }
 
-void GameUpdateJob::RequestUpdate(int appid, const std::string& downloadPath, const std::string& newVersion)
-{
-    if (m_updateInProgress.load())
-        return;
-    StartUpdate(appid, downloadPath, newVersion);
-}
-
-void GameUpdateJob::StartUpdate(int appid, const std::string& downloadPath, const std::string& newVersion)
+void GameUpdateJob::Start(int appid, const std::string& downloadPath, const std::string& newVersion)
 {
     if (m_updateInProgress.exchange(true))
     {
@@ -161,15 +149,15 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& downloadPath, co
     }
     LogMessage(LogLevel::Info, "Update downloaded successfully: %s", updateZip.c_str());
 
-    const std::optional<GameInfo> game = m_library.findGame(appid);
-    if (!game || game->apppath.empty())
+    const Target target = m_library.locate(appid);
+    if (target.apppath.empty())
     {
         SetUpdateError("Game not found during update");
         LogMessage(LogLevel::Error, "Game not found for appid=%d", appid);
         m_library.reportChange();
         return;
     }
-    const std::string gameFolder = m_library.installPath(appid);
+    const std::string& gameFolder = target.gameFolder;
     if (gameFolder.empty())
     {
         SetUpdateError("Game folder not found");
@@ -182,7 +170,7 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& downloadPath, co
     // Every entry is checked and the whole package unpacked into a staging folder in the game's library
     // (its file system) first; only then are the game's files replaced, so a refused or damaged entry
     // leaves the old version untouched.
-    const std::string library = gameFolder.substr(0, gameFolder.size() - ("/common/" + game->apppath).size());
+    const std::string library = gameFolder.substr(0, gameFolder.size() - ("/common/" + target.apppath).size());
     const fs::path staging = fs::path(library) / "downloading" / (std::to_string(appid) + "-update");
     const fs::path extracted = staging / "extract";
     fs::remove_all(staging, ec);
@@ -204,7 +192,7 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& downloadPath, co
     }
     LogMessage(LogLevel::Info, "Unzip completed successfully");
 
-    const std::string record = m_library.versionFilePath(appid);
+    const std::string record = GetVersionFilePath(appid);
     if (!WriteVersionRecord(record, newVersion))
     {
         SetUpdateError("Cannot save version file");
@@ -216,7 +204,9 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& downloadPath, co
     RemoveFolder(tempDir.path);
     LogMessage(LogLevel::Info, "Temporary folder cleaned");
 
-    m_library.updated(appid);
+    ClearAvailableUpdate(appid);
+    if (m_updated)
+        m_updated(appid);
 }
 
 //-----------------------------------------------------------------------------------------------------------

@@ -1,21 +1,23 @@
-// The update job of the game library: one game update at a time on a worker, with its progress and its
+// The game updates of the library: the installed-version records, the check against the back end and the
+// offers it leaves, and the update job -- one game update at a time on a worker, with its progress and its
 // failure text. The job downloads the package (resumed when a kept one belongs to the same version),
-// unpacks it over the game's folder, writes the installed-version record and tells the library, which
-// rescans on the UI thread.
+// unpacks it over the game's folder, writes the installed-version record, drops the offer and tells the
+// library, which rescans on the UI thread.
 //
-// Threads. Every call may come from any thread. The job runs on a worker of the group handed to the
-// constructor, whose Stop also ends an unpacking; one mutex guards the failure text, the flag and the
-// progress are atomics.
+// Threads. Every call may come from any thread. The check and the job run on workers of the group handed
+// to the constructor, whose Stop also ends them (an unpacking included); one mutex guards the offers,
+// another the failure text, the flag and the progress are atomics.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
-#include <optional>
 #include <string>
+#include <vector>
 
-#include "games/manifest.h"
+#include "online/account_service.h"
 
 class ConfigManager;
 class NetworkClient;
@@ -27,38 +29,63 @@ class WorkerGroup;
 // Installed-version records and package notes are small; anything larger is not one.
 inline constexpr std::uint64_t kVersionRecordLimit = 64 * 1024;
 
-// Writes an installed-version record, its folder made first; false when it cannot be written.
-bool WriteVersionRecord(const std::string& path, const std::string& version);
-
 class GameUpdateJob
 {
 public:
-    // What the job asks of the library it updates, on the job's worker.
-    struct Library
+    // Where an update goes, as the library knows it.
+    struct Target
     {
-        std::function<std::optional<GameInfo>(int appid)> findGame;
-        // The game's folder; empty when it has none.
-        std::function<std::string(int appid)> installPath;
-        std::function<std::string(int appid)> versionFilePath;
-        // The job failed after the download; the library may have changed.
-        std::function<void()> reportChange;
-        // The update is in place and its version recorded.
-        std::function<void(int appid)> updated;
+        // The listed game's folder name below "common"; empty when the game is not listed (or has none).
+        std::string apppath;
+        // The game's folder from its manifest, read afresh; empty when it has none.
+        std::string gameFolder;
     };
 
-    // `config` gives the back end's address, `network` downloads (without either a job fails at once).
-    // `workers` must outlive every job it starts.
-    GameUpdateJob(ConfigManager* config, NetworkClient* network, online::WorkerGroup& workers, Library library);
+    // What the job asks of the library it updates and tells it, on the job's worker.
+    struct Library
+    {
+        // Asked once the package is downloaded.
+        std::function<Target(int appid)> locate;
+        // The job failed after the download; the library may have changed.
+        std::function<void()> reportChange;
+    };
+
+    // `config` gives the back end's address and the data folder, `network` downloads and asks (without
+    // either a job fails at once and no update is offered). `workers` must outlive every job it starts.
+    // `updated` is called on the job's worker once an update is in place, its version recorded and its
+    // offer dropped.
+    GameUpdateJob(ConfigManager* config, NetworkClient* network, online::WorkerGroup& workers, Library library,
+                  std::function<void(int appid)> updated);
     GameUpdateJob(const GameUpdateJob&) = delete;
     GameUpdateJob& operator=(const GameUpdateJob&) = delete;
+
+    // ---- Installed-version records
+
+    // "<data folder>/game_versions/<appid>.tsv".
+    std::string GetVersionFilePath(int appid) const;
+    // Writes the installed-version record (nothing for an empty version); false when it cannot be written.
+    bool SaveVersion(int appid, const std::string& version);
+    // The recorded version: the record's first line, "0.0.0" when there is no record.
+    std::string ReadInstalledVersion(int appid) const;
+
+    // ---- Checking and offers
+
+    // Checks these games for updates on a worker and replaces the offers with the result.
+    void CheckForUpdatesAsync(std::vector<ProfileLibraryGame> games);
+    // Asks the back end; true (with its version) when that differs from the recorded one.
+    bool CheckForUpdate(int appid, std::string& serverVersion);
+    bool HasUpdate(int appid) const;
+    // The offered version, empty when none.
+    std::string GetAvailableUpdateVersion(int appid) const;
+    void ClearAvailableUpdate(int appid);
+
+    // ---- The job
 
     // The folder that holds the job's "KZLUpdate_<appid>" folders (the private temporary folder unless a
     // test gives another).
     void SetUpdateTempFolder(std::string folder);
-    // Starts the update job unless one runs (silently).
-    void RequestUpdate(int appid, const std::string& downloadPath, const std::string& newVersion);
-    // Starts the update job unless one runs (logged).
-    void StartUpdate(int appid, const std::string& downloadPath, const std::string& newVersion);
+    // Starts the update job; while one runs, logs that and starts nothing.
+    void Start(int appid, const std::string& downloadPath, const std::string& newVersion);
     bool IsUpdateInProgress() const { return m_updateInProgress.load(); }
     float GetUpdateProgress() const { return m_updateProgress.load(); }
     std::string GetUpdateError() const;
@@ -72,11 +99,20 @@ private:
     void PerformUpdate(int appid, const std::string& downloadPath, const std::string& newVersion);
     void SetUpdateError(const std::string& text);
     std::string UpdateTempRoot() const;
+    // Writes an installed-version record, its folder made first; false when it cannot be written.
+    static bool WriteVersionRecord(const std::string& path, const std::string& version);
 
     ConfigManager* m_config;
     NetworkClient* m_network;
     online::WorkerGroup& m_workers;
     Library m_library;
+    std::function<void(int appid)> m_updated;
+
+    // ---- Offers
+    std::map<int, std::string> m_availableUpdates;
+    mutable std::mutex m_offersMutex;
+
+    // ---- The job
     std::string m_updateTempFolder;
     std::atomic<bool> m_updateInProgress{false};
     std::atomic<float> m_updateProgress{0.0f};

@@ -1,17 +1,21 @@
-// Game updates: installed-version records, the background check against the back end, the offers, and
-// what the update job (game_update_job.cpp) changes in the library when it has run.
+// Game updates: installed-version records, the background check against the back end and the offers it
+// leaves. The update job itself is in game_update_job.cpp.
 //
 // Index
 // [SECTION] Installed-version records
 // [SECTION] Checking for updates
-// [SECTION] After the update job
 
-#include "games/game_manager.h"
+#include "games/game_update_job.h"
+
+#include <filesystem>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "core/config_manager.h"
 #include "core/logger.h"
 #include "online/network_client.h"
+#include "online/worker_group.h"
 #include "platform/atomic_file.h"
 
 namespace {
@@ -33,19 +37,26 @@ std::string FirstLine(const std::string& text)
 // [SECTION] Installed-version records
 //-----------------------------------------------------------------------------------------------------------
 
-std::string GameManager::GetVersionFilePath(int appid) const
+bool GameUpdateJob::WriteVersionRecord(const std::string& path, const std::string& version)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    return platform::WriteFileAtomically(path, std::string_view(version)).ok;
+}
+
+std::string GameUpdateJob::GetVersionFilePath(int appid) const
 {
     const std::string root = m_config ? m_config->GetRootDir() : std::string();
     return root + "/game_versions/" + std::to_string(appid) + ".tsv";
 }
 
-std::string GameManager::ReadInstalledVersion(int appid) const
+std::string GameUpdateJob::ReadInstalledVersion(int appid) const
 {
     const platform::FileReadResult record = platform::ReadWholeFile(GetVersionFilePath(appid), kVersionRecordLimit);
     return record.ok ? FirstLine(record.bytes) : std::string(kNoRecordedVersion);
 }
 
-bool GameManager::SaveVersion(int appid, const std::string& version)
+bool GameUpdateJob::SaveVersion(int appid, const std::string& version)
 {
     if (version.empty())
     {
@@ -65,7 +76,7 @@ bool GameManager::SaveVersion(int appid, const std::string& version)
 // [SECTION] Checking for updates
 //-----------------------------------------------------------------------------------------------------------
 
-void GameManager::CheckForUpdatesAsync(std::vector<ProfileLibraryGame> games)
+void GameUpdateJob::CheckForUpdatesAsync(std::vector<ProfileLibraryGame> games)
 {
     m_workers.Start([this, games = std::move(games)] {
         std::map<int, std::string> offers;
@@ -77,12 +88,12 @@ void GameManager::CheckForUpdatesAsync(std::vector<ProfileLibraryGame> games)
             if (CheckForUpdate(game.appid, version))
                 offers[game.appid] = version;
         }
-        std::lock_guard lock(m_updateMutex);
+        std::lock_guard lock(m_offersMutex);
         m_availableUpdates = std::move(offers);
     });
 }
 
-bool GameManager::CheckForUpdate(int appid, std::string& serverVersion)
+bool GameUpdateJob::CheckForUpdate(int appid, std::string& serverVersion)
 {
     if (!m_network || !m_config)
         return false;
@@ -104,40 +115,21 @@ bool GameManager::CheckForUpdate(int appid, std::string& serverVersion)
     return localVersion != serverVersion;
 }
 
-bool GameManager::HasUpdate(int appid) const
+bool GameUpdateJob::HasUpdate(int appid) const
 {
-    std::lock_guard lock(m_updateMutex);
+    std::lock_guard lock(m_offersMutex);
     return m_availableUpdates.count(appid) != 0;
 }
 
-std::string GameManager::GetAvailableUpdateVersion(int appid) const
+std::string GameUpdateJob::GetAvailableUpdateVersion(int appid) const
 {
-    std::lock_guard lock(m_updateMutex);
+    std::lock_guard lock(m_offersMutex);
     const auto offer = m_availableUpdates.find(appid);
     return offer == m_availableUpdates.end() ? std::string() : offer->second;
 }
 
-void GameManager::ClearAvailableUpdate(int appid)
+void GameUpdateJob::ClearAvailableUpdate(int appid)
 {
-    std::lock_guard lock(m_updateMutex);
+    std::lock_guard lock(m_offersMutex);
     m_availableUpdates.erase(appid);
-}
-
-//-----------------------------------------------------------------------------------------------------------
-// [SECTION] After the update job
-//-----------------------------------------------------------------------------------------------------------
-
-void GameManager::ReportLibraryChange()
-{
-    if (m_hasLibraryChangedCallback.load())
-        MarkLibraryChanged();
-}
-
-void GameManager::AfterGameUpdated(int appid)
-{
-    // The list belongs to the UI thread: the frame rescans it there (and logs that it did).
-    m_rescanAfterUpdate.store(true);
-    RequestRescan();
-    ClearAvailableUpdate(appid);
-    ReportLibraryChange();
 }
