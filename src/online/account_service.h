@@ -246,6 +246,8 @@ private:
     void FinishSuccessfulLoad();
     void LoadDefaultAvatar();
     void ParkTextureRelease(std::uint32_t texture);
+    // Loaded becomes NotLoaded (a reload or a new sign-in); any other state stays.
+    void ForgetLoadedProfile();
     // A load that got no answer: no new one for the retry gap.
     void NoteFailedLoad();
     // The sign-in and registration workers.
@@ -268,9 +270,18 @@ private:
     std::atomic<std::uint32_t> m_avatarTexture{0};
     std::uint32_t m_defaultAvatarTexture = 0;
 
+    // What the last profile load came to. Loaded and Failed are undone by a sign-out; a reload or a new
+    // sign-in turns Loaded back into NotLoaded, and a load that starts turns Failed into NotLoaded.
+    enum class ProfileState
+    {
+        NotLoaded,
+        Loaded,
+        Failed,  // the last load got no answer (a refusal signs out, which leaves NotLoaded)
+    };
+    // A load runs: taken by test-and-set when it starts, apart from the state above because the
+    // profile-loaded callback and the follow-ups run while it is still held and the state is Loaded.
     std::atomic<bool> m_profileLoading{false};
-    std::atomic<bool> m_profileLoaded{false};
-    std::atomic<bool> m_profileError{false};
+    std::atomic<ProfileState> m_profileState{ProfileState::NotLoaded};
     std::atomic<std::int64_t> m_retryNotBefore{0};  // steady-clock ticks; no new load before then
 
     mutable std::mutex m_libraryMutex;
@@ -282,8 +293,13 @@ private:
     GameLibraryLink m_gameLibrary;
     AccountFollowUps m_followUps;
 
-    std::atomic<bool> m_loginInProgress{false};
-    std::atomic<bool> m_loginSucceeded{false};
+    enum class SignInState
+    {
+        Idle,
+        Running,   // a sign-in or a registration is under way
+        SignedIn,  // the last sign-in got a token
+    };
+    std::atomic<SignInState> m_signInState{SignInState::Idle};
     mutable std::mutex m_loginMessageMutex;
     std::string m_loginMessage;
 
