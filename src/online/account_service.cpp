@@ -52,6 +52,7 @@ AccountService::AccountService(NetworkClient* client, ConfigManager* config, Ava
     , m_timings(timings)
     , m_token(config->GetToken())
     , m_username(config->GetUsername())
+    , m_community(client, m_workers)  // (only bound here: the group is built later, and stopped first)
 {
     if (m_textures.loadTexture)
         LoadDefaultAvatar();
