@@ -1,10 +1,4 @@
-// The account's game community requests: the reviews and discussions of a game, posting a review, a
-// discussion or a comment, and votes.
-//
-// Each request is started on the calling thread; a worker of the account waits for its reply (without a
-// time limit of its own: the REST client ends a request after 30 s) and reads it. Nothing here is logged
-// or reported: a failed request leaves the lists as they were.
-#include "online/account_service.h"
+#include "online/account_community.h"
 
 #include <exception>
 #include <memory>
@@ -13,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "online/network_client.h"
+#include "online/worker_group.h"
 
 using nlohmann::json;
 
@@ -55,19 +50,24 @@ std::string WaitForReply(online::WorkerGroup& workers, std::future<std::string>&
 
 } // namespace
 
+AccountCommunity::AccountCommunity(NetworkClient* client, online::WorkerGroup& workers)
+    : m_client(client), m_workers(workers)
+{
+}
+
 //-----------------------------------------------------------------------------------------------------------
 // Lists
 //-----------------------------------------------------------------------------------------------------------
 
 template <class Record>
-void AccountService::StartListLoad(std::future<std::string> request, std::vector<Record>& list)
+void AccountCommunity::StartListLoad(std::future<std::string> request, std::vector<Record>& list)
 {
     auto pending = std::make_shared<std::future<std::string>>(std::move(request));
     m_workers.Start([this, pending, &list] {
         const std::string reply = WaitForReply(m_workers, *pending);
         if (reply.empty() || m_workers.IsStopping())
             return;
-        std::lock_guard lock(m_communityMutex);
+        std::lock_guard lock(m_mutex);
         const json doc = json::parse(reply, nullptr, /*allow_exceptions=*/false);
         if (doc.is_discarded())
             return;
@@ -88,25 +88,25 @@ void AccountService::StartListLoad(std::future<std::string> request, std::vector
     });
 }
 
-void AccountService::LoadReviews(int appid)
+void AccountCommunity::LoadReviews(int appid)
 {
     StartListLoad(m_client->GetGameReviewsAsync(appid), m_reviews);
 }
 
-void AccountService::LoadDiscussions(int appid)
+void AccountCommunity::LoadDiscussions(int appid)
 {
     StartListLoad(m_client->GetDiscussionsAsync(appid), m_discussions);
 }
 
-std::vector<GameReview> AccountService::GetReviews() const
+std::vector<GameReview> AccountCommunity::GetReviews() const
 {
-    std::lock_guard lock(m_communityMutex);
+    std::lock_guard lock(m_mutex);
     return m_reviews;
 }
 
-std::vector<Discussion> AccountService::GetDiscussions() const
+std::vector<Discussion> AccountCommunity::GetDiscussions() const
 {
-    std::lock_guard lock(m_communityMutex);
+    std::lock_guard lock(m_mutex);
     return m_discussions;
 }
 
@@ -114,9 +114,8 @@ std::vector<Discussion> AccountService::GetDiscussions() const
 // Posts
 //-----------------------------------------------------------------------------------------------------------
 
-void AccountService::PostReview(int appid, int rating, const std::string& text)
+void AccountCommunity::PostReview(const std::string& token, int appid, int rating, const std::string& text)
 {
-    const std::string token = GetToken();
     if (token.empty())
         return;
     auto pending = std::make_shared<std::future<std::string>>(m_client->PostGameReviewAsync(appid, rating, text, token));
@@ -127,9 +126,8 @@ void AccountService::PostReview(int appid, int rating, const std::string& text)
     });
 }
 
-void AccountService::CreateDiscussion(int appid, const std::string& title, const std::string& content)
+void AccountCommunity::CreateDiscussion(const std::string& token, int appid, const std::string& title, const std::string& content)
 {
-    const std::string token = GetToken();
     if (token.empty())
         return;
     auto pending =
@@ -140,18 +138,16 @@ void AccountService::CreateDiscussion(int appid, const std::string& title, const
     });
 }
 
-void AccountService::AddComment(int discussionId, const std::string& content)
+void AccountCommunity::AddComment(const std::string& token, int discussionId, const std::string& content)
 {
-    const std::string token = GetToken();
     if (token.empty())
         return;
     auto pending = std::make_shared<std::future<std::string>>(m_client->AddCommentAsync(discussionId, content, token));
     m_workers.Start([this, pending] { WaitForReply(m_workers, *pending); });
 }
 
-void AccountService::Vote(const std::string& targetType, int targetId, int value)
+void AccountCommunity::Vote(const std::string& token, const std::string& targetType, int targetId, int value)
 {
-    const std::string token = GetToken();
     if (token.empty())
         return;
     auto pending = std::make_shared<std::future<std::string>>(m_client->VoteAsync(targetType, targetId, value, token));

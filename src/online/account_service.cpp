@@ -47,6 +47,7 @@ AccountService::AccountService(NetworkClient* client, ConfigManager* config, Ava
     , m_timings(timings)
     , m_token(config->GetToken())
     , m_username(config->GetUsername())
+    , m_community(client, m_workers)  // (only bound here: the group is built later, and stopped first)
 {
     if (m_textures.loadTexture)
         LoadDefaultAvatar();
@@ -139,12 +140,12 @@ bool AccountService::IsProfileLoading() const
 
 bool AccountService::IsProfileLoaded() const
 {
-    return m_profileLoaded.load();
+    return m_profileState.load() == ProfileState::Loaded;
 }
 
 bool AccountService::HasProfileError() const
 {
-    return m_profileError.load();
+    return m_profileState.load() == ProfileState::Failed;
 }
 
 std::vector<ProfileLibraryGame> AccountService::GetLibraryGames() const
@@ -175,12 +176,12 @@ void AccountService::LoadProfile(std::function<void()> onDone)
     bool idle = false;
     if (!m_profileLoading.compare_exchange_strong(idle, true))
         return refuse();
-    if (m_profileLoaded.load())  // (final while we hold the loading flag)
+    if (m_profileState.load() == ProfileState::Loaded)  // (only a load makes it Loaded: final while we hold the flag)
     {
         m_profileLoading.store(false);
         return refuse();
     }
-    m_profileError.store(false);
+    m_profileState.store(ProfileState::NotLoaded);  // (clears Failed)
 
     const std::string token = GetToken();
     if (!m_workers.Start([this, token, onDone] { RunProfileLoad(token, onDone); }))
@@ -213,7 +214,7 @@ void AccountService::RunProfileLoad(const std::string& token, const std::functio
     catch (const std::exception& e)
     {
         LogMessage(LogLevel::Error, "Profile request could not start: %s", e.what());
-        m_profileError.store(true);
+        m_profileState.store(ProfileState::Failed);
         NoteFailedLoad();
         return finish();
     }
@@ -260,14 +261,14 @@ void AccountService::RunProfileLoad(const std::string& token, const std::functio
     if (!outage.empty())
     {
         LogMessage(LogLevel::Warn, "Profile not loaded: %s; still signed in", outage.c_str());
-        m_profileError.store(true);
+        m_profileState.store(ProfileState::Failed);
         NoteFailedLoad();
         return finish();  // (a late request is waited for where `pending` goes away)
     }
     if (refused)
     {
         LogMessage(LogLevel::Warn, "Profile request refused (HTTP %ld): signing out", reply.httpStatus);
-        m_profileError.store(true);
+        m_profileState.store(ProfileState::Failed);
         Logout();
         return finish();
     }
@@ -277,7 +278,7 @@ void AccountService::RunProfileLoad(const std::string& token, const std::functio
         FinishSuccessfulLoad();
     else
     {
-        m_profileError.store(true);
+        m_profileState.store(ProfileState::Failed);
         Logout();
     }
     finish();
@@ -285,8 +286,7 @@ void AccountService::RunProfileLoad(const std::string& token, const std::functio
 
 void AccountService::FinishSuccessfulLoad()
 {
-    m_profileLoaded.store(true);
-    m_profileError.store(false);
+    m_profileState.store(ProfileState::Loaded);
     std::function<void()> loaded;
     AccountFollowUps followUps;
     {
@@ -310,6 +310,13 @@ std::int64_t AccountService::SteadyNow() const
 {
     const std::chrono::steady_clock::time_point now = m_timings.clock ? m_timings.clock() : std::chrono::steady_clock::now();
     return now.time_since_epoch().count();
+}
+
+void AccountService::ForgetLoadedProfile()
+{
+    // (a Failed state stays: it is the outcome of a load, which only a new load or a sign-out ends)
+    ProfileState loaded = ProfileState::Loaded;
+    m_profileState.compare_exchange_strong(loaded, ProfileState::NotLoaded);
 }
 
 void AccountService::NoteFailedLoad()
@@ -415,8 +422,7 @@ void AccountService::Logout()
     }
     // (any thread may sign out; the texture itself goes on the UI thread)
     ParkTextureRelease(m_avatarTexture.exchange(0));
-    m_profileLoaded.store(false);
-    m_profileError.store(false);
+    m_profileState.store(ProfileState::NotLoaded);
     m_config->SetToken("");
     m_config->SetUsername("");
     m_config->SetLoggedIn(false);
@@ -427,7 +433,7 @@ void AccountService::Logout()
 void AccountService::RefreshProfile()
 {
     LogMessage(LogLevel::Debug, "RefreshProfile called");
-    m_profileLoaded.store(false);
+    ForgetLoadedProfile();
     {
         std::lock_guard lock(m_libraryMutex);
         m_ownedAppids.clear();

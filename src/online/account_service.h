@@ -37,6 +37,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "online/account_community.h"
 #include "online/worker_group.h"
 
 class ConfigManager;
@@ -80,33 +81,6 @@ struct AccountFollowUps
     std::function<void()> loadFavorites;     // on the caller's thread, at every load that starts
     std::function<void()> loadAvatar;        // on the UI thread, after a load that found an avatar address
     std::function<void()> loadUserSettings;  // on the profile worker, after every successful load
-};
-
-// One review of a game (an element of the reviews reply; every key is required).
-struct GameReview
-{
-    int id = 0;
-    int user_id = 0;
-    std::string username;
-    int rating = 0;
-    std::string text;
-    std::string created_at;
-    int likes = 0;
-    int dislikes = 0;
-};
-
-// One discussion of a game (an element of the discussions reply; every key is required).
-struct Discussion
-{
-    int id = 0;
-    int appid = 0;
-    int user_id = 0;
-    std::string username;
-    std::string title;
-    std::string content;
-    bool pinned = false;
-    std::string created_at;
-    int comment_count = 0;
 };
 
 // Waits of the service; tests shorten them.
@@ -202,22 +176,33 @@ public:
     // Reviews and discussions (account_community.cpp), for the community windows
     //-------------------------------------------------------------------------------------------------------
 
-    // Fetch a game's reviews or discussions (no token) into the lists on a worker. A failed request or a
-    // reply that is not JSON changes nothing; otherwise the list is replaced by the reply's records, and an
-    // element whose key is missing or of the wrong type ends the reading (the records before it stay).
-    void LoadReviews(int appid);
-    void LoadDiscussions(int appid);
+    // Fetch a game's reviews or discussions (no token) into the lists on a worker (AccountCommunity
+    // tells what a reply does to them).
+    void LoadReviews(int appid) { m_community.LoadReviews(appid); }
+    void LoadDiscussions(int appid) { m_community.LoadDiscussions(appid); }
     // Copies of the lists.
-    std::vector<GameReview> GetReviews() const;
-    std::vector<Discussion> GetDiscussions() const;
+    std::vector<GameReview> GetReviews() const { return m_community.GetReviews(); }
+    std::vector<Discussion> GetDiscussions() const { return m_community.GetDiscussions(); }
     // Posts with the login token; each does nothing while signed out. A review post reloads the reviews
     // whatever the reply; a new discussion reloads the discussions after a non-empty reply; a comment
     // reloads nothing.
-    void PostReview(int appid, int rating, const std::string& text);
-    void CreateDiscussion(int appid, const std::string& title, const std::string& content);
-    void AddComment(int discussionId, const std::string& content);
+    void PostReview(int appid, int rating, const std::string& text)
+    {
+        m_community.PostReview(GetToken(), appid, rating, text);
+    }
+    void CreateDiscussion(int appid, const std::string& title, const std::string& content)
+    {
+        m_community.CreateDiscussion(GetToken(), appid, title, content);
+    }
+    void AddComment(int discussionId, const std::string& content)
+    {
+        m_community.AddComment(GetToken(), discussionId, content);
+    }
     // Posts a vote ({"target_id","target_type","value"}) and ignores the reply; nothing while signed out.
-    void Vote(const std::string& targetType, int targetId, int value);
+    void Vote(const std::string& targetType, int targetId, int value)
+    {
+        m_community.Vote(GetToken(), targetType, targetId, value);
+    }
 
     //-------------------------------------------------------------------------------------------------------
     // Avatar textures (UI thread)
@@ -248,6 +233,8 @@ private:
     void FinishSuccessfulLoad();
     void LoadDefaultAvatar();
     void ParkTextureRelease(std::uint32_t texture);
+    // Loaded becomes NotLoaded (a reload or a new sign-in); any other state stays.
+    void ForgetLoadedProfile();
     // A load that got no answer: no new one for the retry gap.
     void NoteFailedLoad();
     // The retry gap's clock, in its ticks.
@@ -255,9 +242,6 @@ private:
     // The sign-in and registration workers.
     void RunSignIn(const std::string& body, const std::string& username);
     void RunRegistration(const std::string& body, const std::string& username, const std::string& password);
-    // Starts a community list load: `request` runs on this thread, its reply is read into the list on a worker.
-    template <class Record>
-    void StartListLoad(std::future<std::string> request, std::vector<Record>& list);
 
     NetworkClient* m_client;
     ConfigManager* m_config;
@@ -272,9 +256,18 @@ private:
     std::atomic<std::uint32_t> m_avatarTexture{0};
     std::uint32_t m_defaultAvatarTexture = 0;
 
+    // What the last profile load came to. Loaded and Failed are undone by a sign-out; a reload or a new
+    // sign-in turns Loaded back into NotLoaded, and a load that starts turns Failed into NotLoaded.
+    enum class ProfileState
+    {
+        NotLoaded,
+        Loaded,
+        Failed,  // the last load got no answer (a refusal signs out, which leaves NotLoaded)
+    };
+    // A load runs: taken by test-and-set when it starts, apart from the state above because the
+    // profile-loaded callback and the follow-ups run while it is still held and the state is Loaded.
     std::atomic<bool> m_profileLoading{false};
-    std::atomic<bool> m_profileLoaded{false};
-    std::atomic<bool> m_profileError{false};
+    std::atomic<ProfileState> m_profileState{ProfileState::NotLoaded};
     std::atomic<std::int64_t> m_retryNotBefore{0};  // steady-clock ticks; no new load before then
 
     mutable std::mutex m_libraryMutex;
@@ -286,14 +279,17 @@ private:
     GameLibraryLink m_gameLibrary;
     AccountFollowUps m_followUps;
 
-    std::atomic<bool> m_loginInProgress{false};
-    std::atomic<bool> m_loginSucceeded{false};
+    enum class SignInState
+    {
+        Idle,
+        Running,   // a sign-in or a registration is under way
+        SignedIn,  // the last sign-in got a token
+    };
+    std::atomic<SignInState> m_signInState{SignInState::Idle};
     mutable std::mutex m_loginMessageMutex;
     std::string m_loginMessage;
 
-    mutable std::mutex m_communityMutex;  // reviews and discussions
-    std::vector<GameReview> m_reviews;
-    std::vector<Discussion> m_discussions;
+    AccountCommunity m_community;  // reviews and discussions (its requests run on m_workers)
 
     std::mutex m_pendingMutex;  // work parked for the UI thread
     std::vector<std::uint32_t> m_texturesToRelease;

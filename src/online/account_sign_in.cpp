@@ -86,19 +86,18 @@ std::string RefusalMessage(const json& doc)
 
 void AccountService::ResetLoginState()
 {
-    m_loginInProgress.store(false);
-    m_loginSucceeded.store(false);
+    m_signInState.store(SignInState::Idle);
     SetLoginMessage("");
 }
 
 bool AccountService::IsLoginInProgress() const
 {
-    return m_loginInProgress.load();
+    return m_signInState.load() == SignInState::Running;
 }
 
 bool AccountService::IsLoginSucceeded() const
 {
-    return m_loginSucceeded.load();
+    return m_signInState.load() == SignInState::SignedIn;
 }
 
 std::string AccountService::GetLoginMessage() const
@@ -119,22 +118,27 @@ void AccountService::SetLoginMessage(const std::string& message)
 
 void AccountService::Login(const std::string& username, const std::string& password)
 {
-    if (m_loginInProgress.exchange(true))
-        return;
+    // (one test-and-set: a second press while one runs changes nothing)
+    SignInState state = m_signInState.load();
+    do
+    {
+        if (state == SignInState::Running)
+            return;
+    } while (!m_signInState.compare_exchange_weak(state, SignInState::Running));
     SetLoginMessage("");
-    m_loginSucceeded.store(false);
     std::string body = CredentialsBody(username, password);
     if (!m_workers.Start([this, body = std::move(body), username] { RunSignIn(body, username); }))
-        m_loginInProgress.store(false);
+        m_signInState.store(SignInState::Idle);
 }
 
 void AccountService::RunSignIn(const std::string& body, const std::string& username)
 {
+    bool signedIn = false;
     std::string reply;
     switch (PostAndWait(*m_client, m_workers, kLoginPath, body, m_timings.signInWait, reply))
     {
     case PostOutcome::Stopped:
-        m_loginInProgress.store(false);
+        m_signInState.store(SignInState::Idle);
         return;
     case PostOutcome::TimedOut:
         SetLoginMessage("Connection timeout");
@@ -163,9 +167,9 @@ void AccountService::RunSignIn(const std::string& body, const std::string& usern
                     m_token = token;
                     m_username = username;
                 }
-                m_loginSucceeded.store(true);
+                signedIn = true;
                 // (a profile loaded or refused for an earlier login says nothing about this one)
-                m_profileLoaded.store(false);
+                ForgetLoadedProfile();
                 m_retryNotBefore.store(0);
                 LoadProfile(nullptr);
             }
@@ -178,7 +182,7 @@ void AccountService::RunSignIn(const std::string& body, const std::string& usern
         }
         break;
     }
-    m_loginInProgress.store(false);
+    m_signInState.store(signedIn ? SignInState::SignedIn : SignInState::Idle);
 }
 
 //-----------------------------------------------------------------------------------------------------------
@@ -192,13 +196,13 @@ void AccountService::Register(const std::string& username, const std::string& pa
         SetLoginMessage("Username and password cannot be empty");
         return;
     }
-    m_loginInProgress.store(true);
+    m_signInState.store(SignInState::Running);
     SetLoginMessage("");
     std::string body = CredentialsBody(username, password);
     if (!m_workers.Start([this, body = std::move(body), username, password] {
             RunRegistration(body, username, password);
         }))
-        m_loginInProgress.store(false);
+        m_signInState.store(SignInState::Idle);
 }
 
 void AccountService::RunRegistration(const std::string& body, const std::string& username, const std::string& password)
@@ -223,7 +227,7 @@ void AccountService::RunRegistration(const std::string& body, const std::string&
             const json doc = json::parse(reply);
             if (doc.contains("message") && doc["message"] == "User registered")
             {
-                m_loginInProgress.store(false);
+                m_signInState.store(SignInState::Idle);
                 Login(username, password);  // (the new user is signed in at once)
                 return;
             }
@@ -235,5 +239,5 @@ void AccountService::RunRegistration(const std::string& body, const std::string&
         }
         break;
     }
-    m_loginInProgress.store(false);
+    m_signInState.store(SignInState::Idle);
 }

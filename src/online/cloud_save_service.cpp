@@ -622,8 +622,8 @@ void CloudSaveService::PullStats()
 
 void CloudSaveService::PushStats(std::function<void(bool)> done)
 {
-    int idle = m_pushState.load();
-    if (idle == 1 || !m_pushState.compare_exchange_strong(idle, 1))
+    PushState idle = m_pushState.load();
+    if (idle == PushState::Running || !m_pushState.compare_exchange_strong(idle, PushState::Running))
     {
         if (done)
             done(false);
@@ -642,13 +642,13 @@ void CloudSaveService::PushStats(std::function<void(bool)> done)
             const json reply = json::parse(m_network->PostJson("/api/user/stats", body.dump(), token), nullptr, false);
             ok = reply.is_object() && reply.contains("status") && reply["status"] == "ok";
         }
-        m_pushState.store(ok ? 2 : 3);
+        m_pushState.store(ok ? PushState::Succeeded : PushState::Failed);
         if (done)
             done(ok);
     };
     if (!m_workers.Start(work))
     {
-        m_pushState.store(3);
+        m_pushState.store(PushState::Failed);
         if (done)
             done(false);
     }
@@ -656,6 +656,6 @@ void CloudSaveService::PushStats(std::function<void(bool)> done)
 
 void CloudSaveService::RetryFailedPush()
 {
-    if (m_pushState.load() == 3)
+    if (m_pushState.load() == PushState::Failed)
         PushStats();
 }

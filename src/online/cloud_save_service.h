@@ -96,8 +96,14 @@ public:
     void PushStats(std::function<void(bool)> done = {});
     // Pushes again when the last push failed.
     void RetryFailedPush();
-    // 0 idle, 1 a push runs, 2 the last push succeeded, 3 it failed.
-    int GetPushState() const { return m_pushState.load(); }
+    enum class PushState
+    {
+        Idle,
+        Running,    // a push runs
+        Succeeded,  // the last push succeeded
+        Failed,     // the last push failed
+    };
+    PushState GetPushState() const { return m_pushState.load(); }
     std::map<int, std::uint64_t> GetPlayTimeCache() const;
     std::map<int, std::uint64_t> GetLastPlayedCache() const;
 
@@ -111,7 +117,7 @@ private:
     std::string m_defaultLibraryPath;
     std::map<int, std::uint64_t> m_playTimeCache;
     std::map<int, std::uint64_t> m_lastPlayedCache;
-    std::atomic<int> m_pushState{0};
+    std::atomic<PushState> m_pushState{PushState::Idle};
     mutable std::mutex m_cacheMutex;
     std::string m_tempFolder;
     StallLimits m_stall = kSaveDownloadStall;

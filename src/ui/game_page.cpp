@@ -439,14 +439,15 @@ void DrawOwnedDetails(UIController& ui, UIApp& app, const LibraryFrame& frame, c
 
 void DrawSyncIndicator(UIApp& app)
 {
-    const int sync = StatsSyncStateOf(*app.games);
-    if (sync == 0)
+    const StatsSyncState state = StatsSyncStateOf(*app.games);
+    if (state == StatsSyncState::None)
     {
         ImGui::Dummy(ImVec2(0, 0));
         return;
     }
     static const ImVec4 kColors[4] = {{0, 0, 0, 0}, {1, 1, 0, 1}, kAccentGreen, kAccentRed};
     static const char* kTips[4] = {"", "syncing_tooltip", "synced_tooltip", "sync_error_tooltip"};
+    const auto sync = static_cast<std::size_t>(state);
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 3.0f);
     ImGui::PushFont(nullptr, 36.0f);
     ImGui::TextColored(ReadableAccent(app, kColors[sync]), "%s", kIconSync);

@@ -26,8 +26,15 @@ inline constexpr const char* kIconGear = "\xEE\x81\x81";         // U+E041
 inline constexpr const char* kIconHeart = "\xEE\x81\xB7";        // U+E077
 inline constexpr const char* kIconFilter = "\xEE\x82\x8F";       // U+E08F
 
-// The play-time synchronisation indicator: 0 none, 1 syncing, 2 synced, 3 error.
-int StatsSyncStateOf(const GameManager& games);
+// The play-time synchronisation indicator (the values index its colour and tooltip tables).
+enum class StatsSyncState
+{
+    None,
+    Syncing,
+    Synced,
+    Error,
+};
+StatsSyncState StatsSyncStateOf(const GameManager& games);
 
 //-----------------------------------------------------------------------------
 // One frame of the library

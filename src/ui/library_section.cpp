@@ -172,13 +172,13 @@ void UIController::OpenGameProperties(UIApp& app, int appid)
     dialogs.propertiesAppid = appid;
 }
 
-int StatsSyncStateOf(const GameManager& games)
+StatsSyncState StatsSyncStateOf(const GameManager& games)
 {
     if (games.IsStatsSyncing())
-        return 1;
+        return StatsSyncState::Syncing;
     if (games.IsStatsSynced())
-        return 2;
-    return games.GetStatsError().empty() ? 0 : 3;
+        return StatsSyncState::Synced;
+    return games.GetStatsError().empty() ? StatsSyncState::None : StatsSyncState::Error;
 }
 
 bool LaunchInstalledGame(UIApp& app, int appid)

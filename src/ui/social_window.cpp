@@ -155,14 +155,14 @@ void SocialWindow::DrawSocialTabs()
         };
         if (ImGui::BeginTabItem("Друзья"))
         {
-            m_activeTab = 0;
+            m_activeTab = Tab::Friends;
             loadWhenEmpty(m_friends.GetFriends().empty(), m_friends.IsFriendsLoaded(), &FriendsManager::LoadFriends);
             DrawFriendsList();
             ImGui::EndTabItem();
         }
         if (ImGui::BeginTabItem("Заявки"))
         {
-            m_activeTab = 1;
+            m_activeTab = Tab::Requests;
             loadWhenEmpty(m_friends.GetFriendRequests().empty(), m_friends.IsRequestsLoaded(),
                           &FriendsManager::LoadFriendRequests);
             DrawFriendRequests();
@@ -170,7 +170,7 @@ void SocialWindow::DrawSocialTabs()
         }
         if (ImGui::BeginTabItem("Поиск"))
         {
-            m_activeTab = 2;
+            m_activeTab = Tab::Search;
             DrawUserSearch();
             ImGui::EndTabItem();
         }

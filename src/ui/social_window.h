@@ -42,8 +42,15 @@ public:
     const char* ChatInput() const { return m_chatInput; }
     const char* CommentInput() const { return m_commentInput; }
 
-    // The tab the window "Друзья" last showed: 0 friends, 1 requests, 2 search.
-    int GetActiveTab() const { return m_activeTab; }
+    // The tabs of the window "Друзья", in the order they are shown.
+    enum class Tab
+    {
+        Friends,
+        Requests,
+        Search,
+    };
+    // The tab the window last showed.
+    Tab GetActiveTab() const { return m_activeTab; }
 
 private:
     void DrawSocialTabs();
@@ -72,7 +79,7 @@ private:
     char m_chatInput[kChatInputSize] = {};
     char m_commentInput[kCommentInputSize] = {};
 
-    int m_activeTab = 0;
+    Tab m_activeTab = Tab::Friends;
     // Where the chat region stands, from the last frame that drew the messages.
     struct ChatScroll
     {

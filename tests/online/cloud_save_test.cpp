@@ -322,7 +322,7 @@ TEST_F(CloudSaveTest, StatisticsCacheReadsTheStatsFileAndPushesItsTotals)
 
     backend.SetRoute("POST", "/api/user/stats", JsonReply(R"({"status":"fail"})"));
     service.AddPlaytime(3, 20);
-    ASSERT_TRUE(WaitUntil([&] { return service.GetPushState() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return service.GetPushState() == CloudSaveService::PushState::Failed; }));
     std::map<int, std::uint64_t> playTime;
     std::map<int, std::uint64_t> lastPlayed;
     config->LoadAllData(playTime, lastPlayed);
@@ -331,7 +331,7 @@ TEST_F(CloudSaveTest, StatisticsCacheReadsTheStatsFileAndPushesItsTotals)
 
     backend.SetRoute("POST", "/api/user/stats", JsonReply(R"({"status":"ok"})"));
     service.RetryFailedPush();
-    ASSERT_TRUE(WaitUntil([&] { return service.GetPushState() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return service.GetPushState() == CloudSaveService::PushState::Succeeded; }));
     const std::string body = backend.RequestsTo("POST", "/api/user/stats").back().body;
     EXPECT_EQ(body, R"({"last_played":{"3":)" + std::to_string(lastPlayed[3]) + R"(},"stats":{"3":60}})");
 }

@@ -146,7 +146,7 @@ TEST_F(SocialWindowTest, TabsLoadTheirListsOnceAndShowThem)
     window->SetShown(true);
     Frames(5);
     EXPECT_TRUE(Shows("Loading..."));  // (the language pack's "loading")
-    EXPECT_EQ(window->GetActiveTab(), 0);
+    EXPECT_EQ(window->GetActiveTab(), SocialWindow::Tab::Friends);
     ASSERT_TRUE(FramesUntil([&] { return Shows("marta"); }));
     EXPECT_TRUE(Shows("aleksei"));
     EXPECT_EQ(CountShown("● Онлайн"), 2);
@@ -157,7 +157,7 @@ TEST_F(SocialWindowTest, TabsLoadTheirListsOnceAndShowThem)
 
     ASSERT_TRUE(ClickTab("Заявки"));
     ASSERT_TRUE(FramesUntil([&] { return Shows("игорь"); }));
-    EXPECT_EQ(window->GetActiveTab(), 1);
+    EXPECT_EQ(window->GetActiveTab(), SocialWindow::Tab::Requests);
     EXPECT_TRUE(harness.FindItem("Принять").has_value());
     ASSERT_TRUE(Click("Принять"));
     ASSERT_TRUE(FramesUntil([&] { return Shows("Нет входящих заявок."); }));
@@ -243,7 +243,7 @@ TEST_F(SocialWindowTest, SearchAndProfile)
     ServeJson("/api/users/3/comments", R"([{"id":1,"from_user":"aleksei","content":"Привет!","created_at":"t"}])");
     OpenWithFriendsLoaded();
     ASSERT_TRUE(ClickTab("Поиск"));
-    EXPECT_EQ(window->GetActiveTab(), 2);
+    EXPECT_EQ(window->GetActiveTab(), SocialWindow::Tab::Search);
     ASSERT_TRUE(Click("Найти"));  // (empty input: nothing)
     EXPECT_TRUE(backend.RequestsTo("GET", "/api/users/search").empty());
 
