@@ -80,10 +80,16 @@ ProfileComment ReadComment(const json& element)
 }
 
 // A list reply read into `records` (an array's elements, an object's member values, none for null).
-// False with the JSON library's message in `error` when any of it cannot be read.
+// False with the error text in `error`: "No response from server" for an empty reply, else the JSON
+// library's message when any of it cannot be read.
 template <class Record, class Reader>
 bool ReadList(const std::string& reply, Reader read, std::vector<Record>& records, std::string& error)
 {
+    if (reply.empty())
+    {
+        error = kNoResponse;
+        return false;
+    }
     try
     {
         const json doc = json::parse(reply);
@@ -114,8 +120,8 @@ template <class Record, class Reader>
 bool ApplyListReply(const std::string& reply, Reader read, const ListTarget<Record>& target)
 {
     std::vector<Record> records;
-    std::string error = kNoResponse;
-    if (!reply.empty() && ReadList(reply, read, records, error))
+    std::string error;
+    if (ReadList(reply, read, records, error))
     {
         std::lock_guard lock(target.listMutex);
         target.list = std::move(records);
@@ -124,6 +130,47 @@ bool ApplyListReply(const std::string& reply, Reader read, const ListTarget<Reco
     std::lock_guard lock(target.errorMutex);
     target.error = error;
     return false;
+}
+
+// A list whose loads may overlap: the list, its error text, the number of its newest load and its loading
+// flag, all but the flag under one mutex.
+template <class Record>
+struct NewestListTarget
+{
+    std::vector<Record>& list;
+    std::string& error;
+    std::mutex& mutex;
+    std::uint64_t& newest;
+    std::atomic<bool>& loading;
+};
+
+// The start of a load (the caller holds the list's mutex): the flag set, the error cleared; the load's number.
+template <class Record>
+std::uint64_t BeginNewestLoad(const NewestListTarget<Record>& target)
+{
+    target.loading.store(true);
+    target.error.clear();
+    return ++target.newest;
+}
+
+// The end of the load numbered `load`: only when it is still the newest (a newer load owns the list and the
+// flag), the flag cleared and, unless `stillTarget()` is false (the reply is for a target no longer shown;
+// called under the mutex), the list replaced or the error text set as ApplyListReply does.
+template <class Record, class Reader, class StillTarget>
+void ApplyNewestListReply(const std::string& reply, Reader read, const NewestListTarget<Record>& target, std::uint64_t load,
+                          StillTarget stillTarget)
+{
+    std::vector<Record> records;
+    std::string error;
+    const bool readable = ReadList(reply, read, records, error);
+    std::lock_guard lock(target.mutex);
+    if (load != target.newest)
+        return;
+    if (readable && stillTarget())
+        target.list = std::move(records);
+    else if (!readable && stillTarget())
+        target.error = error;
+    target.loading.store(false);
 }
 
 } // namespace
@@ -235,19 +282,17 @@ void FriendsManager::SearchUsers(const std::string& query)
 {
     if (query.empty() || m_workers.IsStopping())
         return;
-    m_searching.store(true);
+    const NewestListTarget<UserProfile> target{m_searchResults, m_searchError, m_searchMutex, m_searchNewest, m_searching};
+    std::uint64_t load = 0;
     {
         std::lock_guard lock(m_searchMutex);
-        m_searchError.clear();
+        load = BeginNewestLoad(target);
     }
-    RunAsync([this, query, token = m_config->GetToken()] {
+    RunAsync([this, target, load, query, token = m_config->GetToken()] {
         std::future<std::string> request = m_client->SearchUsersAsync(query, token);
         std::string reply;
-        if (!AwaitReply(request, reply))
-            return;
-        ApplyListReply(reply, ReadSearchResult,
-                       ListTarget<UserProfile>{m_searchResults, m_searchMutex, m_searchError, m_searchMutex});
-        m_searching.store(false);
+        if (AwaitReply(request, reply))
+            ApplyNewestListReply(reply, ReadSearchResult, target, load, [] { return true; });
     });
 }
 
@@ -262,18 +307,22 @@ void FriendsManager::StartConversationLoad(int partnerId, const std::string& tok
 {
     if (m_workers.IsStopping())
         return;
-    m_conversationLoading.store(true);
+    const NewestListTarget<ChatMessage> target{m_conversation, m_chatError, m_chatMutex, m_conversationNewest,
+                                               m_conversationLoading};
+    std::uint64_t load = 0;
     {
         std::lock_guard lock(m_chatMutex);
-        m_chatError.clear();
+        // (a send job's reload after the user has turned to another partner would only be dropped, and
+        // it would outdate the new partner's load)
+        if (partnerId != m_conversationPartner)
+            return;
+        load = BeginNewestLoad(target);
     }
-    RunAsync([this, partnerId, token] {
+    RunAsync([this, target, load, partnerId, token] {
         std::future<std::string> request = m_client->GetConversationAsync(partnerId, token);
         std::string reply;
-        if (!AwaitReply(request, reply))
-            return;
-        ApplyListReply(reply, ReadMessage, ListTarget<ChatMessage>{m_conversation, m_chatMutex, m_chatError, m_chatMutex});
-        m_conversationLoading.store(false);
+        if (AwaitReply(request, reply))
+            ApplyNewestListReply(reply, ReadMessage, target, load, [&] { return partnerId == m_conversationPartner; });
     });
 }
 
@@ -283,13 +332,27 @@ void FriendsManager::StartConversationLoad(int partnerId, const std::string& tok
 
 void FriendsManager::LoadUserProfile(int userId)
 {
-    if (m_workers.IsStopping())
-        return;
-    m_profileLoading.store(true);
-    RunAsync([this, userId, token = m_config->GetToken()] { FetchProfile(userId, token); });
+    StartProfileLoad(userId, m_config->GetToken(), true);
 }
 
-void FriendsManager::FetchProfile(int userId, const std::string& token)
+void FriendsManager::StartProfileLoad(int userId, const std::string& token, bool retarget)
+{
+    if (m_workers.IsStopping())
+        return;
+    std::uint64_t load = 0;
+    {
+        std::lock_guard lock(m_profileMutex);
+        if (retarget)
+            m_profileTarget = userId;
+        else if (userId != m_profileTarget)
+            return;  // (a comment job's reload after another profile was opened)
+        m_profileLoading.store(true);
+        load = ++m_profileNewest;
+    }
+    RunAsync([this, userId, token, load] { FetchProfile(userId, token, load); });
+}
+
+void FriendsManager::FetchProfile(int userId, const std::string& token, std::uint64_t load)
 {
     std::future<std::string> profileRequest = m_client->GetUserProfileAsync(userId, token);
     std::future<std::string> commentsRequest = m_client->GetUserCommentsAsync(userId, token);
@@ -297,39 +360,39 @@ void FriendsManager::FetchProfile(int userId, const std::string& token)
     std::string commentsReply;
     if (!AwaitReply(profileRequest, profileReply) || !AwaitReply(commentsRequest, commentsReply))
         return;
+    std::lock_guard lock(m_profileMutex);
+    if (load != m_profileNewest)
+        return;  // a newer load owns the profile and the flag (and is the one for the target)
+    // Field by field: a value that cannot be read stops the reading, and what was written before stays.
+    try
     {
-        std::lock_guard lock(m_profileMutex);
-        // Field by field: a value that cannot be read stops the reading, and what was written before stays.
-        try
+        if (!profileReply.empty())
         {
-            if (!profileReply.empty())
-            {
-                const json doc = json::parse(profileReply);
-                m_profile.id = doc.at("id").get<int>();
-                m_profile.username = doc.at("username").get<std::string>();
-                m_profile.avatar_url = doc.value("avatar_url", std::string());
-                m_profile.bio = doc.value("bio", std::string());
-                m_profile.location = doc.value("location", std::string());
-                m_profile.website = doc.value("website", std::string());
-                m_profile.created_at = doc.value("created_at", std::string());
-            }
+            const json doc = json::parse(profileReply);
+            m_profile.id = doc.at("id").get<int>();
+            m_profile.username = doc.at("username").get<std::string>();
+            m_profile.avatar_url = doc.value("avatar_url", std::string());
+            m_profile.bio = doc.value("bio", std::string());
+            m_profile.location = doc.value("location", std::string());
+            m_profile.website = doc.value("website", std::string());
+            m_profile.created_at = doc.value("created_at", std::string());
         }
-        catch (const json::exception&)
+    }
+    catch (const json::exception&)
+    {
+    }
+    try
+    {
+        if (!commentsReply.empty())
         {
+            const json doc = json::parse(commentsReply);
+            m_profileComments.clear();
+            for (const json& element : doc)
+                m_profileComments.push_back(ReadComment(element));
         }
-        try
-        {
-            if (!commentsReply.empty())
-            {
-                const json doc = json::parse(commentsReply);
-                m_profileComments.clear();
-                for (const json& element : doc)
-                    m_profileComments.push_back(ReadComment(element));
-            }
-        }
-        catch (const json::exception&)
-        {
-        }
+    }
+    catch (const json::exception&)
+    {
     }
     m_profileLoading.store(false);
 }
@@ -342,6 +405,10 @@ void FriendsManager::OpenChat(int userId, const std::string& name)
 {
     m_chatPartnerId = userId;
     m_chatPartnerName = name;
+    {
+        std::lock_guard lock(m_chatMutex);
+        m_conversationPartner = userId;
+    }
     LoadConversation();
 }
 
@@ -372,7 +439,7 @@ bool FriendsManager::PostProfileComment(const std::string& comment)
         std::future<std::string> request = m_client->PostProfileCommentAsync(userId, comment, token);
         std::string reply;
         if (AwaitReply(request, reply))
-            LoadUserProfile(userId);
+            StartProfileLoad(userId, token, false);
     });
     return true;
 }

@@ -10,6 +10,13 @@
 //   "No response from server"; a reply that cannot be read (not JSON, an element that is not an object, a
 //   required key missing or of the wrong type) sets the JSON library's message. The list keeps its content
 //   on failure. Friends and requests share one loading flag and one error text.
+// - Loads of the search, the conversation or the profile may overlap (a reload after an action while the
+//   window's own load runs, or a new target while the old one's load runs). Each load takes the next number
+//   of its list when it starts; only the newest one's reply is applied and clears the loading flag, so an
+//   older reply that comes late neither replaces a newer list nor ends a load still running. A reply for a
+//   chat partner or profile that is no longer the target is dropped, and the reload after a message or a
+//   comment starts only while its partner or profile is still the target. (Friends and requests loads never
+//   overlap: their shared flag lets one run at a time.)
 // - An action (send a message, post a comment, accept, reject, remove, send a friend request) ignores its
 //   reply and reloads what it changed; the reloads after an action wait for a running friends or requests
 //   load to end, and run one after the other (friends, then requests) under the shared loading flag.
@@ -20,6 +27,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -100,7 +108,7 @@ public:
     bool SendChatMessage(const std::string& message);
     // Sets the chat partner and loads the conversation.
     void OpenChat(int userId, const std::string& name);
-    // The profile and the comments of `userId`.
+    // The profile and the comments of `userId` (from now on the profile target).
     void LoadUserProfile(int userId);
     // Sets the profile user and loads the profile.
     void OpenProfile(int userId);
@@ -165,9 +173,14 @@ private:
     // A friends (or requests) load on a job's thread: the list or the shared error text. False when
     // stopping (then nothing changed).
     bool FetchFriendList(const std::string& token, bool friends);
-    // A conversation load (flag set, error cleared, job queued), from the UI thread or a send job.
+    // A conversation load (flag set, error cleared, job queued), from the UI thread or a send job; nothing
+    // when `partnerId` is no longer the chat target.
     void StartConversationLoad(int partnerId, const std::string& token);
-    void FetchProfile(int userId, const std::string& token);
+    // A profile load, from the UI thread (`retarget`: `userId` becomes the profile target) or a comment
+    // job (nothing when `userId` is no longer the target).
+    void StartProfileLoad(int userId, const std::string& token, bool retarget);
+    // The profile load numbered `load` on a job's thread.
+    void FetchProfile(int userId, const std::string& token, std::uint64_t load);
     // Waits for a reply; "" when the request failed. False when stopping (the caller then touches nothing).
     bool AwaitReply(std::future<std::string>& request, std::string& reply);
 
@@ -186,20 +199,25 @@ private:
     std::vector<UserProfile> m_searchResults;
     std::atomic<bool> m_searching{false};
     std::string m_searchError;
-    mutable std::mutex m_searchMutex;
+    std::uint64_t m_searchNewest = 0;  // the number of the newest search started
+    mutable std::mutex m_searchMutex;  // results, error text, newest number
 
     int m_chatPartnerId = 0;
     std::string m_chatPartnerName;
     std::vector<ChatMessage> m_conversation;
     std::atomic<bool> m_conversationLoading{false};
     std::string m_chatError;
-    mutable std::mutex m_chatMutex;
+    std::uint64_t m_conversationNewest = 0;  // the number of the newest conversation load started
+    int m_conversationPartner = 0;           // the chat partner id, for the jobs
+    mutable std::mutex m_chatMutex;          // conversation, error text, newest number, partner
 
     int m_profileUserId = 0;
     UserProfile m_profile;
     std::vector<ProfileComment> m_profileComments;
     std::atomic<bool> m_profileLoading{false};
-    mutable std::mutex m_profileMutex;
+    std::uint64_t m_profileNewest = 0;  // the number of the newest profile load started
+    int m_profileTarget = 0;            // the user the UI thread last asked the profile of, for the jobs
+    mutable std::mutex m_profileMutex;  // profile, comments, newest number, target
 
     online::WorkerGroup m_workers;  // last: joined before the members above go away
 };

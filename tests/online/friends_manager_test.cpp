@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
 
 #include "social_fixture.h"
 
@@ -21,6 +23,57 @@ std::vector<std::string> RequestLines(const std::vector<testing_support::Recorde
         lines.push_back(request.method + " " + request.target);
     return lines;
 }
+
+// The threads the process has now (finished ones, joined or not, are gone).
+std::ptrdiff_t ThreadCount()
+{
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator());
+}
+
+// Holds back the first reply of a route until Release (or 10 s at most), so that it comes after later ones.
+class FirstReplyGate
+{
+public:
+    ~FirstReplyGate() { Release(); }
+
+    // A route handler: the first request waits at the gate and gets `late`; later ones get `fresh`.
+    testing_support::FakeHandler Handler(std::string late, testing_support::FakeHandler fresh)
+    {
+        return [state = m_state, late = std::move(late), fresh = std::move(fresh)](const auto& request) {
+            std::unique_lock lock(state->mutex);
+            if (state->arrived)
+                return fresh(request);
+            state->arrived = true;
+            state->changed.notify_all();
+            state->changed.wait_for(lock, 10s, [&] { return state->released; });
+            return testing_support::JsonReply(late);
+        };
+    }
+
+    // Waits until the first request has reached the gate.
+    bool WaitForFirst()
+    {
+        std::unique_lock lock(m_state->mutex);
+        return m_state->changed.wait_for(lock, 10s, [&] { return m_state->arrived; });
+    }
+
+    void Release()
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->released = true;
+        m_state->changed.notify_all();
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool arrived = false;
+        bool released = false;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
 
 //-----------------------------------------------------------------------------------------------------------
 // Requests
@@ -250,6 +303,101 @@ TEST_F(SocialTest, ProfileIsWrittenFieldByField)
 }
 
 //-----------------------------------------------------------------------------------------------------------
+// Overlapping loads
+//-----------------------------------------------------------------------------------------------------------
+
+// A load's reply that comes after a newer load's is dropped: the newer list stays, and the loading flag
+// belongs to the newest load.
+TEST_F(SocialTest, OlderRepliesThatComeLateAreDropped)
+{
+    using testing_support::FakeRoute;
+    using testing_support::JsonReply;
+    using testing_support::PathMatch;
+    const auto fixed = [](std::string body) { return [body](const auto&) { return JsonReply(body); }; };
+    const auto messages = [this](const auto&) {
+        std::lock_guard lock(stateMutex);
+        return JsonReply(json(state.messages).dump());
+    };
+    const auto profileOf = [](const auto& request) {
+        const std::string id = request.path.substr(std::string("/api/users/").size(), 1);
+        return JsonReply(json{{"id", std::stoi(id)}, {"username", "user " + id}, {"bio", "новое"}}.dump());
+    };
+    const auto texts = [](const auto& records, auto field) {
+        std::string text;
+        for (const auto& record : records)
+            text += record.*field + "|";
+        return text;
+    };
+    const auto conversation = [&](const FriendsManager& f) { return texts(f.GetConversation(), &ChatMessage::content); };
+    const auto search = [&](const FriendsManager& f) { return texts(f.GetSearchResults(), &UserProfile::username); };
+    const auto profile = [](const FriendsManager& f) { return f.GetProfile().username + " " + f.GetProfile().bio; };
+    const std::string oldMessage = R"([{"id":1,"from_user":"a","to_user":"b","content":"старое","created_at":"t"}])";
+    struct Case
+    {
+        const char* name;
+        PathMatch match;
+        const char* path;  // the route whose first reply comes late
+        std::string late;
+        testing_support::FakeHandler fresh;
+        std::function<void(FriendsManager&)> first, second;
+        std::function<std::string(const FriendsManager&)> shown;
+        std::string expected;
+        bool (FriendsManager::*loading)() const;
+    };
+    const Case cases[] = {
+        {"message sent while the chat's load runs", PathMatch::Regex, "/api/messages/conversation/[0-9]+", "[]", messages,
+         [](auto& f) { f.OpenChat(2, "a"); }, [](auto& f) { EXPECT_TRUE(f.SendChatMessage("Сыграем?")); }, conversation,
+         "Сыграем?|", &FriendsManager::IsConversationLoading},
+        {"another partner opened", PathMatch::Regex, "/api/messages/conversation/[0-9]+", oldMessage,
+         fixed(R"([{"id":2,"from_user":"c","to_user":"b","content":"новое","created_at":"t"}])"),
+         [](auto& f) { f.OpenChat(2, "a"); }, [](auto& f) { f.OpenChat(3, "c"); }, conversation, "новое|",
+         &FriendsManager::IsConversationLoading},
+        {"search typed again", PathMatch::Exact, "/api/users/search", R"([{"id":1,"username":"anna"}])",
+         fixed(R"([{"id":2,"username":"boris"}])"), [](auto& f) { f.SearchUsers("a"); }, [](auto& f) { f.SearchUsers("b"); },
+         search, "boris|", &FriendsManager::IsSearching},
+        {"comment posted while the profile's load runs", PathMatch::Regex, "/api/users/[0-9]+/profile",
+         R"({"id":3,"username":"user 3","bio":"старое"})", profileOf, [](auto& f) { f.OpenProfile(3); },
+         [](auto& f) { EXPECT_TRUE(f.PostProfileComment("Привет")); }, profile, "user 3 новое", &FriendsManager::IsProfileLoading},
+        {"another profile opened", PathMatch::Regex, "/api/users/[0-9]+/profile", R"({"id":3,"username":"user 3","bio":"старое"})",
+         profileOf, [](auto& f) { f.OpenProfile(3); }, [](auto& f) { f.OpenProfile(4); }, profile, "user 4 новое",
+         &FriendsManager::IsProfileLoading},
+    };
+    ServeJson("/api/users/3/comments", "[]");
+    ServeJson("/api/users/4/comments", "[]");
+    backend.SetRoute("POST", "/api/users/3/comments", JsonReply(R"({"status":"ok"})"));
+    // (the back end's worker threads start with its first connection: they are there before any count)
+    friends->LoadFriends();
+    ASSERT_TRUE(WaitUntil([&] { return !friends->IsFriendsLoading(); }));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        friends = std::make_unique<FriendsManager>(client.get(), config.get());
+        {
+            std::lock_guard lock(stateMutex);
+            state.messages.clear();
+        }
+        const auto threadsBefore = ThreadCount();
+        FirstReplyGate gate;
+        FakeRoute route;
+        route.path = c.path;
+        route.match = c.match;
+        route.handler = gate.Handler(c.late, c.fresh);
+        backend.SetRoute(route);
+
+        c.first(*friends);
+        ASSERT_TRUE(gate.WaitForFirst());
+        c.second(*friends);
+        ASSERT_TRUE(WaitUntil([&] { return c.shown(*friends) == c.expected && !((*friends).*c.loading)(); }));
+
+        // The older reply comes now; once every thread started meanwhile has ended, its job has dealt with it.
+        gate.Release();
+        ASSERT_TRUE(WaitUntil([&] { return ThreadCount() <= threadsBefore; }));
+        EXPECT_EQ(c.shown(*friends), c.expected);
+        EXPECT_FALSE(((*friends).*c.loading)());
+    }
+}
+
+//-----------------------------------------------------------------------------------------------------------
 // Texts the requests take
 //-----------------------------------------------------------------------------------------------------------
 
@@ -326,18 +474,15 @@ TEST_F(SocialTest, ShutdownStopsWaitingJobsAndStartsNothingMore)
 
 TEST_F(SocialTest, FinishedJobsDoNotPileUp)
 {
-    const auto threads = [] {
-        return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator());
-    };
     friends->LoadFriends();
     ASSERT_TRUE(WaitUntil([&] { return !friends->IsFriendsLoading(); }));
-    const auto before = threads();
+    const auto before = ThreadCount();
     for (int i = 0; i < 40; ++i)
     {
         friends->LoadFriends();
         ASSERT_TRUE(WaitUntil([&] { return !friends->IsFriendsLoading(); }));
     }
-    EXPECT_LT(threads(), before + 5);
+    EXPECT_LT(ThreadCount(), before + 5);
 }
 
 } // namespace
