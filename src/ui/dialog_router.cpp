@@ -52,10 +52,11 @@ void UIController::RunDialogRouter(UIApp& app)
     DrawAccountDialogs(app);
 
     // 5. The sign-in popup: where the web helper that signs users in is missing, the launcher signs them
-    //    in itself (after a log-out, or at a start without a login token). The request waits while the
-    //    changelog window is up: its modal, opened later in the frame, would take the popup's place and the
-    //    popup would never come back.
-    if (dialogs.login.requested && !dialogs.changelogAvailable)
+    //    in itself (after a log-out, or at a start without a login token). The request waits while another
+    //    modal is up, or the changelog window whose modal opens later in the frame: a popup opened beside
+    //    one takes its place, and the two would push each other out (the connection dialog reopens itself
+    //    every frame while the check runs) until the request was spent and the popup gone for good.
+    if (dialogs.login.requested && !dialogs.changelogAvailable && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
     {
         ImGui::OpenPopup(PopupTitle(app.Text("login_popup_title"), kLoginPopupId).c_str());
         dialogs.login.requested = false;

@@ -145,6 +145,41 @@ TEST_F(ChangelogWindowTest, TheSignInPopupAskedForAtStartWaitsUntilTheNotesAreCl
     EXPECT_FALSE(ui.dialogs.login.requested);
 }
 
+TEST_F(ChangelogWindowTest, TheSignInPopupWaitsWhileAnotherModalIsUp)
+{
+    // As the connection dialog does during the start's check: a modal opened before the launcher in every
+    // frame, which opens itself again whenever something took its place.
+    bool checking = true;
+    const auto frame = [&] {
+        harness.Frame([&] {
+            if (checking && !ImGui::IsPopupOpen("Checking"))
+                ImGui::OpenPopup("Checking");
+            if (ImGui::BeginPopupModal("Checking", nullptr, ImGuiWindowFlags_AlwaysAutoResize))
+            {
+                if (!checking)
+                    ImGui::CloseCurrentPopup();
+                ImGui::TextUnformatted("Connecting...");
+                ImGui::EndPopup();
+            }
+            ui.Draw(app);
+            ui.DrawChangelogWindow(app);
+        });
+    };
+    ui.dialogs.login.requested = true;
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_TRUE(DialogShown("Checking"));
+    EXPECT_FALSE(DialogShown("Sign in###LoginPopup"));
+    EXPECT_TRUE(ui.dialogs.login.requested);
+
+    checking = false;
+    for (int i = 0; i < 3; ++i)
+        frame();
+    EXPECT_FALSE(DialogShown("Checking"));
+    EXPECT_TRUE(DialogShown("Sign in###LoginPopup"));
+    EXPECT_FALSE(ui.dialogs.login.requested);
+}
+
 TEST_F(ChangelogWindowTest, WordsWrapAtTheLineAndALongWordKeepsItsOwnLine)
 {
     // One frame drawing a line of markup into a 200 pixel wide window; the rows its words landed on.
