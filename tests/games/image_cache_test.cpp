@@ -253,7 +253,7 @@ TEST_F(ImageCacheTest, ASlowImageIsShownOnceItAnswers)
     testing_support::FakeRoute slow;
     slow.path = "/api/games/1001/icons/header";
     slow.reply = testing_support::FileReply(header);
-    slow.delay = std::chrono::milliseconds(1500);
+    slow.delay = std::chrono::milliseconds(3500);  // (libcurl checks the speed about once a second)
     backend.SetRoute(slow);
     client()->SetImageStallLimits(StallLimits{1, 1, 1});  // (a second of silence instead of ten)
     cache.SetNetworkClient(client());
