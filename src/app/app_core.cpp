@@ -263,6 +263,10 @@ void AppCore::StartGameLibrary()
         m_downloadManager->CleanUpStaging(libraries);
         RemoveInterruptedWritesAtStart(*m_configManager, libraries, m_environment.user);
     }
+    // Cloud saves, brought in before a launch and sent after the game's end: in place before the pending
+    // game below starts (its watcher reads the service from its own thread when the game ends).
+    m_cloudSaveService = std::make_unique<CloudSaveService>(m_networkClient.get(), m_configManager.get(), m_libraryPath);
+    m_gameManager->SetCloudSaveService(m_cloudSaveService.get());
     // Then the pending appid is started when it is installed, and set to -1.
     if (m_pendingAppid != -1)
     {
@@ -276,9 +280,6 @@ void AppCore::StartGameLibrary()
                            request.targetFolder, request.desktopShortcut, request.startMenuShortcut, request.isDlc);
     });
     m_gameManager->SetOnLibraryChanged([this] { OnLibraryChanged(); });
-    // Cloud saves, brought in before a launch and sent after the game's end.
-    m_cloudSaveService = std::make_unique<CloudSaveService>(m_networkClient.get(), m_configManager.get(), m_libraryPath);
-    m_gameManager->SetCloudSaveService(m_cloudSaveService.get());
     // The tray icon (the launcher runs on without one when the desktop offers no tray); it shows a few
     // frames after the first.
     CreateTrayIcon();
