@@ -94,7 +94,7 @@ void BM_UnzipArchive(benchmark::State& state, const std::string& name)
     {
         RemoveTarget(target);
         const auto start = Clock::now();
-        if (!games.UnzipArchive(Archive(name).string(), target.string()))
+        if (!games.Updates().UnzipArchive(Archive(name).string(), target.string()))
             state.SkipWithError("UnzipArchive failed");
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);

@@ -588,7 +588,7 @@ bool DownloadManager::CommitInstall(DownloadTask& task, const fs::path& library,
     // The version record first, then the data on disk, then the manifest, which makes the game installed.
     // A kill or power loss at any point leaves either no game or a complete one: without the manifest the
     // scan ignores the game folder and the stale version record.
-    m_gameManager->SaveVersion(task.appid, version);
+    m_gameManager->Updates().SaveVersion(task.appid, version);
     const platform::FileWriteResult flushed = platform::FlushFileSystem(library);
     if (!flushed.ok)
         LogMessage(LogLevel::Warn, "RunTask: %s", flushed.error.c_str());
@@ -599,7 +599,7 @@ bool DownloadManager::CommitInstall(DownloadTask& task, const fs::path& library,
         Fail(task, "Cannot write manifest", "Cannot write manifest for game " + std::to_string(task.appid));
         return false;
     }
-    m_gameManager->ClearAvailableUpdate(task.appid);
+    m_gameManager->Updates().ClearAvailableUpdate(task.appid);
     return true;
 }
 

@@ -2,9 +2,10 @@
 // folder, their per-game settings, the favourites taken over from the account, the hand-over of new
 // installations to the download queue, and game updates.
 //
-// Three parts keep their own state under their own lock, and the library forwards its calls to them: the
-// play-time book (play_time_book.h), the watcher of the launched game (running_game_watcher.h) and the
-// game updates with their offers and installed-version records (game_update_job.h).
+// Three parts keep their own state under their own lock: the play-time book (play_time_book.h) and the
+// watcher of the launched game (running_game_watcher.h), to which the library forwards its calls, and the
+// game updates with their offers and installed-version records (game_update_job.h), which callers reach
+// through Updates().
 //
 // Threads. The list of games is changed only on the UI thread: ScanGames, MergeFavorites, GetGames, GetGame
 // and ReleaseTextures are UI-thread calls, and so are the references and pointers they hand out. Worker
@@ -84,9 +85,6 @@ public:
     void SetOnLibraryChanged(std::function<void()> callback);
     // How icon textures are deleted (glDeleteTextures unless a test gives another).
     void SetTextureDeleter(std::function<void(std::uint32_t)> deleter);
-    // The folder that holds the update job's "KZLUpdate_<appid>" folders (the private temporary folder
-    // unless a test gives another).
-    void SetUpdateTempFolder(std::string folder) { m_updateJob.SetUpdateTempFolder(std::move(folder)); }
 
     // Ends the update check and the update job (their transfers end when the REST client is cancelled
     // first) and joins them. No worker starts afterwards. AppCore::Shutdown, before services go away.
@@ -242,46 +240,11 @@ private:
     std::function<void(int)> m_addFavorite;
 
 public:
-    // ---- Game updates (the update job, game_update_job.h; any thread)
+    // ---- Game updates (game_update_job.h)
 
-    // Checks these games for updates on a worker and replaces the offers with the result.
-    void CheckForUpdatesAsync(std::vector<ProfileLibraryGame> games) { m_updateJob.CheckForUpdatesAsync(std::move(games)); }
-    // Asks the back end; true (with its version) when that differs from the recorded one.
-    bool CheckForUpdate(int appid, std::string& serverVersion) { return m_updateJob.CheckForUpdate(appid, serverVersion); }
-    bool HasUpdate(int appid) const { return m_updateJob.HasUpdate(appid); }
-    // The offered version, empty when none.
-    std::string GetAvailableUpdateVersion(int appid) const { return m_updateJob.GetAvailableUpdateVersion(appid); }
-    void ClearAvailableUpdate(int appid) { m_updateJob.ClearAvailableUpdate(appid); }
-    // "<data folder>/game_versions/<appid>.tsv".
-    std::string GetVersionFilePath(int appid) const { return m_updateJob.GetVersionFilePath(appid); }
-    // Writes the installed-version record (nothing for an empty version); false when it cannot be written.
-    bool SaveVersion(int appid, const std::string& version) { return m_updateJob.SaveVersion(appid, version); }
-    // The recorded version: the record's first line, "0.0.0" when there is no record.
-    std::string ReadInstalledVersion(int appid) const { return m_updateJob.ReadInstalledVersion(appid); }
-
-    // Starts the update job unless one runs (then nothing is logged: the retry button asks every frame).
-    void RequestUpdate(int appid, const std::string& downloadPath, const std::string& newVersion)
-    {
-        if (!m_updateJob.IsUpdateInProgress())
-            m_updateJob.Start(appid, downloadPath, newVersion);
-    }
-    // Starts the update job; while one runs, logs that and starts nothing.
-    void StartUpdate(int appid, const std::string& downloadPath, const std::string& newVersion)
-    {
-        m_updateJob.Start(appid, downloadPath, newVersion);
-    }
-    // One flag under two names: the screens ask IsUpdating.
-    bool IsUpdateInProgress() const { return m_updateJob.IsUpdateInProgress(); }
-    bool IsUpdating() const { return m_updateJob.IsUpdateInProgress(); }
-    float GetUpdateProgress() const { return m_updateJob.GetUpdateProgress(); }
-    std::string GetUpdateError() const { return m_updateJob.GetUpdateError(); }
-    // Unpacks an update package over `targetFolder` (existing files replaced, others kept). False when
-    // the archive is missing, empty or corrupt, or holds an entry that would land outside the folder; a
-    // link entry is skipped with a warning.
-    bool UnzipArchive(const std::string& zipPath, const std::string& targetFolder)
-    {
-        return m_updateJob.UnzipArchive(zipPath, targetFolder);
-    }
+    // The update job with its offers and installed-version records, which the screens and the download
+    // queue call directly. Any thread.
+    GameUpdateJob& Updates() { return m_updateJob; }
 
 private:
     // Scans one library folder into m_games (m_gamesMutex held); the number of games added.

@@ -185,7 +185,7 @@ void GameManager::DeleteGameAsync(int appid)
     if (game)
     {
         RemoveGameShortcuts(appid, title);
-        RemoveFileWithLog(GetVersionFilePath(appid), "Deleted version file: %s");
+        RemoveFileWithLog(m_updateJob.GetVersionFilePath(appid), "Deleted version file: %s");
     }
 }
 

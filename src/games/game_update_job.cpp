@@ -83,7 +83,7 @@ std::string GameUpdateJob::UpdateTempRoot() const
     return temp.Ok() ? temp.path.string() : std::string();
 }
 
-void GameUpdateJob::Start(int appid, const std::string& downloadPath, const std::string& newVersion)
+void GameUpdateJob::StartUpdate(int appid, const std::string& downloadPath, const std::string& newVersion)
 {
     if (m_updateInProgress.exchange(true))
     {

@@ -85,7 +85,8 @@ public:
     // test gives another).
     void SetUpdateTempFolder(std::string folder);
     // Starts the update job; while one runs, logs that and starts nothing.
-    void Start(int appid, const std::string& downloadPath, const std::string& newVersion);
+    void StartUpdate(int appid, const std::string& downloadPath, const std::string& newVersion);
+    // One update at a time, for all games.
     bool IsUpdateInProgress() const { return m_updateInProgress.load(); }
     float GetUpdateProgress() const { return m_updateProgress.load(); }
     std::string GetUpdateError() const;

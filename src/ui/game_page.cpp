@@ -255,12 +255,13 @@ std::string UpdatePath(int appid)
 void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadState downloadState, float buttonWidth)
 {
     GameManager& games = *app.games;
+    GameUpdateJob& updates = games.Updates();
     GameStateInputs inputs;
     inputs.deleting = games.IsDeleting();
     inputs.installedRecord = page.installed != nullptr;
     inputs.running = games.IsGameRunning(page.appid);
-    inputs.hasUpdate = games.HasUpdate(page.appid);
-    inputs.updating = games.IsUpdating();
+    inputs.hasUpdate = updates.HasUpdate(page.appid);
+    inputs.updating = updates.IsUpdateInProgress();
     inputs.installedNow = !page.installed && games.IsGameInstalled(page.appid);
     inputs.downloadState = downloadState;
     DownloadManager* downloads = app.downloads;
@@ -286,19 +287,20 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
         break;
     case ActionRow::Updating:
     {
-        ImGui::ProgressBar(games.GetUpdateProgress(), ImVec2(buttonWidth, 20), "");
+        ImGui::ProgressBar(updates.GetUpdateProgress(), ImVec2(buttonWidth, 20), "");
         ImGui::TextUnformatted(IconLabel(kIconUpdate, app, "updating").c_str());
         RequestProgressFrames(0.5f);
-        const std::string error = games.GetUpdateError();
+        const std::string error = updates.GetUpdateError();
         if (!error.empty())
         {
             ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s", FailureReasonText(app, error).c_str());
             ImGui::Dummy(ImVec2(0, 3));
             if (ActionButton(IconLabel(kIconRetry, app, "retry"), ImVec2(buttonWidth, 36)))
             {
-                const std::string version = games.GetAvailableUpdateVersion(page.appid);
-                if (!version.empty())
-                    games.RequestUpdate(page.appid, UpdatePath(page.appid), version);
+                // (the failed job may still be winding down: a click then is dropped, without a log line)
+                const std::string version = updates.GetAvailableUpdateVersion(page.appid);
+                if (!version.empty() && !updates.IsUpdateInProgress())
+                    updates.StartUpdate(page.appid, UpdatePath(page.appid), version);
             }
         }
         break;
@@ -308,9 +310,9 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
         ImGui::Dummy(ImVec2(0, 3));
         if (ActionButton(IconLabel(kIconUpdate, app, "update"), ImVec2(buttonWidth, 36)))
         {
-            const std::string version = games.GetAvailableUpdateVersion(page.appid);
+            const std::string version = updates.GetAvailableUpdateVersion(page.appid);
             if (!version.empty())
-                games.StartUpdate(page.appid, UpdatePath(page.appid), version);
+                updates.StartUpdate(page.appid, UpdatePath(page.appid), version);
         }
         ImGui::PopStyleColor(2);
         break;

@@ -223,7 +223,7 @@ void SelectEntry(UIController& ui, UIApp& app, const LibraryEntry& entry)
 EntryStatus EntryStatusOf(const UIApp& app, const LibraryEntry& entry)
 {
     const bool running = entry.installed && app.games && app.games->IsGameRunning(entry.appid);
-    const bool update = entry.installed && app.games && app.games->HasUpdate(entry.appid);
+    const bool update = entry.installed && app.games && app.games->Updates().HasUpdate(entry.appid);
     const DownloadState download = !entry.installed && app.downloads ? app.downloads->GetState(entry.appid) : DownloadState::None;
     return ChooseEntryStatus(entry.installed, running, update, download);
 }

@@ -38,13 +38,13 @@ void UIController::DrawNavBar(UIApp& app)
         {
             if (app.account->IsProfileLoaded())
             {
-                app.games->CheckForUpdatesAsync(app.account->GetLibraryGames());
+                app.games->Updates().CheckForUpdatesAsync(app.account->GetLibraryGames());
             }
             else if (!app.account->IsProfileLoading())
             {
                 // (runs on the profile loader's thread when the load ends, or here at once when none starts)
                 app.account->LoadProfile([account = app.account, games = app.games] {
-                    games->CheckForUpdatesAsync(account->GetLibraryGames());
+                    games->Updates().CheckForUpdatesAsync(account->GetLibraryGames());
                 });
             }
         }

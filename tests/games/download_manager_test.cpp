@@ -219,7 +219,7 @@ TEST_F(DownloadManagerTest, InstallsPackageManifestVersionAndShortcut)
         }
         EXPECT_NE(fs::status(folder / "game.sh").permissions() & fs::perms::owner_exec, fs::perms::none);
 
-        EXPECT_EQ(games->ReadInstalledVersion(kNorthern), c.version);
+        EXPECT_EQ(games->Updates().ReadInstalledVersion(kNorthern), c.version);
         EXPECT_FALSE(fs::exists(fs::path(lib) / "downloading"));
         EXPECT_TRUE(games->IsRescanRequested());
         EXPECT_TRUE(fs::exists(temp / "home/Desktop/halvane-launcher-game-1001.desktop"));
@@ -235,7 +235,7 @@ TEST_F(DownloadManagerTest, ManifestIsWrittenLastAndStagingOfInstalledGamesGoesA
     // Whenever the manifest exists, the version record must exist too: a kill between the two would leave
     // the game at "0.0.0". The version query is the moment the old order was caught in between.
     const fs::path manifest = fs::path(library) / "appmanifest_1001.acf";
-    const fs::path record = games->GetVersionFilePath(kNorthern);
+    const fs::path record = games->Updates().GetVersionFilePath(kNorthern);
     auto manifestWithoutRecord = std::make_shared<std::atomic<bool>>(false);
     FakeRoute info;
     info.path = GamePath(kNorthern) + "/update/info";
@@ -249,7 +249,7 @@ TEST_F(DownloadManagerTest, ManifestIsWrittenLastAndStagingOfInstalledGamesGoesA
     ASSERT_EQ(Finish(kNorthern), DownloadState::Completed) << downloads->GetError(kNorthern);
     EXPECT_FALSE(manifestWithoutRecord->load());
     EXPECT_TRUE(fs::exists(manifest));
-    EXPECT_EQ(games->ReadInstalledVersion(kNorthern), "1.0.0");
+    EXPECT_EQ(games->Updates().ReadInstalledVersion(kNorthern), "1.0.0");
     downloads->Update();
     games->ScanGames();
 
@@ -381,7 +381,7 @@ TEST_F(DownloadManagerTest, FailuresReportTheirCauseAndKeepOnlyAResumablePackage
         EXPECT_FALSE(fs::exists(lib / "appmanifest_1003.acf"));
         EXPECT_TRUE(fs::is_empty(lib / "common")) << "nothing of the game may be left in the library";
         EXPECT_FALSE(fs::exists(lib / "outside"));
-        EXPECT_EQ(games->ReadInstalledVersion(kLighthouse), "0.0.0");
+        EXPECT_EQ(games->Updates().ReadInstalledVersion(kLighthouse), "0.0.0");
         downloads->Update();
         EXPECT_EQ(downloads->GetState(kLighthouse), DownloadState::Failed) << "kept until dismissed";
         downloads->DismissFailed(kLighthouse);
@@ -439,7 +439,7 @@ TEST_F(DownloadManagerTest, CommitMakesTheGameInstalledOnlyWithItsManifest)
     EXPECT_EQ(ReadFile(task.manifestPath), manifest);
     games->ScanGames();
     EXPECT_TRUE(games->IsGameInstalled(kNorthern));
-    EXPECT_EQ(games->ReadInstalledVersion(kNorthern), "2.0.0");
+    EXPECT_EQ(games->Updates().ReadInstalledVersion(kNorthern), "2.0.0");
 }
 
 TEST_F(DownloadManagerTest, UnzipReportsEachChunkAndEndsWithTheTotal)
@@ -546,7 +546,7 @@ TEST_F(DownloadManagerTest, APackageThatYieldsNoFileInstallsAndMergesNothing)
         EXPECT_TRUE(fs::is_empty(lib / "common"));
         EXPECT_FALSE(fs::exists(lib / "appmanifest_1003.acf"));
         EXPECT_FALSE(fs::exists(lib / "downloading"));
-        EXPECT_EQ(games->ReadInstalledVersion(kLighthouse), "0.0.0");
+        EXPECT_EQ(games->Updates().ReadInstalledVersion(kLighthouse), "0.0.0");
         downloads->DismissFailed(kLighthouse);
 
         ServePackage(kContent, bytes);

@@ -101,7 +101,7 @@ TEST_F(GameUninstallTest, RemovesManifestFolderShortcutsAndRecordAndKeepsTheFavo
     const std::string othersEntry = "[Desktop Entry]\nType=Application\nName=ABD\nExec=abd\n";
     WriteFile(othersDesktopFile, othersEntry);
     WriteFile(othersMenuFile, othersEntry);
-    ASSERT_TRUE(games->SaveVersion(10, "1.2.0"));
+    ASSERT_TRUE(games->Updates().SaveVersion(10, "1.2.0"));
     games->ScanGames();
     games->FindGame(10)->favorite = true;
 
@@ -114,7 +114,7 @@ TEST_F(GameUninstallTest, RemovesManifestFolderShortcutsAndRecordAndKeepsTheFavo
     EXPECT_FALSE(fs::exists(menuShortcut));
     EXPECT_EQ(testing_support::ReadFile(othersDesktopFile), othersEntry);
     EXPECT_EQ(testing_support::ReadFile(othersMenuFile), othersEntry);
-    EXPECT_FALSE(fs::exists(games->GetVersionFilePath(10)));
+    EXPECT_FALSE(fs::exists(games->Updates().GetVersionFilePath(10)));
     EXPECT_EQ(keptFavorites, std::vector<int>{10});
     EXPECT_EQ(games->GetDeleteProgress(), 100);
     EXPECT_EQ(games->GetSelectedAppid(), 10);

@@ -1,6 +1,8 @@
 // The update job on its own, against a fake library: it asks the library where the game is once the
 // package is downloaded, owns the offers and the installed-version records, and tells the library either
 // that the update is in place (once) or that something may have changed (on a failure after the download).
+// Also its version records, the offers a check leaves, one job at a time, and the update package's folder
+// rules. (The job inside the game library, with its real scans, is tested in game_updates_test.cpp.)
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,9 @@
 namespace {
 
 using games_test::GamesTest;
+using games_test::Owned;
 using games_test::WaitUntil;
+using testing_support::FakeBackend;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 namespace fs = std::filesystem;
@@ -80,19 +84,17 @@ protected:
     // The offer of 2.0 from a check, as the screens see it before they start the job.
     void OfferUpdate()
     {
-        ProfileLibraryGame owned;
-        owned.appid = kAppid;
-        job->CheckForUpdatesAsync({owned});
+        job->CheckForUpdatesAsync({Owned(kAppid)});
         ASSERT_TRUE(WaitUntil([&] { return job->HasUpdate(kAppid); }));
     }
 
     void RunJob(GameUpdateJob& which)
     {
-        which.Start(kAppid, kPackagePath, "2.0");
+        which.StartUpdate(kAppid, kPackagePath, "2.0");
         ASSERT_TRUE(WaitUntil([&] { return !which.IsUpdateInProgress(); }));
     }
 
-    testing_support::FakeBackend backend;
+    FakeBackend backend;
     std::unique_ptr<ConfigManager> config;
     std::unique_ptr<NetworkClient> client;
     fs::path gameFolder;
@@ -159,6 +161,140 @@ TEST_F(GameUpdateJobTest, WithoutANetworkTheJobFailsBeforeAskingTheLibrary)
     EXPECT_EQ(library.changes, 0);
     std::string version;
     EXPECT_FALSE(offline.CheckForUpdate(kAppid, version));
+}
+
+TEST_F(GameUpdateJobTest, ASecondStartWhileOneRunsIsRefused)
+{
+    testing_support::FakeRoute slow;
+    slow.path = kPackagePath;
+    slow.reply = testing_support::FileReply(ReadFile(temp / "update.zip"));
+    slow.delay = std::chrono::milliseconds(300);
+    backend.SetRoute(slow);
+    job->StartUpdate(kAppid, kPackagePath, "2.0");
+    EXPECT_TRUE(job->IsUpdateInProgress());
+    job->StartUpdate(kAppid, kPackagePath, "2.0");
+    EXPECT_TRUE(Logged("Update already in progress for appid=42"));
+    ASSERT_TRUE(WaitUntil([&] { return !job->IsUpdateInProgress(); }));
+    EXPECT_EQ(backend.RequestsTo("GET", kPackagePath).size(), 1u);
+    EXPECT_EQ(library.updated, std::vector<int>{kAppid});
+}
+
+TEST_F(GameUpdateJobTest, VersionRecordsHoldTheVersionAlone)
+{
+    EXPECT_EQ(job->GetVersionFilePath(7), config->GetRootDir() + "/game_versions/7.tsv");
+    EXPECT_EQ(job->ReadInstalledVersion(7), "0.0.0");
+    EXPECT_TRUE(job->SaveVersion(7, "2.1"));
+    EXPECT_EQ(ReadFile(job->GetVersionFilePath(7)), "2.1");
+    EXPECT_TRUE(Logged("Saved version 2.1 for game 7"));
+    EXPECT_FALSE(job->SaveVersion(7, ""));
+    EXPECT_TRUE(Logged("Attempt to save empty version for appid=7"));
+    EXPECT_EQ(ReadFile(job->GetVersionFilePath(7)), "2.1");
+    WriteFile(job->GetVersionFilePath(7), "3.0\r\nsecond line");
+    EXPECT_EQ(job->ReadInstalledVersion(7), "3.0");
+}
+
+TEST_F(GameUpdateJobTest, OffersComeFromTheServerVersionDifferingFromTheRecord)
+{
+    const struct
+    {
+        int appid;
+        const char* record;  // nullptr: none
+        testing_support::FakeReply reply;
+        bool offered;
+        const char* version;
+    } cases[] = {
+        {11, nullptr, testing_support::JsonReply(R"({"version":"1.0"})"), true, "1.0"},
+        {12, "1.0", testing_support::JsonReply(R"({"version":"1.0"})"), false, ""},
+        {13, "1.1", testing_support::JsonReply(R"({"version":"1.0"})"), true, "1.0"},  // older is offered too
+        {14, "1.0\nnext", testing_support::JsonReply(R"({"version":"1.0"})"), false, ""},
+        {15, "", testing_support::JsonReply(R"({"version":"1.0"})"), true, "1.0"},
+        {16, nullptr, testing_support::JsonReply(R"({"ver":"1.0"})"), false, ""},
+        {17, nullptr, testing_support::TextReply("not json"), false, ""},
+        {18, nullptr, testing_support::JsonReply(R"({"version":2})"), false, ""},
+        {19, nullptr, testing_support::TextReply(""), false, ""},
+        {20, nullptr, testing_support::JsonReply(R"(["version"])"), false, ""},
+    };
+    std::vector<ProfileLibraryGame> owned;
+    for (const auto& c : cases)
+    {
+        backend.SetRoute("GET", "/api/games/" + std::to_string(c.appid) + "/update/info", c.reply);
+        if (c.record)
+            WriteFile(job->GetVersionFilePath(c.appid), c.record);
+        owned.push_back(Owned(c.appid));
+    }
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.appid);
+        std::string version;
+        EXPECT_EQ(job->CheckForUpdate(c.appid, version), c.offered);
+        if (c.offered)
+        {
+            EXPECT_EQ(version, c.version);
+        }
+    }
+    EXPECT_TRUE(Logged("Checking update for appid=11"));
+    EXPECT_TRUE(Logged("Local version: 0.0.0, server version: 1.0"));
+    const auto requests = backend.RequestsTo("GET", "/api/games/11/update/info");
+    ASSERT_FALSE(requests.empty());
+    EXPECT_FALSE(requests[0].HasHeader("Authorization"));
+
+    job->CheckForUpdatesAsync(owned);
+    ASSERT_TRUE(WaitUntil([&] { return job->HasUpdate(15); }));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.appid);
+        EXPECT_EQ(job->HasUpdate(c.appid), c.offered);
+        EXPECT_EQ(job->GetAvailableUpdateVersion(c.appid), c.version);
+    }
+
+    // A later check replaces the offers as a whole.
+    WriteFile(job->GetVersionFilePath(11), "1.0");
+    job->CheckForUpdatesAsync({Owned(11), Owned(13)});
+    ASSERT_TRUE(WaitUntil([&] { return !job->HasUpdate(15); }));
+    EXPECT_FALSE(job->HasUpdate(11));
+    EXPECT_TRUE(job->HasUpdate(13));
+    job->ClearAvailableUpdate(13);
+    EXPECT_FALSE(job->HasUpdate(13));
+}
+
+TEST_F(GameUpdateJobTest, UpdatePackagesFollowTheirOwnFolderRules)
+{
+    const fs::path zip = temp / "rules.zip";
+    testing_support::BuildZip(zip, {{.name = "Data/"},
+                                    {.name = "LICENSE"},
+                                    {.name = "readme.txt"},
+                                    {.name = "bin\\tool.exe", .data = "x"},
+                                    {.name = "attr", .data = "file despite the attribute", .dosDirectory = true}});
+    const fs::path target = temp / "target";
+    ASSERT_TRUE(job->UnzipArchive(zip.string(), target.string()));
+    EXPECT_TRUE(fs::is_directory(target / "Data"));
+    EXPECT_TRUE(fs::is_directory(target / "LICENSE"));
+    EXPECT_TRUE(fs::is_regular_file(target / "readme.txt"));
+    EXPECT_EQ(fs::file_size(target / "readme.txt"), 0u);
+    EXPECT_EQ(ReadFile(target / "bin/tool.exe"), "x");
+    EXPECT_EQ(ReadFile(target / "attr"), "file despite the attribute");
+
+    EXPECT_FALSE(job->UnzipArchive((temp / "none.zip").string(), target.string()));
+    EXPECT_TRUE(Logged("Zip file does not exist: " + (temp / "none.zip").string()));
+}
+
+TEST_F(GameUpdateJobTest, UnpackingLogsItsEntriesAndTheFilesAndFoldersItCannotMake)
+{
+    testing_support::BuildZip(temp / "bin.zip", {{.name = "bin/"}, {.name = "bin/game.exe", .data = "new"}});
+    const fs::path target = temp / "unpacked";
+    ASSERT_TRUE(job->UnzipArchive(temp / "bin.zip", target));
+    EXPECT_TRUE(Logged("Zip contains 2 entries"));
+    EXPECT_TRUE(Logged("Extracted " + (target / "bin/game.exe").string()));
+    EXPECT_TRUE(Logged("Unzip completed successfully"));
+
+    // A file standing where the package needs a folder.
+    WriteFile(temp / "blocked/bin", "a file");
+    EXPECT_FALSE(job->UnzipArchive(temp / "bin.zip", temp / "blocked"));
+    EXPECT_TRUE(Logged("Failed to create directory " + (temp / "blocked/bin").string() + ": Not a directory"));
+    testing_support::BuildZip(temp / "files.zip", {{.name = "bin/game.exe", .data = "new"}});
+    EXPECT_FALSE(job->UnzipArchive(temp / "files.zip", temp / "blocked"));
+    EXPECT_TRUE(Logged("Failed to create parent directories for " + (temp / "blocked/bin/game.exe").string() +
+                       ": Not a directory"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// Game updates against the fake back end: version records, offers, the update job end to end, its
-// failures, hostile packages and the update package's folder rules.
+// Game updates through the game library against the fake back end: the update job end to end with the
+// library's scans, its failures, hostile packages and packages that yield nothing. (The job on its own,
+// with its records, offers and folder rules, is tested in game_update_job_test.cpp.)
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 namespace {
 
 using games_test::GamesTest;
+using games_test::Owned;
 using games_test::WaitUntil;
 using testing_support::FakeBackend;
 using testing_support::ListTree;
@@ -25,13 +27,6 @@ using testing_support::WriteFile;
 namespace fs = std::filesystem;
 
 constexpr int kDemoAppid = 1001;  // "NorthernFrontier", version 1.0.0 on the back end
-
-ProfileLibraryGame Owned(int appid)
-{
-    ProfileLibraryGame game;
-    game.appid = appid;
-    return game;
-}
 
 class GameUpdatesTest : public GamesTest
 {
@@ -53,7 +48,7 @@ protected:
         games->SetOnLibraryChanged([] {});
         fs::create_directories(temp / "tmp");
         fs::permissions(temp / "tmp", fs::perms::owner_all);
-        games->SetUpdateTempFolder((temp / "tmp").string());
+        games->Updates().SetUpdateTempFolder((temp / "tmp").string());
     }
 
     void TearDown() override
@@ -66,7 +61,7 @@ protected:
     std::string InstallDemoGame()
     {
         const std::string folder = library + "/common/NorthernFrontier";
-        EXPECT_TRUE(games->UnzipArchive(testing_support::DemoPackagePath(catalogue, kDemoAppid).string(), folder));
+        EXPECT_TRUE(games->Updates().UnzipArchive(testing_support::DemoPackagePath(catalogue, kDemoAppid).string(), folder));
         WriteFile(fs::path(library) / ManifestFileName(kDemoAppid),
                   ReadFile(testing_support::DemoManifestPath(catalogue, kDemoAppid)));
         games->ScanGames();
@@ -76,8 +71,8 @@ protected:
 
     void RunUpdate(int appid, const std::string& version)
     {
-        games->StartUpdate(appid, "/api/games/" + std::to_string(appid) + "/update/download", version);
-        ASSERT_TRUE(WaitUntil([&] { return !games->IsUpdateInProgress(); }));
+        games->Updates().StartUpdate(appid, "/api/games/" + std::to_string(appid) + "/update/download", version);
+        ASSERT_TRUE(WaitUntil([&] { return !games->Updates().IsUpdateInProgress(); }));
     }
 
     fs::path UpdateFolder(int appid) const { return temp / "tmp" / ("KZLUpdate_" + std::to_string(appid)); }
@@ -91,106 +86,28 @@ protected:
     std::unique_ptr<GameManager> games;
 };
 
-TEST_F(GameUpdatesTest, VersionRecordsHoldTheVersionAlone)
-{
-    EXPECT_EQ(games->GetVersionFilePath(7), config->GetRootDir() + "/game_versions/7.tsv");
-    EXPECT_EQ(games->ReadInstalledVersion(7), "0.0.0");
-    EXPECT_TRUE(games->SaveVersion(7, "2.1"));
-    EXPECT_EQ(ReadFile(games->GetVersionFilePath(7)), "2.1");
-    EXPECT_TRUE(Logged("Saved version 2.1 for game 7"));
-    EXPECT_FALSE(games->SaveVersion(7, ""));
-    EXPECT_TRUE(Logged("Attempt to save empty version for appid=7"));
-    EXPECT_EQ(ReadFile(games->GetVersionFilePath(7)), "2.1");
-    WriteFile(games->GetVersionFilePath(7), "3.0\r\nsecond line");
-    EXPECT_EQ(games->ReadInstalledVersion(7), "3.0");
-}
-
-TEST_F(GameUpdatesTest, OffersComeFromTheServerVersionDifferingFromTheRecord)
-{
-    const struct
-    {
-        int appid;
-        const char* record;  // nullptr: none
-        testing_support::FakeReply reply;
-        bool offered;
-        const char* version;
-    } cases[] = {
-        {11, nullptr, testing_support::JsonReply(R"({"version":"1.0"})"), true, "1.0"},
-        {12, "1.0", testing_support::JsonReply(R"({"version":"1.0"})"), false, ""},
-        {13, "1.1", testing_support::JsonReply(R"({"version":"1.0"})"), true, "1.0"},  // older is offered too
-        {14, "1.0\nnext", testing_support::JsonReply(R"({"version":"1.0"})"), false, ""},
-        {15, "", testing_support::JsonReply(R"({"version":"1.0"})"), true, "1.0"},
-        {16, nullptr, testing_support::JsonReply(R"({"ver":"1.0"})"), false, ""},
-        {17, nullptr, testing_support::TextReply("not json"), false, ""},
-        {18, nullptr, testing_support::JsonReply(R"({"version":2})"), false, ""},
-        {19, nullptr, testing_support::TextReply(""), false, ""},
-        {20, nullptr, testing_support::JsonReply(R"(["version"])"), false, ""},
-    };
-    std::vector<ProfileLibraryGame> owned;
-    for (const auto& c : cases)
-    {
-        backend.SetRoute("GET", "/api/games/" + std::to_string(c.appid) + "/update/info", c.reply);
-        if (c.record)
-            WriteFile(games->GetVersionFilePath(c.appid), c.record);
-        owned.push_back(Owned(c.appid));
-    }
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.appid);
-        std::string version;
-        EXPECT_EQ(games->CheckForUpdate(c.appid, version), c.offered);
-        if (c.offered)
-        {
-            EXPECT_EQ(version, c.version);
-        }
-    }
-    EXPECT_TRUE(Logged("Checking update for appid=11"));
-    EXPECT_TRUE(Logged("Local version: 0.0.0, server version: 1.0"));
-    const auto requests = backend.RequestsTo("GET", "/api/games/11/update/info");
-    ASSERT_FALSE(requests.empty());
-    EXPECT_FALSE(requests[0].HasHeader("Authorization"));
-
-    games->CheckForUpdatesAsync(owned);
-    ASSERT_TRUE(WaitUntil([&] { return games->HasUpdate(15); }));
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.appid);
-        EXPECT_EQ(games->HasUpdate(c.appid), c.offered);
-        EXPECT_EQ(games->GetAvailableUpdateVersion(c.appid), c.version);
-    }
-
-    // A later check replaces the offers as a whole.
-    WriteFile(games->GetVersionFilePath(11), "1.0");
-    games->CheckForUpdatesAsync({Owned(11), Owned(13)});
-    ASSERT_TRUE(WaitUntil([&] { return !games->HasUpdate(15); }));
-    EXPECT_FALSE(games->HasUpdate(11));
-    EXPECT_TRUE(games->HasUpdate(13));
-    games->ClearAvailableUpdate(13);
-    EXPECT_FALSE(games->HasUpdate(13));
-}
-
 TEST_F(GameUpdatesTest, AnUpdateIsAppliedEndToEnd)
 {
     const std::string folder = InstallDemoGame();
     WriteFile(fs::path(folder) / "readme.txt", "stale");
     WriteFile(fs::path(folder) / "saves/mine.sav", "keep me");
-    games->SaveVersion(kDemoAppid, "0.9");
-    games->CheckForUpdatesAsync({Owned(kDemoAppid)});
-    ASSERT_TRUE(WaitUntil([&] { return games->HasUpdate(kDemoAppid); }));
-    ASSERT_EQ(games->GetAvailableUpdateVersion(kDemoAppid), "1.0.0");
+    games->Updates().SaveVersion(kDemoAppid, "0.9");
+    games->Updates().CheckForUpdatesAsync({Owned(kDemoAppid)});
+    ASSERT_TRUE(WaitUntil([&] { return games->Updates().HasUpdate(kDemoAppid); }));
+    ASSERT_EQ(games->Updates().GetAvailableUpdateVersion(kDemoAppid), "1.0.0");
     games->ClearRescanRequested();
 
-    RunUpdate(kDemoAppid, games->GetAvailableUpdateVersion(kDemoAppid));
-    EXPECT_EQ(games->GetUpdateError(), "");
-    EXPECT_GT(games->GetUpdateProgress(), 0.0f);
-    EXPECT_EQ(ReadFile(games->GetVersionFilePath(kDemoAppid)), "1.0.0");
+    RunUpdate(kDemoAppid, games->Updates().GetAvailableUpdateVersion(kDemoAppid));
+    EXPECT_EQ(games->Updates().GetUpdateError(), "");
+    EXPECT_GT(games->Updates().GetUpdateProgress(), 0.0f);
+    EXPECT_EQ(ReadFile(games->Updates().GetVersionFilePath(kDemoAppid)), "1.0.0");
     EXPECT_NE(ReadFile(fs::path(folder) / "readme.txt"), "stale");           // replaced
     EXPECT_EQ(ReadFile(fs::path(folder) / "saves/mine.sav"), "keep me");     // kept
     struct stat info{};
     ASSERT_EQ(::stat((fs::path(folder) / "game.sh").c_str(), &info), 0);
     EXPECT_TRUE(info.st_mode & S_IXUSR);
     EXPECT_FALSE(fs::exists(UpdateFolder(kDemoAppid)));
-    EXPECT_FALSE(games->HasUpdate(kDemoAppid));
+    EXPECT_FALSE(games->Updates().HasUpdate(kDemoAppid));
     EXPECT_TRUE(games->IsRescanRequested());
     EXPECT_TRUE(games->IsLibraryChanged());
     EXPECT_EQ(backend.RequestsTo("GET", "/api/games/1001/update/download").size(), 1u);
@@ -209,13 +126,13 @@ TEST_F(GameUpdatesTest, AnUpdateIsAppliedEndToEnd)
 TEST_F(GameUpdatesTest, FailedUpdatesKeepTheOfferAndSayWhy)
 {
     InstallDemoGame();
-    games->CheckForUpdatesAsync({Owned(kDemoAppid)});  // (no record: 1.0.0 is offered)
-    ASSERT_TRUE(WaitUntil([&] { return games->HasUpdate(kDemoAppid); }));
+    games->Updates().CheckForUpdatesAsync({Owned(kDemoAppid)});  // (no record: 1.0.0 is offered)
+    ASSERT_TRUE(WaitUntil([&] { return games->Updates().HasUpdate(kDemoAppid); }));
 
     // The package cannot be downloaded: the temporary folder goes.
     backend.SetRoute("GET", "/api/games/1001/update/download", testing_support::TextReply("no", 404));
     RunUpdate(kDemoAppid, "2.0");
-    EXPECT_EQ(games->GetUpdateError(), "Download failed");
+    EXPECT_EQ(games->Updates().GetUpdateError(), "Download failed");
     EXPECT_FALSE(fs::exists(UpdateFolder(kDemoAppid)));
     EXPECT_TRUE(Logged("Update download failed for appid=1001, url=http://127.0.0.1:"));
 
@@ -223,7 +140,7 @@ TEST_F(GameUpdatesTest, FailedUpdatesKeepTheOfferAndSayWhy)
     const std::string package = ReadFile(testing_support::DemoPackagePath(catalogue, kDemoAppid));
     backend.SetRoute("GET", "/api/games/1002/update/download", testing_support::FileReply(package));
     RunUpdate(1002, "2.0");
-    EXPECT_EQ(games->GetUpdateError(), "Game not found during update");
+    EXPECT_EQ(games->Updates().GetUpdateError(), "Game not found during update");
     EXPECT_TRUE(fs::exists(UpdateFolder(1002) / "update.zip"));
     EXPECT_TRUE(games->IsLibraryChanged());
 
@@ -231,7 +148,7 @@ TEST_F(GameUpdatesTest, FailedUpdatesKeepTheOfferAndSayWhy)
     fs::remove(fs::path(library) / ManifestFileName(kDemoAppid));
     backend.SetRoute("GET", "/api/games/1001/update/download", testing_support::FileReply(package));
     RunUpdate(kDemoAppid, "2.0");
-    EXPECT_EQ(games->GetUpdateError(), "Game folder not found");
+    EXPECT_EQ(games->Updates().GetUpdateError(), "Game folder not found");
     EXPECT_TRUE(fs::exists(UpdateFolder(kDemoAppid) / "update.zip"));
     backend.ClearRequests();
     RunUpdate(kDemoAppid, "2.0");
@@ -245,8 +162,8 @@ TEST_F(GameUpdatesTest, FailedUpdatesKeepTheOfferAndSayWhy)
     const auto fresh = backend.RequestsTo("GET", "/api/games/1001/update/download");
     ASSERT_EQ(fresh.size(), 1u);
     EXPECT_FALSE(fresh[0].HasHeader("Range"));
-    EXPECT_EQ(games->GetUpdateError(), "Game folder not found");
-    EXPECT_TRUE(games->HasUpdate(kDemoAppid));  // failures keep the offer
+    EXPECT_EQ(games->Updates().GetUpdateError(), "Game folder not found");
+    EXPECT_TRUE(games->Updates().HasUpdate(kDemoAppid));  // failures keep the offer
 }
 
 TEST_F(GameUpdatesTest, BrokenAndHostilePackagesFailAndWriteNothingOutsideTheGame)
@@ -259,7 +176,7 @@ TEST_F(GameUpdatesTest, BrokenAndHostilePackagesFailAndWriteNothingOutsideTheGam
                                         {.name = "..\\..\\backslash.txt", .data = "evil"}});
     backend.SetRoute("GET", "/api/games/1001/update/download", testing_support::FileReply(ReadFile(hostile)));
     RunUpdate(kDemoAppid, "2.0");
-    EXPECT_EQ(games->GetUpdateError(), "Extraction failed");
+    EXPECT_EQ(games->Updates().GetUpdateError(), "Extraction failed");
     EXPECT_FALSE(fs::exists(UpdateFolder(kDemoAppid)));  // not resumed next time
     EXPECT_FALSE(fs::exists(fs::path(folder) / "fine.txt")) << "every entry is checked before any file is replaced";
     for (const std::string& path : ListTree(temp.Path()))
@@ -267,7 +184,7 @@ TEST_F(GameUpdatesTest, BrokenAndHostilePackagesFailAndWriteNothingOutsideTheGam
     EXPECT_FALSE(fs::exists(temp / "backslash.txt"));
     EXPECT_FALSE(fs::exists(fs::path(library) / "backslash.txt"));
     EXPECT_FALSE(fs::exists("/tmp/absolute.txt"));
-    EXPECT_NE(games->ReadInstalledVersion(kDemoAppid), "2.0");
+    EXPECT_NE(games->Updates().ReadInstalledVersion(kDemoAppid), "2.0");
 
     const fs::path corrupt = temp / "corrupt.zip";
     const std::string oldGame = ReadFile(fs::path(folder) / "game.sh");
@@ -275,14 +192,14 @@ TEST_F(GameUpdatesTest, BrokenAndHostilePackagesFailAndWriteNothingOutsideTheGam
                                         {.name = "data.bin", .data = std::string(5000, 'z'), .corruptCrc = true}});
     backend.SetRoute("GET", "/api/games/1001/update/download", testing_support::FileReply(ReadFile(corrupt)));
     RunUpdate(kDemoAppid, "2.0");
-    EXPECT_EQ(games->GetUpdateError(), "Extraction failed");
+    EXPECT_EQ(games->Updates().GetUpdateError(), "Extraction failed");
     EXPECT_FALSE(fs::exists(UpdateFolder(kDemoAppid)));
     EXPECT_EQ(ReadFile(fs::path(folder) / "game.sh"), oldGame);
     EXPECT_FALSE(fs::exists(fs::path(library) / "downloading"));
 
     backend.SetRoute("GET", "/api/games/1001/update/download", testing_support::FileReply("this is no zip"));
     RunUpdate(kDemoAppid, "2.0");
-    EXPECT_EQ(games->GetUpdateError(), "Extraction failed");
+    EXPECT_EQ(games->Updates().GetUpdateError(), "Extraction failed");
     EXPECT_TRUE(fs::exists(fs::path(folder) / "game.sh"));
 
     // A manifest changed since the scan to point outside its library: nothing is unpacked anywhere.
@@ -291,7 +208,7 @@ TEST_F(GameUpdatesTest, BrokenAndHostilePackagesFailAndWriteNothingOutsideTheGam
     backend.SetRoute("GET", "/api/games/1001/update/download",
                      testing_support::FileReply(ReadFile(testing_support::DemoPackagePath(catalogue, kDemoAppid))));
     RunUpdate(kDemoAppid, "2.0");
-    EXPECT_EQ(games->GetUpdateError(), "Game folder not found");
+    EXPECT_EQ(games->Updates().GetUpdateError(), "Game folder not found");
     std::vector<std::string> added;
     for (const std::string& path : ListTree(temp.Path()))
         if (std::find(before.begin(), before.end(), path) == before.end() && path.find("KZLUpdate_") == std::string::npos)
@@ -303,9 +220,9 @@ TEST_F(GameUpdatesTest, BrokenAndHostilePackagesFailAndWriteNothingOutsideTheGam
 TEST_F(GameUpdatesTest, APackageThatYieldsNoFileRecordsNoVersion)
 {
     const std::string folder = InstallDemoGame();
-    games->SaveVersion(kDemoAppid, "0.9");
-    games->CheckForUpdatesAsync({Owned(kDemoAppid)});
-    ASSERT_TRUE(WaitUntil([&] { return games->HasUpdate(kDemoAppid); }));
+    games->Updates().SaveVersion(kDemoAppid, "0.9");
+    games->Updates().CheckForUpdatesAsync({Owned(kDemoAppid)});
+    ASSERT_TRUE(WaitUntil([&] { return games->Updates().HasUpdate(kDemoAppid); }));
     const std::vector<std::string> tree = ListTree(folder);
     const std::string script = ReadFile(fs::path(folder) / "game.sh");
     for (const testing_support::NamedZipFixture& archive : testing_support::ZipsThatYieldNoFile("game.sh"))
@@ -315,60 +232,26 @@ TEST_F(GameUpdatesTest, APackageThatYieldsNoFileRecordsNoVersion)
         backend.SetRoute("GET", "/api/games/1001/update/download", testing_support::FileReply(ReadFile(temp / "nothing.zip")));
         const size_t logBefore = LogText().size();
         RunUpdate(kDemoAppid, "2.0");
-        EXPECT_EQ(games->GetUpdateError(), "Extraction failed");
+        EXPECT_EQ(games->Updates().GetUpdateError(), "Extraction failed");
         EXPECT_NE(LogText().find("holds no file that could be unpacked", logBefore), std::string::npos);
-        EXPECT_EQ(games->ReadInstalledVersion(kDemoAppid), "0.9");
+        EXPECT_EQ(games->Updates().ReadInstalledVersion(kDemoAppid), "0.9");
         EXPECT_EQ(ListTree(folder), tree);
         EXPECT_FALSE(fs::is_symlink(fs::path(folder) / "game.sh"));
         EXPECT_EQ(ReadFile(fs::path(folder) / "game.sh"), script);
-        EXPECT_TRUE(games->HasUpdate(kDemoAppid));
+        EXPECT_TRUE(games->Updates().HasUpdate(kDemoAppid));
         EXPECT_FALSE(fs::exists(fs::path(library) / "downloading"));
     }
 }
 
-TEST_F(GameUpdatesTest, AnUnwritableVersionRecordAndASecondUpdateAreRefused)
+TEST_F(GameUpdatesTest, AnUnwritableVersionRecordFailsTheUpdateAndKeepsThePackage)
 {
     InstallDemoGame();
     // "game_versions" is a file: the record cannot be written.
     fs::remove_all(config->GetRootDir() + "/game_versions");
     WriteFile(config->GetRootDir() + "/game_versions", "blocking");
     RunUpdate(kDemoAppid, "1.0.0");
-    EXPECT_EQ(games->GetUpdateError(), "Cannot save version file");
+    EXPECT_EQ(games->Updates().GetUpdateError(), "Cannot save version file");
     EXPECT_TRUE(fs::exists(UpdateFolder(kDemoAppid)));
-
-    testing_support::FakeRoute slow;
-    slow.path = "/api/games/1001/update/download";
-    slow.reply = testing_support::FileReply(ReadFile(testing_support::DemoPackagePath(catalogue, kDemoAppid)));
-    slow.delay = std::chrono::milliseconds(300);
-    backend.SetRoute(slow);
-    games->StartUpdate(kDemoAppid, slow.path, "1.0.1");
-    EXPECT_TRUE(games->IsUpdating());
-    games->StartUpdate(kDemoAppid, slow.path, "1.0.1");
-    games->RequestUpdate(kDemoAppid, slow.path, "1.0.1");
-    EXPECT_TRUE(Logged("Update already in progress for appid=1001"));
-    ASSERT_TRUE(WaitUntil([&] { return !games->IsUpdateInProgress(); }));
-    EXPECT_EQ(backend.RequestsTo("GET", slow.path).size(), 2u);  // the first job's, then this one's
-}
-
-TEST_F(GameUpdatesTest, UpdatePackagesFollowTheirOwnFolderRules)
-{
-    const fs::path zip = temp / "rules.zip";
-    testing_support::BuildZip(zip, {{.name = "Data/"},
-                                    {.name = "LICENSE"},
-                                    {.name = "readme.txt"},
-                                    {.name = "bin\\tool.exe", .data = "x"},
-                                    {.name = "attr", .data = "file despite the attribute", .dosDirectory = true}});
-    const fs::path target = temp / "target";
-    ASSERT_TRUE(games->UnzipArchive(zip.string(), target.string()));
-    EXPECT_TRUE(fs::is_directory(target / "Data"));
-    EXPECT_TRUE(fs::is_directory(target / "LICENSE"));
-    EXPECT_TRUE(fs::is_regular_file(target / "readme.txt"));
-    EXPECT_EQ(fs::file_size(target / "readme.txt"), 0u);
-    EXPECT_EQ(ReadFile(target / "bin/tool.exe"), "x");
-    EXPECT_EQ(ReadFile(target / "attr"), "file despite the attribute");
-
-    EXPECT_FALSE(games->UnzipArchive((temp / "none.zip").string(), target.string()));
-    EXPECT_TRUE(Logged("Zip file does not exist: " + (temp / "none.zip").string()));
 }
 
 } // namespace

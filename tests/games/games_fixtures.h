@@ -1,5 +1,6 @@
 // Shared pieces of the game library's tests: the log in a file the test reads, library folders with
-// manifests and game folders on a temporary folder, the demo back end, and the online tests' poll helper.
+// manifests and game folders on a temporary folder, the demo back end, owned games for an update check,
+// and the online tests' poll helper.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "core/logger.h"
+#include "online/account_service.h"
 #include "online/network_client.h"
 #include "online/online_fixtures.h"
 #include "support/demo_catalogue.h"
@@ -27,6 +29,14 @@ inline const testing_support::DemoCatalogue& SharedDemoCatalogue()
 {
     static const testing_support::DemoCatalogue catalogue = testing_support::BuildSharedDemoCatalogue();
     return catalogue;
+}
+
+// A game of the account's library, as an update check takes it.
+inline ProfileLibraryGame Owned(int appid)
+{
+    ProfileLibraryGame game;
+    game.appid = appid;
+    return game;
 }
 
 // The fake back end serving the demo catalogue, with a REST client pointed at it.

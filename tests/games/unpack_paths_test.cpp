@@ -61,7 +61,7 @@ std::vector<UnpackPath> EveryUnpackPath(GameManager& games, CloudSaveService& cl
         {"install and content merge",
          [](const fs::path& zip, const fs::path& target) { return DownloadManager::UnzipFile(zip, target, {}); },
          "UnzipFile: link entry skipped: ", "UnzipFile: "},
-        {"game update", [&](const fs::path& zip, const fs::path& target) { return games.UnzipArchive(zip, target); },
+        {"game update", [&](const fs::path& zip, const fs::path& target) { return games.Updates().UnzipArchive(zip, target); },
          "Unzip: link entry skipped: ", "Unzip: "},
         {"cloud-save restore", [&](const fs::path& zip, const fs::path& target) { return cloud.ExtractZip(zip, target, 7); },
          "ExtractZip: link entry skipped: ", "ExtractZip: "},
@@ -173,31 +173,12 @@ TEST_F(UnpackPathsTest, WhatEndsAnUnpackingIsLoggedInEachReadersWords)
                     line.replace(at, 2, value);
             return line;
         };
-        EXPECT_FALSE(games->UnzipArchive(zip, target));
+        EXPECT_FALSE(games->Updates().UnzipArchive(zip, target));
         EXPECT_TRUE(Logged(expand(c.updateLine))) << LogText();
         EXPECT_FALSE(cloud->ExtractZip(zip, target, 7));
         EXPECT_TRUE(Logged(expand(c.cloudLine))) << LogText();
     }
     EXPECT_TRUE(Logged("Unzip failed"));
-}
-
-TEST_F(UnpackPathsTest, AnUpdatesUnpackingLogsItsEntriesAndFilesAndFoldersItCannotMake)
-{
-    BuildZip(temp / "update.zip", {{.name = "bin/"}, {.name = "bin/game.exe", .data = "new"}});
-    const fs::path target = temp / "game";
-    ASSERT_TRUE(games->UnzipArchive(temp / "update.zip", target));
-    EXPECT_TRUE(Logged("Zip contains 2 entries"));
-    EXPECT_TRUE(Logged("Extracted " + (target / "bin/game.exe").string()));
-    EXPECT_TRUE(Logged("Unzip completed successfully"));
-
-    // A file standing where the package needs a folder.
-    WriteFile(temp / "blocked/bin", "a file");
-    EXPECT_FALSE(games->UnzipArchive(temp / "update.zip", temp / "blocked"));
-    EXPECT_TRUE(Logged("Failed to create directory " + (temp / "blocked/bin").string() + ": Not a directory"));
-    BuildZip(temp / "files.zip", {{.name = "bin/game.exe", .data = "new"}});
-    EXPECT_FALSE(games->UnzipArchive(temp / "files.zip", temp / "blocked"));
-    EXPECT_TRUE(Logged("Failed to create parent directories for " + (temp / "blocked/bin/game.exe").string() +
-                       ": Not a directory"));
 }
 
 } // namespace
