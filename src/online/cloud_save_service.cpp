@@ -556,12 +556,17 @@ bool CloudSaveService::LoadStatsCache()
     if (!m_config)
         return false;
     std::lock_guard lock(m_cacheMutex);
+    std::error_code ec;
+    const bool existed = fs::exists(fs::path(m_config->GetUserDataPath()) / "data.cst", ec);
     const bool loaded = m_config->LoadAllData(m_playTimeCache, m_lastPlayedCache);
     if (!loaded)
     {
         m_playTimeCache.clear();
         m_lastPlayedCache.clear();
     }
+    // A file that exists but cannot be read (too large, no read access) stays as it is: the play times
+    // it may still hold are worth more than what this run knows.
+    m_statsWritable = loaded || !existed;
     return loaded;
 }
 
@@ -570,7 +575,8 @@ void CloudSaveService::SaveStatsCache()
     if (!m_config)
         return;
     std::lock_guard lock(m_cacheMutex);
-    m_config->SaveAllData(m_playTimeCache, m_lastPlayedCache);
+    if (m_statsWritable)
+        m_config->SaveAllData(m_playTimeCache, m_lastPlayedCache);
 }
 
 std::map<int, std::uint64_t> CloudSaveService::GetPlayTimeCache() const

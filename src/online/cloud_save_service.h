@@ -86,7 +86,8 @@ public:
 
     // Reads "data.cst" into the cache; false when it cannot be read (the cache is then empty).
     bool LoadStatsCache();
-    // Writes the cache to "data.cst".
+    // Writes the cache to "data.cst", once LoadStatsCache has read that file or found none: a file that
+    // exists but could not be read is never replaced.
     void SaveStatsCache();
     // Adds seconds and sets the last-played time to now, saves, and pushes.
     void AddPlaytime(int appid, std::uint64_t seconds);
@@ -117,6 +118,7 @@ private:
     std::string m_defaultLibraryPath;
     std::map<int, std::uint64_t> m_playTimeCache;
     std::map<int, std::uint64_t> m_lastPlayedCache;
+    bool m_statsWritable = false;  // LoadStatsCache read the file or found none (under m_cacheMutex)
     std::atomic<PushState> m_pushState{PushState::Idle};
     mutable std::mutex m_cacheMutex;
     std::string m_tempFolder;

@@ -314,6 +314,61 @@ TEST_F(CloudSaveTest, AnUploadCountsOnlyWhenTheBackEndSaysOk)
     EXPECT_EQ(FilesBelow(game), (std::map<std::string, std::string>{{"keep.txt", "kept"}}));
 }
 
+// The cache is a second writer of the statistics file: a file it could not read stays byte for byte (what
+// this run adds stays in memory), while a file it read, or none, takes the new totals.
+TEST_F(CloudSaveTest, TheStatisticsCacheNeverReplacesAStatsFileItCouldNotRead)
+{
+    const fs::path file = fs::path(config->GetUserDataPath()) / "data.cst";
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        bool denyReading;  // read as a user without root's override of file permissions
+        bool readable;
+        std::uint64_t savedSeconds;  // 0: the file is kept as it was
+    } cases[] = {
+        {"too large",
+         [&] {
+             WriteFile(file, "not statistics");
+             fs::resize_file(file, 64ull * 1024 * 1024);  // (larger than any statistics file)
+         },
+         false, false, 0},
+        {"no read access",
+         [&] {
+             config->SaveAllData({{3, 40}}, {});
+             fs::permissions(file, fs::perms::owner_write);
+         },
+         true, false, 0},
+        {"readable", [&] { config->SaveAllData({{3, 40}}, {}); }, false, true, 60},
+        {"none", [] {}, false, false, 20},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        c.make();
+        const std::string before = fs::exists(file) ? ReadFile(file) : "";
+        {
+            const auto bind = c.denyReading ? std::make_unique<PermissionsBind>() : nullptr;
+            CloudSaveService service(nullptr, config.get(), "");
+            EXPECT_EQ(service.LoadStatsCache(), c.readable);
+            service.AddPlaytime(3, 20);
+            service.SaveStatsCache();
+            EXPECT_EQ(service.GetPlayTimeCache()[3], c.savedSeconds == 0 ? 20u : c.savedSeconds);
+        }
+        if (c.savedSeconds == 0)
+        {
+            EXPECT_TRUE(ReadFile(file) == before) << "the unreadable file was replaced";
+            continue;
+        }
+        std::map<int, std::uint64_t> playTime;
+        std::map<int, std::uint64_t> lastPlayed;
+        ASSERT_TRUE(config->LoadAllData(playTime, lastPlayed));
+        EXPECT_EQ(playTime, (std::map<int, std::uint64_t>{{3, c.savedSeconds}}));
+        EXPECT_EQ(lastPlayed.count(3), 1u);
+    }
+}
+
 TEST_F(CloudSaveTest, StatisticsCacheReadsTheStatsFileAndPushesItsTotals)
 {
     config->SaveAllData({{3, 40}}, {{3, 1000}});
