@@ -587,8 +587,6 @@ TEST_F(LibraryScreensTest, ListRowsSelectAndADoubleClickOnAGameNotInstalledOpens
     EXPECT_FALSE(Shown("North##row"));
 }
 
-// A download that fails stays on the game page with Retry and Close until the user acts, however many
-// frames pass; Retry installs the same game again, resuming the package the failed attempt left.
 TEST_F(LibraryScreensTest, FailureReasonsAreShownInTheUsersLanguage)
 {
     struct Case
@@ -612,6 +610,8 @@ TEST_F(LibraryScreensTest, FailureReasonsAreShownInTheUsersLanguage)
     language->SetLanguage("en");
 }
 
+// A download that fails stays on the game page with Retry and Close until the user acts, however many
+// frames pass; Retry installs the same game again, resuming the package the failed attempt left.
 TEST_F(LibraryScreensTest, AFailedInstallStaysShownAndRetryResumesIt)
 {
     Own(R"([{"appid":30,"title":"North","contextdlc":0}])");
