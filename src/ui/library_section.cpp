@@ -229,8 +229,9 @@ EntryStatus EntryStatusOf(const UIApp& app, const LibraryEntry& entry)
 void InstalledGameMenuItems(UIController& ui, UIApp& app, GameInfo& game)
 {
     // (the desktop link is the launcher's own desktop entry for the game's launch link)
-    if (ImGui::MenuItem(KeyLabel(app.Text("create_shortcut"), "create_shortcut").c_str()) && !game.title.empty())
-        CreateDesktopShortcut(game.appid, game.title, app.games);
+    if (ImGui::MenuItem(KeyLabel(app.Text("create_shortcut"), "create_shortcut").c_str()) && !game.title.empty() &&
+        CreateDesktopShortcut(game.appid, game.title, app.games) && app.downloads)
+        app.downloads->DismissShortcutNotice(game.appid);
     if (ImGui::MenuItem(KeyLabel(app.Text("local_files"), "local_files").c_str()) && !game.exePath.empty())
         OpenFolder(app, FolderOfPath(game.exePath));
     if (ImGui::MenuItem(KeyLabel(app.Text("destruction"), "destruction").c_str()))

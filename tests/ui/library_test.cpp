@@ -1177,4 +1177,47 @@ TEST(OpenFolderEnvironment, TheOpenerGetsTheSessionBusAddressAsItWas)
     }
 }
 
+// An installation that asked for a desktop shortcut and could not make one (the user has no desktop
+// folder) completes, and the game's page tells the user so until the notice is put away.
+TEST_F(LibraryScreensTest, ADesktopShortcutThatCouldNotBeMadeIsToldOnTheGamesPage)
+{
+    Own(R"([{"appid":30,"title":"North","contextdlc":0}])");
+    testing_support::BuildZip(temp / "north.zip", {{.name = "game.sh", .data = "#!/bin/sh\n"}});
+    backend.SetRoute("GET", "/api/games/30/download", testing_support::FileReply(testing_support::ReadFile(temp / "north.zip")));
+    backend.SetRoute("GET", "/api/games/30/manifest",
+                     testing_support::TextReply("appid=30\ntitle=North\napppath=North\nexecutelaunch=game.sh\n"));
+    DownloadManager downloads(network.get(), &games);
+    platform::UserEnvironment desktopless;
+    desktopless.home = (temp / "home").string();  // (no "Desktop" in it)
+    std::filesystem::create_directories(desktopless.home);
+    downloads.SetUserEnvironment(desktopless);
+    app.downloads = &downloads;
+    ui.SetActiveSection(NavSection_Library);
+    Frame();
+    ASSERT_TRUE(Click("North##row"));
+
+    downloads.AddTask(30, "North", network->BaseUrl() + "/api/games/30/download", "/api/games/30/manifest",
+                      libraryFolder, true, false, 0);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!IsFinalState(downloads.GetState(30)) && std::chrono::steady_clock::now() < deadline)
+    {
+        Frame();
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(downloads.GetState(30), DownloadState::Completed) << downloads.GetError(30);
+    downloads.Update();  // (the completed task is forgotten; the notice stays)
+    games.ScanGames();
+    Frames(2);
+    EXPECT_EQ(ui.selection.selectedAppid, 30);
+    EXPECT_TRUE(Shown("\xEE\x82\x93 Play##play")) << "the game is installed";
+    EXPECT_TRUE(downloads.DesktopShortcutFailed(30));
+    EXPECT_NE(FrameText().find(app.Text("desktop_shortcut_failed")), std::string::npos);
+
+    ASSERT_TRUE(Click("Close##dismiss_shortcut_notice"));
+    EXPECT_FALSE(downloads.DesktopShortcutFailed(30));
+    EXPECT_EQ(FrameText().find(app.Text("desktop_shortcut_failed")), std::string::npos);
+    downloads.Shutdown();
+    app.downloads = nullptr;
+}
+
 } // namespace
