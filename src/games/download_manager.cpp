@@ -192,6 +192,7 @@ void DownloadManager::AddTask(int appid, const std::string& name, const std::str
         }
         m_tasks[appid] = task;
         m_queue.push_back(task);
+        m_missingShortcuts.erase(appid);
     }
     ProcessQueue();
 }
@@ -392,6 +393,18 @@ std::vector<float> DownloadManager::GetDownloadSpeedHistory(int appid) const
 std::vector<float> DownloadManager::GetExtractSpeedHistory(int appid) const
 {
     return CopyHistory(appid, &DownloadTask::extractSpeedHistory);
+}
+
+bool DownloadManager::DesktopShortcutFailed(int appid) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_missingShortcuts.contains(appid);
+}
+
+void DownloadManager::DismissShortcutNotice(int appid)
+{
+    std::lock_guard lock(m_mutex);
+    m_missingShortcuts.erase(appid);
 }
 
 void DownloadManager::SetUserEnvironment(platform::UserEnvironment environment)
@@ -660,13 +673,17 @@ void DownloadManager::CreateShortcuts(const DownloadTask& task)
         std::lock_guard lock(m_mutex);
         environment = m_environment;
     }
-    // Their failures are logged where they happen and do not fail the installation.
+    // Their failures are logged where they happen and do not fail the installation; a desktop shortcut
+    // the user asked for and does not get is also told on the game's page.
     if (task.createDesktopShortcut)
     {
-        if (environment)
-            CreateDesktopShortcut(task.appid, task.name, m_gameManager, *environment);
-        else
-            CreateDesktopShortcut(task.appid, task.name, m_gameManager);
+        const bool created = environment ? CreateDesktopShortcut(task.appid, task.name, m_gameManager, *environment)
+                                         : CreateDesktopShortcut(task.appid, task.name, m_gameManager);
+        if (!created)
+        {
+            std::lock_guard lock(m_mutex);
+            m_missingShortcuts.insert(task.appid);
+        }
     }
     if (task.createStartMenuShortcut)
     {

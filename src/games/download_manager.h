@@ -31,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,12 @@ public:
     std::vector<float> GetDownloadSpeedHistory(int appid) const;
     std::vector<float> GetExtractSpeedHistory(int appid) const;
 
+    // Whether the installation of `appid` completed without the desktop shortcut it asked for (no
+    // desktop folder, or the file could not be written): the game's page tells the user until
+    // DismissShortcutNotice, a shortcut made later or a new installation of the game. UI thread.
+    bool DesktopShortcutFailed(int appid) const;
+    void DismissShortcutNotice(int appid);
+
     // At start, before any task runs: removes what a killed installation left in the staging folders
     // "<library>/downloading/<appid>" of `libraries`. The whole folder of a game that is installed goes
     // (the kill came after the commit point), and so does a game update's "<appid>-update"; of any other
@@ -213,4 +220,5 @@ private:
     std::atomic<bool> m_busy{false};                              // a worker runs
     std::atomic<bool> m_stopping{false};
     std::optional<platform::UserEnvironment> m_environment;       // under m_mutex
+    std::set<int> m_missingShortcuts;                             // DesktopShortcutFailed; under m_mutex
 };

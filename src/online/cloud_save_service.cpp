@@ -307,7 +307,6 @@ void LogExtractFailure(const std::string& zipPath, const platform::ZipExtractRes
         LogMessage(LogLevel::Error, "unzOpen failed for %s", zipPath.c_str());
         return;
     case platform::ZipFailure::ReadDirectory:
-    case platform::ZipFailure::NoEntries:
         LogMessage(LogLevel::Error, "Empty zip or cannot go to first file in %s", zipPath.c_str());
         return;
     case platform::ZipFailure::EntryInfo:
@@ -327,6 +326,7 @@ void LogExtractFailure(const std::string& zipPath, const platform::ZipExtractRes
         LogMessage(LogLevel::Error, "Cannot create file %s", result.failedPath.c_str());
         return;
     case platform::ZipFailure::None:
+    case platform::ZipFailure::NoEntries:
     case platform::ZipFailure::NoFiles:
     case platform::ZipFailure::ReadEntry:
     case platform::ZipFailure::WriteFile:
@@ -367,6 +367,13 @@ bool CloudSaveService::ExtractZip(const std::string& zipPath, const std::string&
     platform::ZipExtractOptions options;
     options.applyUnixMode = false;
     const platform::ZipExtractResult unpacked = platform::ExtractZip(zipPath, staging, options);
+    if (unpacked.failure == platform::ZipFailure::NoEntries)
+    {
+        // (what a game whose save files do not exist yet uploads: nothing to restore, and no fault)
+        fs::remove_all(staging, ec);
+        LogMessage(LogLevel::Info, "Cloud save %s is empty: nothing to restore", zipPath.c_str());
+        return true;
+    }
     bool result = unpacked.ok;
     for (const std::string& name : unpacked.links)
         LogMessage(LogLevel::Warn, "ExtractZip: link entry skipped: %s", name.c_str());

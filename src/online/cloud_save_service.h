@@ -70,8 +70,9 @@ public:
     // Before a launch: rules, download, unpacking over `installFolder`. True only when everything unpacked.
     bool DownloadAndExtractSave(int appid, const std::string& installFolder);
     // Unpacks `zipPath` over `targetFolder` as described above, keeping replaced files in the backup
-    // folder of `appid`. True when every entry was written and there was at least one file; an archive
-    // that yields no file changes nothing.
+    // folder of `appid`. True when every entry was written and there was at least one file, and for an
+    // archive with no entries at all (an empty save: nothing to restore). An archive whose entries yield
+    // no file (links, refused names) is false; neither changes anything.
     bool ExtractZip(const std::string& zipPath, const std::string& targetFolder, int appid = 0);
     // Writes the archive of what the rules name below `installFolder`; false when it cannot be written.
     bool PackSaveFiles(const std::vector<SyncRule>& rules, const std::string& installFolder, const std::string& zipPath);

@@ -20,6 +20,11 @@
 
 namespace platform {
 
+// The permission bits an unpacked or installed file or folder may have: the archive's less set-id, sticky
+// and the write bits of group and others, so no other local user can replace a launcher or game file
+// (a shared installation updated as root included). The owner's bits and every execute bit stay.
+inline constexpr unsigned kInstalledModeBits = 0755;
+
 struct ZipExtractOptions
 {
     // Folder detection differs between callers. A name ending in a separator is always a folder.
@@ -28,7 +33,7 @@ struct ZipExtractOptions
     // Leading separators are dropped and the rest unpacked below the target, instead of the entry being
     // refused as an absolute name.
     bool leadingSeparatorIsRelative = false;
-    bool applyUnixMode = true;                 // permission bits (masked to 0777) when the archive has them
+    bool applyUnixMode = true;                 // permission bits (within kInstalledModeBits) when the archive has them
     // Called after every written chunk of file data (at most 64 KiB) and after every entry, with the
     // entries finished so far and the bytes (uncompressed) handled so far; both totals are known up front
     // and the last call of a complete extraction reports done == total. Returning false cancels.
@@ -85,9 +90,9 @@ struct ZipExtractResult
 // package, one that wrote no file installed nothing and must not be taken for an installed one.
 // Files are written under a temporary name and renamed into place once complete, so an existing file
 // is replaced only by a complete one, and a failed entry leaves nothing behind. Files get 0644 and
-// folders 0755, or the archive's Unix permission bits when it was made on Unix and `applyUnixMode` is
-// set (folders always stay writable and searchable for us). The first failure ends the extraction;
-// entries written before it stay.
+// folders 0755, or the archive's Unix permission bits within kInstalledModeBits when it was made on Unix
+// and `applyUnixMode` is set (folders always stay writable and searchable for us). The first failure
+// ends the extraction; entries written before it stay.
 ZipExtractResult ExtractZip(const std::filesystem::path& archive, const std::filesystem::path& target,
                             const ZipExtractOptions& options = {});
 

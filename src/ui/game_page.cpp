@@ -1,7 +1,8 @@
 // The game page (right panel of the library): the header image with the game's logo over it (editable:
 // move and resize with handles, stored per appid when a drag ends), the speed graph over the header
 // while an owned game downloads or unpacks, the one action row that fits the game's state, the play
-// details, the gear menu and the heart. Without a selected game the same child shows the grid.
+// details, the gear menu and the heart, and under them the notice of a desktop shortcut its installation
+// could not make. Without a selected game the same child shows the grid.
 //
 // [SECTION] Selection
 // [SECTION] Header image and logo
@@ -504,6 +505,18 @@ void DrawInstalledDetails(UIController& ui, UIApp& app, const LibraryFrame& fram
     ImGui::Separator();
 }
 
+// The desktop shortcut the installation asked for and could not make, with a button that puts the
+// notice away.
+void DrawShortcutNotice(UIApp& app, int appid)
+{
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextColored(ReadableAccent(app, kAccentOrange), "%s", app.Text("desktop_shortcut_failed").c_str());
+    ImGui::PopTextWrapPos();
+    if (ImGui::Button(KeyLabel(app.Text("close"), "dismiss_shortcut_notice").c_str()))
+        app.downloads->DismissShortcutNotice(appid);
+    ImGui::Separator();
+}
+
 } // namespace
 
 //-----------------------------------------------------------------------------
@@ -580,6 +593,8 @@ void DrawRightPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
     {
         ImGui::SameLine();
         DrawInstalledDetails(ui, app, frame, *page.installed);
+        if (app.downloads && app.downloads->DesktopShortcutFailed(page.appid))
+            DrawShortcutNotice(app, page.appid);
     }
     ImGui::PopID();
     ImGui::EndChild();

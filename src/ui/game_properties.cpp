@@ -80,7 +80,7 @@ void DrawLocationTab(UIController& ui, UIApp& app, GameInfo& game)
         ImGui::Text("%s: ...", app.Text("disk_space_label").c_str());
     ImGui::PopFont();
     if (ImGui::Button(KeyLabel(app.Text("browse"), "browse").c_str()) && !folder.empty())
-        OpenFolder(folder);
+        OpenFolder(app, folder);
 }
 
 void DrawOptionsTab(UIApp& app, GameInfo& game)

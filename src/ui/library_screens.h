@@ -56,9 +56,6 @@ LibraryFrame CopyLibraryFrame(UIApp& app);
 // The glyph, one blank and the text of a language key.
 std::string IconLabel(const char* glyph, const UIApp& app, const char* key);
 
-// Opens a folder with the desktop's file manager; false (logged) when it does not exist.
-bool OpenFolder(const std::string& folder);
-
 // The draw steps (UI thread).
 void DrawLeftPanel(UIController& ui, UIApp& app, LibraryFrame& frame);
 void DrawRightPanel(UIController& ui, UIApp& app, LibraryFrame& frame);

@@ -16,8 +16,6 @@
 #include "online/account_service.h"
 #include "online/favorites_service.h"
 
-#include <SDL3/SDL.h>
-
 #include <filesystem>
 
 //-----------------------------------------------------------------------------
@@ -231,10 +229,11 @@ EntryStatus EntryStatusOf(const UIApp& app, const LibraryEntry& entry)
 void InstalledGameMenuItems(UIController& ui, UIApp& app, GameInfo& game)
 {
     // (the desktop link is the launcher's own desktop entry for the game's launch link)
-    if (ImGui::MenuItem(KeyLabel(app.Text("create_shortcut"), "create_shortcut").c_str()) && !game.title.empty())
-        CreateDesktopShortcut(game.appid, game.title, app.games);
+    if (ImGui::MenuItem(KeyLabel(app.Text("create_shortcut"), "create_shortcut").c_str()) && !game.title.empty() &&
+        CreateDesktopShortcut(game.appid, game.title, app.games) && app.downloads)
+        app.downloads->DismissShortcutNotice(game.appid);
     if (ImGui::MenuItem(KeyLabel(app.Text("local_files"), "local_files").c_str()) && !game.exePath.empty())
-        OpenFolder(FolderOfPath(game.exePath));
+        OpenFolder(app, FolderOfPath(game.exePath));
     if (ImGui::MenuItem(KeyLabel(app.Text("destruction"), "destruction").c_str()))
         UninstallGame(app, game.appid);
     if (ImGui::MenuItem(KeyLabel(app.Text("properties"), "properties").c_str()))
@@ -260,32 +259,3 @@ void ToggleOwnedFavorite(UIController& ui, UIApp& app, int appid)
     ui.MarkDirty();
 }
 
-bool OpenFolder(const std::string& folder)
-{
-    std::error_code error;
-    if (folder.empty() || !std::filesystem::is_directory(folder, error))
-    {
-        LogMessage(LogLevel::Error, "Folder does not exist: %s", folder.c_str());
-        return false;
-    }
-    // (a file URL: every byte outside the unreserved set and '/' is percent-encoded)
-    std::string url = "file://";
-    static const char* kHex = "0123456789ABCDEF";
-    for (unsigned char c : folder)
-    {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
-            url += static_cast<char>(c);
-        else
-        {
-            url += '%';
-            url += kHex[c >> 4];
-            url += kHex[c & 15];
-        }
-    }
-    if (!SDL_OpenURL(url.c_str()))
-    {
-        LogMessage(LogLevel::Error, "Cannot open folder %s: %s", folder.c_str(), SDL_GetError());
-        return false;
-    }
-    return true;
-}

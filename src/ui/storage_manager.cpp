@@ -23,7 +23,6 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -49,27 +48,6 @@ std::string DefaultLibraryPath(const UIApp& app)
     if (!app.libraryPath.empty())
         return app.libraryPath;
     return app.libraries ? app.libraries->GetDefaultLibraryPath() : std::string();
-}
-
-// The program that opens a folder with the desktop's default handler, found on PATH.
-fs::path FindOpener()
-{
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
-    while (!rest.empty())
-    {
-        const std::size_t colon = rest.find(':');
-        const std::string_view folder = rest.substr(0, colon);
-        if (!folder.empty())
-        {
-            const fs::path candidate = fs::path(folder) / "xdg-open";
-            std::error_code ec;
-            if (fs::is_regular_file(candidate, ec))
-                return candidate;
-        }
-        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-    }
-    return "/usr/bin/xdg-open";
 }
 
 // The installed games (appid, title) whose install folder lies in `library`.
@@ -221,13 +199,8 @@ void UIController::DrawStorageContextMenu(UIApp& app, const std::string& library
     if (!ImGui::BeginPopup("StorageContextMenu"))
         return;
     const bool isDefault = libraryPath == DefaultLibraryPath(app);
-    if (ImGui::MenuItem(KeyLabel(app.Text("open_folder"), "open_folder").c_str()) && app.handOver.startProcess)
-    {
-        platform::ProcessStartOptions open;
-        open.program = FindOpener();
-        open.arguments = {libraryPath};
-        app.handOver.startProcess(open);
-    }
+    if (ImGui::MenuItem(KeyLabel(app.Text("open_folder"), "open_folder").c_str()))
+        OpenFolder(app, libraryPath);
     if (!isDefault && ImGui::MenuItem(KeyLabel(app.Text("remove_library"), "remove_library").c_str()))
     {
         const auto games = GamesInLibrary(app, libraryPath);

@@ -93,3 +93,9 @@ struct UIApp
     bool ConnectionFailed() const { return isConnectionFailed && isConnectionFailed(); }
     bool Offline() const { return isOffline && isOffline(); }
 };
+
+// Opens a folder with the desktop's file manager: xdg-open, found on PATH, started through
+// handOver.startProcess like every other program of ours, so it gets the environment as it was (SDL's
+// own opener would pass on what this process changed for itself alone). False, logged, when the folder
+// does not exist or the opener cannot be started.
+bool OpenFolder(const UIApp& app, const std::string& folder);

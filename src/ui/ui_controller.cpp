@@ -11,6 +11,7 @@
 
 #include "core/config_manager.h"
 #include "core/language_manager.h"
+#include "core/logger.h"
 #include "games/download_manager.h"
 #include "games/game_manager.h"
 #include "imgui_internal.h"
@@ -19,7 +20,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 //-----------------------------------------------------------------------------
 // [SECTION] Shell helpers
@@ -42,6 +45,51 @@ HandOverActions DefaultHandOverActions()
         SDL_PushEvent(&quit);
     };
     return actions;
+}
+
+namespace {
+// The program that opens a folder with the desktop's default handler, found on PATH.
+std::filesystem::path FindOpener()
+{
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (!rest.empty())
+    {
+        const std::size_t colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        if (!folder.empty())
+        {
+            const std::filesystem::path candidate = std::filesystem::path(folder) / "xdg-open";
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(candidate, ec))
+                return candidate;
+        }
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    return "/usr/bin/xdg-open";
+}
+} // namespace
+
+bool OpenFolder(const UIApp& app, const std::string& folder)
+{
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error))
+    {
+        LogMessage(LogLevel::Error, "Folder does not exist: %s", folder.c_str());
+        return false;
+    }
+    if (!app.handOver.startProcess)
+        return false;
+    platform::ProcessStartOptions open;
+    open.program = FindOpener();
+    open.arguments = {folder};
+    const platform::ProcessStartResult started = app.handOver.startProcess(open);
+    if (!started.ok)
+    {
+        LogMessage(LogLevel::Error, "Cannot open folder %s: %s", folder.c_str(), started.error.c_str());
+        return false;
+    }
+    return true;
 }
 
 namespace {

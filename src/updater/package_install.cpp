@@ -186,7 +186,7 @@ ReplaceResult ReplaceFileIn(const fs::path& source, int folderFd, const std::str
             close(in);
         return ReplaceResult::WriteFailed;
     }
-    mode_t mode = sourceStat.st_mode & 0777;
+    mode_t mode = sourceStat.st_mode & platform::kInstalledModeBits;
     struct stat old{};
     const bool replacing = fstatat(folderFd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (replacing && S_ISREG(old.st_mode))

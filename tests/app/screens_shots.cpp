@@ -2,7 +2,7 @@
 // program; it is no part of the test suite): a dark, a light and the cycling gradient theme, in English
 // and in Russian, the plain window and the update, log-out and running-games dialogs over it; the
 // library's grid, a game page, the properties window, the install dialog and the page of a game while its
-// package downloads, with its speed graph; the store, the profile, every settings tab and the storage
+// package downloads, with its speed graph, and the page of one whose desktop shortcut could not be made; the store, the profile, every settings tab and the storage
 // manager; the title bar on the light and the gradient themes; the launcher's own sign-in popup, before
 // and after a wrong password; and a failed installation in the list, on the grid and on its page. The
 // screenshots go to <build>/screenshots/screens_*.png.
@@ -153,6 +153,34 @@ TEST_F(LauncherScreensTest, AFailedInstallInTheListTheGridAndOnItsPage)
         Shoot(look, "failed_page");
         StopLauncher();
         fs::remove_all(sandbox.Launcher() / "norvolibary/downloading");
+    }
+}
+
+// An installation that asked for a desktop shortcut where the user has no desktop folder: the game's page
+// tells so (screens_<look>_shortcut_failed_page.png).
+TEST_F(LauncherScreensTest, ADesktopShortcutThatCouldNotBeMadeOnItsPage)
+{
+    const Look looks[] = {{"dark", 0, "en"}, {"light", 1, "ru"}};
+    for (std::size_t i = 0; i < std::size(looks); ++i)
+    {
+        const Look& look = looks[i];
+        SCOPED_TRACE(std::string(look.name) + " " + look.language);
+        // (a game of its own for each look: the one before stays installed)
+        const testing_support::DemoGame& game = catalogue.games[i];
+        StartLauncher(look);
+        UIController& ui = *app->GetUIController();
+        DownloadManager& downloads = *app->GetDownloadManager();
+        downloads.SetUserEnvironment(sandbox.User());  // (its home has no "Desktop")
+        ui.SetActiveSection(NavSection_Library);
+        app->GetGameManager()->InstallGame(game.appid, game.title, "", true, false, 0);
+        FramesWhile([&] { return !downloads.DesktopShortcutFailed(game.appid); }, 30s);
+        ASSERT_TRUE(downloads.DesktopShortcutFailed(game.appid));
+        ui.selection.selectedIndex = -1;
+        ui.selection.selectedRuzodAppid = game.appid;
+        ui.selection.libraryView = LibraryView::Game;
+        Shoot(look, "shortcut_failed_page");
+        EXPECT_TRUE(app->GetGameManager()->IsGameInstalled(game.appid));
+        StopLauncher();
     }
 }
 

@@ -223,11 +223,31 @@ TEST_F(DownloadManagerTest, InstallsPackageManifestVersionAndShortcut)
         EXPECT_FALSE(fs::exists(fs::path(lib) / "downloading"));
         EXPECT_TRUE(games->IsRescanRequested());
         EXPECT_TRUE(fs::exists(temp / "home/Desktop/halvane-launcher-game-1001.desktop"));
+        EXPECT_FALSE(downloads->DesktopShortcutFailed(kNorthern));
         EXPECT_TRUE(Logged(c.logLine));
         EXPECT_TRUE(Logged("Game Северный рубеж installed successfully with version " + c.version));
         EXPECT_EQ(Logged("Failed to parse version response"), c.parseWarning);
         downloads->Update();
     }
+}
+
+// Without a desktop folder the installation completes all the same; a desktop shortcut that was asked for
+// is kept as missing for the game's page, past the pump that forgets the task, until it is put away.
+TEST_F(DownloadManagerTest, ADesktopShortcutThatCannotBeMadeIsKeptForTheGamesPage)
+{
+    fs::remove_all(temp / "home/Desktop");
+    games->InstallGame(kNorthern, Title(kNorthern), MakeLibrary("asked"), true, false, 0);
+    games->InstallGame(kHarbor, Title(kHarbor), MakeLibrary("not_asked"), false, false, 0);
+    for (int appid : {kNorthern, kHarbor})
+    {
+        ASSERT_EQ(Finish(appid), DownloadState::Completed) << downloads->GetError(appid);
+        downloads->Update();
+    }
+    EXPECT_TRUE(Logged("Failed to get desktop path"));
+    EXPECT_TRUE(downloads->DesktopShortcutFailed(kNorthern));
+    EXPECT_FALSE(downloads->DesktopShortcutFailed(kHarbor));
+    downloads->DismissShortcutNotice(kNorthern);
+    EXPECT_FALSE(downloads->DesktopShortcutFailed(kNorthern));
 }
 
 TEST_F(DownloadManagerTest, ManifestIsWrittenLastAndStagingOfInstalledGamesGoesAtStart)

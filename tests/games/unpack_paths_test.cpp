@@ -143,6 +143,7 @@ struct FailureCase
     std::function<void(const fs::path& zip, const fs::path& target)> make;
     std::string updateLine;  // "%Z": the archive's path, "%T": the target's
     std::string cloudLine;
+    bool cloudFails = true;  // (an empty save is nothing to restore)
 };
 
 TEST_F(UnpackPathsTest, WhatEndsAnUnpackingIsLoggedInEachReadersWords)
@@ -151,7 +152,7 @@ TEST_F(UnpackPathsTest, WhatEndsAnUnpackingIsLoggedInEachReadersWords)
         {"not a zip", [](const fs::path& zip, const fs::path&) { WriteFile(zip, "no zip at all"); },
          "Failed to open zip file: %Z", "unzOpen failed for %Z"},
         {"no entries", [](const fs::path& zip, const fs::path&) { BuildZip(zip, {}); },
-         "Zip has no files", "Empty zip or cannot go to first file in %Z"},
+         "Zip has no files", "Cloud save %Z is empty: nothing to restore", false},
         {"entry data cannot be opened",
          [](const fs::path& zip, const fs::path&) {
              BuildZip(zip, {{.name = "a.txt", .data = "a", .store = true}});
@@ -175,7 +176,7 @@ TEST_F(UnpackPathsTest, WhatEndsAnUnpackingIsLoggedInEachReadersWords)
         };
         EXPECT_FALSE(games->Updates().UnzipArchive(zip, target));
         EXPECT_TRUE(Logged(expand(c.updateLine))) << LogText();
-        EXPECT_FALSE(cloud->ExtractZip(zip, target, 7));
+        EXPECT_EQ(cloud->ExtractZip(zip, target, 7), !c.cloudFails);
         EXPECT_TRUE(Logged(expand(c.cloudLine))) << LogText();
     }
     EXPECT_TRUE(Logged("Unzip failed"));

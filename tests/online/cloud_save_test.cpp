@@ -302,16 +302,42 @@ TEST_F(CloudSaveTest, AnUploadCountsOnlyWhenTheBackEndSaysOk)
     EXPECT_FALSE(cloud->UploadCloudSave(kAppid, game.string()));
     EXPECT_TRUE(fs::is_empty(temp / "tmp"));
 
-    // No target exists: an archive without entries still goes up, and unpacking it changes nothing.
+    // No target exists: an archive without entries still goes up.
     backend.SetRoute("POST", "/api/user/saves/7", JsonReply(R"({"status":"ok"})"));
     fs::remove_all(game / "saves");
     EXPECT_TRUE(cloud->UploadCloudSave(kAppid, game.string()));
     const auto upload = backend.RequestsTo("POST", "/api/user/saves/7").back();
     const size_t start = upload.body.find("\r\n\r\n");
     WriteFile(temp / "empty.zip", upload.body.substr(start + 4, upload.body.rfind("\r\n--") - start - 4));
+    EXPECT_EQ(platform::ExtractZip(temp / "empty.zip", temp / "unpacked").failure, platform::ZipFailure::NoEntries);
+}
+
+// A save that holds nothing (what a game whose save files do not exist yet uploads) is nothing to restore:
+// every launch takes it without an error line. An archive with entries of which none can be unpacked (a
+// link, a name that leaves the game's folder) still fails and says so. Neither changes the game's files.
+TEST_F(CloudSaveTest, AnEmptySaveIsNothingToRestoreButOneThatYieldsNoFileFails)
+{
+    Rules(R"([{"path":"saves","type":"folder"}])");
     Put("keep.txt", "kept");
-    EXPECT_FALSE(cloud->ExtractZip((temp / "empty.zip").string(), game.string(), kAppid));
+    ASSERT_TRUE(cloud->UploadCloudSave(kAppid, game.string()));  // (no "saves" folder: no entries)
+    for (int launch = 0; launch < 2; ++launch)
+        EXPECT_TRUE(cloud->DownloadAndExtractSave(kAppid, game.string()));
+    EXPECT_EQ(LogText().find("[ERROR]"), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("is empty: nothing to restore"), std::string::npos);
     EXPECT_EQ(FilesBelow(game), (std::map<std::string, std::string>{{"keep.txt", "kept"}}));
+
+    for (const testing_support::NamedZipFixture& archive : testing_support::ZipsThatYieldNoFile("keep.txt"))
+    {
+        SCOPED_TRACE(archive.name);
+        StoreArchive(archive.entries);
+        const std::size_t logged = LogText().size();
+        EXPECT_FALSE(cloud->DownloadAndExtractSave(kAppid, game.string()));
+        const std::string lines = LogText().substr(logged);
+        EXPECT_NE(lines.find("[ERROR]"), std::string::npos) << lines;
+        EXPECT_NE(lines.find("holds no file that could be unpacked"), std::string::npos) << lines;
+        EXPECT_EQ(FilesBelow(game), (std::map<std::string, std::string>{{"keep.txt", "kept"}}));
+        EXPECT_FALSE(fs::is_symlink(game / "keep.txt"));
+    }
 }
 
 // The cache is a second writer of the statistics file: a file it could not read stays byte for byte (what

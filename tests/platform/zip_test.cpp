@@ -348,12 +348,18 @@ TEST(ZipExtract, PermissionBitsFollowTheArchiveOnlyWhenAskedAndMadeOnUnix)
                               {.name = "suid.bin", .data = "s", .unixMode = 0104755},
                               {.name = "nobits.txt", .data = "n", .unixMode = 0100000},
                               {.name = "dos.txt", .data = "d"},
-                              {.name = "dosdir/", .dosDirectory = true}});
+                              {.name = "dosdir/", .dosDirectory = true},
+                              {.name = "shared/", .unixMode = 040777},
+                              {.name = "shared/anyone.txt", .data = "a", .unixMode = 0100666},
+                              {.name = "shared/anyone.sh", .data = "#!/bin/sh\n", .unixMode = 0100777},
+                              {.name = "team.sh", .data = "#!/bin/sh\n", .unixMode = 0100770}});
+    // (no one but the owner may write what is unpacked, whatever the archive says)
     const std::map<std::string, std::pair<unsigned, unsigned>> expected = {
         // name: {mode with applyUnixMode, mode without}
         {"tools", {0700, 0755}},     {"tools/run.sh", {0755, 0644}}, {"private.cfg", {0600, 0644}},
         {"suid.bin", {0755, 0644}},  {"nobits.txt", {0644, 0644}},   {"dos.txt", {0644, 0644}},
-        {"dosdir", {0755, 0755}},
+        {"dosdir", {0755, 0755}},    {"shared", {0755, 0755}},       {"shared/anyone.txt", {0644, 0644}},
+        {"shared/anyone.sh", {0755, 0644}},                          {"team.sh", {0750, 0644}},
     };
     for (bool apply : {true, false})
     {

@@ -196,18 +196,6 @@ protected:
         account.reset();
     }
 
-    // One frame; the texts it drew, one per line.
-    std::string FrameText()
-    {
-        std::string text;
-        harness.Frame([&] {
-            ImGui::LogToBuffer();
-            ui.Draw(app);
-            text = ImGui::GetCurrentContext()->LogBuffer.c_str();
-            ImGui::LogFinish();
-        });
-        return text;
-    }
     // Clicks the item labelled with the text of `key` and identified by it (KeyLabel).
     bool ClickKey(const std::string& key) { return Click(KeyLabel(app.Text(key), key)); }
     // Clicks an item without a visible label by its identifier path inside the child window whose name

@@ -13,6 +13,7 @@
 #include "online/account_service.h"
 #include "online/favorites_service.h"
 #include "online/ruzod_service.h"
+#include "platform/session_bus.h"
 #include "support/fake_backend.h"
 #include "support/zip_fixture.h"
 #include "ui/library_logic.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -535,6 +537,20 @@ protected:
         Frame();
     }
 
+    // The properties window's tabs (general, location, options) as the last frame drew them. Tabs report
+    // no label: they are the items on the row below the header's close button.
+    std::vector<testing_support::ImGuiHarnessItem> PropertiesTabs() const
+    {
+        const std::vector<testing_support::ImGuiHarnessItem>& items = harness.Items();
+        const auto close = std::find_if(items.begin(), items.end(), [](const auto& item) { return item.Label == "Close##close_button"; });
+        std::vector<testing_support::ImGuiHarnessItem> tabs;
+        if (close == items.end() || close + 1 == items.end())
+            return tabs;
+        std::copy_if(close + 1, items.end(), std::back_inserter(tabs),
+                     [&](const auto& item) { return item.Rect.Min.y == (close + 1)->Rect.Min.y; });
+        return tabs;
+    }
+
     std::string libraryFolder;
     LibraryManager libraries;
     GameManager games{config.get(), nullptr};
@@ -785,13 +801,7 @@ TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
     ASSERT_NE(window, nullptr);
     const ImVec2 pos = window->Pos;
     const ImVec2 size = window->Size;
-    // (tabs report no label: the options tab is the third item on the row below the header's close button)
-    const std::vector<testing_support::ImGuiHarnessItem>& items = harness.Items();
-    const auto close = std::find_if(items.begin(), items.end(), [](const auto& item) { return item.Label == "Close##close_button"; });
-    ASSERT_LT(close + 1, items.end());
-    std::vector<testing_support::ImGuiHarnessItem> tabs;
-    std::copy_if(close + 1, items.end(), std::back_inserter(tabs),
-                 [&](const auto& item) { return item.Rect.Min.y == (close + 1)->Rect.Min.y; });
+    const std::vector<testing_support::ImGuiHarnessItem> tabs = PropertiesTabs();
     ASSERT_EQ(tabs.size(), 3u);
     harness.MouseMove(tabs[2].Center());
     Frame();
@@ -1083,6 +1093,131 @@ TEST_F(LibraryScreensTest, FavouritesFromTheListTheGridAndTheHeart)
     std::vector<GameInfo> reread = {Game(20, "Pixel Harbor", true)};
     ASSERT_TRUE(config->LoadGamesConfig(reread));
     EXPECT_FALSE(reread[0].favorite);
+}
+
+// The page's gear menu ("local files") and the properties window ("browse") hand the game's folder to
+// the desktop's opener through the hand-over's spawn, the one every program of ours goes through.
+TEST_F(LibraryScreensTest, LocalFilesOpenThroughOurOwnSpawn)
+{
+    Install(20, "Pixel Harbor");
+    const std::string folder = libraryFolder + "/common/Pixel Harbor";
+    std::filesystem::create_directories(folder);
+    ui.SetActiveSection(NavSection_Library);
+    ui.selection.selectedIndex = 0;
+    ui.selection.libraryView = LibraryView::Game;
+    Frame();
+    ASSERT_TRUE(Click("\xEE\x81\x81##gear_context_menu"));
+    ASSERT_TRUE(Click("Browse local files##local_files"));
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].program.filename(), "xdg-open");
+    EXPECT_EQ(started[0].arguments, std::vector<std::string>{folder});
+
+    ui.OpenGameProperties(app, 20);
+    Frames(3);
+    const std::vector<testing_support::ImGuiHarnessItem> tabs = PropertiesTabs();
+    ASSERT_EQ(tabs.size(), 3u);
+    harness.MouseMove(tabs[1].Center());  // (the location tab)
+    Frame();
+    harness.MouseClick();
+    Frames(3);
+    ASSERT_TRUE(Click("Browse local files##browse"));
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1].program, started[0].program);
+    EXPECT_EQ(started[1].arguments, std::vector<std::string>{folder});
+
+    // A folder that is gone starts nothing.
+    std::filesystem::remove_all(folder);
+    EXPECT_FALSE(OpenFolder(app, folder));
+    EXPECT_EQ(started.size(), 2u);
+}
+
+// Run in a child process of the test (the guard changes the process environment for good): where no
+// session bus is named, the launcher keeps libdbus from launching one with "disabled:", and a folder
+// opened through the launcher's own hand-over (a fake opener first on PATH writes what it got) sees
+// DBUS_SESSION_BUS_ADDRESS as it was, unset or empty.
+void OpenFolderUnderTheBusGuard(const std::optional<std::string>& unnamed, const std::filesystem::path& temp)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(temp / "runtime");
+    fs::create_directories(temp / "bin");
+    fs::create_directories(temp / "Games");
+    setenv("XDG_RUNTIME_DIR", (temp / "runtime").c_str(), 1);  // (no bus socket there)
+    if (unnamed)
+        setenv("DBUS_SESSION_BUS_ADDRESS", unnamed->c_str(), 1);
+    else
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!platform::KeepSessionBusFromAutolaunching() || std::getenv("DBUS_SESSION_BUS_ADDRESS") != std::string("disabled:"))
+        std::_Exit(2);
+    const fs::path record = temp / "opened.txt";
+    testing_support::WriteFile(temp / "bin" / "xdg-open",
+                               "#!/bin/sh\nprintf '%s|%s' \"${DBUS_SESSION_BUS_ADDRESS-unset}\" \"$1\" > \"" +
+                                   record.string() + ".part\" && mv \"" + record.string() + ".part\" \"" +
+                                   record.string() + "\"\n");
+    fs::permissions(temp / "bin" / "xdg-open", fs::perms::owner_all);
+    setenv("PATH", ((temp / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+
+    UIApp app;
+    app.handOver = DefaultHandOverActions();
+    if (!OpenFolder(app, (temp / "Games").string()))
+        std::_Exit(3);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!fs::exists(record) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    const std::string expected = unnamed.value_or("unset") + "|" + (temp / "Games").string();
+    std::_Exit(fs::exists(record) && testing_support::ReadFile(record) == expected ? 0 : 4);
+}
+
+TEST(OpenFolderEnvironment, TheOpenerGetsTheSessionBusAddressAsItWas)
+{
+    for (const std::optional<std::string>& unnamed : {std::optional<std::string>(), std::optional<std::string>("")})
+    {
+        SCOPED_TRACE(unnamed ? "empty" : "unset");
+        testing_support::TempDir temp;
+        EXPECT_EXIT(OpenFolderUnderTheBusGuard(unnamed, temp.Path()), testing::ExitedWithCode(0), "");
+    }
+}
+
+// An installation that asked for a desktop shortcut and could not make one (the user has no desktop
+// folder) completes, and the game's page tells the user so until the notice is put away.
+TEST_F(LibraryScreensTest, ADesktopShortcutThatCouldNotBeMadeIsToldOnTheGamesPage)
+{
+    Own(R"([{"appid":30,"title":"North","contextdlc":0}])");
+    testing_support::BuildZip(temp / "north.zip", {{.name = "game.sh", .data = "#!/bin/sh\n"}});
+    backend.SetRoute("GET", "/api/games/30/download", testing_support::FileReply(testing_support::ReadFile(temp / "north.zip")));
+    backend.SetRoute("GET", "/api/games/30/manifest",
+                     testing_support::TextReply("appid=30\ntitle=North\napppath=North\nexecutelaunch=game.sh\n"));
+    DownloadManager downloads(network.get(), &games);
+    platform::UserEnvironment desktopless;
+    desktopless.home = (temp / "home").string();  // (no "Desktop" in it)
+    std::filesystem::create_directories(desktopless.home);
+    downloads.SetUserEnvironment(desktopless);
+    app.downloads = &downloads;
+    ui.SetActiveSection(NavSection_Library);
+    Frame();
+    ASSERT_TRUE(Click("North##row"));
+
+    downloads.AddTask(30, "North", network->BaseUrl() + "/api/games/30/download", "/api/games/30/manifest",
+                      libraryFolder, true, false, 0);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!IsFinalState(downloads.GetState(30)) && std::chrono::steady_clock::now() < deadline)
+    {
+        Frame();
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(downloads.GetState(30), DownloadState::Completed) << downloads.GetError(30);
+    downloads.Update();  // (the completed task is forgotten; the notice stays)
+    games.ScanGames();
+    Frames(2);
+    EXPECT_EQ(ui.selection.selectedAppid, 30);
+    EXPECT_TRUE(Shown("\xEE\x82\x93 Play##play")) << "the game is installed";
+    EXPECT_TRUE(downloads.DesktopShortcutFailed(30));
+    EXPECT_NE(FrameText().find(app.Text("desktop_shortcut_failed")), std::string::npos);
+
+    ASSERT_TRUE(Click("Close##dismiss_shortcut_notice"));
+    EXPECT_FALSE(downloads.DesktopShortcutFailed(30));
+    EXPECT_EQ(FrameText().find(app.Text("desktop_shortcut_failed")), std::string::npos);
+    downloads.Shutdown();
+    app.downloads = nullptr;
 }
 
 } // namespace

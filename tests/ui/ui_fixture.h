@@ -5,6 +5,7 @@
 
 #include "core/config_manager.h"
 #include "core/language_manager.h"
+#include "imgui_internal.h"
 #include "support/imgui_harness.h"
 #include "support/temp_dir.h"
 #include "ui/ui_controller.h"
@@ -58,6 +59,18 @@ protected:
             ui.Draw(app);
             ui.DrawChangelogWindow(app);
         });
+    }
+    // One frame of the launcher window; the texts it drew, one per line.
+    std::string FrameText()
+    {
+        std::string text;
+        harness.Frame([&] {
+            ImGui::LogToBuffer();
+            ui.Draw(app);
+            text = ImGui::GetCurrentContext()->LogBuffer.c_str();
+            ImGui::LogFinish();
+        });
+        return text;
     }
     bool Shown(const std::string& label) const { return harness.FindItem(label).has_value(); }
     // The window of that name as drawn in the last frame (a modal popup's window carries its identifier),

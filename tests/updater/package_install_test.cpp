@@ -296,6 +296,47 @@ TEST(CopyPackageFilesTest, InstallsEverythingButTheUpdateProgram)
         EXPECT_NE(fs::path(entry).filename().string().front(), '.') << entry;
 }
 
+// Whatever modes a package's entries carry, neither the unpacked files nor the installed copies are writable
+// by group or others (an installation updated as root is shared); owner and execute bits stay. The copy
+// keeps to that on its own, from an unpack folder whose files were left writable by anyone.
+TEST(CopyPackageFilesTest, NoInstalledFileIsWritableByOthers)
+{
+    struct Row
+    {
+        const char* name;
+        std::uint32_t archiveMode;
+        unsigned expected;
+    };
+    const Row rows[] = {
+        {"open.sh", 0100777, 0755},
+        {"anyone.txt", 0100666, 0644},
+        {"team.sh", 0100770, 0750},
+        {"shared", 040777, 0755},
+        {"shared/group.txt", 0100664, 0644},
+    };
+    TempDir dir;
+    std::vector<testing_support::ZipFixtureEntry> entries;
+    for (const Row& row : rows)
+    {
+        const bool folder = (row.archiveMode & S_IFMT) == S_IFDIR;
+        entries.push_back({.name = std::string(row.name) + (folder ? "/" : ""), .data = folder ? "" : "data",
+                           .unixMode = row.archiveMode});
+    }
+    BuildZip(dir / "p.zip", entries);
+    const fs::path install = dir / "install";
+    const fs::path unpack = install / "_update";
+    updater::ProgressView view;
+    ASSERT_TRUE(updater::ExtractPackage(dir / "p.zip", unpack, view));
+    for (const Row& row : rows)
+    {
+        EXPECT_EQ(ModeOf(unpack / row.name), row.expected) << "unpacked " << row.name;
+        fs::permissions(unpack / row.name, static_cast<fs::perms>(row.archiveMode & 0777));
+    }
+    ASSERT_TRUE(updater::CopyPackageFiles(unpack, install, view));
+    for (const Row& row : rows)
+        EXPECT_EQ(ModeOf(install / row.name), row.expected) << "installed " << row.name;
+}
+
 // A program of the installation that is running cannot be opened for writing, but a rename still gives
 // its name to the new file: it is replaced, and the running program goes on from its old file.
 TEST(CopyPackageFilesTest, ARunningProgramIsReplaced)

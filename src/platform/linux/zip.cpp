@@ -397,7 +397,8 @@ bool IsFolderEntry(const std::string& name, const unz_file_info64& info, const Z
     return options.emptyEntryWithoutDotIsFolder && info.uncompressed_size == 0 && name.find('.') == std::string::npos;
 }
 
-// The permission bits to give the entry: the archive's own when it was made on Unix and has any.
+// The permission bits to give the entry: the archive's own, within kInstalledModeBits, when it was made
+// on Unix and has any.
 mode_t EntryMode(const unz_file_info64& info, const ZipExtractOptions& options, bool folder)
 {
     const mode_t unixMode = static_cast<mode_t>(info.external_fa >> 16) & 0777;
@@ -405,7 +406,7 @@ mode_t EntryMode(const unz_file_info64& info, const ZipExtractOptions& options, 
     if (!options.applyUnixMode || !madeOnUnix || unixMode == 0)
         return folder ? kUnpackedFolderMode : kUnpackedFileMode;
     // (A folder we cannot write into or enter would fail every entry below it.)
-    return folder ? unixMode | 0700 : unixMode;
+    return (folder ? unixMode | 0700 : unixMode) & kInstalledModeBits;
 }
 
 bool IsSymlinkEntry(const unz_file_info64& info)
