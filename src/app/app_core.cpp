@@ -36,7 +36,6 @@
 #include "platform/program_name.h"
 #include "platform/url_scheme.h"
 #include "ui/social_window.h"
-#include "ui/tray_icon.h"
 #include "ui/ui_controller.h"
 
 #include <algorithm>
@@ -282,7 +281,8 @@ void AppCore::StartGameLibrary()
     m_gameManager->SetOnLibraryChanged([this] { OnLibraryChanged(); });
     // The tray icon (the launcher runs on without one when the desktop offers no tray); it shows a few
     // frames after the first.
-    CreateTrayIcon();
+    m_tray.Start({m_window, m_gameManager.get(), m_languageManager.get(),
+                  [this](int appid) { LaunchInstalledGame(appid); }, m_environment.queryTrayHost});
     // Games that load the game API library may now report themselves.
     m_pipeServer->Start();
 }
@@ -481,8 +481,7 @@ void AppCore::StopServices()
         m_friendsManager->Shutdown();
     if (m_pipeServer)
         m_pipeServer->Stop();
-    if (m_trayIcon)
-        m_trayIcon->Shutdown();
+    m_tray.Shutdown();
     // With every worker stopped, the calls that point from an object to one destroyed before it are
     // dropped, so none can reach it afterwards.
     if (m_gameManager)

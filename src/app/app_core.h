@@ -1,5 +1,5 @@
 // The launcher's single application object: it owns every long-lived object of the launcher (REST
-// client, game library, downloads, account, store, tray icon, pipe server, user interface, image cache,
+// client, game library, downloads, account, store, tray presence, pipe server, user interface, image cache,
 // friends, cloud saves, library folders), the window with its OpenGL context, the instance lock and the
 // window chrome's state. Init starts them in a fixed order, in a few phases; RunFrame runs one frame;
 // HandleEvent takes SDL's events; Shutdown takes everything down in phases that mirror Init's.
@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,13 +25,13 @@
 #include "app/app_fonts.h"
 #include "app/app_launch_link.h"
 #include "app/idle_frames.h"
+#include "app/tray_presence.h"
 #include "app/window_chrome.h"
 #include "online/account_service.h"
 #include "online/connection_check.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
 #include "platform/status_notifier.h"
-#include "ui/tray_menu.h"
 #include "ui/ui_app.h"
 
 class AvatarService;
@@ -47,7 +46,6 @@ class NetworkClient;
 class PipeServer;
 class RuzodService;
 class SocialWindow;
-class TrayIcon;
 class UIController;
 class UserSettingsService;
 
@@ -157,14 +155,11 @@ public:
     // Set by the user interface when its close button hides the window to the tray: frames then come at
     // most every 150 ms. Showing, restoring or focusing the window again ends it. A hidden window (however
     // it got there, whatever the flag says) builds no interface and draws nothing: its frame only does
-    // what must go on without it (RunHiddenFrame).
-    void SetLowPowerMode(bool lowPower) { m_lowPowerMode = lowPower; }
-    bool IsLowPowerMode() const { return m_lowPowerMode; }
-    // The window's close (the title bar's button, the window manager's close): hidden to the tray while a
-    // status-notifier host shows the tray icon, minimised otherwise. Without a tray icon the window is
-    // minimised at once; with one, the session bus is asked again on a worker (a hung bus must not freeze
-    // the window) and a later frame hides or minimises the window by the answer.
-    void CloseWindow();
+    // what must go on without it (RunHiddenFrame). Both forward to the tray presence, which keeps the flag.
+    void SetLowPowerMode(bool lowPower) { m_tray.SetLowPowerMode(lowPower); }
+    bool IsLowPowerMode() const { return m_tray.IsLowPowerMode(); }
+    // The window's close (the title bar's button, the window manager's close): TrayPresence::CloseWindow.
+    void CloseWindow() { m_tray.CloseWindow(); }
 
 private:
     // One reading of the global mouse and of the window, taken at the start of the chrome step.
@@ -214,20 +209,9 @@ private:
     void ShutdownUserInterface();
     void OnLibraryRescanned(int selectAppid);
     void OnLibraryChanged();
-    void CreateTrayIcon();
-    void ShowTrayIconOnce();
-    // The tray menu's look at the games, at most once a second.
-    void RefreshTrayMenu();
-    // Asks the session bus for a tray host on a worker (unless a question is out already).
-    void AskTrayHost();
-    // The worker's answer, once it is there: the tray icon is made, or the window closed, by it.
-    void TakeTrayHostAnswer();
-    void CreateTrayIconFor(platform::TrayHostState host);
-    void CloseWindowFor(platform::TrayHostState host);
     void PresentFrame();
     WindowMotion MotionNow() const;
     // Event steps (app_frame.cpp)
-    void HandleTrayEvent(const TrayEvent& request);
     // Starts the installed game `appid` through the game library (launch links, the tray menu); false when
     // it is not installed.
     bool LaunchInstalledGame(int appid);
@@ -259,7 +243,9 @@ private:
     // The connection check: built after the REST client and the services it starts, started at the end
     // of Init, stopped first in Shutdown, drawn by the frame.
     std::unique_ptr<ConnectionCheck> m_connection;
-    std::unique_ptr<TrayIcon> m_trayIcon;
+    // The tray icon, the tray-host question and the window's close, with low-power mode. It holds the
+    // window, the game library, the language and a call back to LaunchInstalledGame.
+    TrayPresence m_tray;
     std::unique_ptr<FriendsManager> m_friendsManager;
     std::unique_ptr<SocialWindow> m_socialWindow;  // draws the friends manager's lists
     std::unique_ptr<UIController> m_uiController;
@@ -278,7 +264,6 @@ private:
     ResizeStart m_chromeStart;    // mouse, position and size at the press or the last resize step
     std::array<SDL_Cursor*, static_cast<size_t>(ChromeCursor::Count)> m_cursors{};
 
-    bool m_lowPowerMode = false;
     WheelRemainder m_wheelRemainder;
     float m_wheelSpeed = kWheelSpeed;
     float m_wheelSmoothing = kWheelSmoothing;
@@ -304,13 +289,4 @@ private:
     // window keeps the focus.
     bool m_pointerOutside = false;
     std::optional<FileStamp> m_unreadableHandOver; // the hand-over file last reported as unreadable
-    // The tray's registered SDL event type; 0 (no event has it) until the tray icon is made at start-up.
-    Uint32 m_trayEventType = 0;
-    std::uint64_t m_trayRefreshedAt = 0; // tick count of the tray menu's last look at the games
-    bool m_trayIconShown = false;        // the icon is put in the tray a few frames after the first
-    int m_framesBeforeTray = 0;
-    // The tray-host question on its worker, and what waits for the answer.
-    std::future<platform::TrayHostState> m_trayHostAnswer;
-    bool m_trayIconAwaitsHost = false;
-    bool m_closeAwaitsHost = false;
 };

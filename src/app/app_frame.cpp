@@ -100,8 +100,7 @@ bool AppCore::RunFrame()
         PresentFrame();
 
     // 13.
-    ShowTrayIconOnce();
-    TakeTrayHostAnswer();
+    m_tray.EndFrame();
     PaceFrame();
     return true;
 }
@@ -119,11 +118,10 @@ void AppCore::RunHiddenFrame()
     ProcessHandOverFile();
     ServeInstanceRequests();
     TakeLibraryNews();
-    RefreshTrayMenu();
+    m_tray.RefreshMenu();
     if (m_downloadManager)
         m_downloadManager->Update();
-    ShowTrayIconOnce();
-    TakeTrayHostAnswer();
+    m_tray.EndFrame();
     PaceFrame();
 }
 
@@ -163,13 +161,14 @@ void AppCore::PaceFrame()
         return;
     }
     std::optional<std::uint64_t> interval = kLowPowerFrameIntervalMs;
-    if (!m_lowPowerMode)
+    const bool lowPower = m_tray.IsLowPowerMode();
+    if (!lowPower)
     {
         const WindowMotion motion = MotionNow();
         const bool focused = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
         interval = FrameIntervalMs(motion, focused);
     }
-    if (m_lowPowerMode || interval == kFrameIntervalMs)
+    if (lowPower || interval == kFrameIntervalMs)
     {
         // Full rate (or the slow beat of low-power mode): the rest of the interval is slept.
         const std::uint64_t delay = FrameDelay(m_framePacer, now, *interval);
@@ -332,11 +331,8 @@ bool AppCore::HandleEvent(const SDL_Event& event)
     m_presentWanted = true;
 
     // 1. The tray icon's events.
-    if (const std::optional<TrayEvent> request = ReadTrayEvent(event, m_trayEventType))
-    {
-        HandleTrayEvent(*request);
+    if (m_tray.HandleEvent(event))
         return true;
-    }
     // 2. A double click in the title-bar zone maximises or restores; it does not reach the interface.
     if (event.type == SDL_EVENT_MOUSE_BUTTON_DOWN && event.button.clicks == 2 && m_window)
     {
@@ -383,7 +379,7 @@ bool AppCore::HandleEvent(const SDL_Event& event)
     case SDL_EVENT_WINDOW_SHOWN:
     case SDL_EVENT_WINDOW_RESTORED:
     case SDL_EVENT_WINDOW_FOCUS_GAINED:
-        m_lowPowerMode = false;
+        m_tray.SetLowPowerMode(false);
         break;
     case SDL_EVENT_MOUSE_BUTTON_UP:
         if (event.button.button == SDL_BUTTON_LEFT)
@@ -434,21 +430,4 @@ void AppCore::HandleLeftButtonDown(float x, float y)
         m_chromeStart.y = static_cast<float>(window.y);
         SDL_CaptureMouse(true);
     }
-}
-
-void AppCore::HandleTrayEvent(const TrayEvent& request)
-{
-    if (request.kind == TrayEvent_ShowWindow)
-    {
-        if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED)
-            SDL_RestoreWindow(m_window);
-        else
-            SDL_ShowWindow(m_window);
-        SDL_RaiseWindow(m_window);
-        m_lowPowerMode = false;
-        return;
-    }
-    // TrayEvent_LaunchGame: the appid chosen in the tray menu.
-    if (request.kind == TrayEvent_LaunchGame && request.appid > 0)
-        LaunchInstalledGame(request.appid);
 }

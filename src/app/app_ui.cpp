@@ -1,5 +1,5 @@
 // The application's side of the user interface: what the screens reach of it (UIApp), their place in the
-// frame, the tray icon, and what the game library's rescans and changes tell them.
+// frame, and what the game library's rescans and changes tell them and the tray's menu.
 #include "app/app_core.h"
 
 #include <SDL3/SDL_opengl.h>
@@ -13,13 +13,7 @@
 #include "online/account_service.h"
 #include "online/friends_manager.h"
 #include "ui/social_window.h"
-#include "ui/tray_icon.h"
 #include "ui/ui_controller.h"
-
-namespace {
-constexpr std::uint64_t kTrayRefreshIntervalMs = 1000;
-constexpr int kFramesBeforeTrayIcon = 10;
-} // namespace
 
 void AppCore::ConnectUserInterface()
 {
@@ -120,19 +114,7 @@ void AppCore::DrawUserInterface()
     if (m_socialWindow)
         m_socialWindow->Draw();
 
-    RefreshTrayMenu();
-}
-
-void AppCore::RefreshTrayMenu()
-{
-    // The tray menu follows the games and their last-played times; a look once a second is enough (the
-    // menu's entries are rebuilt only when what it lists changed).
-    const std::uint64_t now = SDL_GetTicks();
-    if (m_trayIcon && now - m_trayRefreshedAt >= kTrayRefreshIntervalMs)
-    {
-        m_trayRefreshedAt = now;
-        m_trayIcon->Refresh();
-    }
+    m_tray.RefreshMenu();
 }
 
 void AppCore::PresentFrame()
@@ -165,104 +147,6 @@ WindowMotion AppCore::MotionNow() const
     return MotionOf(inputs);
 }
 
-void AppCore::CreateTrayIcon()
-{
-    m_trayIcon = std::make_unique<TrayIcon>();
-    m_trayEventType = m_trayIcon->GetUserEventType();
-    m_trayIcon->SetWindow(m_window);
-    TraySources sources;
-    // (copies: the game library's workers may change both while the menu is built)
-    sources.lastPlayed = [games = m_gameManager.get()] { return games->GetLastPlayedMap(); };
-    sources.installedTitle = [games = m_gameManager.get()](int appid) -> std::optional<std::string> {
-        const std::optional<GameInfo> game = games->FindGameCopy(appid);
-        return game ? std::optional<std::string>(game->title) : std::nullopt;
-    };
-    sources.texts = [this] {
-        return TrayMenuTexts{m_uiApp.Text("tray_no_games"), m_uiApp.Text("tray_open_launcher"), m_uiApp.Text("tray_quit")};
-    };
-    m_trayIcon->SetSources(std::move(sources));
-}
-
-void AppCore::ShowTrayIconOnce()
-{
-    // The desktop toolkit behind the tray takes a tenth of a second to start: it starts a few frames
-    // after the first one, so the window is on screen before (the display sees a frame only once the
-    // event pump has flushed it).
-    if (!m_trayIcon || m_trayIconShown || ++m_framesBeforeTray < kFramesBeforeTrayIcon)
-        return;
-    m_trayIconShown = true;
-    // An icon nobody shows would only cost the toolkit's start (and, without a session bus, the toolkit
-    // would launch one that outlives the launcher): the window then minimises instead of hiding. The bus
-    // is asked on a worker; the icon is made by the frame that finds the answer.
-    m_trayIconAwaitsHost = true;
-    AskTrayHost();
-}
-
-void AppCore::AskTrayHost()
-{
-    if (m_trayHostAnswer.valid())
-        return; // (one question at a time: its answer serves whatever waits for it)
-    std::function<platform::TrayHostState()> query = m_environment.queryTrayHost;
-    m_trayHostAnswer = std::async(std::launch::async, [query = std::move(query)] {
-        return query ? query() : platform::QueryTrayHost();
-    });
-}
-
-void AppCore::TakeTrayHostAnswer()
-{
-    if (!m_trayHostAnswer.valid() ||
-        m_trayHostAnswer.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return;
-    const platform::TrayHostState host = m_trayHostAnswer.get();
-    if (std::exchange(m_trayIconAwaitsHost, false))
-        CreateTrayIconFor(host);
-    if (std::exchange(m_closeAwaitsHost, false))
-        CloseWindowFor(host);
-}
-
-void AppCore::CreateTrayIconFor(platform::TrayHostState host)
-{
-    if (host != platform::TrayHostState::HostPresent)
-    {
-        LogMessage(LogLevel::Info, "Tray icon not shown: %s",
-                   host == platform::TrayHostState::NoSessionBus ? "no session bus"
-                                                                  : "no status-notifier host on the session bus");
-        return;
-    }
-    SDL_Surface* icon = CreateTrayIconSurface();
-    if (m_trayIcon->Create(icon, kLauncherWindowTitle))
-        LogMessage(LogLevel::Info, "Tray icon shown");
-    SDL_DestroySurface(icon);
-}
-
-void AppCore::CloseWindow()
-{
-    if (!m_window)
-        return;
-    // (the host is asked again: a panel that went away since the icon was made shows nothing)
-    if (!(m_trayIcon && m_trayIcon->IsCreated()))
-    {
-        CloseWindowFor(platform::TrayHostState::NoHost);
-        return;
-    }
-    m_closeAwaitsHost = true;
-    AskTrayHost();
-}
-
-void AppCore::CloseWindowFor(platform::TrayHostState host)
-{
-    const bool trayIconCreated = m_trayIcon && m_trayIcon->IsCreated();
-    if (ChooseCloseAction(trayIconCreated, host) == CloseAction::HideToTray)
-    {
-        SDL_HideWindow(m_window);
-        SetLowPowerMode(true);
-        LogMessage(LogLevel::Info, "Window closed to the tray");
-        return;
-    }
-    SDL_MinimizeWindow(m_window);
-    LogMessage(LogLevel::Info, "Window minimised: no tray icon would bring it back");
-}
-
 void AppCore::ShutdownUserInterface()
 {
     if (m_uiController)
@@ -271,8 +155,7 @@ void AppCore::ShutdownUserInterface()
 
 void AppCore::OnLibraryRescanned(int selectAppid)
 {
-    if (m_trayIcon)
-        m_trayIcon->Refresh();
+    m_tray.RefreshMenuNow();
     if (!m_uiController)
         return;
     m_uiController->InvalidateInstalledGames();
@@ -302,8 +185,7 @@ void AppCore::OnLibraryRescanned(int selectAppid)
 
 void AppCore::OnLibraryChanged()
 {
-    if (m_trayIcon)
-        m_trayIcon->Refresh();
+    m_tray.RefreshMenuNow();
     if (!m_uiController)
         return;
     m_uiController->MarkDirty();

@@ -1,10 +1,12 @@
 // The tray icon on SDL's tray, on the test display: its entries follow the menu model, and choosing one
 // sends the tray event (kind and appid apart) or SDL's quit event. The tray's toolkit talks to a session
-// bus of the test's own (without one it would launch a bus that outlives the test).
+// bus of the test's own (without one it would launch a bus that outlives the test). The application's
+// tray presence acts on those events.
 #include "x11_window.h"
 
 #include "support/session_bus.h"
 
+#include "app/tray_presence.h"
 #include "ui/tray_icon.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +163,44 @@ TEST_F(TrayIconTest, OpenLauncherShowsTheHiddenWindowAndAsksToLeaveLowPower)
     ASSERT_TRUE(request);
     EXPECT_EQ(request->kind, TrayEvent_ShowWindow);
     SDL_DestroyWindow(window);
+}
+
+// The application takes only its own tray's events: "open launcher" brings the hidden window back and
+// ends low-power mode, a game of the menu goes to the launch call, an appid of 0 goes nowhere.
+TEST(TrayPresenceTest, ItsTrayEventsShowTheWindowOrLaunchTheChosenGame)
+{
+    app_testing::X11Connection x11;
+    if (!x11.IsOpen())
+        GTEST_SKIP() << "no X display (the test suite runs window tests under Xvfb)";
+    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("tray presence test", 200, 100, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr);
+    std::vector<int> launched;
+    {
+        TrayPresence tray;
+        tray.Start({window, nullptr, nullptr, [&](int appid) { launched.push_back(appid); }, {}});
+        tray.SetLowPowerMode(true);
+
+        // (its event type is registered by SDL at Start: of all the user-event types, one is taken)
+        std::vector<Uint32> taken;
+        for (Uint32 type = SDL_EVENT_USER; type < SDL_EVENT_LAST; ++type)
+            if (tray.HandleEvent(MakeTrayEvent(type, {TrayEvent_LaunchGame, 515})))
+                taken.push_back(type);
+        ASSERT_EQ(taken.size(), 1u);
+        EXPECT_EQ(launched, std::vector<int>{515});
+        EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN);
+        EXPECT_TRUE(tray.IsLowPowerMode());
+
+        EXPECT_TRUE(tray.HandleEvent(MakeTrayEvent(taken[0], {TrayEvent_LaunchGame, 0})));
+        EXPECT_EQ(launched.size(), 1u);
+
+        EXPECT_TRUE(tray.HandleEvent(MakeTrayEvent(taken[0], {TrayEvent_ShowWindow, 0})));
+        EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN);
+        EXPECT_FALSE(tray.IsLowPowerMode());
+        tray.Shutdown();
+    }
+    SDL_DestroyWindow(window);
+    SDL_Quit();
 }
 
 } // namespace
