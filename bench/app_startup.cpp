@@ -10,7 +10,8 @@
 // (its ring of dots moves) with the keyboard focus and without; and, with an installation downloading
 // (the back end sends the package slowly), a game's page that shows its progress and the store that does
 // not. Hidden in the tray is read on two roads: hidden and put in low-power mode as the close button does,
-// and the same followed by a late focus event (which ends low-power mode).
+// and the same followed by a late focus event (which ends low-power mode). Every CPU figure has the
+// presents per second of the same 10 s beside it: a page whose picture changes presents, a still one not.
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" app_startup_bench [--runs N] [--idle-only] [--screens-only]
 //                                                            [--only TEXT]
@@ -43,6 +44,7 @@
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
 #include "support/temp_dir.h"
+#include "support/zip_fixture.h"
 #include "x11_window.h"
 
 namespace fs = std::filesystem;
@@ -71,6 +73,32 @@ void Setenv(const char* name, const fs::path& value)
     setenv(name, value.c_str(), 1);
 }
 
+// Packages go out at the demo's rate: a few pieces between two of the progress's redraws (4 a second), so
+// the figures on a downloading game's page change at each one.
+constexpr std::size_t kPackageBytesPerSecond = 48 * 1024;
+
+// Gives the game's package the weight of `bytes` (its files and one stored file of noise), so that a
+// download started by a screen probe keeps moving through every reading of the run: a light package at
+// this rate would be done, or a slow rate would bring a piece only every few seconds, and the page would
+// be still while it is read.
+void WriteLongPackage(const testing_support::DemoCatalogue& catalogue, int appid, std::size_t bytes)
+{
+    const auto game = std::find_if(catalogue.games.begin(), catalogue.games.end(),
+                                   [appid](const testing_support::DemoGame& g) { return g.appid == appid; });
+    std::vector<testing_support::ZipFixtureEntry> entries = testing_support::DemoPackageEntries(*game);
+    std::string noise(bytes, '\0');
+    std::uint64_t state = 0x9e3779b97f4a7c15u;
+    for (char& byte : noise)
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        byte = static_cast<char>(state);
+    }
+    entries.push_back({.name = "data/weight.dat", .data = std::move(noise), .unixMode = 0100644, .store = true});
+    testing_support::BuildZip(testing_support::DemoPackagePath(catalogue, appid), entries);
+}
+
 // A launcher installation with its data folder, a signed-in user and the fake back end; the environment
 // points every per-user folder into the sandbox.
 bool PrepareSandbox(Sandbox& sandbox)
@@ -89,13 +117,11 @@ bool PrepareSandbox(Sandbox& sandbox)
     if (!sandbox.backend.Start())
         return false;
     // The demo catalogue: the launcher is online, loads the profile and the store as a user sees it.
-    // (packages go out slowly: a download started by a screen probe lasts far longer than all the readings,
-    // 1200 s unless $HALVANE_BENCH_PACKAGE_SECONDS says otherwise)
     const testing_support::DemoCatalogue catalogue = testing_support::BuildDemoCatalogue(sandbox.root / "backend");
-    const std::uintmax_t packageBytes = fs::file_size(testing_support::DemoPackagePath(catalogue, 1001));
     const char* packageSeconds = std::getenv("HALVANE_BENCH_PACKAGE_SECONDS");
-    const std::uintmax_t seconds = packageSeconds ? std::max(1L, std::atol(packageSeconds)) : 1200;
-    testing_support::AddDemoRoutes(sandbox.backend, catalogue, std::max<std::uintmax_t>(1, packageBytes / seconds));
+    const std::size_t seconds = packageSeconds ? static_cast<std::size_t>(std::max(1L, std::atol(packageSeconds))) : 1200;
+    WriteLongPackage(catalogue, 1001, kPackageBytesPerSecond * seconds);
+    testing_support::AddDemoRoutes(sandbox.backend, catalogue, kPackageBytesPerSecond);
     testing_support::WriteFile(sandbox.launcherFolder / "kzlsystem/host.json",
                                R"({"address":"127.0.0.1","port":)" + std::to_string(sandbox.backend.Port()) + "}");
     testing_support::WriteFile(sandbox.launcherFolder / "userdata/bench/user.json",
@@ -213,7 +239,6 @@ double CpuSeconds(platform::ProcessId pid)
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// The program's CPU use, in percent of one core, over 10 s from 3 s after its start.
 // The process's CPU use over the next 10 s, in percent of one core; then it is stopped.
 double CpuPercentThenStop(platform::ProcessId pid)
 {
@@ -226,18 +251,8 @@ double CpuPercentThenStop(platform::ProcessId pid)
     return (after - before) / seconds * 100.0;
 }
 
-double IdleCpuPercent(const Program& probe, const fs::path& folder)
-{
-    const platform::ProcessId pid = Start(probe, folder);
-    if (pid == 0)
-        return -1.0;
-    std::this_thread::sleep_for(3s); // start-up and the first frames before going to the tray
-    return CpuPercentThenStop(pid);
-}
-
-// A probe showing one screen, left alone, as a user would after looking at it: the window is found (and,
-// with `focus`, given the keyboard focus, else no window has it), `touch` does what the user did, then the
-// CPU use over 10 s. With `fps`, the frames per second over the same 10 s.
+// What a probe did while it was read: CPU use in percent of one core, and its frames and presents per
+// second (-1 when it could not be read).
 struct ScreenReading
 {
     double cpuPercent = -1.0;
@@ -245,18 +260,53 @@ struct ScreenReading
     double presentsPerSecond = -1.0;
 };
 
+// Starts a probe that counts its frames and presents into a file of `folder` once told (SIGUSR1).
+platform::ProcessId StartCountingProbe(const Program& probe, const fs::path& folder)
+{
+    std::error_code ignored;
+    fs::remove(folder / "probe_frames.txt", ignored);
+    Setenv("HALVANE_PROBE_FRAMES", folder / "probe_frames.txt");
+    return Start(probe, folder);
+}
+
+// Tells the probe to count, reads its CPU use over 10 s, stops it and reads what it counted.
+ScreenReading ReadCountingProbe(platform::ProcessId pid, const fs::path& folder)
+{
+    ScreenReading reading;
+    kill(static_cast<pid_t>(pid), SIGUSR1);
+    reading.cpuPercent = CpuPercentThenStop(pid);
+    std::ifstream frames(folder / "probe_frames.txt");
+    long count = 0;
+    double counted = 0.0;
+    long presents = 0;
+    if (frames >> count >> counted >> presents && counted > 0.0)
+    {
+        reading.framesPerSecond = static_cast<double>(count) / counted;
+        reading.presentsPerSecond = static_cast<double>(presents) / counted;
+    }
+    return reading;
+}
+
+// The probe's use over 10 s from 3 s after its start.
+ScreenReading IdleReading(const Program& probe, const fs::path& folder)
+{
+    const platform::ProcessId pid = StartCountingProbe(probe, folder);
+    if (pid == 0)
+        return {};
+    std::this_thread::sleep_for(3s); // start-up and the first frames before going to the tray
+    return ReadCountingProbe(pid, folder);
+}
+
+// A probe showing one screen, left alone, as a user would after looking at it: the window is found (and,
+// with `focus`, given the keyboard focus, else no window has it), `touch` does what the user did, then the
+// CPU use, frames and presents over 10 s.
 ScreenReading ReadScreen(const app_testing::X11Connection& x11, const Program& probe, const fs::path& folder,
                          const char* screen, bool focus, const std::function<void(unsigned long)>& touch = {})
 {
     setenv("HALVANE_PROBE_SCREEN", screen, 1);
-    const fs::path framesFile = folder / "probe_frames.txt";
-    std::error_code ignored;
-    fs::remove(framesFile, ignored);
-    Setenv("HALVANE_PROBE_FRAMES", framesFile);
-    ScreenReading reading;
-    const platform::ProcessId pid = Start(probe, folder);
+    const platform::ProcessId pid = StartCountingProbe(probe, folder);
     if (pid == 0)
-        return reading;
+        return {};
     const unsigned long window = x11.WaitForViewableWindow(probe.windowTitle, static_cast<long>(pid), 20s);
     std::this_thread::sleep_for(2s); // start-up, the screen's first frames and its loads
     if (window)
@@ -274,18 +324,7 @@ ScreenReading ReadScreen(const app_testing::X11Connection& x11, const Program& p
     if (window && shots && std::string(screen).rfind("hidden", 0) != 0)
         if (const std::optional<app_testing::Screenshot> shot = x11.Capture(window))
             app_testing::SavePng(*shot, fs::path(shots) / (std::string(screen) + ".png"));
-    kill(static_cast<pid_t>(pid), SIGUSR1);
-    reading.cpuPercent = CpuPercentThenStop(pid);
-    std::ifstream frames(framesFile);
-    long count = 0;
-    double counted = 0.0;
-    long presents = 0;
-    if (frames >> count >> counted >> presents && counted > 0.0)
-    {
-        reading.framesPerSecond = static_cast<double>(count) / counted;
-        reading.presentsPerSecond = static_cast<double>(presents) / counted;
-    }
-    return reading;
+    return ReadCountingProbe(pid, folder);
 }
 
 // The pointer sweeps over the right-hand part of the library (the grid's cards), rests on a card, and
@@ -413,13 +452,17 @@ int main(int argc, char** argv)
     }
     if (!screensOnly)
     {
-        const double idle = IdleCpuPercent(probe, sandbox.launcherFolder);
-        const double redrawing = IdleCpuPercent(redraw, sandbox.launcherFolder);
-        const double shownStill = IdleCpuPercent(still, sandbox.launcherFolder);
-        std::printf("%-40s %25.2f %% of one core   (aim < 0.5 %%)\n", "idle in low-power mode over 10 s", idle);
-        std::printf("%-40s %25.2f %% of one core\n", "shown, redrawing freely, over 10 s", redrawing);
-        std::printf("%-40s %25.2f %% of one core   (aim < 1 %%; %.1fx less)\n", "shown and still over 10 s",
-                    shownStill, shownStill > 0.0 ? redrawing / shownStill : 0.0);
+        const ScreenReading idle = IdleReading(probe, sandbox.launcherFolder);
+        const ScreenReading redrawing = IdleReading(redraw, sandbox.launcherFolder);
+        const ScreenReading shownStill = IdleReading(still, sandbox.launcherFolder);
+        std::printf("\n%-40s %14s %12s\n", "over 10 s", "% of one core", "presents/s");
+        std::printf("%-40s %12.2f %% %12.1f   (aim < 0.5 %%)\n", "idle in low-power mode", idle.cpuPercent,
+                    idle.presentsPerSecond);
+        std::printf("%-40s %12.2f %% %12.1f\n", "shown, redrawing freely", redrawing.cpuPercent,
+                    redrawing.presentsPerSecond);
+        std::printf("%-40s %12.2f %% %12.1f   (aim < 1 %%; %.1fx less)\n", "shown and still", shownStill.cpuPercent,
+                    shownStill.presentsPerSecond,
+                    shownStill.cpuPercent > 0.0 ? redrawing.cpuPercent / shownStill.cpuPercent : 0.0);
     }
 
     // Each screen left alone with the focus (the user looks at it), over 10 s.

@@ -10,8 +10,9 @@
 //           "store", "game", "profile", "hidden" for the tray, or "hidden-refocused": hidden, then a focus
 //           event); "download-game" and "download-store"
 //           first start the installation of the demo game 1001 (the back end sends it slowly), then show
-//           that game's page or the store. SIGUSR1 starts counting frames and presents; at the end the
-//           frames and presents counted and the seconds since are written to $HALVANE_PROBE_FRAMES.
+//           that game's page or the store.
+// In every mode SIGUSR1 starts counting frames and presents; at the end the frames and presents counted
+// and the seconds since the signal are written to $HALVANE_PROBE_FRAMES.
 #define SDL_MAIN_USE_CALLBACKS 1
 #include <SDL3/SDL.h>
 #include <SDL3/SDL_main.h>
@@ -22,9 +23,11 @@
 #include "ui/ui_controller.h"
 
 #include <dlfcn.h>
+#include <time.h>
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,11 +55,19 @@ namespace {
 
 constexpr int kFramesBeforeTray = 10;
 int g_frames = 0;
-volatile std::sig_atomic_t g_countRequested = 0;
+// (set by the signal handler: when the count was asked for, in monotonic nanoseconds; 0 before)
+std::atomic<std::int64_t> g_countRequestedAt{0};
+static_assert(std::atomic<std::int64_t>::is_always_lock_free);
 bool g_counting = false;
 long g_counted = 0;
 long g_presentsAtStart = 0;
-std::uint64_t g_countStart = 0;
+
+std::int64_t MonotonicNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);  // (async-signal-safe)
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 bool Mode(const char* mode)
 {
@@ -113,8 +124,7 @@ void ShowNamedScreen(AppCore& app, UIController& ui, const std::string& screen)
 
 SDL_AppResult SDL_AppInit(void** appstate, int argc, char** argv)
 {
-    if (Mode("screen"))
-        std::signal(SIGUSR1, [](int) { g_countRequested = 1; });
+    std::signal(SIGUSR1, [](int) { g_countRequestedAt.store(MonotonicNanoseconds()); });
     return LauncherAppInit(appstate, argc, argv);
 }
 
@@ -132,10 +142,9 @@ SDL_AppResult SDL_AppIterate(void* appstate)
         const char* screen = std::getenv("HALVANE_PROBE_SCREEN");
         ShowScreen(*app, screen ? screen : "library");
     }
-    if (g_countRequested && !g_counting)
+    if (g_countRequestedAt.load() != 0 && !g_counting)
     {
         g_counting = true;
-        g_countStart = SDL_GetTicks();
         g_presentsAtStart = PresentCount();
     }
     if (g_counting)
@@ -159,12 +168,15 @@ SDL_AppResult SDL_AppEvent(void* appstate, SDL_Event* event)
 void SDL_AppQuit(void* appstate, SDL_AppResult result)
 {
     const char* framesFile = std::getenv("HALVANE_PROBE_FRAMES");
-    if (g_counting && framesFile)
+    const std::int64_t requestedAt = g_countRequestedAt.load();
+    if (requestedAt != 0 && framesFile)
     {
+        // (no frame since the signal, as in the tray: nothing was presented either)
+        const long presents = g_counting ? PresentCount() - g_presentsAtStart : 0;
         if (std::FILE* file = std::fopen(framesFile, "w"))
         {
-            std::fprintf(file, "%ld %.3f %ld\n", g_counted, static_cast<double>(SDL_GetTicks() - g_countStart) / 1000.0,
-                         PresentCount() - g_presentsAtStart);
+            std::fprintf(file, "%ld %.3f %ld\n", g_counted,
+                         static_cast<double>(MonotonicNanoseconds() - requestedAt) / 1e9, presents);
             std::fclose(file);
         }
     }

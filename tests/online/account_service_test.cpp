@@ -394,23 +394,52 @@ TEST_F(AccountServiceTest, RefreshDropsOwnershipUntilTheReloadEnds)
     EXPECT_NE(LogText().find("RefreshProfile called"), std::string::npos);
 }
 
+// A load still waiting for its reply when Stop comes ends without its callback; Stop returns once the
+// request itself has ended (the shut-down cancels the transfers for that).
 TEST_F(AccountServiceTest, StopEndsAWaitingLoadWithoutCallbacks)
 {
-    ServeProfile(R"({"username":"u"})", 200, 20s);
+    ServeProfile(R"({"username":"u"})", 200, 60s);
+    AccountTimings timings;
+    timings.profileWait = 60s;  // (only the stop can end the wait)
+    auto account = std::make_unique<AccountService>(client.get(), config.get(), AvatarTextureLink{}, timings);
+    std::atomic<int> calls{0};
+    account->LoadProfile([&] { ++calls; });
+    ASSERT_TRUE(backend.WaitForRequests(1, 10s));
+
+    std::thread stopping([&] { account->Stop(); });
+    // (the worker clears the flag as it gives up; the reply cannot have come, so nothing else clears it)
+    const bool gaveUp = WaitUntil([&] { return !account->IsProfileLoading(); });
+    client->CancelTransfers();
+    stopping.join();
+    ASSERT_TRUE(gaveUp);
+    EXPECT_EQ(calls.load(), 0);
+    EXPECT_TRUE(account->HasToken());
+    EXPECT_EQ(UserFile()["token"], "T-123");
+
+    account->LoadProfile([&] { ++calls; });  // (stopped: refused at once)
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(backend.RequestCount(), 1u);
+}
+
+// The shut-down's order: the transfers are cancelled, then the service stops. The cancelled load may end
+// first (a load that got no answer: its callback runs once and the user stays signed in) or be stopped
+// first (no callback); either way it is over when Stop returns.
+TEST_F(AccountServiceTest, CancelThenStopEndsALoadBeforeStopReturns)
+{
+    ServeProfile(R"({"username":"u"})", 200, 60s);
     auto account = std::make_unique<AccountService>(client.get(), config.get());
-    bool done = false;
-    account->LoadProfile([&] { done = true; });
+    std::atomic<int> calls{0};
+    account->LoadProfile([&] { ++calls; });
     ASSERT_TRUE(backend.WaitForRequests(1, 10s));
     client->CancelTransfers();
     account->Stop();
-    EXPECT_FALSE(done);
+    const int callsAtStop = calls.load();
+    EXPECT_LE(callsAtStop, 1);
     EXPECT_FALSE(account->IsProfileLoading());
     EXPECT_TRUE(account->HasToken());
-
-    account->LoadProfile([&] { done = true; });  // (stopped: refused at once)
-    EXPECT_TRUE(done);
+    EXPECT_EQ(UserFile()["token"], "T-123");
     account.reset();
-    backend.Stop();
+    EXPECT_EQ(calls.load(), callsAtStop);
 }
 
 //-----------------------------------------------------------------------------------------------------------

@@ -24,12 +24,6 @@ std::vector<std::string> RequestLines(const std::vector<testing_support::Recorde
     return lines;
 }
 
-// The threads the process has now (finished ones, joined or not, are gone).
-std::ptrdiff_t ThreadCount()
-{
-    return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator());
-}
-
 // Holds back the first reply of a route until Release (or 10 s at most), so that it comes after later ones.
 class FirstReplyGate
 {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,6 +33,13 @@ inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milli
         std::this_thread::sleep_for(2ms);
     }
     return true;
+}
+
+// The threads the process has now (finished ones, joined or not, are gone). A wait for it to fall back to
+// an earlier count waits for every thread started meanwhile to end: a request's and its worker's.
+inline std::ptrdiff_t ThreadCount()
+{
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator());
 }
 
 // A port on 127.0.0.1 where nothing listens (a server was bound there and stopped again).

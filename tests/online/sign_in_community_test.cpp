@@ -246,6 +246,13 @@ TEST_F(SignInTest, PasswordsAndTokensNeverReachTheLog)
 class CommunityTest : public SignInTest
 {
 protected:
+    void SetUp() override
+    {
+        SignInTest::SetUp();
+        // (one reply first: the back end's own threads are all there before any thread count is taken)
+        ASSERT_FALSE(client->GetAsync("/api/profile", "").get().empty());
+    }
+
     static constexpr const char* kReviewA =
         R"({"id":11,"user_id":2,"username":"aleksei","rating":5,"text":"Отлично","created_at":"2024-11-01","likes":3,"dislikes":1})";
     static constexpr const char* kReviewB =
@@ -291,19 +298,22 @@ TEST_F(CommunityTest, ReviewListReplyTable)
         SCOPED_TRACE(c.name);
         auto account = MakeAccount();
         ServeJson("/api/games/1001/reviews", "[" + b + "]");
+        const auto idle = ThreadCount();
         account->LoadReviews(1001);
         ASSERT_TRUE(WaitUntil([&] { return ReviewIds(*account) == std::vector<int>{12}; }));
+        ASSERT_TRUE(WaitUntil([&] { return ThreadCount() <= idle; }));
 
         backend.ClearRequests();
         ServeJson("/api/games/1001/reviews", c.reply, c.status);
         const int port = backend.Port();
         if (c.serverDown)
             backend.Stop();
+        const auto threadsBefore = ThreadCount();
         account->LoadReviews(1001);
-        if (c.ids != std::vector<int>{12})
-            ASSERT_TRUE(WaitUntil([&] { return ReviewIds(*account) == c.ids; }));
-        else
-            std::this_thread::sleep_for(300ms);  // (the worker's reply changes nothing)
+        if (!c.serverDown)
+            ASSERT_TRUE(backend.WaitForRequests(1, 10s));
+        // Once the load's request and worker have ended, its reply has been read (or left the list alone).
+        ASSERT_TRUE(WaitUntil([&] { return ThreadCount() <= threadsBefore; }));
         EXPECT_EQ(ReviewIds(*account), c.ids);
         if (c.serverDown)
         {
@@ -374,19 +384,18 @@ TEST_F(CommunityTest, PostsSendTheirBodiesAndReloadAsTheyShould)
         {"vote", [&] { account->Vote("review", 11, -1); }, "/api/vote", R"({"target_id":11,"target_type":"review","value":-1})",
          R"({"status":"ok"})", nullptr},
     };
+    const auto idle = ThreadCount();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         backend.ClearRequests();
         Serve(c.path, c.reply, 200);
         c.post();
+        ASSERT_TRUE(backend.WaitForRequests(1, 10s));
+        // (once the post's threads have ended, a reload that follows it has been sent and answered)
+        ASSERT_TRUE(WaitUntil([&] { return ThreadCount() <= idle; }));
         if (c.reloadPath)
-            ASSERT_TRUE(WaitUntil([&] { return backend.RequestsTo("GET", c.reloadPath).size() == 1; }));
-        else
-        {
-            ASSERT_TRUE(backend.WaitForRequests(1, 5s));
-            std::this_thread::sleep_for(200ms);  // (no reload may follow)
-        }
+            EXPECT_EQ(backend.RequestsTo("GET", c.reloadPath).size(), 1u);
         const auto posts = backend.RequestsTo("POST", c.path);
         ASSERT_EQ(posts.size(), 1u);
         EXPECT_EQ(posts[0].Header("Authorization"), "Bearer T-123");
@@ -399,11 +408,13 @@ TEST_F(CommunityTest, PostsSendTheirBodiesAndReloadAsTheyShould)
 TEST_F(CommunityTest, SignedOutPostsSendNothing)
 {
     auto account = MakeAccount();  // (no token)
+    backend.ClearRequests();
+    const auto idle = ThreadCount();
     account->PostReview(1001, 5, "x");
     account->CreateDiscussion(1001, "t", "c");
     account->AddComment(7, "c");
     account->Vote("review", 1, 1);
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(WaitUntil([&] { return ThreadCount() <= idle; }));
     EXPECT_EQ(backend.RequestCount(), 0u);
 }
 

@@ -9,12 +9,6 @@ halvane_warnings(window_smoke)
 add_test(NAME window_smoke
   COMMAND window_smoke --icon-font ${HALVANE_ICON_FONT}
           --screenshot ${CMAKE_BINARY_DIR}/screenshots/window_smoke.png --frames 5)
-set(HALVANE_WINDOW_TEST_ENV "SDL_VIDEO_DRIVER=x11")
-if(HALVANE_SANITIZE STREQUAL "address")
-  # The GL driver and D-Bus keep a few allocations until exit (some in driver modules unloaded by then, so
-  # no suppression can name them); memory errors are still caught, only the leak report is off.
-  list(APPEND HALVANE_WINDOW_TEST_ENV "ASAN_OPTIONS=detect_leaks=0")
-endif()
 set_tests_properties(window_smoke PROPERTIES
   LABELS "window;smoke"
   ENVIRONMENT "${HALVANE_WINDOW_TEST_ENV}"
