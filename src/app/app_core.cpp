@@ -221,9 +221,15 @@ void AppCore::BuildServices()
     m_connection = std::make_unique<ConnectionCheck>(m_networkClient.get(), m_ruzodService.get(),
                                                      m_accountService.get(), m_environment.connectionTimings);
     // The images that failed while the back end was silent are worth a new try at its first answer,
-    // whichever request gets it (a ping, the store, an image).
+    // whichever request gets it (a ping, the store, an image). That answer also ends the offline state
+    // for every screen at once (the next ping may be a minute away); the screens read the connection
+    // check's flags each frame, so nothing here touches the interface (the handler runs on the thread of
+    // the request).
     m_connection->SetReturnHandler([cache = m_imageCache.get()] { cache->ForgetFailures(); });
-    m_networkClient->SetReturnHandler([cache = m_imageCache.get()] { cache->ForgetFailures(); });
+    m_networkClient->SetReturnHandler([cache = m_imageCache.get(), connection = m_connection.get()] {
+        cache->ForgetFailures();
+        connection->NoteBackEndAnswered();
+    });
     m_uiController = std::make_unique<UIController>();
     m_friendsManager = std::make_unique<FriendsManager>(m_networkClient.get(), m_configManager.get());
     m_socialWindow = std::make_unique<SocialWindow>(
@@ -458,7 +464,7 @@ void AppCore::StopServices()
     if (m_networkClient)
     {
         m_networkClient->CancelTransfers();
-        m_networkClient->SetReturnHandler(nullptr);  // (it reaches the image cache)
+        m_networkClient->SetReturnHandler(nullptr);  // (it reaches the image cache and the connection check)
     }
     ShutdownUserInterface();
     if (m_connection)

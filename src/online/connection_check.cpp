@@ -138,16 +138,26 @@ void ConnectionCheck::PingServer()
     const HttpReply reply = m_client->GetReply("/api/ping", "");
     const bool answered = !reply.body.empty() && !IsBackEndOutage(reply);
     if (!m_workers.IsStopping())
-    {
-        {
-            std::lock_guard lock(m_statusMutex);
-            m_status = answered ? kPingStatusConnected : kPingStatusNoConnection;
-            m_connectionFailed.store(!answered);
-            m_offline.store(!answered);
-        }
-        NoteReachable(answered);
-    }
+        RecordCheck(answered);
     m_pingInFlight.store(false);
+}
+
+void ConnectionCheck::NoteBackEndAnswered()
+{
+    if (m_workers.IsStopping() || m_connecting.load())
+        return;
+    RecordCheck(true);
+}
+
+void ConnectionCheck::RecordCheck(bool answered)
+{
+    {
+        std::lock_guard lock(m_statusMutex);
+        m_status = answered ? kPingStatusConnected : kPingStatusNoConnection;
+        m_connectionFailed.store(!answered);
+        m_offline.store(!answered);
+    }
+    NoteReachable(answered);
 }
 
 void ConnectionCheck::NoteReachable(bool reachable)

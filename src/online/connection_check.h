@@ -13,14 +13,22 @@
 // lost) also runs the return handler, with which the application lets the image cache forget what failed
 // during the outage. The log gets one line when the back end is lost and one when it is back.
 //
+// A ping is not the only way to learn that the back end is back: the application's client tells of the
+// first answer to any of its requests after silence (NetworkClient::SetReturnHandler), and
+// NoteBackEndAnswered takes that answer as a successful check. So the store, the title bar's connection
+// mark and the dialog come back with the first image, profile or update check that gets through, not up
+// to a minute later with the next ping of the offline interval.
+//
 // `AppCore` owns one: its start-up starts the check and the checker, its shut-down stops them, and it
 // answers IsConnectionFailed and IsOffline from here; the frame's connection dialog reads IsDialogShown,
 // GetStatus and IsConnectionFailed, and its button calls GoOffline.
 //
 // Threads: the flags are atomics and the status text is guarded by a mutex, so the UI thread reads them
-// while the start-up thread and the pings write them. Both threads belong to this object:
-// StopPeriodicConnectionCheck ends and joins them (quitting during the 5 s wait is safe; a request in
-// flight ends at once when the client's transfers are cancelled, else within its 30 s limit).
+// while the start-up thread, the pings and the thread of a returning answer (NoteBackEndAnswered) write
+// them. The start-up thread and the checker belong to this object: StopPeriodicConnectionCheck ends and
+// joins them (quitting during the 5 s wait is safe; a request in flight ends at once when the client's
+// transfers are cancelled, else within its 30 s limit). The application removes the client's return
+// handler before it stops the check, so no answer reaches it afterwards.
 #pragma once
 
 #include <atomic>
@@ -78,6 +86,13 @@ public:
     // One ping (the checker runs it on a task of its own). Does nothing once stopped or while another
     // ping runs; a result that arrives after the stop is dropped.
     void PingServer();
+    // The back end answered a request of the client after one or more got no answer: the same as an
+    // answered ping (status "Connected", connected and online, the return handler at a change, the loads
+    // that have not succeeded started again). Does nothing while the start-up check runs (its outcome
+    // decides) or once stopped. Any thread, typically the one of that request: the loads run on workers
+    // of their services, so this never makes a request itself (the client runs its return handler under
+    // a lock of its own) and never waits on the network.
+    void NoteBackEndAnswered();
 
     // The start-up check runs / the last check failed / the user went offline or a ping failed.
     bool IsConnecting() const;
@@ -96,6 +111,9 @@ private:
     // Sets the status text, then connection failed, then connecting, so that a reader who sees
     // connecting cleared also sees the outcome.
     void SetStartupOutcomeLocked(const char* status, bool failed);
+    // Sets the state, the status text and the flags a check that did (not) get an answer leaves, then
+    // notes the reachability.
+    void RecordCheck(bool answered);
     // Records what the last check found, logs a change, and after an answer runs the unfinished loads.
     void NoteReachable(bool reachable);
     void RunUnfinishedLoads();

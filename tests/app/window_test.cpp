@@ -10,8 +10,10 @@
 #include "core/logger.h"
 #include "games/game_manager.h"
 #include "imgui_internal.h"
+#include "item_hooks.h"
 #include "online/account_service.h"
 #include "online/connection_check.h"
+#include "online/network_client.h"
 #include "online/ruzod_service.h"
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
@@ -575,6 +577,100 @@ TEST_F(AppCoreOutageTest, TheBackEndsReturnLoadsTheProfileAndTheStoreWithoutARes
     EXPECT_EQ(Occurrences(log, "[INFO]  Connection to the server lost\n"), 1u);
     EXPECT_EQ(Occurrences(log, "[INFO]  Connection to the server restored\n"), 1u);
     EXPECT_LT(log.find("Connection to the server lost"), log.find("Connection to the server restored"));
+}
+
+// A launcher that loses its back end mid-session: pings come often while online, so the loss is seen at
+// once, and an hour apart while offline, so no ping can be what notices the return.
+class AppCoreReturnTest : public AppCoreWindowTest
+{
+protected:
+    void Adjust(AppCoreEnvironment& environment) override
+    {
+        environment.connectionTimings.interval = 50ms;
+        environment.connectionTimings.offlineInterval = 1h;
+        catalogue = testing_support::BuildDemoCatalogue(sandbox.root / "backend");
+        testing_support::AddDemoRoutes(backend, catalogue);
+        // (the catalogue fails at first: its later load must come from the return, not from a start)
+        backend.SetRoute("GET", "/api/games", testing_support::TextReply("<html>busy</html>", 503));
+        started = backend.Start(port);
+    }
+    // Frames until `condition` holds (15 s at most, a limit no passing run comes near).
+    bool FramesUntil(const std::function<bool()>& condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        while (!condition() && std::chrono::steady_clock::now() < deadline)
+            Frames(1);
+        return condition();
+    }
+    // The labels of the items the next frame lays out.
+    std::vector<std::string> ItemsOfAFrame()
+    {
+        struct Sink : ImGuiItemHookSink
+        {
+            std::vector<std::string> labels;
+        } sink;
+        sink.User = &sink;
+        sink.ItemInfo = [](void* user, ImGuiID, const char* label, ImGuiItemStatusFlags) {
+            static_cast<Sink*>(user)->labels.emplace_back(label ? label : "");
+        };
+        ImGuiContext& context = *ImGui::GetCurrentContext();
+        context.TestEngine = &sink;
+        context.TestEngineHookItems = true;
+        Frames(1);
+        context.TestEngine = nullptr;
+        context.TestEngineHookItems = false;
+        return sink.labels;
+    }
+    // How many cards of the catalogue the store shows (its search field stands above them).
+    int StoreCards()
+    {
+        app->GetUIController()->SetActiveSection(NavSection_Ruzod);
+        Frames(2);
+        const std::vector<std::string> labels = ItemsOfAFrame();
+        if (std::find(labels.begin(), labels.end(), "##ruzod_search") == labels.end())
+            return -1;
+        return static_cast<int>(std::count(labels.begin(), labels.end(), "##ruzod_click"));
+    }
+
+    testing_support::FakeBackend backend;  // (outlives the application object: TearDown shuts it down first)
+    testing_support::DemoCatalogue catalogue;
+    bool started = false;
+};
+
+TEST_F(AppCoreReturnTest, TheFirstAnswerAfterAnOutageBringsBackTheStoreAndTheConnection)
+{
+    if (!started)
+        GTEST_SKIP() << "the back end's port was taken meanwhile";
+    ASSERT_TRUE(FramesUntil([&] {
+        return app->GetAccountService()->IsProfileLoaded() && !app->GetRuzodService()->IsLoading() &&
+               !backend.RequestsTo("GET", "/api/games").empty();
+    }));
+    ASSERT_FALSE(app->GetRuzodService()->IsLoaded());
+    ASSERT_FALSE(app->IsConnectionFailed());
+
+    // The back end goes away; the store shows no catalogue and the launcher is offline.
+    backend.Stop();
+    ASSERT_TRUE(FramesUntil([&] { return app->IsOffline(); }));
+    EXPECT_TRUE(app->IsConnectionFailed());
+    EXPECT_EQ(StoreCards(), -1);
+    // (the library is shown while the back end returns: the store's screen asks for nothing meanwhile)
+    app->GetUIController()->SetActiveSection(NavSection_Library);
+    Frames(2);
+
+    // It comes back with its catalogue, and one request of the application gets an answer.
+    testing_support::AddDemoRoutes(backend, catalogue);
+    if (!backend.Start(port))
+        GTEST_SKIP() << "the back end's port was taken meanwhile";
+    const size_t pings = backend.RequestsTo("GET", "/api/ping").size();
+    std::thread([client = app->GetNetworkClient()] { client->Get("/api/launcher/version", ""); }).join();
+    ASSERT_TRUE(FramesUntil([&] {
+        return !app->IsOffline() && !app->IsConnectionFailed() && app->GetRuzodService()->IsLoaded();
+    }));
+    EXPECT_EQ(StoreCards(), 4);
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/ping").size(), pings);  // (no ping saw it)
+    const std::string log = ReadFile(sandbox.Log());
+    EXPECT_EQ(Occurrences(log, "[INFO]  Connection to the server lost\n"), 1u);
+    EXPECT_EQ(Occurrences(log, "[INFO]  Connection to the server restored\n"), 1u);
 }
 
 // A launcher whose data folder is laid out as the build lays it out, so start-up makes textures through

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "online/account_service.h"
@@ -263,6 +264,74 @@ TEST_F(ConnectionCheckTest, TheReturnHandlerRunsOnTheFirstAnswerAfterNone)
         EXPECT_EQ(returns.load(), step.returns);
     }
     check->StopPeriodicConnectionCheck();
+}
+
+// The client's first answer after silence, whatever the request, counts as a successful check: the
+// offline state ends, the return handler runs and the catalogue that failed to load is fetched again, long
+// before the next ping (ten minutes away here) and without the store's screen asking.
+TEST_F(ConnectionCheckTest, TheClientsFirstAnswerAfterSilenceEndsTheOfflineState)
+{
+    backend.SetRoute("GET", "/api/games", testing_support::JsonReply("<html>busy</html>", 503));
+    ServeCountedPings();
+    Build(client.get(), "");
+    std::atomic<int> returns{0};
+    check->SetReturnHandler([&] { ++returns; });
+    client->SetReturnHandler([this] { check->NoteBackEndAnswered(); });  // (as the application wires them)
+    check->StartPeriodicConnectionCheck();
+    ASSERT_TRUE(WaitUntil([&] { return answered.load() >= 1; }));
+    store->FetchGames();
+    ASSERT_TRUE(WaitUntil([&] { return !backend.RequestsTo("GET", "/api/games").empty() && !store->IsLoading(); }));
+    ASSERT_FALSE(store->IsLoaded());
+
+    // The back end goes: the ping that finds nothing is followed by one ten minutes later.
+    const int port = backend.Port();
+    backend.Stop();
+    ASSERT_TRUE(WaitForChoice([](const Choice& choice) { return choice.interval == 600s; }));
+    ASSERT_TRUE(check->IsOffline());
+    ASSERT_TRUE(check->IsConnectionFailed());
+    EXPECT_EQ(returns.load(), 1);
+
+    // It comes back, and a request that is no ping gets an answer (a page of the back end is one), on a
+    // thread of its own as the application's requests run.
+    backend.SetRoute("GET", "/api/games", testing_support::JsonReply("[]"));
+    const size_t pings = backend.RequestsTo("GET", "/api/ping").size();
+    if (!backend.Start(port))
+        GTEST_SKIP() << "the back end's port was taken meanwhile";
+    std::thread([this] { client->Get("/api/news", ""); }).join();
+    EXPECT_FALSE(check->IsOffline());
+    EXPECT_FALSE(check->IsConnectionFailed());
+    EXPECT_FALSE(check->IsDialogShown());
+    EXPECT_EQ(check->GetStatus(), kPingStatusConnected);
+    EXPECT_EQ(returns.load(), 2);
+    EXPECT_TRUE(WaitUntil([&] { return store->IsLoaded(); }));
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/ping").size(), pings);
+    EXPECT_NE(LogText().find("[INFO]  Connection to the server restored\n"), std::string::npos);
+    client->SetReturnHandler(nullptr);
+    check->StopPeriodicConnectionCheck();
+}
+
+// While the start-up check runs, its own outcome decides; once stopped, nothing changes any more.
+TEST_F(ConnectionCheckTest, AnAnswerLeavesTheStartupCheckAndAStoppedCheckAlone)
+{
+    ServeVersion(R"({"version":"1.9.0"})", 20s);
+    timings.startupWait = 100ms;
+    timings.interval = 600s;
+    Build(client.get(), "");
+    check->StartServerConnection();
+    check->NoteBackEndAnswered();
+    EXPECT_TRUE(check->IsConnecting());
+    EXPECT_EQ(check->GetStatus(), kConnectionStatusConnecting);
+    ASSERT_TRUE(WaitUntil([&] { return !check->IsConnecting(); }));
+    EXPECT_EQ(check->GetStatus(), kConnectionStatusNoReply);
+    check->GoOffline();
+
+    client->CancelTransfers();  // (the late answer need not be waited for)
+    check->StopPeriodicConnectionCheck();
+    check->NoteBackEndAnswered();
+    EXPECT_TRUE(check->IsConnectionFailed());
+    EXPECT_TRUE(check->IsOffline());
+    EXPECT_EQ(check->GetStatus(), kConnectionStatusNoReply);
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/games").size(), 0u);
 }
 
 TEST_F(ConnectionCheckTest, CheckerPingsAtItsIntervalAndSlowsDownOffline)
