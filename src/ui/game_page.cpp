@@ -243,7 +243,13 @@ void DrawPlayButton(UIApp& app, const PageGame& page, float buttonWidth)
     ImGui::Dummy(ImVec2(0, 3));
     PushButtonColors(ImVec4(0, 0.6f, 0, 1), ImVec4(0, 1, 0, 1));
     if (ActionButton(IconLabel(kIconPlay, app, "play"), ImVec2(buttonWidth, 36)))
-        LaunchInstalledGame(app, page.appid);
+    {
+        // (the page's own copy; an owned page whose game has just been installed starts the first copy)
+        const std::optional<GameInfo> game = page.installed ? std::optional<GameInfo>(*page.installed)
+                                                            : app.games->FindGameCopy(page.appid);
+        if (game)
+            LaunchInstalledGame(app, *game);
+    }
     ImGui::PopStyleColor(2);
 }
 

@@ -1,6 +1,7 @@
 // The library's game list (left panel): the filter box, the favourites group and the all-games group
 // with their headers, one row per game (icon, coloured title, context menu), and the sort combo below.
-// Rows push their appid as ID, so a row keeps its state when the list is re-sorted or rebuilt.
+// Rows push their key (LibraryEntry::key) as ID, so a row keeps its state when the list is re-sorted or
+// rebuilt, and two rows of one appid (an account that lists a game twice) stay apart.
 //
 // [SECTION] Panel
 // [SECTION] One row
@@ -50,7 +51,7 @@ std::uint32_t RowIcon(UIController& ui, UIApp& app, const LibraryEntry& entry)
 
 void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
 {
-    ImGui::PushID(entry.appid);
+    ImGui::PushID(entry.key.c_str());
     const std::uint32_t icon = RowIcon(ui, app, entry);
     if (icon != 0)
         ImGui::Image(ImTextureRef(static_cast<ImTextureID>(icon)), ImVec2(kIconSize, kIconSize));
@@ -91,7 +92,7 @@ void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
         if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
         {
             if (entry.installed && entry.game)
-                LaunchInstalledGame(app, entry.appid);
+                LaunchInstalledGame(app, *entry.game);
             else if (!entry.installed)
                 ui.OpenInstallDialog(entry.appid, entry.title, entry.contextDlc, entry.contextDlc != 0);
         }
@@ -106,9 +107,9 @@ void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
             if (ImGui::MenuItem(KeyLabel(app.Text("add_to_favorites"), "add_to_favorites").c_str(), nullptr, entry.game->favorite))
                 ToggleInstalledFavorite(ui, app, *entry.game);
             if (ImGui::MenuItem(KeyLabel(app.Text("destruction"), "destruction").c_str()))
-                UninstallGame(app, entry.appid);
+                UninstallGame(app, *entry.game);
             if (ImGui::MenuItem(KeyLabel(app.Text("properties"), "properties").c_str()))
-                ui.OpenGameProperties(app, entry.appid);
+                ui.OpenGameProperties(app, *entry.game);
         }
         else
         {

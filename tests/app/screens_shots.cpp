@@ -77,12 +77,12 @@ TEST_F(LauncherScreensTest, LibraryGridPagePropertiesInstallAndDownload)
             ImGui::ClosePopupToLevel(0, true);
         Frames(2);
 
-        ui.dialogs.propertiesAppid = 77;
+        ui.dialogs.propertiesGame = CopyOf(games.GetGame(0));
         Shoot(look, "library_properties");
         // (the options tab, the tallest, in the same window)
         Click(490, 304);
         Shoot(look, "library_properties_options");
-        ui.dialogs.propertiesAppid.reset();
+        ui.dialogs.propertiesGame.reset();
         Frames(2);
 
         ui.selection.selectedIndex = -1;

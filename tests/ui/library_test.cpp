@@ -24,6 +24,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <thread>
 
 namespace {
@@ -522,6 +523,31 @@ protected:
         games.GetGames().push_back(game);
         return games.GetGames().back();
     }
+    // The key of the grid's first card of this appid.
+    std::string CardKey(int appid)
+    {
+        std::vector<ProfileLibraryGame> owned = account ? account->GetLibraryGames() : std::vector<ProfileLibraryGame>();
+        for (const LibraryEntry& entry : BuildGridEntries(games.GetGames(), owned, nullptr, false))
+            if (entry.appid == appid)
+                return entry.key;
+        return {};
+    }
+    // How many visible items Dear ImGui found sharing the hovered item's ID in the last frame (what its
+    // "conflicting ID" error box counts), 0 when none did.
+    int IdConflicts() const
+    {
+        const ImGuiContext& g = *harness.Context();
+        return g.DebugDrawIdConflictsId != 0 ? std::max(g.DebugDrawIdConflictsCount, 2) : 0;
+    }
+    // The items of the last frame with this label, in submission order.
+    std::vector<testing_support::ImGuiHarnessItem> ItemsLabelled(const std::string& label) const
+    {
+        std::vector<testing_support::ImGuiHarnessItem> found;
+        for (const testing_support::ImGuiHarnessItem& item : harness.Items())
+            if (item.Label == label)
+                found.push_back(item);
+        return found;
+    }
     // A double click: two clicks within the double-click time.
     void DoubleClick(const std::string& label)
     {
@@ -777,8 +803,9 @@ TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
 {
     Install(10, "Alpha");
     Install(20, "Pixel Harbor");
-    ui.OpenGameProperties(app, 20);
-    EXPECT_EQ(ui.dialogs.propertiesAppid, 20);
+    ui.OpenGameProperties(app, games.GetGame(1));
+    ASSERT_TRUE(ui.dialogs.propertiesGame);
+    EXPECT_EQ(ui.dialogs.propertiesGame->appid, 20);
     Frames(3);
     // The window keeps its size from tab to tab and its place from one opening to the next.
     ImGuiWindow* window = DrawnWindow("###GameProperties");
@@ -820,10 +847,10 @@ TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
     EXPECT_EQ(games.GetGame(1).commandLine, "-windowed");
     EXPECT_TRUE(games.GetGame(1).runAsAdmin);
 
-    // ... the window follows its appid when the list is rebuilt in another order ...
+    // ... the window follows its game when the list is rebuilt in another order ...
     std::swap(games.GetGames()[0], games.GetGames()[1]);
     Frame();
-    EXPECT_EQ(ui.dialogs.propertiesAppid, 20);
+    EXPECT_EQ(ui.dialogs.propertiesGame->appid, 20);
     ASSERT_TRUE(Click("Run as administrator##run_as_admin"));
     EXPECT_FALSE(games.GetGame(0).runAsAdmin); // (Pixel Harbor, now first)
     EXPECT_FALSE(games.GetGame(1).runAsAdmin);
@@ -832,23 +859,23 @@ TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
 
     // ... and "save" writes the settings file and closes the window.
     ASSERT_TRUE(Click("Save##save"));
-    EXPECT_FALSE(ui.dialogs.propertiesAppid.has_value());
+    EXPECT_FALSE(ui.dialogs.propertiesGame.has_value());
     std::vector<GameInfo> reread = {Game(20, "Pixel Harbor")};
     ASSERT_TRUE(config->LoadGamesConfig(reread));
     EXPECT_EQ(reread[0].commandLine, "-windowed");
     EXPECT_TRUE(reread[0].runAsAdmin);
 
     // The window closes when its game leaves the list.
-    ui.OpenGameProperties(app, 10);
+    ui.OpenGameProperties(app, games.GetGame(1));
     Frames(3);
-    EXPECT_EQ(ui.dialogs.propertiesAppid, 10);
+    EXPECT_EQ(ui.dialogs.propertiesGame->appid, 10);
     ASSERT_EQ(DrawnWindow("###GameProperties"), window);
     EXPECT_EQ(window->Pos.x, pos.x);
     EXPECT_EQ(window->Pos.y, pos.y);
     EXPECT_EQ(window->Size.y, size.y);
     games.GetGames().erase(games.GetGames().begin() + 1);
     Frame();
-    EXPECT_FALSE(ui.dialogs.propertiesAppid.has_value());
+    EXPECT_FALSE(ui.dialogs.propertiesGame.has_value());
     Frame();
     EXPECT_FALSE(DialogShown("###GameProperties"));
 }
@@ -1026,8 +1053,9 @@ TEST_F(LibraryScreensTest, AHoveredCardStopsAskingForFramesOnceGrownAndWhenThePo
     EXPECT_TRUE(frameWanted());
     // (a harness frame is 1/60 s: the card grows, and after 1.5 s the play-time lines fade in)
     Frames(150);
-    EXPECT_FLOAT_EQ(ui.library.gridHover[40], 1.0f); // "Lighthouse" comes first, A to Z
-    EXPECT_FLOAT_EQ(ui.library.gridInfoFade[40], 1.0f);
+    const std::string lighthouse = CardKey(40);  // ("Lighthouse" comes first, A to Z)
+    EXPECT_FLOAT_EQ(ui.library.gridHover[lighthouse], 1.0f);
+    EXPECT_FLOAT_EQ(ui.library.gridInfoFade[lighthouse], 1.0f);
     EXPECT_FALSE(frameWanted()) << "a hover at its end still asks for frames";
 
     // The pointer leaves the window: the card shrinks back, then nothing more is asked for.
@@ -1035,8 +1063,124 @@ TEST_F(LibraryScreensTest, AHoveredCardStopsAskingForFramesOnceGrownAndWhenThePo
     Frame();
     EXPECT_TRUE(frameWanted());
     Frames(60);
-    EXPECT_EQ(ui.library.gridHover[40], 0.0f);
+    EXPECT_EQ(ui.library.gridHover[lighthouse], 0.0f);
     EXPECT_FALSE(frameWanted());
+}
+
+// A game copied into a second library folder is one record per folder: the grid shows a card for each,
+// the list one row (the later copy). No two of their widgets share an ID (Dear ImGui's "conflicting ID"
+// error box stays away however they are hovered), a hover grows only its own card, and a click, the
+// properties and the uninstall act on the copy they were given. An account that lists a game twice is two
+// rows of their own as well.
+TEST_F(LibraryScreensTest, AGameInTwoLibraryFoldersIsTwoCardsEachActedOnByItself)
+{
+    const std::string second = (temp / "launcher" / "second").string();
+    std::filesystem::create_directories(second);
+    ASSERT_TRUE(libraries.AddFolder(second, false));
+    for (const std::string& folder : {libraryFolder, second})
+    {
+        testing_support::WriteFile(std::filesystem::path(folder) / "appmanifest_77.acf",
+                                   "appid=77\ntitle=Wind\napppath=Wind\nexecutelaunch=wind.sh\n");
+        testing_support::WriteFile(std::filesystem::path(folder) / "common/Wind/wind.sh", "#!/bin/sh\n");
+    }
+    games.ScanGames();
+    ASSERT_EQ(games.GetGames().size(), 2u);
+    ASSERT_EQ(games.GetGame(1).libraryFolder, second);
+    Own(R"([{"appid":30,"title":"North"},{"appid":30,"title":"North"}])");
+    ui.SetActiveSection(NavSection_Library);
+    Frame();
+
+    // The grid: each copy's card hovered in turn grows alone, with no ID shared.
+    std::vector<testing_support::ImGuiHarnessItem> cards = ItemsLabelled("##grid_click");
+    ASSERT_EQ(cards.size(), 4u);  // (both copies of Wind, both records of North)
+    const std::vector<LibraryEntry> entries = BuildGridEntries(games.GetGames(), account->GetLibraryGames(), nullptr, false);
+    std::set<std::string> keys;
+    for (const LibraryEntry& entry : entries)
+        keys.insert(entry.key);
+    EXPECT_EQ(keys.size(), entries.size());
+    // (the cards go A to Z: North, North, Wind in the first folder, Wind in the second)
+    const std::string firstCopy = entries[0].key;
+    const std::string secondCopy = entries[1].key;
+    ASSERT_EQ(entries[1].game, &games.GetGame(1));
+    for (std::size_t card = 0; card < cards.size(); ++card)
+    {
+        SCOPED_TRACE(card);
+        harness.MouseMove(cards[card].Center());
+        Frames(30);
+        EXPECT_EQ(IdConflicts(), 0);
+    }
+    harness.MouseMove(cards[2].Center());
+    Frames(30);
+    EXPECT_FLOAT_EQ(ui.library.gridHover[firstCopy], 1.0f);
+    EXPECT_FLOAT_EQ(ui.library.gridHover[secondCopy], 0.0f);
+
+    // A click selects the copy clicked.
+    for (const std::size_t card : {std::size_t{2}, std::size_t{3}})
+    {
+        ui.selection = LibrarySelection{};
+        Frame();
+        harness.MouseMove(cards[card].Center());
+        Frame();
+        harness.MouseClick();
+        Frames(2);
+        EXPECT_EQ(ui.selection.libraryView, LibraryView::Game);
+        EXPECT_EQ(ui.selection.selectedIndex, static_cast<int>(card) - 2);
+    }
+
+    // The list: one row for the game (its later copy), two for the account's two records of North.
+    ui.selection = LibrarySelection{};
+    Frame();
+    ASSERT_EQ(ItemsLabelled("Wind##row").size(), 1u);
+    const std::vector<testing_support::ImGuiHarnessItem> north = ItemsLabelled("North##row");
+    ASSERT_EQ(north.size(), 2u);
+    EXPECT_NE(north[0].Id, north[1].Id);
+    for (const auto& row : {north[0], north[1], ItemsLabelled("Wind##row")[0]})
+    {
+        harness.MouseMove(row.Center());
+        Frames(3);
+        EXPECT_EQ(IdConflicts(), 0) << row.Label;
+    }
+    ASSERT_TRUE(Click("Wind##row"));
+    EXPECT_EQ(ui.selection.selectedIndex, 1);
+
+    // A favourite belongs to the game: marked on one copy's card, it holds for both and is kept.
+    ui.selection = LibrarySelection{};
+    Frame();
+    harness.MouseMove(cards[2].Center());
+    Frame();
+    harness.MouseClick(ImGuiMouseButton_Right);
+    Frames(2);
+    ASSERT_TRUE(Click("Add to favorites##add_to_favorites"));
+    EXPECT_TRUE(games.GetGame(0).favorite);
+    EXPECT_TRUE(games.GetGame(1).favorite);
+    std::vector<GameInfo> reread = {Game(77, "Wind")};
+    ASSERT_TRUE(config->LoadGamesConfig(reread));
+    EXPECT_TRUE(reread[0].favorite);
+
+    // The second copy's card menu: its properties, then its uninstall, which leaves the first copy.
+    harness.MouseMove(cards[3].Center());
+    Frame();
+    harness.MouseClick(ImGuiMouseButton_Right);
+    Frames(2);
+    ASSERT_TRUE(Click("Properties##properties"));
+    ASSERT_TRUE(ui.dialogs.propertiesGame);
+    EXPECT_EQ(*ui.dialogs.propertiesGame, CopyOf(games.GetGame(1)));
+    Frames(2);
+    ASSERT_TRUE(Click("Close##close_button"));
+    harness.MouseMove(cards[3].Center());
+    Frame();
+    harness.MouseClick(ImGuiMouseButton_Right);
+    Frames(2);
+    ASSERT_TRUE(Click("Uninstall##destruction"));
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (games.IsDeleting() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(second) / "appmanifest_77.acf"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(second) / "common/Wind"));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(libraryFolder) / "common/Wind/wind.sh"));
+    games.ScanGames();
+    ASSERT_EQ(games.GetGames().size(), 1u);
+    EXPECT_EQ(games.GetGame(0).libraryFolder, libraryFolder);
 }
 
 TEST_F(LibraryScreensTest, FavouritesFromTheListTheGridAndTheHeart)
