@@ -485,7 +485,9 @@ void DrawGearMenu(UIController& ui, UIApp& app, GameInfo& game)
     if (pressed)
         ImGui::OpenPopup("GameContextMenu");
 
-    ImGui::SetNextWindowSizeConstraints(ImVec2(150, 0), ImVec2(250, FLT_MAX));
+    // (as wide as its widest item's text in either language, never wider than the window: a fixed 250 px
+    // cut the Russian first item)
+    ImGui::SetNextWindowSizeConstraints(ImVec2(150, 0), ImVec2(ImGui::GetMainViewport()->WorkSize.x, FLT_MAX));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 12));
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 8));
     if (ImGui::BeginPopup("GameContextMenu"))

@@ -76,10 +76,10 @@ void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
     else if (status == EntryStatus::NotInstalled)
         color = ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled); // (readable on every theme)
     ImGui::PushStyleColor(ImGuiCol_Text, color);
-    std::string label = entry.title;
-    if (const char* mark = ListRowMarkKey(status))
-        label += " \xE2\x80\x93 " + app.Text(mark);
-    label += "##row";
+    const char* mark = ListRowMarkKey(status);
+    const std::string label = ListRowText(entry.title, mark ? app.Text(mark) : std::string(), ImGui::GetContentRegionAvail().x,
+                                          [](const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x; }) +
+                              "##row";
 
     const bool selected =
         (entry.installed && entry.game && ui.selection.selectedIndex >= 0 && games &&

@@ -565,6 +565,23 @@ std::string GroupHeaderLabel(std::string_view text, std::size_t count)
     return label;
 }
 
+std::string ListRowText(const std::string& title, const std::string& mark, float room,
+                        const std::function<float(const std::string&)>& width)
+{
+    const std::string tail = mark.empty() ? std::string() : " \xE2\x80\x93 " + mark;
+    if (width(title + tail) <= room)
+        return title + tail;
+    // (a cut title keeps a letter or two before its "...", and no blank)
+    std::string cut = FitWithEllipsis(title, room - width(tail), 4, width);
+    if (cut == title)
+        return cut + tail;
+    const std::size_t dots = cut.size() - 3;
+    std::size_t end = dots;
+    while (end > 0 && cut[end - 1] == ' ')
+        --end;
+    return cut.erase(end, dots - end) + tail;
+}
+
 std::string FolderOfPath(const std::string& path)
 {
     const std::size_t cut = path.find_last_of("/\\");

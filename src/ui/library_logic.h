@@ -275,6 +275,11 @@ std::vector<std::string> BuildInstallFolderList(const std::string& defaultFolder
 
 // "<text> (<count>)", cut to 63 bytes without splitting a character.
 std::string GroupHeaderLabel(std::string_view text, std::size_t count);
+// A list row's text: the title, then " – " (a blank, U+2013 and a blank) and the mark when there is one.
+// When the whole does not fit `room` pixels as `width` measures them, the title is cut with "..." so that
+// the mark still reads whole.
+std::string ListRowText(const std::string& title, const std::string& mark, float room,
+                        const std::function<float(const std::string&)>& width);
 // The folder of a file path: up to its last '/' or '\', or the whole path when it has neither.
 std::string FolderOfPath(const std::string& path);
 // The item of the properties window's language combo: the first of `items` equal to `value`, else 0.

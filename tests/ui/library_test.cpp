@@ -4,6 +4,8 @@
 // user would in a headless context.
 #include "ui_fixture.h"
 
+#include "app/app_fonts.h"
+
 #include "games/download_manager.h"
 #include "games/game_manager.h"
 #include "games/image_cache.h"
@@ -129,6 +131,14 @@ TEST(LibraryRows, GroupsGridRowsFilterAndHeaders)
     EXPECT_TRUE(MatchesFilter("Северный рубеж", "СЕВЕР"));
     EXPECT_TRUE(MatchesFilter("Ёлка", "ёл"));
     EXPECT_FALSE(MatchesFilter("Pixel Harbor", "maяк"));
+
+    // A row's mark reads whole: the title gives way with "..." (one pixel per byte here).
+    const auto bytes = [](const std::string& text) { return static_cast<float>(text.size()); };
+    EXPECT_EQ(ListRowText("North", "", 5.0f, bytes), "North");
+    EXPECT_EQ(ListRowText("North", "failed", 16.0f, bytes), "North \xE2\x80\x93 failed");
+    EXPECT_EQ(ListRowText("Lighthouse", "failed", 18.0f, bytes), "Ligh... \xE2\x80\x93 failed");
+    EXPECT_EQ(ListRowText("Маяк и море", "ошибка", 27.0f, bytes), "Мая... \xE2\x80\x93 ошибка");
+    EXPECT_EQ(ListRowText("Маяк и море", "ошибка", 32.0f, bytes), "Маяк и... \xE2\x80\x93 ошибка");  // (no "Маяк ...")
 
     EXPECT_EQ(GroupHeaderLabel("Favorites", 12), "Favorites (12)");
     // 63 bytes at most, never a split character.
@@ -488,7 +498,7 @@ TEST(InstallDialogDecisions, ModeAndFolderList)
 class LibraryScreensTest : public UITest
 {
 protected:
-    LibraryScreensTest()
+    explicit LibraryScreensTest(const testing_support::ImGuiHarnessOptions& look = {}) : UITest(look)
     {
         libraryFolder = (temp / "launcher" / "norvolibary").string();
         std::filesystem::create_directories(libraryFolder);
@@ -1181,6 +1191,123 @@ TEST_F(LibraryScreensTest, AGameInTwoLibraryFoldersIsTwoCardsEachActedOnByItself
     games.ScanGames();
     ASSERT_EQ(games.GetGames().size(), 1u);
     EXPECT_EQ(games.GetGame(0).libraryFolder, libraryFolder);
+}
+
+// The library as the launcher shows it at first: its window's first size (1024 x 768) and its own regular
+// font, so that what fits here fits on the screen.
+class LibraryAtFirstSizeTest : public LibraryScreensTest
+{
+protected:
+    LibraryAtFirstSizeTest() : LibraryScreensTest(LauncherLook()) {}
+
+    static testing_support::ImGuiHarnessOptions LauncherLook()
+    {
+        testing_support::ImGuiHarnessOptions look;
+        look.DisplaySize = ImVec2(1024.0f, 768.0f);
+        look.FontPath = FindLauncherFont(LauncherFont::Regular, DefaultFontFolders()).string();
+        look.FontSize = kRegularFontSize;
+        return look;
+    }
+    // The launcher's frame, then each text's width in the font the frame drew with.
+    std::vector<float> FrameMeasuring(const std::vector<std::string>& texts)
+    {
+        std::vector<float> widths;
+        harness.Frame([&] {
+            ui.Draw(app);
+            for (const std::string& text : texts)
+                widths.push_back(ImGui::CalcTextSize(text.c_str()).x);
+        });
+        return widths;
+    }
+};
+
+// In both languages: the gear menu's items read whole, and so do the list's marks beside a long title (the
+// title is cut with "..." where the row needs the room).
+TEST_F(LibraryAtFirstSizeTest, TheGearMenuAndTheListsMarksReadWholeInBothLanguages)
+{
+    ASSERT_FALSE(LauncherLook().FontPath.empty()) << "the launcher's regular font is not installed";
+    const std::string longTitle = "Тайна старого маяка: возвращение смотрителя";
+    Install(20, longTitle);
+    games.SetGameRunning(20, true);
+    Own(R"([{"appid":30,"title":")" + longTitle + R"("}])");
+    backend.SetRoute("GET", "/api/games/30/download", testing_support::TextReply("gone", 404));
+    DownloadManager downloads(network.get(), &games);
+    app.downloads = &downloads;
+    downloads.AddTask(30, longTitle, network->BaseUrl() + "/api/games/30/download", "/api/games/30/manifest", libraryFolder,
+                      false, false, 0);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (downloads.GetState(30) != DownloadState::Failed && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(downloads.GetState(30), DownloadState::Failed);
+    ui.SetActiveSection(NavSection_Library);
+    const float halfSpacing = std::floor(harness.Context()->Style.ItemSpacing.x * 0.5f);
+
+    for (const char* languageCode : {"en", "ru"})
+    {
+        SCOPED_TRACE(languageCode);
+        language->SetLanguage(languageCode);
+        ui.selection = LibrarySelection{};
+        Frames(2);
+
+        // The list: each row's text, from where the row draws it, ends inside the list with its whole mark.
+        std::vector<testing_support::ImGuiHarnessItem> rows;
+        std::vector<std::string> texts;
+        for (const testing_support::ImGuiHarnessItem& item : harness.Items())
+            if (item.Label.size() > 5 && item.Label.ends_with("##row"))
+            {
+                rows.push_back(item);
+                texts.push_back(item.Label.substr(0, item.Label.size() - 5));
+            }
+        ASSERT_EQ(rows.size(), 2u);
+        // (a row's own rectangle grows with a long label: what shows ends where the list's clipping does)
+        const ImGuiWindow* list = nullptr;
+        for (const ImGuiWindow* window : harness.Context()->Windows)
+            if (window->Active && std::string_view(window->Name).find("/GameList_") != std::string_view::npos)
+                list = window;
+        ASSERT_NE(list, nullptr);
+        const float listEnd = list->InnerClipRect.Max.x;
+        const std::vector<float> widths = FrameMeasuring(texts);
+        const std::string dash = " \xE2\x80\x93 ";
+        std::set<std::string> marks;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+        {
+            SCOPED_TRACE(texts[i]);
+            for (const char* key : {"status_running", "status_install_failed"})
+                if (texts[i].ends_with(dash + app.Text(key)))
+                    marks.insert(key);
+            EXPECT_LE(rows[i].Rect.Min.x + halfSpacing + widths[i], listEnd);
+        }
+        EXPECT_EQ(marks.size(), 2u) << "a row lost its mark";
+
+        // The gear menu of the installed game's page: every item's text inside the menu.
+        ui.selection.selectedIndex = 0;
+        ui.selection.libraryView = LibraryView::Game;
+        Frames(2);
+        ASSERT_TRUE(Click("\xEE\x81\x81##gear_context_menu"));
+        Frames(3);
+        ASSERT_FALSE(harness.Context()->OpenPopupStack.empty());
+        const ImGuiWindow* menu = harness.Context()->OpenPopupStack.back().Window;
+        ASSERT_NE(menu, nullptr);
+        const std::vector<std::string> keys = {"create_shortcut", "local_files", "destruction", "properties"};
+        std::vector<std::string> itemTexts;
+        for (const std::string& key : keys)
+            itemTexts.push_back(app.Text(key.c_str()));
+        const std::vector<float> itemWidths = FrameMeasuring(itemTexts);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+        {
+            SCOPED_TRACE(itemTexts[i]);
+            const auto item = harness.FindItem(itemTexts[i] + "##" + keys[i]);
+            ASSERT_TRUE(item);
+            // (an item's text starts half the menu's item spacing of 8 inside the item)
+            EXPECT_LE(item->Rect.Min.x + 4.0f + itemWidths[i], menu->InnerClipRect.Max.x);
+        }
+        harness.MouseMove(700.0f, 150.0f);  // (a click beside the menu, on the page's empty header, closes it)
+        harness.MouseClick();
+        Frames(3);
+        EXPECT_TRUE(harness.Context()->OpenPopupStack.empty());
+    }
+    language->SetLanguage("en");
+    app.downloads = nullptr;
 }
 
 TEST_F(LibraryScreensTest, FavouritesFromTheListTheGridAndTheHeart)
