@@ -19,6 +19,7 @@
 #include "support/zip_fixture.h"
 #include "ui/library_logic.h"
 #include "ui/library_screens.h"
+#include "ui/readable_colors.h"
 #include "ui/speed_plot.h"
 
 #include <algorithm>
@@ -596,6 +597,27 @@ TEST_F(LibraryScreensTest, ListRowsSelectAndADoubleClickOnAGameNotInstalledOpens
     Frame();
     EXPECT_EQ(ui.selection.selectedAppid, 20);
     EXPECT_TRUE(Shown("\xEE\x82\x93 Play##play"));  // the page's play button
+
+    // A hovered row's text takes a shade that reads on the highlight: the grey of a game not installed is
+    // lightened on the dark theme's blue.
+    const ImGuiStyle& style = harness.Context()->Style;
+    const ImU32 plainGrey = ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_TextDisabled]);
+    const ImU32 hoveredGrey = ImGui::ColorConvertFloat4ToU32(
+        ReadableOnRow(style, ThemeId_Dark, style.Colors[ImGuiCol_TextDisabled], RowHighlight::Hovered));
+    ASSERT_NE(hoveredGrey, plainGrey);
+    const auto listDraws = [&](ImU32 colour) {
+        for (const ImGuiWindow* window : harness.Context()->Windows)
+            if (window->Active && std::string_view(window->Name).find("/GameList_") != std::string_view::npos)
+                for (const ImDrawVert& vertex : window->DrawList->VtxBuffer)
+                    if (vertex.col == colour)
+                        return true;
+        return false;
+    };
+    EXPECT_TRUE(listDraws(plainGrey));
+    harness.MouseMove(harness.FindItem("North##row")->Center());
+    Frames(2);
+    EXPECT_TRUE(listDraws(hoveredGrey));
+    EXPECT_FALSE(listDraws(plainGrey));
 
     DoubleClick("North##row");
     EXPECT_EQ(ui.selection.selectedRuzodAppid, 30);
