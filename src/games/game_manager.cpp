@@ -279,6 +279,7 @@ int GameManager::ScanLibraryFolder(const std::string& folder)
         }
         game.iconTexture = 0;
         game.iconLoaded = false;
+        game.libraryFolder = folder;
         m_games.push_back(game);
         ++found;
         LogMessage(LogLevel::Debug, "ScanGames: added game: %d - %s, exe: %s", game.appid, game.title.c_str(),
@@ -335,21 +336,29 @@ std::string GameManager::GetInstallPathForAppid(int appid) const
     }
     for (const LibraryFolder& folder : m_libraryManager->GetFoldersCopy())
     {
-        const std::string manifest = folder.path + "/" + ManifestFileName(appid);
         std::error_code ec;
-        if (!fs::exists(manifest, ec))
-            continue;
-        const GameInfo game = ReadManifestFile(manifest);
-        const std::string unsafe = ValidateManifestPaths(game);
-        if (!unsafe.empty())
-        {
-            LogMessage(LogLevel::Warn, "GetInstallPathForAppid: rejected manifest (%s): %s", unsafe.c_str(),
-                       manifest.c_str());
-            return {};
-        }
-        return folder.path + "/common/" + game.apppath;
+        if (fs::exists(folder.path + "/" + ManifestFileName(appid), ec))
+            return GetInstallPathIn(folder.path, appid);
     }
     return {};
+}
+
+std::string GameManager::GetInstallPathIn(const std::string& libraryFolder, int appid) const
+{
+    if (libraryFolder.empty())
+        return GetInstallPathForAppid(appid);
+    const std::string manifest = libraryFolder + "/" + ManifestFileName(appid);
+    std::error_code ec;
+    if (!fs::exists(manifest, ec))
+        return {};
+    const GameInfo game = ReadManifestFile(manifest);
+    const std::string unsafe = ValidateManifestPaths(game);
+    if (!unsafe.empty())
+    {
+        LogMessage(LogLevel::Warn, "GetInstallPathForAppid: rejected manifest (%s): %s", unsafe.c_str(), manifest.c_str());
+        return {};
+    }
+    return libraryFolder + "/common/" + game.apppath;
 }
 
 const std::vector<LibraryFolder>& GameManager::GetLibraryFolders() const

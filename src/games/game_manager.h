@@ -114,6 +114,9 @@ public:
     // Any thread. The game's folder from the first library folder holding "appmanifest_<appid>.acf" (read
     // afresh each time); empty when none does or its paths fail the checks.
     std::string GetInstallPathForAppid(int appid) const;
+    // Any thread. The same from the manifest in `libraryFolder` only: the folder of the game's copy there
+    // (a record's libraryFolder). An empty `libraryFolder` is GetInstallPathForAppid.
+    std::string GetInstallPathIn(const std::string& libraryFolder, int appid) const;
     // The library manager's live list (UI thread), or an empty list without one.
     const std::vector<LibraryFolder>& GetLibraryFolders() const;
     std::string GetDefaultLibraryPath() const;
@@ -221,7 +224,9 @@ public:
     // UI thread. Removes an installed game: its favourite mark goes back to the account, its shortcuts and
     // installed-version record go at once, its manifest and folders on a worker (only folders inside the
     // library's "common" folder that no other manifest there uses). Nothing happens while one runs.
-    void DeleteGameAsync(int appid);
+    // `libraryFolder` names the copy to remove (the record's libraryFolder); empty, the first library
+    // folder holding the game.
+    void DeleteGameAsync(int appid, const std::string& libraryFolder = {});
     // Any thread.
     bool IsDeleting() const { return m_deleting.load(); }
     // Any thread: 0, 10, 40, 90 or 100.

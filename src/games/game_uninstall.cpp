@@ -143,7 +143,7 @@ std::string GameManager::MakeSafeFileName(const std::string& title)
 // [SECTION] Quick steps
 //-----------------------------------------------------------------------------------------------------------
 
-void GameManager::DeleteGameAsync(int appid)
+void GameManager::DeleteGameAsync(int appid, const std::string& libraryFolder)
 {
     bool idle = false;
     if (!m_deleting.compare_exchange_strong(idle, true))
@@ -151,7 +151,7 @@ void GameManager::DeleteGameAsync(int appid)
     m_deleteProgress.store(0);
     RequestRescan();
 
-    const std::string gameFolderPath = GetInstallPathForAppid(appid);
+    const std::string gameFolderPath = GetInstallPathIn(libraryFolder, appid);
     if (gameFolderPath.empty())
     {
         LogMessage(LogLevel::Error, "DeleteGameAsync: cannot find game folder for appid %d", appid);

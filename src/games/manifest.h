@@ -21,6 +21,8 @@ struct GameInfo
     std::int32_t appid = 0;       // 0 marks an invalid manifest
     std::string title;            // "title", else the apppath
     std::string apppath;          // the game's folder below "common" of its library folder
+    std::string libraryFolder;    // the library folder whose manifest listed the game (set by the scan): a
+                                  // game copied into a second library folder is one record per folder
     std::string exePath;          // full path of the executable the scan chose
     std::string executelaunch;    // executable path relative to the game folder
     std::string cmdline;          // launch arguments from the manifest

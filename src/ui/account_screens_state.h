@@ -113,6 +113,7 @@ struct InstalledGameRow
     std::uint64_t size = 0;       // bytes below the install folder, once known
     bool sizeKnown = false;       // the walk has finished
     std::string installPath;
+    std::string libraryFolder;    // the copy's library folder (GameInfo::libraryFolder)
     std::uint32_t headerTexture = 0;
     int headerWidth = 460;
     int headerHeight = 215;
@@ -167,7 +168,8 @@ struct AccountScreensState
     std::unordered_map<int, float> storageHover;
     std::vector<InstalledGameRow> installedGames;
     std::shared_ptr<FolderSizeJob> sizeJob;
-    std::deque<int> pendingUninstalls;        // marked games still to hand to the game library, in order
+    // (appid, library folder) of the marked copies still to hand to the game library, in order
+    std::deque<std::pair<int, std::string>> pendingUninstalls;
     std::shared_ptr<PathMailbox> folderPick;  // set while the folder dialog is open
     PathDialog pickFolder = SystemFolderDialog();
     bool folderDialogFailed = false;          // "folder_dialog_failed" shows until the next try

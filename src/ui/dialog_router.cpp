@@ -39,7 +39,7 @@ void UIController::RunDialogRouter(UIApp& app)
     DrawInstallDialog(app);
 
     // 3. Game properties: reopened on every frame while a game is chosen.
-    if (dialogs.propertiesAppid)
+    if (dialogs.propertiesGame)
     {
         ImGui::OpenPopup(PopupTitle(app.Text("game_properties"), kGamePropertiesPopupId).c_str());
         DrawGameProperties(app);

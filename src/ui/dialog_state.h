@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include "ui/library_logic.h"
+
 // The account actions of the title bar's menus that wait while games run.
 enum class AccountAction
 {
@@ -77,9 +79,9 @@ struct DialogState
     bool settingsRequested = false;
     bool installDialogRequested = false;
 
-    // ---- Game properties: reopened on every frame while a game is chosen; the window follows this appid
-    //      (empty: closed)
-    std::optional<int> propertiesAppid;
+    // ---- Game properties: reopened on every frame while a game is chosen; the window follows this copy
+    //      of a game (empty: closed)
+    std::optional<GameCopy> propertiesGame;
 
     // ---- Store details popup
     GameDetailsPopupState gameDetails;

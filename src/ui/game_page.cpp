@@ -244,7 +244,13 @@ void DrawPlayButton(UIApp& app, const PageGame& page, float buttonWidth)
     ImGui::Dummy(ImVec2(0, 3));
     PushButtonColors(ImVec4(0, 0.6f, 0, 1), ImVec4(0, 1, 0, 1));
     if (ActionButton(IconLabel(kIconPlay, app, "play"), ImVec2(buttonWidth, 36)))
-        LaunchInstalledGame(app, page.appid);
+    {
+        // (the page's own copy; an owned page whose game has just been installed starts the first copy)
+        const std::optional<GameInfo> game = page.installed ? std::optional<GameInfo>(*page.installed)
+                                                            : app.games->FindGameCopy(page.appid);
+        if (game)
+            LaunchInstalledGame(app, *game);
+    }
     ImGui::PopStyleColor(2);
 }
 
@@ -482,7 +488,9 @@ void DrawGearMenu(UIController& ui, UIApp& app, GameInfo& game)
     if (pressed)
         ImGui::OpenPopup("GameContextMenu");
 
-    ImGui::SetNextWindowSizeConstraints(ImVec2(150, 0), ImVec2(250, FLT_MAX));
+    // (as wide as its widest item's text in either language, never wider than the window: a fixed 250 px
+    // cut the Russian first item)
+    ImGui::SetNextWindowSizeConstraints(ImVec2(150, 0), ImVec2(ImGui::GetMainViewport()->WorkSize.x, FLT_MAX));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 12));
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 8));
     if (ImGui::BeginPopup("GameContextMenu"))

@@ -1,9 +1,10 @@
 // The game properties window (popup PopupTitle(text of "game_properties", kGamePropertiesPopupId), opened
-// by the dialog router while dialogs.propertiesAppid is set): a header with the close button, then the
+// by the dialog router while dialogs.propertiesGame is set): a header with the close button, then the
 // tabs general (title, appid, company, created, version), location (path, size on disk measured off the
 // UI thread, browse) and options (language, command line, run as administrator) with save and cancel.
-// The window follows its game's appid: when a rescan moves the game it follows, when the game leaves the
-// list the window closes.
+// The window follows its copy of the game (a game copied into a second library folder has a record per
+// folder, each with its own folder and size): when a rescan moves the record it follows, when the record
+// leaves the list the window closes.
 #include "ui/library_screens.h"
 
 #include <cstring>
@@ -37,7 +38,7 @@ void BeginTabContent()
 
 void CloseProperties(UIController& ui)
 {
-    ui.dialogs.propertiesAppid.reset();
+    ui.dialogs.propertiesGame.reset();
     ImGui::CloseCurrentPopup();
 }
 
@@ -119,12 +120,12 @@ void UIController::DrawGameProperties(UIApp& app)
         return;
     GameManager& games = *app.games;
     std::vector<GameInfo>& list = games.GetGames();
-    const int index = dialogs.propertiesAppid ? IndexOfAppid(list, *dialogs.propertiesAppid) : -1;
+    const int index = dialogs.propertiesGame ? IndexOfCopy(list, *dialogs.propertiesGame) : -1;
     const std::string popupId = PopupTitle(app.Text("game_properties"), kGamePropertiesPopupId);
     if (index < 0)
     {
         // (the game left the list: the window closes)
-        dialogs.propertiesAppid.reset();
+        dialogs.propertiesGame.reset();
         return;
     }
     GameInfo& game = list[static_cast<std::size_t>(index)];
@@ -134,7 +135,7 @@ void UIController::DrawGameProperties(UIApp& app)
     if (!ImGui::BeginPopupModal(popupId.c_str(), nullptr,
                                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize))
     {
-        dialogs.propertiesAppid.reset();
+        dialogs.propertiesGame.reset();
         return;
     }
     ImGui::PushID(game.appid);
@@ -183,6 +184,7 @@ void UIController::DrawGameProperties(UIApp& app)
     {
         if (ImGui::Button(KeyLabel(app.Text("save"), "save").c_str()))
         {
+            ShareSettingsWithCopies(list, game);
             games.SaveGameConfigs();
             CloseProperties(*this);
         }

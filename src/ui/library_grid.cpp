@@ -1,7 +1,8 @@
 // The library grid: shown on the right when no game is selected. Two buttons (all games / favourites,
 // A-Z / Z-A), then one card per game in columns: the cover (grown and outlined while hovered), the title,
 // installed or not, and after a rested hover the play time and last-played date; a right click opens the
-// card's context menu. Cards push their appid as ID.
+// card's context menu. Cards push their key as ID and keep their hover under it: a game copied into a
+// second library folder is two cards, each hovered, grown and clicked on its own.
 #include "ui/readable_colors.h"
 #include "ui/library_screens.h"
 
@@ -42,7 +43,7 @@ void DrawCard(UIController& ui, UIApp& app, const LibraryFrame& frame, const Lib
 {
     LibraryScreensState& state = ui.library;
     ImGui::BeginGroup();
-    ImGui::PushID(entry.appid);
+    ImGui::PushID(entry.key.c_str());
     const ImVec2 baseImageSize(layout.cardWidth, layout.imageHeight);
     const ImVec2 imagePos = ImGui::GetCursorScreenPos();
     ImGui::InvisibleButton("##grid_click", baseImageSize);
@@ -50,12 +51,12 @@ void DrawCard(UIController& ui, UIApp& app, const LibraryFrame& frame, const Lib
     const bool leftClick = ImGui::IsItemClicked(ImGuiMouseButton_Left);
     const bool rightClick = ImGui::IsItemClicked(ImGuiMouseButton_Right);
 
-    CardHover card{state.gridHover[entry.appid], state.gridHoverStart[entry.appid], state.gridInfoFade[entry.appid]};
+    CardHover card{state.gridHover[entry.key], state.gridHoverStart[entry.key], state.gridInfoFade[entry.key]};
     const CardHover before = card;
     card = StepCardHover(card, hovered, now, deltaTime);
-    state.gridHover[entry.appid] = card.progress;
-    state.gridHoverStart[entry.appid] = card.hoverStart;
-    state.gridInfoFade[entry.appid] = card.infoFade;
+    state.gridHover[entry.key] = card.progress;
+    state.gridHoverStart[entry.key] = card.hoverStart;
+    state.gridInfoFade[entry.key] = card.infoFade;
     if (CardHoverMoving(before, card, hovered))
         RequestAnimationFrames(0.25f);
 

@@ -1,11 +1,16 @@
 // The library's game list (left panel): the filter box, the favourites group and the all-games group
-// with their headers, one row per game (icon, coloured title, context menu), and the sort combo below.
-// Rows push their appid as ID, so a row keeps its state when the list is re-sorted or rebuilt.
+// with their headers, one row per game (icon, coloured title, context menu), and the sort combo below. A
+// row's colour reads on what the row shows under it: the panel, or its selected, hovered or pressed
+// highlight.
+// Rows push their key (LibraryEntry::key) as ID, so a row keeps its state when the list is re-sorted or
+// rebuilt, and two rows of one appid (an account that lists a game twice) stay apart.
 //
 // [SECTION] Panel
 // [SECTION] One row
 #include "ui/readable_colors.h"
 #include "ui/library_screens.h"
+
+#include "imgui_internal.h"
 
 #include "core/config_manager.h"
 #include "games/image_cache.h"
@@ -21,6 +26,29 @@ namespace {
 constexpr float kLeftPanelMin = 250.0f;
 constexpr float kLeftPanelMax = 500.0f;
 constexpr float kIconSize = 20.0f;
+
+// A selectable row (a click, or a double click) whose text is drawn in `design`'s colour kept readable on
+// what the row shows under it this frame: the panel, or the selected, hovered or pressed row's highlight.
+// Which highlight the row gets is known only once it is submitted, so its label goes in unseen and its
+// text is drawn after it, where Dear ImGui's Selectable draws it.
+bool RowSelectable(const UIApp& app, const std::string& label, bool selected, ImVec4 design)
+{
+    const ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImVec2 textAt(window->DC.CursorPos.x, window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
+    const bool pressed = ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_AllowDoubleClick);
+    ImGui::PopStyleColor();
+    if (!ImGui::IsItemVisible())
+        return pressed;
+    const RowHighlight highlight = RowHighlightOf(selected, ImGui::IsItemHovered(), ImGui::IsItemActive());
+    const ImRect row(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    const ImVec2 textSize = ImGui::CalcTextSize(label.c_str(), nullptr, true);
+    ImGui::PushStyleColor(ImGuiCol_Text, ReadableOnRow(app, design, highlight));
+    ImGui::RenderTextClipped(textAt, ImVec2(std::min(row.Max.x, window->WorkRect.Max.x), textAt.y + textSize.y), label.c_str(),
+                             nullptr, &textSize, ImGui::GetStyle().SelectableTextAlign, &row);
+    ImGui::PopStyleColor();
+    return pressed;
+}
 
 // The row's icon: the game's cached icon image, the executable's icon, else the default icon (the
 // "default_icon.png" of the data folder, else a grey square).
@@ -50,7 +78,7 @@ std::uint32_t RowIcon(UIController& ui, UIApp& app, const LibraryEntry& entry)
 
 void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
 {
-    ImGui::PushID(entry.appid);
+    ImGui::PushID(entry.key.c_str());
     const std::uint32_t icon = RowIcon(ui, app, entry);
     if (icon != 0)
         ImGui::Image(ImTextureRef(static_cast<ImTextureID>(icon)), ImVec2(kIconSize, kIconSize));
@@ -65,39 +93,38 @@ void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
 
     GameManager* games = app.games;
     const EntryStatus status = EntryStatusOf(app, entry);
-    ImVec4 color = ImGui::GetStyleColorVec4(ImGuiCol_Text); // (white in dark themes; readable in light ones)
+    // (the colour as designed; RowSelectable keeps it readable on the row's highlight)
+    ImVec4 color = ImGui::GetStyleColorVec4(ImGuiCol_Text);
     if (status == EntryStatus::Running)
-        color = ReadableAccent(app, kAccentGreen);
+        color = kAccentGreen;
     else if (status == EntryStatus::Update)
-        color = ReadableAccent(app, kAccentBlue);
+        color = kAccentBlue;
     else if (status == EntryStatus::InstallFailed)
-        color = ReadableAccent(app, kAccentRed);
+        color = kAccentRed;
     else if (status == EntryStatus::NotInstalled)
-        color = ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled); // (readable on every theme)
-    ImGui::PushStyleColor(ImGuiCol_Text, color);
-    std::string label = entry.title;
-    if (const char* mark = ListRowMarkKey(status))
-        label += " \xE2\x80\x93 " + app.Text(mark);
-    label += "##row";
+        color = ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled);
+    const char* mark = ListRowMarkKey(status);
+    const std::string label = ListRowText(entry.title, mark ? app.Text(mark) : std::string(), ImGui::GetContentRegionAvail().x,
+                                          [](const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x; }) +
+                              "##row";
 
     const bool selected =
         (entry.installed && entry.game && ui.selection.selectedIndex >= 0 && games &&
          ui.selection.selectedIndex < static_cast<int>(games->GetGames().size()) &&
          games->GetGame(ui.selection.selectedIndex).appid == entry.appid) ||
         (!entry.installed && ui.selection.selectedRuzodAppid != -1 && ui.selection.selectedRuzodAppid == entry.appid);
-    if (ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_AllowDoubleClick))
+    if (RowSelectable(app, label, selected, color))
     {
         // (the first click of a double click selects as well)
         if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
         {
             if (entry.installed && entry.game)
-                LaunchInstalledGame(app, entry.appid);
+                LaunchInstalledGame(app, *entry.game);
             else if (!entry.installed)
                 ui.OpenInstallDialog(entry.appid, entry.title, entry.contextDlc, entry.contextDlc != 0);
         }
         SelectEntry(ui, app, entry);
     }
-    ImGui::PopStyleColor();
 
     if (ImGui::BeginPopupContextItem("RowContextMenu", ImGuiPopupFlags_MouseButtonRight))
     {
@@ -106,9 +133,9 @@ void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
             if (ImGui::MenuItem(KeyLabel(app.Text("add_to_favorites"), "add_to_favorites").c_str(), nullptr, entry.game->favorite))
                 ToggleInstalledFavorite(ui, app, *entry.game);
             if (ImGui::MenuItem(KeyLabel(app.Text("destruction"), "destruction").c_str()))
-                UninstallGame(app, entry.appid);
+                UninstallGame(app, *entry.game);
             if (ImGui::MenuItem(KeyLabel(app.Text("properties"), "properties").c_str()))
-                ui.OpenGameProperties(app, entry.appid);
+                ui.OpenGameProperties(app, *entry.game);
         }
         else
         {
@@ -128,10 +155,10 @@ void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
     ImGui::PopID();
 }
 
-// A group header: a click shows the group's grid, a double click folds or unfolds the group.
-void DrawGroupHeader(UIController& ui, const std::string& label, LibraryView view, bool& expanded)
+// A group header in `color`: a click shows the group's grid, a double click folds or unfolds the group.
+void DrawGroupHeader(UIController& ui, const UIApp& app, const std::string& label, ImVec4 color, LibraryView view, bool& expanded)
 {
-    if (ImGui::Selectable(label.c_str(), ui.selection.libraryView == view, ImGuiSelectableFlags_AllowDoubleClick))
+    if (RowSelectable(app, label, ui.selection.libraryView == view, color))
     {
         if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
             expanded = !expanded;
@@ -179,10 +206,8 @@ void DrawLeftPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
 
     if (!groups.favorites.empty())
     {
-        ImGui::PushStyleColor(ImGuiCol_Text, ReadableAccent(app, kAccentYellow));
-        DrawGroupHeader(ui, GroupHeaderLabel(app.Text("favorites"), groups.favorites.size()) + "##favorites_header",
-                        LibraryView::Favorites, ui.library.favoritesExpanded);
-        ImGui::PopStyleColor();
+        DrawGroupHeader(ui, app, GroupHeaderLabel(app.Text("favorites"), groups.favorites.size()) + "##favorites_header",
+                        kAccentYellow, LibraryView::Favorites, ui.library.favoritesExpanded);
         if (ui.library.favoritesExpanded)
         {
             ImGui::Indent();
@@ -194,8 +219,8 @@ void DrawLeftPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
     }
     if (!groups.others.empty())
     {
-        DrawGroupHeader(ui, GroupHeaderLabel(app.Text("all_games"), groups.others.size()) + "##all_games_header",
-                        LibraryView::AllGames, ui.library.allGamesExpanded);
+        DrawGroupHeader(ui, app, GroupHeaderLabel(app.Text("all_games"), groups.others.size()) + "##all_games_header",
+                        ImGui::GetStyleColorVec4(ImGuiCol_Text), LibraryView::AllGames, ui.library.allGamesExpanded);
         if (ui.library.allGamesExpanded)
         {
             ImGui::Indent();

@@ -25,6 +25,7 @@ LibraryEntry InstalledEntry(GameInfo& game)
 {
     LibraryEntry entry;
     entry.appid = game.appid;
+    entry.key = std::to_string(game.appid) + ":" + game.libraryFolder;
     entry.title = game.title;
     entry.installed = true;
     entry.favorite = game.favorite;
@@ -37,11 +38,24 @@ LibraryEntry OwnedEntry(const ProfileLibraryGame& owned, const std::function<boo
 {
     LibraryEntry entry;
     entry.appid = owned.appid;
+    entry.key = std::to_string(owned.appid) + ":owned";
     entry.title = owned.title;
     entry.favorite = ownedFavorite && ownedFavorite(owned.appid);
     entry.ownedGame = &owned;
     entry.contextDlc = owned.contextdlc;
     return entry;
+}
+
+// Makes every key unique: the second and later rows with one key get "#2", "#3", ... in list order.
+void NumberRepeatedKeys(std::vector<LibraryEntry>& entries)
+{
+    std::map<std::string, int> seen;
+    for (LibraryEntry& entry : entries)
+    {
+        const int count = ++seen[entry.key];
+        if (count > 1)
+            entry.key += "#" + std::to_string(count);
+    }
 }
 
 std::uint64_t ValueOf(const std::map<int, std::uint64_t>& values, int appid)
@@ -108,6 +122,7 @@ std::vector<LibraryEntry> BuildListEntries(std::vector<GameInfo>& installed, con
     for (const ProfileLibraryGame& record : owned)
         if (!installedMap.count(record.appid))
             entries.push_back(OwnedEntry(record, ownedFavorite));
+    NumberRepeatedKeys(entries);
     return entries;
 }
 
@@ -125,6 +140,8 @@ std::vector<LibraryEntry> BuildGridEntries(std::vector<GameInfo>& installed, con
     for (const ProfileLibraryGame& record : owned)
         if (!installedAppids.count(record.appid))
             entries.push_back(OwnedEntry(record, ownedFavorite));
+    // (numbered before the favourites are picked, so a card keeps its key in either grid)
+    NumberRepeatedKeys(entries);
     if (favoritesOnly)
         entries.erase(std::remove_if(entries.begin(), entries.end(), [](const LibraryEntry& e) { return !e.favorite; }),
                       entries.end());
@@ -283,6 +300,32 @@ int IndexOfAppid(const std::vector<GameInfo>& games, int appid)
         if (games[i].appid == appid)
             return static_cast<int>(i);
     return -1;
+}
+
+GameCopy CopyOf(const GameInfo& game)
+{
+    return GameCopy{game.appid, game.libraryFolder, game.exePath};
+}
+
+int IndexOfCopy(const std::vector<GameInfo>& games, const GameCopy& copy)
+{
+    for (std::size_t i = 0; i < games.size(); ++i)
+        if (CopyOf(games[i]) == copy)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void ShareSettingsWithCopies(std::vector<GameInfo>& games, const GameInfo& edited)
+{
+    for (GameInfo& game : games)
+        if (game.appid == edited.appid && &game != &edited)
+        {
+            game.favorite = edited.favorite;
+            game.commandLine = edited.commandLine;
+            game.language = edited.language;
+            game.runAsAdmin = edited.runAsAdmin;
+            game.compatibilityMode = edited.compatibilityMode;
+        }
 }
 
 //-----------------------------------------------------------------------------
@@ -520,6 +563,23 @@ std::string GroupHeaderLabel(std::string_view text, std::size_t count)
     label += " (" + std::to_string(count) + ")";
     label.resize(Utf8PrefixLength(label, 63));
     return label;
+}
+
+std::string ListRowText(const std::string& title, const std::string& mark, float room,
+                        const std::function<float(const std::string&)>& width)
+{
+    const std::string tail = mark.empty() ? std::string() : " \xE2\x80\x93 " + mark;
+    if (width(title + tail) <= room)
+        return title + tail;
+    // (a cut title keeps a letter or two before its "...", and no blank)
+    std::string cut = FitWithEllipsis(title, room - width(tail), 4, width);
+    if (cut == title)
+        return cut + tail;
+    const std::size_t dots = cut.size() - 3;
+    std::size_t end = dots;
+    while (end > 0 && cut[end - 1] == ' ')
+        --end;
+    return cut.erase(end, dots - end) + tail;
 }
 
 std::string FolderOfPath(const std::string& path)

@@ -32,6 +32,11 @@
 struct LibraryEntry
 {
     int appid = 0;
+    // What the row's or card's widgets and hover are kept under, one of its own for every row: the appid
+    // with the installed copy's library folder ("<appid>:<folder>"; a game copied into a second library
+    // folder is a card per copy) or "<appid>:owned"; a repeat of one of these gets "#2", "#3", ... in list
+    // order. Re-sorting leaves it as it is.
+    std::string key;
     std::string title;
     bool installed = false;
     bool favorite = false;
@@ -122,6 +127,23 @@ LibrarySelection SelectAfterRemoval(LibrarySelection selection, int appid, const
 
 // The index of the first record with this appid, or -1.
 int IndexOfAppid(const std::vector<GameInfo>& games, int appid);
+
+// One installed copy of a game: what tells the records of a game copied into two library folders apart.
+struct GameCopy
+{
+    int appid = 0;
+    std::string libraryFolder;
+    std::string exePath;
+    bool operator==(const GameCopy&) const = default;
+};
+GameCopy CopyOf(const GameInfo& game);
+// The index of the record of this copy, or -1.
+int IndexOfCopy(const std::vector<GameInfo>& games, const GameCopy& copy);
+
+// The per-game settings (favourite, command line, language, run as administrator, compatibility mode)
+// belong to the appid, and the settings file keeps one entry per appid: the other records of `edited`'s
+// appid take its settings, so that saving the list keeps what was edited on any copy.
+void ShareSettingsWithCopies(std::vector<GameInfo>& games, const GameInfo& edited);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Action row
@@ -253,6 +275,11 @@ std::vector<std::string> BuildInstallFolderList(const std::string& defaultFolder
 
 // "<text> (<count>)", cut to 63 bytes without splitting a character.
 std::string GroupHeaderLabel(std::string_view text, std::size_t count);
+// A list row's text: the title, then " – " (a blank, U+2013 and a blank) and the mark when there is one.
+// When the whole does not fit `room` pixels as `width` measures them, the title is cut with "..." so that
+// the mark still reads whole.
+std::string ListRowText(const std::string& title, const std::string& mark, float room,
+                        const std::function<float(const std::string&)>& width);
 // The folder of a file path: up to its last '/' or '\', or the whole path when it has neither.
 std::string FolderOfPath(const std::string& path);
 // The item of the properties window's language combo: the first of `items` equal to `value`, else 0.

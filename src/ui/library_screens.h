@@ -63,11 +63,12 @@ void DrawLibraryGrid(UIController& ui, UIApp& app, LibraryFrame& frame, bool fav
 // Draws the speed graph of `samples` at the cursor, `size` large.
 void DrawSpeedGraph(const std::vector<float>& samples, ImVec2 size);
 
-// Launching the installed game with this appid (its index in a locked copy of the list).
-bool LaunchInstalledGame(UIApp& app, int appid);
-// "destruction": removes an installed game unless an uninstall runs.
-void UninstallGame(UIApp& app, int appid);
-// A click on a row or card: selects its game (an installed game by its index, an owned one by appid).
+// Launching this installed copy of a game (its index in a locked copy of the list).
+bool LaunchInstalledGame(UIApp& app, const GameInfo& game);
+// "destruction": removes this installed copy of a game (the one in its library folder) unless an uninstall
+// runs.
+void UninstallGame(UIApp& app, const GameInfo& game);
+// A click on a row or card: selects its game (an installed copy by its index, an owned game by appid).
 void SelectEntry(UIController& ui, UIApp& app, const LibraryEntry& entry);
 // The status a list row and a grid card show for their game (ChooseEntryStatus on the game's state now).
 EntryStatus EntryStatusOf(const UIApp& app, const LibraryEntry& entry);

@@ -161,13 +161,13 @@ void UIController::OpenInstallDialog(int appid, const std::string& name, int con
                contextDlcAppid);
 }
 
-void UIController::OpenGameProperties(UIApp& app, int appid)
+void UIController::OpenGameProperties(UIApp& app, const GameInfo& game)
 {
     if (!app.games)
         return;
-    if (IndexOfAppid(app.games->GetGamesCopy(), appid) < 0)
+    if (IndexOfCopy(app.games->GetGamesCopy(), CopyOf(game)) < 0)
         return;
-    dialogs.propertiesAppid = appid;
+    dialogs.propertiesGame = CopyOf(game);
 }
 
 StatsSyncState StatsSyncStateOf(const GameManager& games)
@@ -179,24 +179,24 @@ StatsSyncState StatsSyncStateOf(const GameManager& games)
     return games.GetStatsError().empty() ? StatsSyncState::None : StatsSyncState::Error;
 }
 
-bool LaunchInstalledGame(UIApp& app, int appid)
+bool LaunchInstalledGame(UIApp& app, const GameInfo& game)
 {
     if (!app.games)
         return false;
-    const int index = IndexOfAppid(app.games->GetGamesCopy(), appid);
+    const int index = IndexOfCopy(app.games->GetGamesCopy(), CopyOf(game));
     return index >= 0 && app.games->LaunchGame(index);
 }
 
-void UninstallGame(UIApp& app, int appid)
+void UninstallGame(UIApp& app, const GameInfo& game)
 {
     if (!app.games || app.games->IsDeleting())
         return;
-    if (app.games->GetInstallPathForAppid(appid).empty())
+    if (app.games->GetInstallPathIn(game.libraryFolder, game.appid).empty())
     {
-        LogMessage(LogLevel::Error, "Cannot find install path for appid %d", appid);
+        LogMessage(LogLevel::Error, "Cannot find install path for appid %d", game.appid);
         return;
     }
-    app.games->DeleteGameAsync(appid);
+    app.games->DeleteGameAsync(game.appid, game.libraryFolder);
 }
 
 void SelectEntry(UIController& ui, UIApp& app, const LibraryEntry& entry)
@@ -204,7 +204,7 @@ void SelectEntry(UIController& ui, UIApp& app, const LibraryEntry& entry)
     ui.selection.libraryView = LibraryView::Game;
     if (entry.installed && entry.game)
     {
-        const int index = app.games ? IndexOfAppid(app.games->GetGamesCopy(), entry.appid) : -1;
+        const int index = app.games ? IndexOfCopy(app.games->GetGamesCopy(), CopyOf(*entry.game)) : -1;
         if (index >= 0)
         {
             ui.selection.selectedIndex = index;
@@ -235,16 +235,19 @@ void InstalledGameMenuItems(UIController& ui, UIApp& app, GameInfo& game)
     if (ImGui::MenuItem(KeyLabel(app.Text("local_files"), "local_files").c_str()) && !game.exePath.empty())
         OpenFolder(app, FolderOfPath(game.exePath));
     if (ImGui::MenuItem(KeyLabel(app.Text("destruction"), "destruction").c_str()))
-        UninstallGame(app, game.appid);
+        UninstallGame(app, game);
     if (ImGui::MenuItem(KeyLabel(app.Text("properties"), "properties").c_str()))
-        ui.OpenGameProperties(app, game.appid);
+        ui.OpenGameProperties(app, game);
 }
 
 void ToggleInstalledFavorite(UIController& ui, UIApp& app, GameInfo& game)
 {
     game.favorite = !game.favorite;
     if (app.games)
+    {
+        ShareSettingsWithCopies(app.games->GetGames(), game);
         app.games->SaveGameConfigs();
+    }
     ui.MarkDirty();
 }
 

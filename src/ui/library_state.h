@@ -82,9 +82,10 @@ struct LibraryScreensState
     bool gridSortAscending = true;
     float gridCardWidth = 200.0f;
     float gridCardHeight = 300.0f;
-    std::map<int, float> gridHover;       // per appid, hover progress 0..1
-    std::map<int, float> gridHoverStart;  // per appid, ImGui time the hover began, 0 when not hovered
-    std::map<int, float> gridInfoFade;    // per appid, opacity of the play-time lines
+    // (per card, by LibraryEntry::key)
+    std::map<std::string, float> gridHover;       // hover progress 0..1
+    std::map<std::string, float> gridHoverStart;  // ImGui time the hover began, 0 when not hovered
+    std::map<std::string, float> gridInfoFade;    // opacity of the play-time lines
 
     // ---- Game page: logo editing (drag handle 0..7 a corner or edge, -2 the logo body, -1 none)
     bool logoEditMode = false;

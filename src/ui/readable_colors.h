@@ -7,6 +7,7 @@
 
 #include "core/style_slots.h"
 
+#include <span>
 #include <vector>
 
 inline constexpr ImVec4 kAccentGreen(0.0f, 1.0f, 0.0f, 1.0f);
@@ -26,3 +27,23 @@ ImVec4 ReadableAccent(const UIApp& app, ImVec4 accent, StyleSlot surface = Style
 // The colours text drawn on the `surface` slot can stand on, under the current style and the theme the
 // configuration holds (ThemeSurfaces).
 std::vector<ImVec4> ThemeSurfacesInUse(const UIApp& app, StyleSlot surface);
+
+// What a selectable row paints under its text, as Dear ImGui's Selectable does: the pressed row's
+// highlight over the hovered one's, the hovered one's over the selected one's, else nothing.
+enum class RowHighlight
+{
+    None,
+    Selected,  // ImGuiCol_Header
+    Hovered,   // ImGuiCol_HeaderHovered
+    Pressed,   // ImGuiCol_HeaderActive
+};
+RowHighlight RowHighlightOf(bool selected, bool hovered, bool held);
+// What a row's text stands on: each of `panel` (the surfaces of the panel the row lies in), with the
+// highlight's colour of `style` drawn over it.
+std::vector<ImVec4> RowBackgrounds(const ImGuiStyle& style, std::span<const ImVec4> panel, RowHighlight highlight);
+// A row's colour (grey not installed, red failed, green running, ...) readable on the row of a child
+// window under `theme` with this highlight: kept where it reads, else made lighter or darker just far
+// enough (ReadableOn), so it keeps its hue.
+ImVec4 ReadableOnRow(const ImGuiStyle& style, int theme, ImVec4 design, RowHighlight highlight);
+// The same on the current style and the theme the configuration holds.
+ImVec4 ReadableOnRow(const UIApp& app, ImVec4 design, RowHighlight highlight);

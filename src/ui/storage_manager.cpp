@@ -57,7 +57,7 @@ std::vector<std::pair<int, std::string>> GamesInLibrary(const UIApp& app, const 
     if (!app.games)
         return games;
     for (const GameInfo& game : app.games->GetGamesCopy())
-        if (PathInsideFolder(app.games->GetInstallPathForAppid(game.appid), library))
+        if (PathInsideFolder(app.games->GetInstallPathIn(game.libraryFolder, game.appid), library))
             games.emplace_back(game.appid, game.title);
     return games;
 }
@@ -178,17 +178,18 @@ void DrawRemoveLibraryConfirmation(UIApp& app, UIController& ui)
 }
 
 // A double-clicked card: the game's page in the library section.
-void ShowGameInLibrary(UIApp& app, UIController& ui, int appid)
+void ShowGameInLibrary(UIApp& app, UIController& ui, const InstalledGameRow& row)
 {
     if (!app.games)
         return;
     const std::vector<GameInfo> games = app.games->GetGamesCopy();
     for (std::size_t i = 0; i < games.size(); ++i)
-        if (games[i].appid == appid)
+        if (games[i].appid == row.appid && games[i].libraryFolder == row.libraryFolder)
         {
             ui.selection = LibrarySelection{
-                .selectedIndex = static_cast<int>(i), .selectedAppid = appid, .libraryView = LibraryView::Game};
+                .selectedIndex = static_cast<int>(i), .selectedAppid = row.appid, .libraryView = LibraryView::Game};
             ui.SetActiveSection(NavSection_Library);
+            return;
         }
 }
 
@@ -236,7 +237,8 @@ void UIController::RebuildInstalledGames(UIApp& app, const std::string& libraryP
     const std::map<int, std::uint64_t> lastPlayedMap = app.games->GetLastPlayedMap();
     for (const GameInfo& game : app.games->GetGamesCopy())
     {
-        const std::string install = app.games->GetInstallPathForAppid(game.appid);
+        // (a game copied into a second library folder shows in each folder with its own copy)
+        const std::string install = app.games->GetInstallPathIn(game.libraryFolder, game.appid);
         if (!PathInsideFolder(install, libraryPath))
             continue;
         InstalledGameRow row;
@@ -245,6 +247,7 @@ void UIController::RebuildInstalledGames(UIApp& app, const std::string& libraryP
         const auto played = lastPlayedMap.find(game.appid);
         row.lastPlayed = RelativeDateText(app, played != lastPlayedMap.end() ? played->second : 0);
         row.installPath = install;
+        row.libraryFolder = game.libraryFolder;
         ImageCache* cache = imageCache ? imageCache : app.imageCache;
         row.headerTexture = cache ? cache->GetGameImage(game.appid, "header") : 0;
         if (row.headerTexture != 0)
@@ -325,7 +328,7 @@ void UIController::DrawInstalledGameCard(UIApp& app, InstalledGameRow& row, ImVe
     if (clicked)
         marked = !marked;
     if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
-        ShowGameInLibrary(app, *this, row.appid);
+        ShowGameInLibrary(app, *this, row);
     if (hovered)
     {
         draw->AddRect(pos, end, IM_COL32(255, 255, 255, 120), 2.0f, 0, 1.0f);
@@ -339,11 +342,11 @@ void UIController::PumpStorageUninstalls(UIApp& app)
     // (the game library runs one uninstall at a time and ignores a call while one runs)
     while (app.games && !state.pendingUninstalls.empty() && !app.games->IsDeleting())
     {
-        const int appid = state.pendingUninstalls.front();
+        const auto [appid, libraryFolder] = state.pendingUninstalls.front();
         state.pendingUninstalls.pop_front();
-        if (app.games->GetInstallPathForAppid(appid).empty())
+        if (app.games->GetInstallPathIn(libraryFolder, appid).empty())
             continue;
-        app.games->DeleteGameAsync(appid);
+        app.games->DeleteGameAsync(appid, libraryFolder);
     }
 }
 
@@ -513,7 +516,7 @@ void UIController::DrawStorageSettings(UIApp& app)
         {
             for (const InstalledGameRow& row : state.installedGames)
                 if (state.storageMarked[row.appid])
-                    state.pendingUninstalls.push_back(row.appid);
+                    state.pendingUninstalls.emplace_back(row.appid, row.libraryFolder);
             state.storageMarked.clear();
             installedGamesDirty = true;
             PumpStorageUninstalls(app);

@@ -169,8 +169,8 @@ public:
     void OpenInstallDialog(int appid, const std::string& name, int contextDlcAppid, bool isDlc);
     // Shows the library with this game selected (installed, else owned); nothing when neither has it.
     void SelectGameInLibrary(UIApp& app, int appid);
-    // Opens the properties window of the installed game with this appid; it follows that appid.
-    void OpenGameProperties(UIApp& app, int appid);
+    // Opens the properties window of this installed copy of a game; it follows that copy.
+    void OpenGameProperties(UIApp& app, const GameInfo& game);
     // Opens the store's details popup for the catalogue entry with this store id.
     void OpenGameDetails(int ruzodGameId)
     {

@@ -2,15 +2,24 @@
 // program; it is no part of the test suite): a dark, a light and the cycling gradient theme, in English
 // and in Russian, the plain window and the update, log-out and running-games dialogs over it; the
 // library's grid, a game page, the properties window, the install dialog and the page of a game while its
-// package downloads, with its speed graph, and the page of one whose desktop shortcut could not be made; the store, the profile, every settings tab and the storage
-// manager; the title bar on the light and the gradient themes; the launcher's own sign-in popup, before
-// and after a wrong password; and a failed installation in the list, on the grid and on its page. The
-// screenshots go to <build>/screenshots/screens_*.png.
+// package downloads, with its speed graph, and the page of one whose desktop shortcut could not be made;
+// the store, the profile, every settings tab and the storage manager; the title bar on the light and the
+// gradient themes; the launcher's own sign-in popup, before and after a wrong password; a failed
+// installation in the list, on the grid and on its page; a game copied into a second library folder, and a
+// hovered row of a game not installed. The screenshots go to <build>/screenshots/screens_*.png.
 #include "screens_fixture.h"
 
 namespace {
 
 using namespace app_testing;
+
+struct WindowPoint
+{
+    int x, y;
+};
+constexpr WindowPoint kSecondCopyCard{840, 400};
+constexpr float kGridScrollNotches = 4.0f;
+constexpr WindowPoint kNotInstalledRow{150, 279};
 
 TEST_F(LauncherScreensTest, ThemesLanguagesAndDialogs)
 {
@@ -77,12 +86,12 @@ TEST_F(LauncherScreensTest, LibraryGridPagePropertiesInstallAndDownload)
             ImGui::ClosePopupToLevel(0, true);
         Frames(2);
 
-        ui.dialogs.propertiesAppid = 77;
+        ui.dialogs.propertiesGame = CopyOf(games.GetGame(0));
         Shoot(look, "library_properties");
         // (the options tab, the tallest, in the same window)
         Click(490, 304);
         Shoot(look, "library_properties_options");
-        ui.dialogs.propertiesAppid.reset();
+        ui.dialogs.propertiesGame.reset();
         Frames(2);
 
         ui.selection.selectedIndex = -1;
@@ -127,23 +136,31 @@ TEST_F(LauncherScreensTest, TitleBarOnTheLightAndGradientThemes)
     StopLauncher();
 }
 
-// A failed installation in the list, on the grid's card and on its page (screens_<look>_failed_*.png).
+// A failed installation in the list, on the grid's card and on its page (screens_<look>_failed_*.png); a
+// second one beside the longest title, whose mark must read whole in the list.
 TEST_F(LauncherScreensTest, AFailedInstallInTheListTheGridAndOnItsPage)
 {
     // (the grid's first card, A to Z, so the failure shows without scrolling)
     const int appid = catalogue.games[1].appid;
-    backend.SetRoute("GET", "/api/games/" + std::to_string(appid) + "/download", testing_support::TextReply("gone", 404));
+    for (const std::size_t failing : {1u, 2u})
+        backend.SetRoute("GET", "/api/games/" + std::to_string(catalogue.games[failing].appid) + "/download",
+                         testing_support::TextReply("gone", 404));
     for (const Look& look : {Look{"dark", 0, "en"}, Look{"light", 1, "ru"}})
     {
         SCOPED_TRACE(std::string(look.name) + " " + look.language);
         StartLauncher(look);
         UIController& ui = *app->GetUIController();
         ui.SetActiveSection(NavSection_Library);
-        app->GetGameManager()->InstallGame(appid, catalogue.games[1].title, "", false, false, 0);
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline && app->GetDownloadManager()->GetState(appid) != DownloadState::Failed)
-            Frames(1);
-        ASSERT_EQ(app->GetDownloadManager()->GetState(appid), DownloadState::Failed);
+        for (const std::size_t failing : {1u, 2u})
+        {
+            const testing_support::DemoGame& game = catalogue.games[failing];
+            app->GetGameManager()->InstallGame(game.appid, game.title, "", false, false, 0);
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (std::chrono::steady_clock::now() < deadline &&
+                   app->GetDownloadManager()->GetState(game.appid) != DownloadState::Failed)
+                Frames(1);
+            ASSERT_EQ(app->GetDownloadManager()->GetState(game.appid), DownloadState::Failed);
+        }
         ui.selection.selectedIndex = -1;
         ui.selection.selectedRuzodAppid = -1;
         ui.selection.libraryView = LibraryView::AllGames;
@@ -182,6 +199,37 @@ TEST_F(LauncherScreensTest, ADesktopShortcutThatCouldNotBeMadeOnItsPage)
         EXPECT_TRUE(app->GetGameManager()->IsGameInstalled(game.appid));
         StopLauncher();
     }
+}
+
+// A game copied into a second library folder: two cards on the grid, the second one hovered, and one row
+// in the list (screens_dark_en_copies_grid.png); then a row of a game that is not installed hovered on the
+// dark theme (screens_dark_en_hovered_row.png).
+TEST_F(LauncherScreensTest, AGameInTwoLibraryFoldersAndAHoveredRow)
+{
+    const Look look{"dark", 0, "en"};
+    StartLauncher(look);
+    const fs::path second = sandbox.Launcher() / "second_library";
+    WriteFile(second / "appmanifest_77.acf", "appid=77\ntitle=Северный ветер\napppath=Wind\nexecutelaunch=wind.sh");
+    WriteFile(second / "common/Wind/wind.sh", "#!/bin/sh\n");
+    ASSERT_TRUE(app->GetLibraryManager()->AddFolder(second.string(), false));
+    app->GetGameManager()->ScanGames();
+    ASSERT_EQ(app->GetGameManager()->GetGames().size(), 2u);
+    UIController& ui = *app->GetUIController();
+    ui.SetActiveSection(NavSection_Library);
+    ui.selection = LibrarySelection{};
+    Frames(5);
+    // (the places on the 1024 x 768 window: the second copy's card once the grid has scrolled to the copies'
+    // row, then the row of "Тайна старого маяка")
+    x11.MovePointer(window, kSecondCopyCard.x, kSecondCopyCard.y);
+    Frames(4);
+    ImGui::GetIO().AddMouseWheelEvent(0.0f, -kGridScrollNotches);
+    // (long enough a hover for the card's play-time lines, which only the hovered card shows)
+    FramesWhile([] { return true; }, 2500ms);
+    Shoot(look, "copies_grid");
+    x11.MovePointer(window, kNotInstalledRow.x, kNotInstalledRow.y);
+    Frames(10);
+    Shoot(look, "hovered_row");
+    StopLauncher();
 }
 
 // The store, the profile, every settings tab and the storage manager, and the library with one game's

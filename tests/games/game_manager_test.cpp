@@ -86,8 +86,12 @@ TEST_F(GameManagerTest, ScanListsGamesInFolderAndNameOrderWithTheirExecutables)
     EXPECT_TRUE(Logged("ScanGames: found 1 games in " + second));
     EXPECT_TRUE(Logged("ScanGames: total games found: 4"));
 
-    // The install path comes from the ".acf" file of the first library that has one.
+    // The install path comes from the ".acf" file of the first library that has one; a copy's own from
+    // the library folder its record was found in.
     EXPECT_EQ(games->GetInstallPathForAppid(20), first + "/common/Twenty");
+    EXPECT_EQ(games->GetGame(3).libraryFolder, second);
+    EXPECT_EQ(games->GetInstallPathIn(games->GetGame(3).libraryFolder, 20), second + "/common/Twenty");
+    EXPECT_EQ(games->GetInstallPathIn(second, 7), "");
     EXPECT_EQ(games->GetInstallPathForAppid(7), "");
     EXPECT_EQ(games->GetInstallPathForAppid(30), "");
     EXPECT_TRUE(Logged("GetInstallPathForAppid: rejected manifest"));

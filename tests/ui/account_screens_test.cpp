@@ -716,11 +716,13 @@ protected:
 
 TEST_F(StorageManagerTest, CardsOfTheLibraryWithSizesCountedOffTheUIThread)
 {
-    // A library whose path merely starts like the default one holds nothing of it.
+    // A library whose path merely starts like the default one holds nothing of it; a copy of a game there
+    // is a card of that library only.
     const std::string lookalike = defaultLibrary + "2";
     fs::create_directories(lookalike);
     ASSERT_TRUE(libraries->AddFolder(lookalike, false));
     InstallGame(lookalike, 30, "Thirty", 100);
+    InstallGame(lookalike, 10, "Ten", 100);
     games->ScanGames();
     const std::uint64_t played = static_cast<std::uint64_t>(std::time(nullptr)) - 3 * 86400;
     games->SetLastPlayed(20, played);
@@ -905,7 +907,7 @@ TEST_F(StorageManagerTest, EveryScreenInEnglishShowsNoRussianText)
     look("install dialog");
     ASSERT_TRUE(ClickKey("cancel"));
     ui.SelectGameInLibrary(app, 10);
-    ui.dialogs.propertiesAppid = games->GetGame(0).appid;
+    ui.dialogs.propertiesGame = CopyOf(games->GetGame(0));
     look("game properties");
     ASSERT_TRUE(ClickKey("close_button"));
     ui.SetActiveSection(NavSection_Community);

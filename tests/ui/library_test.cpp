@@ -4,6 +4,8 @@
 // user would in a headless context.
 #include "ui_fixture.h"
 
+#include "app/app_fonts.h"
+
 #include "games/download_manager.h"
 #include "games/game_manager.h"
 #include "games/image_cache.h"
@@ -18,6 +20,7 @@
 #include "support/zip_fixture.h"
 #include "ui/library_logic.h"
 #include "ui/library_screens.h"
+#include "ui/readable_colors.h"
 #include "ui/speed_plot.h"
 
 #include <algorithm>
@@ -26,6 +29,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <thread>
 
 namespace {
@@ -130,6 +134,14 @@ TEST(LibraryRows, GroupsGridRowsFilterAndHeaders)
     EXPECT_TRUE(MatchesFilter("Северный рубеж", "СЕВЕР"));
     EXPECT_TRUE(MatchesFilter("Ёлка", "ёл"));
     EXPECT_FALSE(MatchesFilter("Pixel Harbor", "maяк"));
+
+    // A row's mark reads whole: the title gives way with "..." (one pixel per byte here).
+    const auto bytes = [](const std::string& text) { return static_cast<float>(text.size()); };
+    EXPECT_EQ(ListRowText("North", "", 5.0f, bytes), "North");
+    EXPECT_EQ(ListRowText("North", "failed", 16.0f, bytes), "North \xE2\x80\x93 failed");
+    EXPECT_EQ(ListRowText("Lighthouse", "failed", 18.0f, bytes), "Ligh... \xE2\x80\x93 failed");
+    EXPECT_EQ(ListRowText("Маяк и море", "ошибка", 27.0f, bytes), "Мая... \xE2\x80\x93 ошибка");
+    EXPECT_EQ(ListRowText("Маяк и море", "ошибка", 32.0f, bytes), "Маяк и... \xE2\x80\x93 ошибка");  // (no "Маяк ...")
 
     EXPECT_EQ(GroupHeaderLabel("Favorites", 12), "Favorites (12)");
     // 63 bytes at most, never a split character.
@@ -489,7 +501,7 @@ TEST(InstallDialogDecisions, ModeAndFolderList)
 class LibraryScreensTest : public UITest
 {
 protected:
-    LibraryScreensTest()
+    explicit LibraryScreensTest(const testing_support::ImGuiHarnessOptions& look = {}) : UITest(look)
     {
         libraryFolder = (temp / "launcher" / "norvolibary").string();
         std::filesystem::create_directories(libraryFolder);
@@ -523,6 +535,31 @@ protected:
         game.exePath = libraryFolder + "/common/" + title + "/game.sh";
         games.GetGames().push_back(game);
         return games.GetGames().back();
+    }
+    // The key of the grid's first card of this appid.
+    std::string CardKey(int appid)
+    {
+        std::vector<ProfileLibraryGame> owned = account ? account->GetLibraryGames() : std::vector<ProfileLibraryGame>();
+        for (const LibraryEntry& entry : BuildGridEntries(games.GetGames(), owned, nullptr, false))
+            if (entry.appid == appid)
+                return entry.key;
+        return {};
+    }
+    // How many visible items Dear ImGui found sharing the hovered item's ID in the last frame (what its
+    // "conflicting ID" error box counts), 0 when none did.
+    int IdConflicts() const
+    {
+        const ImGuiContext& g = *harness.Context();
+        return g.DebugDrawIdConflictsId != 0 ? std::max(g.DebugDrawIdConflictsCount, 2) : 0;
+    }
+    // The items of the last frame with this label, in submission order.
+    std::vector<testing_support::ImGuiHarnessItem> ItemsLabelled(const std::string& label) const
+    {
+        std::vector<testing_support::ImGuiHarnessItem> found;
+        for (const testing_support::ImGuiHarnessItem& item : harness.Items())
+            if (item.Label == label)
+                found.push_back(item);
+        return found;
     }
     // A double click: two clicks within the double-click time.
     void DoubleClick(const std::string& label)
@@ -576,6 +613,27 @@ TEST_F(LibraryScreensTest, ListRowsSelectAndADoubleClickOnAGameNotInstalledOpens
     Frame();
     EXPECT_EQ(ui.selection.selectedAppid, 20);
     EXPECT_TRUE(Shown("\xEE\x82\x93 Play##play"));  // the page's play button
+
+    // A hovered row's text takes a shade that reads on the highlight: the grey of a game not installed is
+    // lightened on the dark theme's blue.
+    const ImGuiStyle& style = harness.Context()->Style;
+    const ImU32 plainGrey = ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_TextDisabled]);
+    const ImU32 hoveredGrey = ImGui::ColorConvertFloat4ToU32(
+        ReadableOnRow(style, ThemeId_Dark, style.Colors[ImGuiCol_TextDisabled], RowHighlight::Hovered));
+    ASSERT_NE(hoveredGrey, plainGrey);
+    const auto listDraws = [&](ImU32 colour) {
+        for (const ImGuiWindow* window : harness.Context()->Windows)
+            if (window->Active && std::string_view(window->Name).find("/GameList_") != std::string_view::npos)
+                for (const ImDrawVert& vertex : window->DrawList->VtxBuffer)
+                    if (vertex.col == colour)
+                        return true;
+        return false;
+    };
+    EXPECT_TRUE(listDraws(plainGrey));
+    harness.MouseMove(harness.FindItem("North##row")->Center());
+    Frames(2);
+    EXPECT_TRUE(listDraws(hoveredGrey));
+    EXPECT_FALSE(listDraws(plainGrey));
 
     DoubleClick("North##row");
     EXPECT_EQ(ui.selection.selectedRuzodAppid, 30);
@@ -793,8 +851,9 @@ TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
 {
     Install(10, "Alpha");
     Install(20, "Pixel Harbor");
-    ui.OpenGameProperties(app, 20);
-    EXPECT_EQ(ui.dialogs.propertiesAppid, 20);
+    ui.OpenGameProperties(app, games.GetGame(1));
+    ASSERT_TRUE(ui.dialogs.propertiesGame);
+    EXPECT_EQ(ui.dialogs.propertiesGame->appid, 20);
     Frames(3);
     // The window keeps its size from tab to tab and its place from one opening to the next.
     ImGuiWindow* window = DrawnWindow("###GameProperties");
@@ -830,10 +889,10 @@ TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
     EXPECT_EQ(games.GetGame(1).commandLine, "-windowed");
     EXPECT_TRUE(games.GetGame(1).runAsAdmin);
 
-    // ... the window follows its appid when the list is rebuilt in another order ...
+    // ... the window follows its game when the list is rebuilt in another order ...
     std::swap(games.GetGames()[0], games.GetGames()[1]);
     Frame();
-    EXPECT_EQ(ui.dialogs.propertiesAppid, 20);
+    EXPECT_EQ(ui.dialogs.propertiesGame->appid, 20);
     ASSERT_TRUE(Click("Run as administrator##run_as_admin"));
     EXPECT_FALSE(games.GetGame(0).runAsAdmin); // (Pixel Harbor, now first)
     EXPECT_FALSE(games.GetGame(1).runAsAdmin);
@@ -842,23 +901,23 @@ TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
 
     // ... and "save" writes the settings file and closes the window.
     ASSERT_TRUE(Click("Save##save"));
-    EXPECT_FALSE(ui.dialogs.propertiesAppid.has_value());
+    EXPECT_FALSE(ui.dialogs.propertiesGame.has_value());
     std::vector<GameInfo> reread = {Game(20, "Pixel Harbor")};
     ASSERT_TRUE(config->LoadGamesConfig(reread));
     EXPECT_EQ(reread[0].commandLine, "-windowed");
     EXPECT_TRUE(reread[0].runAsAdmin);
 
     // The window closes when its game leaves the list.
-    ui.OpenGameProperties(app, 10);
+    ui.OpenGameProperties(app, games.GetGame(1));
     Frames(3);
-    EXPECT_EQ(ui.dialogs.propertiesAppid, 10);
+    EXPECT_EQ(ui.dialogs.propertiesGame->appid, 10);
     ASSERT_EQ(DrawnWindow("###GameProperties"), window);
     EXPECT_EQ(window->Pos.x, pos.x);
     EXPECT_EQ(window->Pos.y, pos.y);
     EXPECT_EQ(window->Size.y, size.y);
     games.GetGames().erase(games.GetGames().begin() + 1);
     Frame();
-    EXPECT_FALSE(ui.dialogs.propertiesAppid.has_value());
+    EXPECT_FALSE(ui.dialogs.propertiesGame.has_value());
     Frame();
     EXPECT_FALSE(DialogShown("###GameProperties"));
 }
@@ -1036,8 +1095,9 @@ TEST_F(LibraryScreensTest, AHoveredCardStopsAskingForFramesOnceGrownAndWhenThePo
     EXPECT_TRUE(frameWanted());
     // (a harness frame is 1/60 s: the card grows, and after 1.5 s the play-time lines fade in)
     Frames(150);
-    EXPECT_FLOAT_EQ(ui.library.gridHover[40], 1.0f); // "Lighthouse" comes first, A to Z
-    EXPECT_FLOAT_EQ(ui.library.gridInfoFade[40], 1.0f);
+    const std::string lighthouse = CardKey(40);  // ("Lighthouse" comes first, A to Z)
+    EXPECT_FLOAT_EQ(ui.library.gridHover[lighthouse], 1.0f);
+    EXPECT_FLOAT_EQ(ui.library.gridInfoFade[lighthouse], 1.0f);
     EXPECT_FALSE(frameWanted()) << "a hover at its end still asks for frames";
 
     // The pointer leaves the window: the card shrinks back, then nothing more is asked for.
@@ -1045,8 +1105,241 @@ TEST_F(LibraryScreensTest, AHoveredCardStopsAskingForFramesOnceGrownAndWhenThePo
     Frame();
     EXPECT_TRUE(frameWanted());
     Frames(60);
-    EXPECT_EQ(ui.library.gridHover[40], 0.0f);
+    EXPECT_EQ(ui.library.gridHover[lighthouse], 0.0f);
     EXPECT_FALSE(frameWanted());
+}
+
+// A game copied into a second library folder is one record per folder: the grid shows a card for each,
+// the list one row (the later copy). No two of their widgets share an ID (Dear ImGui's "conflicting ID"
+// error box stays away however they are hovered), a hover grows only its own card, and a click, the
+// properties and the uninstall act on the copy they were given. An account that lists a game twice is two
+// rows of their own as well.
+TEST_F(LibraryScreensTest, AGameInTwoLibraryFoldersIsTwoCardsEachActedOnByItself)
+{
+    const std::string second = (temp / "launcher" / "second").string();
+    std::filesystem::create_directories(second);
+    ASSERT_TRUE(libraries.AddFolder(second, false));
+    for (const std::string& folder : {libraryFolder, second})
+    {
+        testing_support::WriteFile(std::filesystem::path(folder) / "appmanifest_77.acf",
+                                   "appid=77\ntitle=Wind\napppath=Wind\nexecutelaunch=wind.sh\n");
+        testing_support::WriteFile(std::filesystem::path(folder) / "common/Wind/wind.sh", "#!/bin/sh\n");
+    }
+    games.ScanGames();
+    ASSERT_EQ(games.GetGames().size(), 2u);
+    ASSERT_EQ(games.GetGame(1).libraryFolder, second);
+    Own(R"([{"appid":30,"title":"North"},{"appid":30,"title":"North"}])");
+    ui.SetActiveSection(NavSection_Library);
+    Frame();
+
+    // The grid: each copy's card hovered in turn grows alone, with no ID shared.
+    std::vector<testing_support::ImGuiHarnessItem> cards = ItemsLabelled("##grid_click");
+    ASSERT_EQ(cards.size(), 4u);  // (both copies of Wind, both records of North)
+    const std::vector<LibraryEntry> entries = BuildGridEntries(games.GetGames(), account->GetLibraryGames(), nullptr, false);
+    std::set<std::string> keys;
+    for (const LibraryEntry& entry : entries)
+        keys.insert(entry.key);
+    EXPECT_EQ(keys.size(), entries.size());
+    // (the cards go A to Z: North, North, Wind in the first folder, Wind in the second)
+    const std::string firstCopy = entries[0].key;
+    const std::string secondCopy = entries[1].key;
+    ASSERT_EQ(entries[1].game, &games.GetGame(1));
+    for (std::size_t card = 0; card < cards.size(); ++card)
+    {
+        SCOPED_TRACE(card);
+        harness.MouseMove(cards[card].Center());
+        Frames(30);
+        EXPECT_EQ(IdConflicts(), 0);
+    }
+    harness.MouseMove(cards[2].Center());
+    Frames(30);
+    EXPECT_FLOAT_EQ(ui.library.gridHover[firstCopy], 1.0f);
+    EXPECT_FLOAT_EQ(ui.library.gridHover[secondCopy], 0.0f);
+
+    // A click selects the copy clicked.
+    for (const std::size_t card : {std::size_t{2}, std::size_t{3}})
+    {
+        ui.selection = LibrarySelection{};
+        Frame();
+        harness.MouseMove(cards[card].Center());
+        Frame();
+        harness.MouseClick();
+        Frames(2);
+        EXPECT_EQ(ui.selection.libraryView, LibraryView::Game);
+        EXPECT_EQ(ui.selection.selectedIndex, static_cast<int>(card) - 2);
+    }
+
+    // The list: one row for the game (its later copy), two for the account's two records of North.
+    ui.selection = LibrarySelection{};
+    Frame();
+    ASSERT_EQ(ItemsLabelled("Wind##row").size(), 1u);
+    const std::vector<testing_support::ImGuiHarnessItem> north = ItemsLabelled("North##row");
+    ASSERT_EQ(north.size(), 2u);
+    EXPECT_NE(north[0].Id, north[1].Id);
+    for (const auto& row : {north[0], north[1], ItemsLabelled("Wind##row")[0]})
+    {
+        harness.MouseMove(row.Center());
+        Frames(3);
+        EXPECT_EQ(IdConflicts(), 0) << row.Label;
+    }
+    ASSERT_TRUE(Click("Wind##row"));
+    EXPECT_EQ(ui.selection.selectedIndex, 1);
+
+    // A favourite belongs to the game: marked on one copy's card, it holds for both and is kept.
+    ui.selection = LibrarySelection{};
+    Frame();
+    harness.MouseMove(cards[2].Center());
+    Frame();
+    harness.MouseClick(ImGuiMouseButton_Right);
+    Frames(2);
+    ASSERT_TRUE(Click("Add to favorites##add_to_favorites"));
+    EXPECT_TRUE(games.GetGame(0).favorite);
+    EXPECT_TRUE(games.GetGame(1).favorite);
+    std::vector<GameInfo> reread = {Game(77, "Wind")};
+    ASSERT_TRUE(config->LoadGamesConfig(reread));
+    EXPECT_TRUE(reread[0].favorite);
+
+    // The second copy's card menu: its properties, then its uninstall, which leaves the first copy.
+    harness.MouseMove(cards[3].Center());
+    Frame();
+    harness.MouseClick(ImGuiMouseButton_Right);
+    Frames(2);
+    ASSERT_TRUE(Click("Properties##properties"));
+    ASSERT_TRUE(ui.dialogs.propertiesGame);
+    EXPECT_EQ(*ui.dialogs.propertiesGame, CopyOf(games.GetGame(1)));
+    Frames(2);
+    ASSERT_TRUE(Click("Close##close_button"));
+    harness.MouseMove(cards[3].Center());
+    Frame();
+    harness.MouseClick(ImGuiMouseButton_Right);
+    Frames(2);
+    ASSERT_TRUE(Click("Uninstall##destruction"));
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (games.IsDeleting() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(second) / "appmanifest_77.acf"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(second) / "common/Wind"));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(libraryFolder) / "common/Wind/wind.sh"));
+    games.ScanGames();
+    ASSERT_EQ(games.GetGames().size(), 1u);
+    EXPECT_EQ(games.GetGame(0).libraryFolder, libraryFolder);
+}
+
+// The library as the launcher shows it at first: its window's first size (1024 x 768) and its own regular
+// font, so that what fits here fits on the screen.
+class LibraryAtFirstSizeTest : public LibraryScreensTest
+{
+protected:
+    LibraryAtFirstSizeTest() : LibraryScreensTest(LauncherLook()) {}
+
+    static testing_support::ImGuiHarnessOptions LauncherLook()
+    {
+        testing_support::ImGuiHarnessOptions look;
+        look.DisplaySize = ImVec2(1024.0f, 768.0f);
+        look.FontPath = FindLauncherFont(LauncherFont::Regular, DefaultFontFolders()).string();
+        look.FontSize = kRegularFontSize;
+        return look;
+    }
+    // The launcher's frame, then each text's width in the font the frame drew with.
+    std::vector<float> FrameMeasuring(const std::vector<std::string>& texts)
+    {
+        std::vector<float> widths;
+        harness.Frame([&] {
+            ui.Draw(app);
+            for (const std::string& text : texts)
+                widths.push_back(ImGui::CalcTextSize(text.c_str()).x);
+        });
+        return widths;
+    }
+};
+
+// In both languages: the gear menu's items read whole, and so do the list's marks beside a long title (the
+// title is cut with "..." where the row needs the room).
+TEST_F(LibraryAtFirstSizeTest, TheGearMenuAndTheListsMarksReadWholeInBothLanguages)
+{
+    ASSERT_FALSE(LauncherLook().FontPath.empty()) << "the launcher's regular font is not installed";
+    const std::string longTitle = "Тайна старого маяка: возвращение смотрителя";
+    Install(20, longTitle);
+    games.SetGameRunning(20, true);
+    Own(R"([{"appid":30,"title":")" + longTitle + R"("}])");
+    backend.SetRoute("GET", "/api/games/30/download", testing_support::TextReply("gone", 404));
+    DownloadManager downloads(network.get(), &games);
+    app.downloads = &downloads;
+    downloads.AddTask(30, longTitle, network->BaseUrl() + "/api/games/30/download", "/api/games/30/manifest", libraryFolder,
+                      false, false, 0);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (downloads.GetState(30) != DownloadState::Failed && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(downloads.GetState(30), DownloadState::Failed);
+    ui.SetActiveSection(NavSection_Library);
+    const float halfSpacing = std::floor(harness.Context()->Style.ItemSpacing.x * 0.5f);
+
+    for (const char* languageCode : {"en", "ru"})
+    {
+        SCOPED_TRACE(languageCode);
+        language->SetLanguage(languageCode);
+        ui.selection = LibrarySelection{};
+        Frames(2);
+
+        // The list: each row's text, from where the row draws it, ends inside the list with its whole mark.
+        std::vector<testing_support::ImGuiHarnessItem> rows;
+        std::vector<std::string> texts;
+        for (const testing_support::ImGuiHarnessItem& item : harness.Items())
+            if (item.Label.size() > 5 && item.Label.ends_with("##row"))
+            {
+                rows.push_back(item);
+                texts.push_back(item.Label.substr(0, item.Label.size() - 5));
+            }
+        ASSERT_EQ(rows.size(), 2u);
+        // (a row's own rectangle grows with a long label: what shows ends where the list's clipping does)
+        const ImGuiWindow* list = nullptr;
+        for (const ImGuiWindow* window : harness.Context()->Windows)
+            if (window->Active && std::string_view(window->Name).find("/GameList_") != std::string_view::npos)
+                list = window;
+        ASSERT_NE(list, nullptr);
+        const float listEnd = list->InnerClipRect.Max.x;
+        const std::vector<float> widths = FrameMeasuring(texts);
+        const std::string dash = " \xE2\x80\x93 ";
+        std::set<std::string> marks;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+        {
+            SCOPED_TRACE(texts[i]);
+            for (const char* key : {"status_running", "status_install_failed"})
+                if (texts[i].ends_with(dash + app.Text(key)))
+                    marks.insert(key);
+            EXPECT_LE(rows[i].Rect.Min.x + halfSpacing + widths[i], listEnd);
+        }
+        EXPECT_EQ(marks.size(), 2u) << "a row lost its mark";
+
+        // The gear menu of the installed game's page: every item's text inside the menu.
+        ui.selection.selectedIndex = 0;
+        ui.selection.libraryView = LibraryView::Game;
+        Frames(2);
+        ASSERT_TRUE(Click("\xEE\x81\x81##gear_context_menu"));
+        Frames(3);
+        ASSERT_FALSE(harness.Context()->OpenPopupStack.empty());
+        const ImGuiWindow* menu = harness.Context()->OpenPopupStack.back().Window;
+        ASSERT_NE(menu, nullptr);
+        const std::vector<std::string> keys = {"create_shortcut", "local_files", "destruction", "properties"};
+        std::vector<std::string> itemTexts;
+        for (const std::string& key : keys)
+            itemTexts.push_back(app.Text(key.c_str()));
+        const std::vector<float> itemWidths = FrameMeasuring(itemTexts);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+        {
+            SCOPED_TRACE(itemTexts[i]);
+            const auto item = harness.FindItem(itemTexts[i] + "##" + keys[i]);
+            ASSERT_TRUE(item);
+            // (an item's text starts half the menu's item spacing of 8 inside the item)
+            EXPECT_LE(item->Rect.Min.x + 4.0f + itemWidths[i], menu->InnerClipRect.Max.x);
+        }
+        harness.MouseMove(700.0f, 150.0f);  // (a click beside the menu, on the page's empty header, closes it)
+        harness.MouseClick();
+        Frames(3);
+        EXPECT_TRUE(harness.Context()->OpenPopupStack.empty());
+    }
+    language->SetLanguage("en");
+    app.downloads = nullptr;
 }
 
 TEST_F(LibraryScreensTest, FavouritesFromTheListTheGridAndTheHeart)

@@ -22,7 +22,7 @@ namespace ui_testing {
 class UITest : public ::testing::Test
 {
 protected:
-    UITest()
+    explicit UITest(const testing_support::ImGuiHarnessOptions& look = {}) : harness(look)
     {
         std::filesystem::create_directories(temp / "kzlsystem");
         config = std::make_unique<ConfigManager>((temp / "kzlsystem").string(), "tester");

@@ -53,7 +53,7 @@ TEST_F(RouterTest, SettingsOpenOnceOnTheFrameAfterTheMenuItemAndPropertiesWhileA
     EXPECT_EQ(OpenPopupIds(harness.Context()), std::vector<ImGuiID>{settings});
 
     // The properties popup is opened on every frame while a game is chosen (in the settings' place).
-    ui.dialogs.propertiesAppid = 10;
+    ui.dialogs.propertiesGame = GameCopy{10, "", ""};
     Frame();
     const std::vector<ImGuiID> withProperties = OpenPopupIds(harness.Context());
     ASSERT_EQ(withProperties.size(), 1u);

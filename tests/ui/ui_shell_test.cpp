@@ -186,6 +186,61 @@ TEST(ThemeContrast, EveryTextAndGlyphIsReadableOnEveryBuiltInTheme)
     }
 }
 
+// The library list's rows on every built-in theme: each row colour (the theme's text and disabled text,
+// green running, blue update, red failed, yellow favourites) reads on the row as it is drawn, on the panel
+// and under the selected, hovered and pressed row's highlight; it keeps its hue, and a grey row stays grey.
+TEST(ThemeContrast, EveryListRowReadsUnderItsHighlightOnEveryBuiltInTheme)
+{
+    struct Highlight
+    {
+        RowHighlight highlight;
+        ImGuiCol slot;  // (ImGuiCol_COUNT: the bare panel)
+    };
+    const Highlight highlights[] = {{RowHighlight::None, ImGuiCol_COUNT},
+                                    {RowHighlight::Selected, ImGuiCol_Header},
+                                    {RowHighlight::Hovered, ImGuiCol_HeaderHovered},
+                                    {RowHighlight::Pressed, ImGuiCol_HeaderActive}};
+    for (int theme = 0; theme < ThemeId_COUNT; ++theme)
+    {
+        SCOPED_TRACE("theme " + std::to_string(theme));
+        ImGuiStyle style;
+        ApplyThemeToStyle(style, theme, false, nullptr);
+        const std::pair<const char*, ImVec4> designs[] = {{"text", style.Colors[ImGuiCol_Text]},
+                                                          {"not installed", style.Colors[ImGuiCol_TextDisabled]},
+                                                          {"running", kAccentGreen},
+                                                          {"update", kAccentBlue},
+                                                          {"failed", kAccentRed},
+                                                          {"favourites", kAccentYellow}};
+        const std::vector<ImVec4> panel = ThemeSurfaces(style, theme, StyleSlot_ChildBg);
+        for (const Highlight& h : highlights)
+        {
+            SCOPED_TRACE(h.slot == ImGuiCol_COUNT ? "panel" : ImGui::GetStyleColorName(h.slot));
+            std::vector<ImVec4> row = panel;
+            if (h.slot != ImGuiCol_COUNT)
+                for (ImVec4& surface : row)
+                    surface = Composite(style.Colors[h.slot], surface);
+            for (const auto& [what, design] : designs)
+            {
+                const ImVec4 shown = ReadableOnRow(style, theme, design, h.highlight);
+                EXPECT_GE(WorstContrast(shown, row), kMinTextContrast) << what;
+                float hue = 0.0f, saturation = 0.0f, value = 0.0f, shownHue = 0.0f, shownSaturation = 0.0f;
+                ImGui::ColorConvertRGBtoHSV(design.x, design.y, design.z, hue, saturation, value);
+                ImGui::ColorConvertRGBtoHSV(shown.x, shown.y, shown.z, shownHue, shownSaturation, value);
+                if (saturation > 0.2f)
+                    EXPECT_NEAR(std::fmod(shownHue - hue + 1.5f, 1.0f) - 0.5f, 0.0f, 0.02f) << what << " keeps its hue";
+                else
+                    EXPECT_LT(shownSaturation, 0.2f) << what << " stays grey";
+            }
+        }
+    }
+    // The highlight a row shows, as Dear ImGui paints it.
+    EXPECT_EQ(RowHighlightOf(false, false, false), RowHighlight::None);
+    EXPECT_EQ(RowHighlightOf(true, false, false), RowHighlight::Selected);
+    EXPECT_EQ(RowHighlightOf(true, true, false), RowHighlight::Hovered);
+    EXPECT_EQ(RowHighlightOf(false, true, true), RowHighlight::Pressed);
+    EXPECT_EQ(RowHighlightOf(true, false, true), RowHighlight::Selected);  // (pressed, then dragged off the row)
+}
+
 TEST(ThemeContrast, AnAccentKeepsItsColourWhereItIsReadableAndMovesJustEnoughElsewhere)
 {
     const std::vector<ImVec4> dark = {ImVec4(0.1f, 0.1f, 0.1f, 1.0f)};
