@@ -5,6 +5,7 @@
 #include "x11_window.h"
 
 #include "app/app_core.h"
+#include "core/background_writer.h"
 #include "core/config_manager.h"
 #include "app/connection_dialog.h"
 #include "core/logger.h"
@@ -15,6 +16,7 @@
 #include "online/ruzod_service.h"
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
+#include "support/held_writes.h"
 #include "support/session_bus.h"
 
 #include <fcntl.h>
@@ -828,6 +830,32 @@ TEST_F(AppCoreSlowBusTest, TheTrayHostQuestionNeverHoldsUpAFrame)
     EXPECT_FALSE(SDL_GetWindowFlags(app->GetWindow()) & SDL_WINDOW_HIDDEN);
 }
 
+// The files the frames save go through the background writer: while the disk holds a write the frames go
+// on, and the end writes what is still queued before it returns (the next start finds it).
+TEST_F(AppCoreWindowTest, FramesGoOnWhileTheDiskHoldsAWriteAndTheEndWritesWhatIsQueued)
+{
+    testing_support::HeldWrites held;
+    app->GetBackgroundWriter()->WaitUntilIdle();  // (what the start saved)
+    app->GetBackgroundWriter()->SetFileWriter(held.Writer());
+    ConfigManager& config = *app->GetConfig();
+    config.SetLogoPosition(5, 0.1f, 0.1f, 0.3f, 0.3f);
+    ASSERT_TRUE(held.WaitForWrites(1));
+    config.SetLogoPosition(5, 0.25f, 0.75f, 0.3f, 0.3f);
+    Frames(50);
+    EXPECT_FALSE(fs::exists(sandbox.Launcher() / "appcache/logo_positions.json"));
+
+    // (the disk lets go once the end has begun; the end's own saves queue behind the held write)
+    std::thread disk([&] {
+        WaitForLogLine(sandbox.Log(), "Application quitting", 10s);
+        held.Release();
+    });
+    app->Shutdown();
+    disk.join();
+    const std::string saved = ReadFile(sandbox.Launcher() / "appcache/logo_positions.json");
+    EXPECT_NE(saved.find("0.75"), std::string::npos) << saved;
+    EXPECT_NE(held.Thread(), std::this_thread::get_id());
+}
+
 TEST_F(AppCoreWindowTest, InterfaceScaleIsClampedKeepsTheColoursAndIsSaved)
 {
     Frames(1);
@@ -840,6 +868,7 @@ TEST_F(AppCoreWindowTest, InterfaceScaleIsClampedKeepsTheColoursAndIsSaved)
     EXPECT_EQ(style.Colors[ImGuiCol_Text].x, text.x);
     EXPECT_GE(style.FrameBorderSize, 0.5f);
     EXPECT_FLOAT_EQ(app->GetConfig()->GetUISettings().window_scale_ui, 2.0f);
+    app->GetBackgroundWriter()->WaitUntilIdle();
     EXPECT_NE(ReadFile(sandbox.Data("config.json")).find("\"window_scale_ui\": 2.0"), std::string::npos);
     app->SetUIScale(0.1f);
     EXPECT_FLOAT_EQ(ImGui::GetStyle().FontScaleMain, 0.5f);
