@@ -29,9 +29,11 @@ if(TARGET window_smoke AND TARGET halvane_fake_backend)
     HALVANE_STILL_PROBE_PROGRAM="$<TARGET_FILE:app_still_probe>"
     HALVANE_SCREEN_PROBE_PROGRAM="$<TARGET_FILE:app_screen_probe>"
     HALVANE_SMOKE_PROGRAM="$<TARGET_FILE:window_smoke>"
+    HALVANE_FAKE_BACKEND_PROGRAM="$<TARGET_FILE:halvane-fake-backend>"
     HALVANE_ICON_FONT="${HALVANE_ICON_FONT}"
     HALVANE_STAGE_DATA_DIR="${HALVANE_STAGE_DIR}/kzlsystem")
   add_dependencies(app_startup_bench HalvaneLauncher app_startup_probe app_redraw_probe app_still_probe app_screen_probe window_smoke
+    halvane-fake-backend
     halvane_language_packs halvane_default_avatar_picture)
   halvane_warnings(app_startup_bench)
 endif()

@@ -12,9 +12,14 @@
 // not. Hidden in the tray is read on two roads: hidden and put in low-power mode as the close button does,
 // and the same followed by a late focus event (which ends low-power mode). Every CPU figure has the
 // presents per second of the same 10 s beside it: a page whose picture changes presents, a still one not.
+// Two readings of their own, each chosen by its option alone: --slow-disk ticks and unticks "autostart" in
+// the settings window while every fsync of the launcher takes 800 ms, and gives the longest frame after
+// each click (aim: no frame waits for the disk, under 100 ms); --frozen-backend times ten starts to the
+// first frame while the back end (the standalone fake back end) is stopped with SIGSTOP, so every request
+// hangs unanswered, on the signed-in road and on the menu entry's (aim: under 3 s each).
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" app_startup_bench [--runs N] [--idle-only] [--screens-only]
-//                                                            [--only TEXT]
+//                                                            [--only TEXT] [--slow-disk] [--frozen-backend]
 //
 // Prints each measurement (median of the runs) and the ratios; aims: at most 1.3x the bare program's time
 // and memory, under 0.5 % of one core while in the tray and under 1 % with the still window shown; the
@@ -260,6 +265,17 @@ struct ScreenReading
     double presentsPerSecond = -1.0;
 };
 
+// Tells the next screen probe its screen, and where to write its frames (a file removed first).
+fs::path PrepareScreenProbe(const fs::path& folder, const char* screen)
+{
+    setenv("HALVANE_PROBE_SCREEN", screen, 1);
+    const fs::path framesFile = folder / "probe_frames.txt";
+    std::error_code ignored;
+    fs::remove(framesFile, ignored);
+    Setenv("HALVANE_PROBE_FRAMES", framesFile);
+    return framesFile;
+}
+
 // Starts a probe that counts its frames and presents into a file of `folder` once told (SIGUSR1).
 platform::ProcessId StartCountingProbe(const Program& probe, const fs::path& folder)
 {
@@ -342,6 +358,85 @@ void HoverGridCardThenLeave(const app_testing::X11Connection& x11, unsigned long
     x11.MovePointer(0, 1279, 799);   // out of the 1024 x 768 window
 }
 
+// The longest frames of one start of the settings probe: before the first click on "autostart", after it
+// (ticked) and after the second (unticked), in milliseconds; `clicks` says how many clicks were made.
+struct AutostartReading
+{
+    double before = -1.0;
+    double ticked = -1.0;
+    double unticked = -1.0;
+    int clicks = 0;
+};
+
+constexpr long kSlowFsyncMs = 800;
+
+AutostartReading ReadAutostartClicks(const app_testing::X11Connection& x11, const Program& probe, const fs::path& folder)
+{
+    const fs::path framesFile = PrepareScreenProbe(folder, "settings-autostart");
+    setenv("HALVANE_PROBE_FSYNC_DELAY_MS", std::to_string(kSlowFsyncMs).c_str(), 1);
+    AutostartReading reading;
+    const platform::ProcessId pid = Start(probe, folder);
+    unsetenv("HALVANE_PROBE_FSYNC_DELAY_MS");
+    if (pid == 0)
+        return reading;
+    const unsigned long window = x11.WaitForViewableWindow(probe.windowTitle, static_cast<long>(pid), 30s);
+    if (window)
+    {
+        x11.Raise(window);
+        x11.Focus(window);
+        x11.MovePointer(window, 512, 600);  // (in the window, away from the settings window's controls)
+    }
+    // The window opens the settings at its tenth frame, clicks 2 s and 6 s later; the writes of both clicks
+    // (four fsyncs each) have time to end before the quit.
+    std::this_thread::sleep_for(16s);
+    Stop(pid);
+    std::ifstream frames(framesFile);
+    frames >> reading.before >> reading.ticked >> reading.unticked >> reading.clicks;
+    return reading;
+}
+
+// Starts to the first frame with the back end frozen: the standalone fake back end is started, given the
+// launcher's host.json, and stopped with SIGSTOP, so connections are made but nothing is ever answered.
+std::vector<double> FrozenBackendStartTimes(const app_testing::X11Connection& x11, Sandbox& sandbox, const Program& launcher,
+                                            const char* road, int runs)
+{
+    std::vector<double> times;
+    const fs::path portFile = sandbox.root / "frozen-port";
+    platform::ProcessStartOptions options;
+    options.program = HALVANE_FAKE_BACKEND_PROGRAM;
+    options.arguments = {"--port", "0", "--root", (sandbox.root / "frozen-backend").string(), "--port-file", portFile.string()};
+    const platform::ProcessStartResult backend = platform::StartProcess(options);
+    if (!backend.ok)
+    {
+        std::fprintf(stderr, "app_startup_bench: %s\n", backend.error.c_str());
+        return times;
+    }
+    std::string port;
+    for (const Clock::time_point start = Clock::now(); port.empty() && Clock::now() - start < 30s;)
+    {
+        std::this_thread::sleep_for(50ms);
+        std::ifstream file(portFile);
+        std::getline(file, port);
+    }
+    const fs::path hostFile = sandbox.launcherFolder / "kzlsystem/host.json";
+    const std::string hostBefore = testing_support::ReadFile(hostFile);
+    if (!port.empty())
+    {
+        kill(static_cast<pid_t>(backend.pid), SIGSTOP);
+        testing_support::WriteFile(hostFile, R"({"address":"127.0.0.1","port":)" + port + "}");
+        for (int run = 0; run < runs; ++run)
+        {
+            times.push_back(TimeToFirstFrame(x11, launcher, sandbox.launcherFolder));
+            std::printf("frozen back end, %s, start %2d: first frame %8.1f ms\n", road, run + 1, times.back());
+            std::fflush(stdout);
+        }
+        testing_support::WriteFile(hostFile, hostBefore);
+        kill(static_cast<pid_t>(backend.pid), SIGCONT);
+    }
+    Stop(backend.pid);
+    return times;
+}
+
 template <class T>
 T Median(std::vector<T> values)
 {
@@ -383,6 +478,9 @@ int main(int argc, char** argv)
     int runs = 5;
     bool idleOnly = false;
     bool screensOnly = false;
+    bool slowDisk = false;
+    bool frozenBackend = false;
+    bool runsGiven = false;
     std::string only;
     for (int i = 1; i < argc; ++i)
     {
@@ -391,7 +489,14 @@ int main(int argc, char** argv)
         if (std::string(argv[i]) == "--only" && i + 1 < argc)
             only = argv[i + 1];
         if (std::string(argv[i]) == "--runs" && i + 1 < argc)
+        {
             runs = std::max(1, std::atoi(argv[i + 1]));
+            runsGiven = true;
+        }
+        if (std::string(argv[i]) == "--slow-disk")
+            slowDisk = true;
+        if (std::string(argv[i]) == "--frozen-backend")
+            frozenBackend = true;
         if (std::string(argv[i]) == "--idle-only")
             idleOnly = true;
     }
@@ -415,6 +520,45 @@ int main(int argc, char** argv)
     const Program redraw{"app_redraw_probe", sandbox.launcherFolder / "app_redraw_probe", signedIn, "Halvane Launcher"};
     const Program still{"app_still_probe", sandbox.launcherFolder / "app_still_probe", signedIn, "Halvane Launcher"};
     const Program screens{"app_screen_probe", sandbox.launcherFolder / "app_screen_probe", signedIn, "Halvane Launcher"};
+
+    if (slowDisk || frozenBackend)
+    {
+        if (slowDisk)
+        {
+            std::printf("settings window, \"autostart\" ticked then unticked, every fsync %ld ms: longest frame\n",
+                        kSlowFsyncMs);
+            std::vector<double> ticked;
+            std::vector<double> unticked;
+            for (int run = 0; run < (runsGiven ? runs : 3); ++run)
+            {
+                const AutostartReading reading = ReadAutostartClicks(x11, screens, sandbox.launcherFolder);
+                std::printf("run %d: before %7.1f ms   ticking %7.1f ms   unticking %7.1f ms   (%d clicks)\n", run + 1,
+                            reading.before, reading.ticked, reading.unticked, reading.clicks);
+                std::fflush(stdout);
+                ticked.push_back(reading.ticked);
+                unticked.push_back(reading.unticked);
+            }
+            std::printf("%-40s ticking %7.1f ms   unticking %7.1f ms   (aim < 100 ms)\n", "longest frame (median)",
+                        Median(ticked), Median(unticked));
+        }
+        if (frozenBackend)
+        {
+            // One unmeasured start, so the libraries and fonts are in the page cache. Then the signed-in start
+            // and the menu entry's ("--skip-update" alone, with no web helper: the launcher opens itself).
+            TimeToFirstFrame(x11, launcher, sandbox.launcherFolder);
+            const Program menu{"HalvaneLauncher", sandbox.launcherFolder / "HalvaneLauncher", {"--skip-update"}, "Halvane Launcher"};
+            for (const auto& [road, program] : {std::pair<const char*, const Program*>{"signed-in start", &launcher},
+                                                std::pair<const char*, const Program*>{"menu start", &menu}})
+            {
+                const std::vector<double> times = FrozenBackendStartTimes(x11, sandbox, *program, road, runsGiven ? runs : 10);
+                if (!times.empty())
+                    std::printf("frozen back end, %-24s median %7.1f ms   longest %7.1f ms   (aim < 3000 ms)\n", road,
+                                Median(times), *std::max_element(times.begin(), times.end()));
+                std::fflush(stdout);
+            }
+        }
+        return 0;
+    }
 
     if (!idleOnly)
     {

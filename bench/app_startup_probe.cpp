@@ -11,8 +11,13 @@
 //           event); "download-game" and "download-store"
 //           first start the installation of the demo game 1001 (the back end sends it slowly), then show
 //           that game's page or the store.
-// In every mode SIGUSR1 starts counting frames and presents; at the end the frames and presents counted
-// and the seconds since the signal are written to $HALVANE_PROBE_FRAMES.
+//           "settings-autostart" opens the settings window on its general tab; 2 s later "autostart" is
+//           clicked (the mouse events the window gets from a pointer), 4 s after that clicked again; at the
+//           end the longest frame after each click (the frame's own work: its time less what it waited for
+//           the next event or beat), in milliseconds, goes to $HALVANE_PROBE_FRAMES.
+// In the screen modes SIGUSR1 starts counting frames and presents; at the end the frames and presents
+// counted and the seconds since the signal are written to $HALVANE_PROBE_FRAMES.
+// Every probe waits $HALVANE_PROBE_FSYNC_DELAY_MS (unset: 0) in each fsync first: a slow disk.
 #define SDL_MAIN_USE_CALLBACKS 1
 #include <SDL3/SDL.h>
 #include <SDL3/SDL_main.h>
@@ -25,16 +30,31 @@
 #include <dlfcn.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "item_hooks.h"
 
 namespace {
 std::atomic<long> g_presents{0};
+std::uint64_t g_pacedNs = 0;  // what the current frame waited in SDL_Delay and SDL_WaitEventTimeout
+std::thread::id g_uiThread;   // (other threads' waits are not the frame's)
+
+void NotePacing(std::uint64_t startNs)
+{
+    if (std::this_thread::get_id() == g_uiThread)
+        g_pacedNs += SDL_GetTicksNS() - startNs;
+}
 long PresentCount()
 {
     return g_presents.load();
@@ -49,6 +69,42 @@ extern "C" bool SDL_GL_SwapWindow(SDL_Window* window)
     static const auto sdlSwap = reinterpret_cast<SwapFunction>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
     g_presents.fetch_add(1);
     return sdlSwap ? sdlSwap(window) : false;
+}
+
+// The frame's pacing waits, measured on their way to SDL's own.
+extern "C" void SDL_Delay(Uint32 ms)
+{
+    using DelayFunction = void (*)(Uint32);
+    static const auto sdlDelay = reinterpret_cast<DelayFunction>(dlsym(RTLD_NEXT, "SDL_Delay"));
+    const std::uint64_t start = SDL_GetTicksNS();
+    if (sdlDelay)
+        sdlDelay(ms);
+    NotePacing(start);
+}
+
+extern "C" bool SDL_WaitEventTimeout(SDL_Event* event, Sint32 timeoutMs)
+{
+    using WaitFunction = bool (*)(SDL_Event*, Sint32);
+    static const auto sdlWait = reinterpret_cast<WaitFunction>(dlsym(RTLD_NEXT, "SDL_WaitEventTimeout"));
+    const std::uint64_t start = SDL_GetTicksNS();
+    const bool got = sdlWait ? sdlWait(event, timeoutMs) : false;
+    NotePacing(start);
+    return got;
+}
+
+// A slow disk: every fsync of the program waits first (the program's own definition is the one its code
+// calls), then hands on to the C library's.
+extern "C" int fsync(int fd)
+{
+    using FsyncFunction = int (*)(int);
+    static const auto libcFsync = reinterpret_cast<FsyncFunction>(dlsym(RTLD_NEXT, "fsync"));
+    static const long delayMs = [] {
+        const char* text = std::getenv("HALVANE_PROBE_FSYNC_DELAY_MS");
+        return text ? std::max(0L, std::atol(text)) : 0L;
+    }();
+    if (delayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    return libcFsync ? libcFsync(fd) : -1;
 }
 
 namespace {
@@ -72,6 +128,95 @@ std::int64_t MonotonicNanoseconds()
 bool Mode(const char* mode)
 {
     return std::strcmp(HALVANE_PROBE_MODE, mode) == 0;
+}
+
+// "settings-autostart": where the checkbox was drawn, which click came last, and the longest frame before
+// the first click (0), after the first (1) and after the second (2).
+struct AutostartClicks
+{
+    bool active = false;
+    ImGuiItemHookSink sink;
+    ImGuiID lastItem = 0;
+    ImRect lastRect;
+    bool found = false;
+    ImRect checkbox;
+    int phase = 0;
+    std::uint64_t openedAt = 0;
+    double longestMs[3] = {0.0, 0.0, 0.0};
+};
+AutostartClicks g_clicks;
+
+// One frame's own work, from the start of its iteration, less its pacing waits.
+void NoteFrameWork(std::uint64_t startNs)
+{
+    if (!g_clicks.active)
+        return;
+    const double ms = static_cast<double>(SDL_GetTicksNS() - startNs - g_pacedNs) / 1e6;
+    double& longest = g_clicks.longestMs[g_clicks.phase];
+    longest = std::max(longest, ms);
+}
+
+void OpenSettingsAndWatchAutostart(UIController& ui)
+{
+    g_clicks.active = true;
+    g_clicks.sink.User = &g_clicks;
+    g_clicks.sink.ItemAdd = [](void* user, ImGuiID id, const ImRect& bb) {
+        auto* clicks = static_cast<AutostartClicks*>(user);
+        clicks->lastItem = id;
+        clicks->lastRect = bb;
+    };
+    g_clicks.sink.ItemInfo = [](void* user, ImGuiID id, const char* label, ImGuiItemStatusFlags) {
+        auto* clicks = static_cast<AutostartClicks*>(user);
+        const std::string text = label ? label : "";
+        const std::string key = "##autostart";
+        if (id == clicks->lastItem && text.size() >= key.size() && text.compare(text.size() - key.size(), key.size(), key) == 0)
+        {
+            clicks->found = true;
+            clicks->checkbox = clicks->lastRect;
+        }
+    };
+    ImGui::GetCurrentContext()->TestEngine = &g_clicks.sink;
+    ImGui::GetCurrentContext()->TestEngineHookItems = true;
+    ui.accountScreens.settingsTab = 0;
+    ui.dialogs.settingsRequested = true;
+    g_clicks.openedAt = SDL_GetTicks();
+}
+
+// A press and a release at the checkbox, as the window gets them from the pointer.
+void ClickAutostart(SDL_Window* window)
+{
+    const ImVec2 at = g_clicks.checkbox.GetCenter();
+    const SDL_WindowID id = SDL_GetWindowID(window);
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_EVENT_MOUSE_MOTION;
+    event.motion.windowID = id;
+    event.motion.x = at.x;
+    event.motion.y = at.y;
+    SDL_PushEvent(&event);
+    for (const bool down : {true, false})
+    {
+        SDL_zero(event);
+        event.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+        event.button.windowID = id;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.down = down;
+        event.button.clicks = 1;
+        event.button.x = at.x;
+        event.button.y = at.y;
+        SDL_PushEvent(&event);
+    }
+}
+
+void StepAutostartClicks(SDL_Window* window)
+{
+    if (!g_clicks.active || !g_clicks.found || g_clicks.phase == 2)
+        return;
+    const std::uint64_t due = g_clicks.openedAt + (g_clicks.phase == 0 ? 2000 : 6000);
+    if (SDL_GetTicks() < due)
+        return;
+    ClickAutostart(window);
+    ++g_clicks.phase;
 }
 
 void ShowNamedScreen(AppCore& app, UIController& ui, const std::string& screen);
@@ -104,6 +249,8 @@ void ShowNamedScreen(AppCore& app, UIController& ui, const std::string& screen)
             app.HandleEvent(event);
         }
     }
+    else if (screen == "settings-autostart")
+        OpenSettingsAndWatchAutostart(ui);
     else if (screen == "store")
         ui.SetActiveSection(NavSection_Ruzod);
     else if (screen == "profile")
@@ -124,6 +271,7 @@ void ShowNamedScreen(AppCore& app, UIController& ui, const std::string& screen)
 
 SDL_AppResult SDL_AppInit(void** appstate, int argc, char** argv)
 {
+    g_uiThread = std::this_thread::get_id();
     std::signal(SIGUSR1, [](int) { g_countRequestedAt.store(MonotonicNanoseconds()); });
     return LauncherAppInit(appstate, argc, argv);
 }
@@ -132,6 +280,9 @@ SDL_AppResult SDL_AppIterate(void* appstate)
 {
     auto* app = static_cast<AppCore*>(appstate);
     ++g_frames;
+    const std::uint64_t frameStart = SDL_GetTicksNS();
+    g_pacedNs = 0;
+    StepAutostartClicks(app->GetWindow());
     if (Mode("tray") && g_frames == kFramesBeforeTray)
     {
         SDL_HideWindow(app->GetWindow());
@@ -157,7 +308,9 @@ SDL_AppResult SDL_AppIterate(void* appstate)
         event.type = SDL_EVENT_USER;
         app->HandleEvent(event);
     }
-    return LauncherAppIterate(appstate);
+    const SDL_AppResult result = LauncherAppIterate(appstate);
+    NoteFrameWork(frameStart);
+    return result;
 }
 
 SDL_AppResult SDL_AppEvent(void* appstate, SDL_Event* event)
@@ -169,7 +322,16 @@ void SDL_AppQuit(void* appstate, SDL_AppResult result)
 {
     const char* framesFile = std::getenv("HALVANE_PROBE_FRAMES");
     const std::int64_t requestedAt = g_countRequestedAt.load();
-    if (requestedAt != 0 && framesFile)
+    if (g_clicks.active && framesFile)
+    {
+        if (std::FILE* file = std::fopen(framesFile, "w"))
+        {
+            std::fprintf(file, "%.1f %.1f %.1f %d\n", g_clicks.longestMs[0], g_clicks.longestMs[1], g_clicks.longestMs[2],
+                         g_clicks.phase);
+            std::fclose(file);
+        }
+    }
+    else if (requestedAt != 0 && framesFile)
     {
         // (no frame since the signal, as in the tray: nothing was presented either)
         const long presents = g_counting ? PresentCount() - g_presentsAtStart : 0;

@@ -11,6 +11,7 @@
 
 #include "app/already_running.h"
 #include "app/app_fonts.h"
+#include "core/background_writer.h"
 #include "core/config_manager.h"
 #include "core/language_manager.h"
 #include "core/logger.h"
@@ -113,8 +114,10 @@ void AppCore::OpenLogAndConfiguration(std::string& userName)
     LogMessage(LogLevel::Info, "Application started");
 
     // The configuration store, host.json and config.json, then the user's data folder and its user.json
-    // (missing or broken files leave the defaults).
+    // (missing or broken files leave the defaults). Its saves go through the background writer.
+    m_writer = std::make_unique<BackgroundWriter>();
     m_configManager = std::make_unique<ConfigManager>(m_dataFolder, userName);
+    m_configManager->SetBackgroundWriter(m_writer.get());
     m_configManager->LoadHostConfig();
     m_configManager->LoadConfig();
     m_configManager->SetUserDataPath(UserToOpen(userName));
@@ -200,7 +203,7 @@ void AppCore::BuildServices()
     avatarTextures.deleteTexture = [cache = m_imageCache.get()](std::uint32_t texture) { cache->DeleteTexture(texture); };
     m_accountService = std::make_unique<AccountService>(m_networkClient.get(), m_configManager.get(), avatarTextures,
                                                         m_environment.accountTimings);
-    m_favoritesService = std::make_unique<FavoritesService>(m_configManager.get());
+    m_favoritesService = std::make_unique<FavoritesService>(m_configManager.get(), m_writer.get());
     m_avatarService = std::make_unique<AvatarService>(m_networkClient.get(), m_configManager.get(),
                                                       m_accountService.get(), avatarTextures);
     m_userSettingsService = std::make_unique<UserSettingsService>(
@@ -303,7 +306,10 @@ bool AppCore::StartUserInterface()
     IMGUI_CHECKVERSION();
     m_imguiContext = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = kImGuiIniFile;
+    // (Dear ImGui would write its settings file itself, in a frame: it is read here, and written by
+    // QueueImGuiSettings)
+    io.IniFilename = nullptr;
+    ImGui::LoadIniSettingsFromDisk(kImGuiIniFile);
     io.LogFilename = kImGuiLogFile;
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
 
@@ -451,6 +457,7 @@ void AppCore::Shutdown()
     SaveUserFiles();
     StopUserInterface();
     DestroyWindowWithContext();
+    StopBackgroundWriter();
     m_instanceLock.Release();
     LogMessage(LogLevel::Info, "Cleanup complete, calling SDL_Quit");
     SDL_Quit();
@@ -522,6 +529,8 @@ void AppCore::StopUserInterface()
     if (m_imageCache)
         m_imageCache->Shutdown();
 
+    if (m_imguiContext)
+        QueueImGuiSettings(true);
     if (m_rendererBackendReady)
         ImGui_ImplOpenGL3_Shutdown();
     if (m_platformBackendReady)
@@ -554,6 +563,14 @@ void AppCore::DestroyWindowWithContext()
         SDL_DestroyWindow(m_window);
         m_window = nullptr;
     }
+}
+
+// Everything queued (the files saved above among it) reaches the disk before the next start can take the
+// instance lock; later saves are written at once.
+void AppCore::StopBackgroundWriter()
+{
+    if (m_writer)
+        m_writer->Stop();
 }
 
 //-----------------------------------------------------------------------------

@@ -35,6 +35,7 @@
 #include "ui/ui_app.h"
 
 class AvatarService;
+class BackgroundWriter;
 class CloudSaveService;
 class DownloadManager;
 class FavoritesService;
@@ -64,7 +65,8 @@ inline constexpr const char* kAlreadyRunningMessage = "Лаунчер уже з�
 inline constexpr std::chrono::milliseconds kInstanceAnswerTimeout{5000};
 // The desktop entry that registers the launch-link schemes.
 inline constexpr const char* kLaunchLinkDesktopFile = "halvane-launcher-links.desktop";
-// Dear ImGui's own files, relative to the working directory.
+// Dear ImGui's own files, relative to the working directory. Its settings file goes through the background
+// writer like every other file a frame writes.
 inline constexpr const char* kImGuiIniFile = "kzlsystem/imgui.ini";
 inline constexpr const char* kImGuiLogFile = "kzlsystem/imgui_log.txt";
 
@@ -110,7 +112,8 @@ public:
     // After Init returned false: whether that was because another launcher runs and showed its window.
     bool HandedOverToRunningLauncher() const { return m_handedOver; }
     // The shut-down order: saves the statistics and the configuration, takes down Dear ImGui, the cursors,
-    // the context and the window, releases the instance lock and quits SDL. Safe after a failed Init.
+    // the context and the window, waits for the background writer to write everything queued, releases the
+    // instance lock and quits SDL. Safe after a failed Init.
     void Shutdown();
     // One frame; always true.
     bool RunFrame();
@@ -136,6 +139,7 @@ public:
     SDL_Window* GetWindow() const { return m_window; }
     LanguageManager* GetLanguageManager() const { return m_languageManager.get(); }
     ConfigManager* GetConfig() const { return m_configManager.get(); }
+    BackgroundWriter* GetBackgroundWriter() const { return m_writer.get(); }
     const std::string& GetLibraryPath() const { return m_libraryPath; }
     NetworkClient* GetNetworkClient() const { return m_networkClient.get(); }
     GameManager* GetGameManager() const { return m_gameManager.get(); }
@@ -182,6 +186,7 @@ private:
     void SaveUserFiles();            // statistics, per-game settings, configuration
     void StopUserInterface();        // textures, Dear ImGui, cursors
     void DestroyWindowWithContext();
+    void StopBackgroundWriter();     // what is queued reaches the disk, then the writer's thread ends
     // Steps of the phases
     bool AcquireInstanceLock();
     std::string UserToOpen(const std::string& userName) const; // the user folder to open; see app_core.cpp
@@ -210,6 +215,9 @@ private:
     void OnLibraryRescanned(int selectAppid);
     void OnLibraryChanged();
     void PresentFrame();
+    // Hands Dear ImGui's settings to the background writer when it asks for them to be saved (or, with
+    // `always`, at the end, when a frame has run).
+    void QueueImGuiSettings(bool always);
     WindowMotion MotionNow() const;
     // Event steps (app_frame.cpp)
     // Starts the installed game `appid` through the game library (launch links, the tray menu); false when
@@ -223,6 +231,9 @@ private:
     //      it holds a pointer or a callback to. The few calls that point the other way (the game library's
     //      install queue, the account's follow-ups and profile-loaded callback) are cleared by Shutdown
     //      once the workers that make them have stopped.
+    // The one thread for the files that frames and clicks write (the configuration store, the favourites,
+    // the autostart entry, shortcuts, library folders, Dear ImGui's settings): first, so it outlives all.
+    std::unique_ptr<BackgroundWriter> m_writer;
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_glContext = nullptr;
     std::unique_ptr<LanguageManager> m_languageManager;

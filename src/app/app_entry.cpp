@@ -16,6 +16,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,11 @@ namespace {
 
 // The launch link's appid, held for the whole process; -1: none.
 int g_launchAppid = -1;
+
+// The update check that runs beside a launcher which opened its own window (no web helper), and what
+// ends its transfers when the launcher quits.
+std::thread g_updateCheckBeside;
+std::atomic<bool> g_quitting{false};
 
 // Test tooling, not a setting: the tests that run this program against a launcher which holds the lock
 // and never answers set HALVANE_TEST_INSTANCE_ANSWER_MS (whole milliseconds, 1 up to the normal wait) so
@@ -137,9 +144,15 @@ enum class UpdateCheckOutcome
 {
     Started,      // the new update program or the web helper runs
     NotStarted,   // a program to start was there, but did not start
-    NoWebHelper,  // nothing to replace and no web helper: the launcher itself signs the user in
 };
 
+bool HasWebHelperBeside(const fs::path& launcherFolder)
+{
+    std::error_code ec;
+    return fs::exists(launcherFolder / platform::ProgramFileName(platform::kWebHelperProgram), ec);
+}
+
+// The check before the web helper: this process ends after it.
 UpdateCheckOutcome RunUpdateCheck(const fs::path& launcherFolder)
 {
     const HostConfig host = ReadUpdateCheckHost(launcherFolder / "kzlsystem");
@@ -155,11 +168,25 @@ UpdateCheckOutcome RunUpdateCheck(const fs::path& launcherFolder)
         SDL_Delay(1000);
         return updaterStarted ? UpdateCheckOutcome::Started : UpdateCheckOutcome::NotStarted;
     }
-    std::error_code ec;
-    if (!fs::exists(launcherFolder / platform::ProgramFileName(platform::kWebHelperProgram), ec))
-        return UpdateCheckOutcome::NoWebHelper;
     return StartProgramBeside(launcherFolder, platform::kWebHelperProgram, {}) ? UpdateCheckOutcome::Started
                                                                                : UpdateCheckOutcome::NotStarted;
+}
+
+// The check beside the launcher's own window, on a thread of its own (LauncherAppQuit ends and joins it).
+// A new update program's copy is started as before; the launcher goes on (the update program ends a
+// running launcher itself when it replaces it). A message box may be shown on the UI thread only: its
+// failures go to the log and the terminal instead.
+void StartUpdateCheckBeside(const fs::path& launcherFolder)
+{
+    UpdateCheckEnvironment environment = DefaultUpdateCheckEnvironment();
+    environment.cancelled = &g_quitting;
+    environment.showError = [](const char*, const char* text) {
+        LogMessage(LogLevel::Error, "Update check: %s", text);
+        std::fprintf(stderr, "HalvaneLauncher: %s\n", text);
+    };
+    g_updateCheckBeside = std::thread([launcherFolder, environment = std::move(environment)] {
+        CheckUpdaterUpdate(ReadUpdateCheckHost(launcherFolder / "kzlsystem"), launcherFolder, environment);
+    });
 }
 
 // The signed-in start: the application object runs the launcher until SDL's quit event.
@@ -236,10 +263,14 @@ SDL_AppResult LauncherAppInit(void** appstate, int argc, char** argv)
             return RoadResult(contact == platform::InstanceContact::Done);
         if (road == LaunchRoad::PlainStart)
             return RoadResult(StartProgramBeside(launcherFolder, platform::kUpdaterProgram, {}));
-        const UpdateCheckOutcome outcome = RunUpdateCheck(launcherFolder);
-        if (outcome == UpdateCheckOutcome::NoWebHelper)
-            return StartSignedIn(appstate, argc, argv, commandLine.userName, answerTimeout);
-        return RoadResult(outcome == UpdateCheckOutcome::Started);
+        if (HasWebHelperBeside(launcherFolder))
+            return RoadResult(RunUpdateCheck(launcherFolder) == UpdateCheckOutcome::Started);
+        // No web helper to sign the user in: the launcher opens itself, and its window does not wait for
+        // the back end's answer.
+        const SDL_AppResult started = StartSignedIn(appstate, argc, argv, commandLine.userName, answerTimeout);
+        if (started == SDL_APP_CONTINUE)
+            StartUpdateCheckBeside(launcherFolder);
+        return started;
     }
     case LaunchRoad::SignedIn:
         return StartSignedIn(appstate, argc, argv, commandLine.userName, answerTimeout);
@@ -266,5 +297,8 @@ void LauncherAppQuit(void* appstate, SDL_AppResult)
         app->Shutdown();
         delete app;
     }
+    g_quitting.store(true);
+    if (g_updateCheckBeside.joinable())
+        g_updateCheckBeside.join();
     curl_global_cleanup();
 }

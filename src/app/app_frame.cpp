@@ -98,6 +98,7 @@ bool AppCore::RunFrame()
         ImGui::EndFrame();
     else
         PresentFrame();
+    QueueImGuiSettings(false);
 
     // 13.
     m_tray.EndFrame();

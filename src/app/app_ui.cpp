@@ -7,6 +7,7 @@
 #include "app/idle_frames.h"
 #include "imgui_impl_opengl3.h"
 
+#include "core/background_writer.h"
 #include "core/config_manager.h"
 #include "core/logger.h"
 #include "games/game_manager.h"
@@ -19,6 +20,7 @@ void AppCore::ConnectUserInterface()
 {
     m_uiApp.window = m_window;
     m_uiApp.config = m_configManager.get();
+    m_uiApp.writer = m_writer.get();
     m_uiApp.language = m_languageManager.get();
     m_uiApp.network = m_networkClient.get();
     m_uiApp.games = m_gameManager.get();
@@ -130,6 +132,18 @@ void AppCore::PresentFrame()
     SDL_GL_SwapWindow(m_window);
     m_presentedFingerprint = fingerprint;
     m_presentWanted = false;
+}
+
+void AppCore::QueueImGuiSettings(bool always)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    if (!io.WantSaveIniSettings && !(always && ImGui::GetFrameCount() > 0))
+        return;
+    io.WantSaveIniSettings = false;
+    std::size_t size = 0;
+    const char* text = ImGui::SaveIniSettingsToMemory(&size);
+    // (a failure goes unreported, as when Dear ImGui wrote the file itself)
+    QueueOrWriteFile(m_writer.get(), kImGuiIniFile, std::string(text, size), platform::kDefaultFileMode, {});
 }
 
 WindowMotion AppCore::MotionNow() const

@@ -36,9 +36,28 @@ constexpr long kMaxRedirects = 10;
 using FailureReason = char[CURL_ERROR_SIZE];
 
 // Options both transfers share: the address, redirects (over http and https only), no signals from the
-// resolver, and the buffer of the failure's reason. Certificates stay verified (libcurl's default).
-void SetCommonOptions(CURL* curl, const std::string& url, long timeoutSeconds, FailureReason& reason)
+// resolver, the buffer of the failure's reason and the end on `cancelled`. Certificates stay verified
+// (libcurl's default).
+// libcurl's progress callback (about once a second while nothing moves): a non-zero answer ends the transfer.
+int EndWhenCancelled(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
+    return static_cast<const std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+}
+
+bool IsCancelled(const std::atomic<bool>* cancelled)
+{
+    return cancelled && cancelled->load();
+}
+
+void SetCommonOptions(CURL* curl, const std::string& url, long timeoutSeconds, FailureReason& reason,
+                      const std::atomic<bool>* cancelled)
+{
+    if (cancelled)
+    {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, EndWhenCancelled);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancelled));
+    }
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, reason);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -143,26 +162,27 @@ std::size_t CurlWriteToString(char* data, std::size_t size, std::size_t count, v
     return bytes;
 }
 
-std::string HttpGetString(const std::string& url)
+std::string HttpGetString(const std::string& url, const std::atomic<bool>* cancelled)
 {
     CURL* curl = curl_easy_init();
     if (!curl)
         return {};
     std::string body;
     FailureReason reason = {};
-    SetCommonOptions(curl, url, kVersionTimeoutSeconds, reason);
+    SetCommonOptions(curl, url, kVersionTimeoutSeconds, reason, cancelled);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CurlWriteToString);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     if (const CURLcode code = curl_easy_perform(curl); code != CURLE_OK)
     {
-        ReportFailedTransfer(curl, url, reason, code);
+        if (!IsCancelled(cancelled))
+            ReportFailedTransfer(curl, url, reason, code);
         body.clear();
     }
     curl_easy_cleanup(curl);
     return body;
 }
 
-bool HttpDownloadFile(const std::string& url, const fs::path& file)
+bool HttpDownloadFile(const std::string& url, const fs::path& file, const std::atomic<bool>* cancelled)
 {
     RemoveQuietly(file);
     CURL* curl = curl_easy_init();
@@ -176,12 +196,12 @@ bool HttpDownloadFile(const std::string& url, const fs::path& file)
         return false;
     }
     FailureReason reason = {};
-    SetCommonOptions(curl, url, kPackageTimeoutSeconds, reason);
+    SetCommonOptions(curl, url, kPackageTimeoutSeconds, reason, cancelled);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, out);
     const CURLcode code = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    if (code != CURLE_OK)
+    if (code != CURLE_OK && !IsCancelled(cancelled))
         ReportFailedTransfer(curl, url, reason, code);
     curl_easy_cleanup(curl);
     const bool written = std::fflush(out) == 0 && std::ftell(out) > 0;
@@ -270,7 +290,7 @@ bool StartTempUpdater(const fs::path& source, const fs::path& target, const fs::
 bool CheckUpdaterUpdate(const HostConfig& host, const fs::path& launcherFolder, const UpdateCheckEnvironment& environment)
 {
     const std::string baseUrl = HostBaseUrl(host);
-    const std::string reply = HttpGetString(baseUrl + "/api/updater/version");
+    const std::string reply = HttpGetString(baseUrl + "/api/updater/version", environment.cancelled);
     if (reply.empty())
         return false;
     const UpdaterOffer offer = FindUpdaterOffer(reply);
@@ -287,7 +307,7 @@ bool CheckUpdaterUpdate(const HostConfig& host, const fs::path& launcherFolder, 
 
     const fs::path zip = launcherFolder / kUpdaterPackageName;
     const fs::path unpack = launcherFolder / kUpdaterUnpackFolderName;
-    if (!HttpDownloadFile(*packageUrl, zip))
+    if (!HttpDownloadFile(*packageUrl, zip, environment.cancelled))
         return false;
     // Downloaded code is run only when it is what the back end vouched for.
     if (!offer.sha256.empty() && !platform::SameDigest(offer.sha256, platform::Sha256OfFile(zip.string())))

@@ -7,7 +7,10 @@
 //
 // The transfers are plain libcurl transfers of their own (not the REST client): the process ends right
 // after the check. No log file is open in this process: a failed transfer is reported on the terminal
-// (the host and libcurl's detailed reason), and nothing else is.
+// (the host and libcurl's detailed reason), and nothing else is. Where no web helper lies beside the
+// launcher, the launcher opens its own window at once and the check runs beside it on a thread of its
+// own (a back end that does not answer would hold the window back for the whole transfer time); the
+// launcher's quit ends its transfers.
 //
 // Guards beyond the plain flow: the package counts only when the server answered 200 with a non-empty
 // body and, when the reply names a "sha256", matches it; the package address is either a path on the
@@ -20,6 +23,7 @@
 #include "core/config_manager.h"
 #include "platform/process.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -62,13 +66,16 @@ std::optional<std::string> UpdaterPackageUrl(const std::string& baseUrl, const s
 std::size_t CurlWriteToString(char* data, std::size_t size, std::size_t count, void* userdata);
 
 // GET `url` (10 s for the whole transfer, redirects followed over http and https only) and returns the
-// body whatever the status; "" on any transfer failure.
-std::string HttpGetString(const std::string& url);
+// body whatever the status; "" on any transfer failure. A transfer ends early, unreported, once
+// `cancelled` (when given) is set.
+std::string HttpGetString(const std::string& url, const std::atomic<bool>* cancelled = nullptr);
 
 // GET `url` (30 s for the whole transfer, redirects followed over http and https only) into `file`,
 // written under a temporary name beside it and renamed into place only when the server answered 200 with
-// a non-empty body. On any failure nothing is left at `file` (an older file there is removed too).
-bool HttpDownloadFile(const std::string& url, const std::filesystem::path& file);
+// a non-empty body. On any failure nothing is left at `file` (an older file there is removed too). Ends
+// early like HttpGetString.
+bool HttpDownloadFile(const std::string& url, const std::filesystem::path& file,
+                      const std::atomic<bool>* cancelled = nullptr);
 
 // Unpacks the zip into `folder` with the update package's folder rules (the directory attribute and an
 // empty entry without a "." make folders; leading separators are dropped). Entries that would land
@@ -87,6 +94,8 @@ struct UpdateCheckEnvironment
     std::function<platform::ProcessStartResult(const platform::ProcessStartOptions&)> startProcess;
     // Time given to the started copy before the check cleans up.
     std::chrono::milliseconds settleTime{500};
+    // Set when the launcher beside which the check runs quits: the transfers end at once (null: never).
+    const std::atomic<bool>* cancelled = nullptr;
 };
 
 // The real surroundings: the private temporary folder, SDL's message box, a detached process.

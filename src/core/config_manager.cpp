@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "core/background_writer.h"
 #include "core/json_file.h"
 #include "core/logger.h"
 #include "core/setting_ids.h"
@@ -94,6 +95,17 @@ ConfigManager::ConfigManager(const std::string& dataFolder, const std::string& u
     CreateFolder(appCacheDir);
     CreateFolder(fs::path(appCacheDir) / "avatars");
     LoadLogoPositions();
+}
+
+void ConfigManager::SetBackgroundWriter(BackgroundWriter* writer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_writer = writer;
+}
+
+void ConfigManager::WriteJsonLocked(const std::string& path, const nlohmann::json& doc, unsigned mode, const char* what)
+{
+    QueueOrWriteFile(m_writer, path, SerializeJson(doc), mode, what);
 }
 
 void ConfigManager::SetUserDataPath(const std::string& userName)
@@ -215,6 +227,8 @@ bool ReadLibraryFolders(const nlohmann::json& array, std::vector<LibraryFolder>&
 constexpr const char* kRememberedUserKey = "last_signed_in_user";
 constexpr const char* kUseCustomThemeKey = "use_custom_theme";
 constexpr const char* kCustomThemeKey = "custom_theme";
+// The background writer's key of the colours' saves of config.json (the settings' saves use the path).
+constexpr const char* kCustomThemeWriteKey = "#custom_theme";
 
 } // namespace
 
@@ -286,20 +300,23 @@ void ConfigManager::SaveConfig()
     doc["library_folders"] = std::move(folders);
 
     const std::string path = rootDir + "/config.json";
-    // The custom colours are written by SaveCustomTheme alone; carry them over instead of dropping them.
-    nlohmann::json existing;
-    if (ReadJsonFile(path, existing) == JsonFileStatus::Ok && existing.is_object())
-    {
-        for (const char* key : { kUseCustomThemeKey, kCustomThemeKey })
+    BackgroundWriter* writer = m_writer;
+    QueueOrRun(writer, path, [writer, path, doc = std::move(doc)]() mutable {
+        // The custom colours are written by SaveCustomTheme alone; carry them over instead of dropping them.
+        // (read here, in the writer's order: a colour save queued before this one has reached the file)
+        nlohmann::json existing;
+        if (ReadJsonFile(path, existing) == JsonFileStatus::Ok && existing.is_object())
         {
-            if (const auto it = existing.find(key); it != existing.end())
-                doc[key] = *it;
+            for (const char* key : { kUseCustomThemeKey, kCustomThemeKey })
+            {
+                if (const auto it = existing.find(key); it != existing.end())
+                    doc[key] = *it;
+            }
         }
-    }
-
-    const platform::FileWriteResult result = WriteJsonFile(path, doc);
-    if (!result.ok)
-        LogMessage(LogLevel::Error, "SaveConfig: %s", result.error.c_str());
+        const platform::FileWriteResult result = WriteFileNow(writer, path, SerializeJson(doc), platform::kDefaultFileMode);
+        if (!result.ok)
+            LogMessage(LogLevel::Error, "SaveConfig: %s", result.error.c_str());
+    });
 }
 
 //-----------------------------------------------------------------------------
@@ -310,19 +327,21 @@ void ConfigManager::SaveCustomTheme()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const std::string path = rootDir + "/config.json";
-    nlohmann::json doc;
-    if (ReadJsonFile(path, doc) != JsonFileStatus::Ok || !doc.is_object())
-        doc = nlohmann::json::object();
-
     nlohmann::json colors = nlohmann::json::array();
     for (const Rgba& color : customColors)
         colors.push_back({ color.r, color.g, color.b, color.a });
-    doc[kUseCustomThemeKey] = useCustomTheme;
-    doc[kCustomThemeKey] = std::move(colors);
-
-    const platform::FileWriteResult result = WriteJsonFile(path, doc);
-    if (!result.ok)
-        LogMessage(LogLevel::Error, "SaveCustomTheme: %s", result.error.c_str());
+    BackgroundWriter* writer = m_writer;
+    // (its own key: the settings' save of the same file must not replace it)
+    QueueOrRun(writer, path + kCustomThemeWriteKey, [writer, path, use = useCustomTheme, colors = std::move(colors)] {
+        nlohmann::json doc;
+        if (ReadJsonFile(path, doc) != JsonFileStatus::Ok || !doc.is_object())
+            doc = nlohmann::json::object();
+        doc[kUseCustomThemeKey] = use;
+        doc[kCustomThemeKey] = colors;
+        const platform::FileWriteResult result = WriteFileNow(writer, path, SerializeJson(doc), platform::kDefaultFileMode);
+        if (!result.ok)
+            LogMessage(LogLevel::Error, "SaveCustomTheme: %s", result.error.c_str());
+    });
 }
 
 void ConfigManager::LoadCustomTheme()

@@ -6,11 +6,13 @@
 // "logo_positions.json" in the cache folder, "user.json" and the statistics file "data.cst" in the user's
 // folder.
 //
-// Threads: one mutex guards every member and every file write, so the profile, settings and play-time
-// threads may read and write through the store while the UI thread uses it. Getters that other threads
-// call return copies. The custom colours (GetCustomColors) are edited in place by the UI thread only.
+// Threads: one mutex guards every member, so the profile, settings and play-time threads may read and
+// write through the store while the UI thread uses it. Getters that other threads call return copies. The
+// custom colours (GetCustomColors) are edited in place by the UI thread only.
 // Every file is written to a temporary file beside it and renamed over it, so a crash never leaves an
-// empty or half-written file.
+// empty or half-written file. With a background writer (SetBackgroundWriter) the saves only take a copy of
+// what they write and queue it there, so no caller (a frame above all) waits on the disk; the store's own
+// reads of its files see the queued writes. Without one, each save writes before it returns.
 #pragma once
 
 #include <array>
@@ -27,6 +29,8 @@
 
 #include "core/rgba.h"
 #include "core/style_slots.h"
+
+class BackgroundWriter;
 
 // The back end the launcher talks to when "host.json" names none.
 inline constexpr const char* kDefaultServerAddress = "127.0.0.1";
@@ -160,6 +164,10 @@ public:
     ConfigManager(const ConfigManager&) = delete;
     ConfigManager& operator=(const ConfigManager&) = delete;
 
+    // Every save from now on goes through `writer` (which must outlive the store's use of it). Set before
+    // other threads use the store; null writes at once again.
+    void SetBackgroundWriter(BackgroundWriter* writer);
+
     // ---- Folders and paths
 
     // Points the store at the folder "userdata/<name>" beside the data folder and creates it (mode 0700,
@@ -266,6 +274,8 @@ public:
     // file: %s" when the file cannot be read and "Config: %s" when it can.
     bool LoadUserData();
     void SaveUserData();
+    // Removes the user file (a log-out), after any write of it still queued.
+    void RemoveUserData();
     std::string GetToken() const;
     std::string GetUsername() const;
     // Each stores the value and saves the user file at once.
@@ -289,6 +299,9 @@ private:
     void SelectUserFolderLocked(const std::string& userName);
     void SaveUserDataLocked();
     void SaveLogoPositionsLocked();
+    // Writes `doc` over `path` through the background writer (at once without one); a failure is logged
+    // as "<what>: <error>".
+    void WriteJsonLocked(const std::string& path, const nlohmann::json& doc, unsigned mode, const char* what);
     // Looks up each appid's entry in games_config.json, in order. found[i] holds the settings of
     // appids[i], or nothing when the file has no entry. Returns false when the file is missing or
     // invalid (found empty) or at the first entry of the wrong type (found holds the entries before it).
@@ -296,6 +309,7 @@ private:
     void WriteGamesSettings(const std::vector<std::pair<int, GameSettings>>& entries);
 
     mutable std::mutex m_mutex;
+    BackgroundWriter* m_writer = nullptr;
 
     HostConfig host;
     int theme = 0;

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "core/background_writer.h"
 #include "core/config_manager.h"
 #include "core/json_file.h"
 #include "core/logger.h"
@@ -39,7 +40,7 @@ bool ConfigManager::ReadGamesSettings(const std::vector<int>& appids, std::vecto
     std::lock_guard<std::mutex> lock(m_mutex);
     found.clear();
     nlohmann::json doc;
-    if (ReadJsonFile(rootDir + "/games_config.json", doc) != JsonFileStatus::Ok || !doc.is_object())
+    if (ReadJsonFile(rootDir + "/games_config.json", doc, m_writer) != JsonFileStatus::Ok || !doc.is_object())
         return false;
     for (const int appid : appids)
     {
@@ -75,9 +76,7 @@ void ConfigManager::WriteGamesSettings(const std::vector<std::pair<int, GameSett
             { "compatibilityMode", settings.compatibilityMode },
         };
     }
-    const platform::FileWriteResult result = WriteJsonFile(rootDir + "/games_config.json", doc);
-    if (!result.ok)
-        LogMessage(LogLevel::Error, "SaveGamesConfig: %s", result.error.c_str());
+    WriteJsonLocked(rootDir + "/games_config.json", doc, platform::kDefaultFileMode, "SaveGamesConfig");
 }
 
 //-----------------------------------------------------------------------------
@@ -88,7 +87,7 @@ void ConfigManager::LoadLogoPositions()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     nlohmann::json doc;
-    if (ReadJsonFile(appCacheDir + "/logo_positions.json", doc) != JsonFileStatus::Ok || !doc.is_object())
+    if (ReadJsonFile(appCacheDir + "/logo_positions.json", doc, m_writer) != JsonFileStatus::Ok || !doc.is_object())
         return;
     // (an object's members come in ascending key order)
     for (const auto& [key, entry] : doc.items())
@@ -131,9 +130,7 @@ void ConfigManager::SaveLogoPositionsLocked()
             { "scaleY", position.scaleY },
         };
     }
-    const platform::FileWriteResult result = WriteJsonFile(appCacheDir + "/logo_positions.json", doc);
-    if (!result.ok)
-        LogMessage(LogLevel::Error, "SaveLogoPositions: %s", result.error.c_str());
+    WriteJsonLocked(appCacheDir + "/logo_positions.json", doc, platform::kDefaultFileMode, "SaveLogoPositions");
 }
 
 void ConfigManager::GetLogoPosition(int appid, float& x, float& y, float& scaleX, float& scaleY) const
@@ -163,7 +160,7 @@ bool ConfigManager::LoadUserData()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     nlohmann::json doc;
-    const JsonFileStatus status = ReadJsonFile(m_userDataFilePath, doc);
+    const JsonFileStatus status = ReadJsonFile(m_userDataFilePath, doc, m_writer);
     if (status == JsonFileStatus::Unreadable)
     {
         LogMessage(LogLevel::Error, "Cannot open user data file: %s", m_userDataFilePath.c_str());
@@ -204,9 +201,13 @@ void ConfigManager::SaveUserDataLocked()
         { "username", username },
     };
     // (the login token: readable by the user alone)
-    const platform::FileWriteResult result = WriteJsonFile(m_userDataFilePath, doc, 0600);
-    if (!result.ok)
-        LogMessage(LogLevel::Error, "SaveUserData: %s", result.error.c_str());
+    WriteJsonLocked(m_userDataFilePath, doc, 0600, "SaveUserData");
+}
+
+void ConfigManager::RemoveUserData()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QueueOrRemoveFile(m_writer, m_userDataFilePath);
 }
 
 std::string ConfigManager::GetToken() const

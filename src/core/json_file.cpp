@@ -5,15 +5,18 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/background_writer.h"
 #include "core/input_file.h"
 
 // Our JSON files are a few kilobytes; this only keeps a hostile file from taking all memory.
 static constexpr std::uint64_t kJsonFileLimit = 16ull * 1024 * 1024;
 
-JsonFileStatus ReadJsonFile(const std::string& path, nlohmann::json& out)
+JsonFileStatus ReadJsonFile(const std::string& path, nlohmann::json& out, const BackgroundWriter* writer)
 {
     std::string text;
-    if (!ReadInputFile(path, kJsonFileLimit, "ConfigManager", "a settings file", text))
+    const PendingFile pending = writer ? writer->Pending(path, text) : PendingFile::None;
+    if (pending == PendingFile::Removed ||
+        (pending == PendingFile::None && !ReadInputFile(path, kJsonFileLimit, "ConfigManager", "a settings file", text)))
         return JsonFileStatus::Unreadable;
     nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded())
@@ -25,11 +28,6 @@ JsonFileStatus ReadJsonFile(const std::string& path, nlohmann::json& out)
 std::string SerializeJson(const nlohmann::json& value)
 {
     return value.dump(4, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::replace);
-}
-
-platform::FileWriteResult WriteJsonFile(const std::string& path, const nlohmann::json& value, unsigned mode)
-{
-    return platform::WriteFileAtomically(path, SerializeJson(value), mode);
 }
 
 std::optional<int> JsonToInt(const nlohmann::json& value)

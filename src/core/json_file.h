@@ -12,6 +12,8 @@
 
 #include "platform/atomic_file.h"
 
+class BackgroundWriter;
+
 enum class JsonFileStatus
 {
     Ok,
@@ -19,15 +21,12 @@ enum class JsonFileStatus
     Invalid,    // read, but not valid JSON
 };
 
-// Reads and parses a whole file into `out` (left unchanged unless Ok).
-JsonFileStatus ReadJsonFile(const std::string& path, nlohmann::json& out);
+// Reads and parses a whole file into `out` (left unchanged unless Ok). With `writer`, the file is read as
+// the work queued on it will leave it (a write still waiting counts as done).
+JsonFileStatus ReadJsonFile(const std::string& path, nlohmann::json& out, const BackgroundWriter* writer = nullptr);
 
 // The text of `value` in the files' layout (4 blanks, sorted keys, UTF-8, no final line end).
 std::string SerializeJson(const nlohmann::json& value);
-
-// Writes SerializeJson(value) to `path` atomically, creating the file with `mode`.
-platform::FileWriteResult WriteJsonFile(const std::string& path, const nlohmann::json& value,
-                                        unsigned mode = platform::kDefaultFileMode);
 
 // A JSON number as a signed 32-bit integer, a fractional part dropped toward zero ("2.7" gives 2).
 // nullopt for anything that is not a number or lies outside the integer's range.

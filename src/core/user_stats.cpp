@@ -4,6 +4,7 @@
 // appid as signed 32-bit and the value as unsigned 64-bit, little-endian), with no header, scrambled as a
 // whole with the repeating key of scramble.h. Other readers (the cloud-save service) rely on this layout.
 
+#include "core/background_writer.h"
 #include "core/config_manager.h"
 #include "core/input_file.h"
 #include "core/little_endian.h"
@@ -77,15 +78,18 @@ void ConfigManager::SaveAllData(const std::map<int, std::uint64_t>& playTime, co
         AppendRecord(buffer, kKindLastPlayed, appid, time);
     ScrambleBytes(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size());
 
-    const platform::FileWriteResult result = platform::WriteFileAtomically(m_dataCstPath, buffer);
-    if (!result.ok)
-    {
-        if (result.created)
-            LogMessage(LogLevel::Error, "SaveAllData: write error to %s", m_dataCstPath.c_str());
-        else
-            LogMessage(LogLevel::Error, "SaveAllData: failed to open file %s for writing", m_dataCstPath.c_str());
-        LogMessage(LogLevel::Error, "SaveAllData: %s", result.error.c_str());
-        return;
-    }
-    LogMessage(LogLevel::Debug, "SaveAllData: successfully wrote %zu bytes", buffer.size());
+    BackgroundWriter* writer = m_writer;
+    QueueOrRun(writer, m_dataCstPath, [writer, path = m_dataCstPath, buffer = std::move(buffer)] {
+        const platform::FileWriteResult result = WriteFileNow(writer, path, buffer, platform::kDefaultFileMode);
+        if (!result.ok)
+        {
+            if (result.created)
+                LogMessage(LogLevel::Error, "SaveAllData: write error to %s", path.c_str());
+            else
+                LogMessage(LogLevel::Error, "SaveAllData: failed to open file %s for writing", path.c_str());
+            LogMessage(LogLevel::Error, "SaveAllData: %s", result.error.c_str());
+            return;
+        }
+        LogMessage(LogLevel::Debug, "SaveAllData: successfully wrote %zu bytes", buffer.size());
+    });
 }

@@ -275,6 +275,38 @@ DriveInfo DescribeLibraryDrive(const std::string& libraryPath, const DriveLookup
 // [SECTION] LibraryManager: the list
 //-----------------------------------------------------------------------------------------------------------
 
+namespace {
+
+// Writes the marker into the existing folder `path` unless it is there; false (logged) when it cannot be.
+bool WriteMarkerWhenMissing(const std::string& path)
+{
+    std::error_code ec;
+    const fs::path marker = fs::path(path) / kLibraryMarkerName;
+    if (fs::exists(marker, ec))
+        return true;
+    const platform::FileWriteResult written = platform::WriteFileAtomically(marker, kLibraryMarkerText);
+    if (!written.ok)
+    {
+        LogMessage(LogLevel::Error, "AddFolder: failed to create lib.qdf in %s", path.c_str());
+        return false;
+    }
+    LogMessage(LogLevel::Info, "AddFolder: created lib.qdf in %s", path.c_str());
+    return true;
+}
+
+} // namespace
+
+bool PrepareLibraryFolder(const std::string& path)
+{
+    std::error_code ec;
+    if (!fs::exists(path, ec) && !fs::create_directories(path, ec))
+    {
+        LogMessage(LogLevel::Error, "AddFolder: cannot create %s: %s", path.c_str(), ec.message().c_str());
+        return false;
+    }
+    return WriteMarkerWhenMissing(path);
+}
+
 LibraryManager::LibraryManager(std::string defaultLibraryPath)
     : m_defaultLibraryPath(std::move(defaultLibraryPath))
 {
@@ -302,17 +334,8 @@ bool LibraryManager::AddFolder(const std::string& path, bool isDefault)
         LogMessage(LogLevel::Warn, "AddFolder: folder already exists: %s", path.c_str());
         return false;
     }
-    const fs::path marker = fs::path(path) / kLibraryMarkerName;
-    if (!fs::exists(marker, ec))
-    {
-        const platform::FileWriteResult written = platform::WriteFileAtomically(marker, kLibraryMarkerText);
-        if (!written.ok)
-        {
-            LogMessage(LogLevel::Error, "AddFolder: failed to create lib.qdf in %s", path.c_str());
-            return false;
-        }
-        LogMessage(LogLevel::Info, "AddFolder: created lib.qdf in %s", path.c_str());
-    }
+    if (!WriteMarkerWhenMissing(path))
+        return false;
 
     LibraryFolder folder;
     folder.path = path;
@@ -472,7 +495,7 @@ bool IsLauncherMadeDriveLibrary(const fs::path& parent, const fs::path& library)
 
 } // namespace
 
-bool LibraryManager::DeleteLibraryFiles(const std::string& path)
+bool LibraryManager::DeleteLibraryFiles(const std::string& path) const
 {
     std::error_code ec;
     const fs::path library = WithoutTrailingSeparators(path);
@@ -528,22 +551,40 @@ bool LibraryManager::DeleteLibraryFiles(const std::string& path)
 bool LibraryManager::RemoveFolder(const std::string& path)
 {
     std::lock_guard lock(m_mutex);
-    auto it = std::find_if(m_folders.begin(), m_folders.end(), [&](const LibraryFolder& f) { return f.path == path; });
-    if (it == m_folders.end())
-    {
-        LogMessage(LogLevel::Warn, "RemoveFolder: folder not found: %s", path.c_str());
+    const auto it = FindListedLocked(path);
+    if (it == m_folders.end() || !DeleteLibraryFiles(path))
         return false;
-    }
-    if (!DeleteLibraryFiles(path))
-        return false;
+    ForgetFolderLocked(it);
+    return true;
+}
 
-    const bool wasDefault = it->isDefault;
-    m_folders.erase(it);
+bool LibraryManager::ForgetFolder(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = FindListedLocked(path);
+    if (it == m_folders.end())
+        return false;
+    ForgetFolderLocked(it);
+    return true;
+}
+
+std::vector<LibraryFolder>::iterator LibraryManager::FindListedLocked(const std::string& path)
+{
+    const auto it = std::find_if(m_folders.begin(), m_folders.end(), [&](const LibraryFolder& f) { return f.path == path; });
+    if (it == m_folders.end())
+        LogMessage(LogLevel::Warn, "RemoveFolder: folder not found: %s", path.c_str());
+    return it;
+}
+
+void LibraryManager::ForgetFolderLocked(std::vector<LibraryFolder>::iterator folder)
+{
+    const std::string path = folder->path;
+    const bool wasDefault = folder->isDefault;
+    m_folders.erase(folder);
     if (wasDefault && !m_folders.empty())
         for (size_t i = 0; i < m_folders.size(); ++i)
             m_folders[i].isDefault = i == 0;
     LogMessage(LogLevel::Info, "RemoveFolder: library removed from list: %s", path.c_str());
-    return true;
 }
 
 //-----------------------------------------------------------------------------------------------------------

@@ -106,6 +106,12 @@ public:
     // path is not listed or a deletion fails. A removed default passes the flag to the first remaining
     // folder.
     bool RemoveFolder(const std::string& path);
+    // RemoveFolder in its two parts, so the deletion (a whole folder of games, perhaps) can run on a worker
+    // while the list stays the UI thread's: the deletion alone (any thread; the list is not touched), false
+    // when it failed and the record must stay; then the record alone (the disk is not touched), false when
+    // the path is not listed.
+    bool DeleteLibraryFiles(const std::string& path) const;
+    bool ForgetFolder(const std::string& path);
     // Marks the folder with exactly this path as the default and every other one not; a path that is not
     // listed leaves no folder marked.
     void SetDefaultFolder(const std::string& path);
@@ -136,14 +142,20 @@ public:
 private:
     void RefreshAll();
     static void UpdateSpace(LibraryFolder& folder);
-    // The deletion behind RemoveFolder; false when it failed and the record must stay.
-    bool DeleteLibraryFiles(const std::string& path);
+    // The record of exactly this path, or end() (logged as a folder to remove that is not listed); then
+    // that record taken out of the list (both with m_mutex held).
+    std::vector<LibraryFolder>::iterator FindListedLocked(const std::string& path);
+    void ForgetFolderLocked(std::vector<LibraryFolder>::iterator folder);
 
     std::vector<LibraryFolder> m_folders;
     mutable std::mutex m_mutex;
     std::string m_defaultLibraryPath;
     DriveLookup m_driveLookup;
 };
+
+// The disk part of adding a library folder, for a worker: creates `path` when it is missing and writes its
+// marker when it has none. False (logged) when either fails.
+bool PrepareLibraryFolder(const std::string& path);
 
 // The start-up list of library folders: creates the default library folder `libraryPath` with its marker,
 // takes the configured list (or starts one with the default folder), makes the default folder the default

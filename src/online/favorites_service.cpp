@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/background_writer.h"
 #include "core/config_manager.h"
-#include "platform/atomic_file.h"
 
 using nlohmann::json;
 
@@ -19,8 +19,9 @@ constexpr std::uint64_t kMaxFavoritesFileBytes = 4ull * 1024 * 1024;
 
 } // namespace
 
-FavoritesService::FavoritesService(ConfigManager* config)
+FavoritesService::FavoritesService(ConfigManager* config, BackgroundWriter* writer)
     : m_config(config)
+    , m_writer(writer)
 {
 }
 
@@ -31,7 +32,7 @@ std::string FavoritesService::GetFavoritesPath() const
 
 void FavoritesService::LoadFavorites()
 {
-    const platform::FileReadResult file = platform::ReadWholeFile(GetFavoritesPath(), kMaxFavoritesFileBytes);
+    const platform::FileReadResult file = ReadFileAfterWrites(m_writer, GetFavoritesPath(), kMaxFavoritesFileBytes);
     if (!file.ok)
         return;
     try
@@ -59,7 +60,8 @@ void FavoritesService::SaveFavorites()
 void FavoritesService::SaveLocked()
 {
     const json doc = {{"favorites", m_favorites}};
-    platform::WriteFileAtomically(GetFavoritesPath(), doc.dump(4));
+    // (a file that cannot be written is skipped silently: the old one stays)
+    QueueOrWriteFile(m_writer, GetFavoritesPath(), doc.dump(4), platform::kDefaultFileMode, {});
 }
 
 bool FavoritesService::IsFavorite(int appid) const

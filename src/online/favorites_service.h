@@ -6,20 +6,24 @@
 //
 // Threads: every member may be called from any thread (the profile load reads the file on whatever
 // thread starts it while the UI thread and the game library use the list); one mutex guards the list and
-// its file. The file is replaced atomically, so a crash never leaves it half written.
+// its file. The file is replaced atomically, so a crash never leaves it half written; with a background
+// writer the write is queued there (a click that marks a favourite never waits on the disk), and a load
+// reads the file as the queued write will leave it.
 #pragma once
 
 #include <mutex>
 #include <string>
 #include <vector>
 
+class BackgroundWriter;
 class ConfigManager;
 
 class FavoritesService
 {
 public:
-    // Keeps the configuration store, which names the user's data folder. The list starts empty.
-    explicit FavoritesService(ConfigManager* config);
+    // Keeps the configuration store, which names the user's data folder, and the writer the file goes
+    // through (null: written at once). The list starts empty.
+    explicit FavoritesService(ConfigManager* config, BackgroundWriter* writer = nullptr);
 
     // Replaces the list with the "favorites" array of the file. A missing or unreadable file, bad JSON,
     // a "favorites" that is not an array or holds a non-integer keeps the list as it was, silently.
@@ -45,6 +49,7 @@ private:
     void SaveLocked();
 
     ConfigManager* m_config;
+    BackgroundWriter* m_writer;
     mutable std::mutex m_mutex;
     std::vector<int> m_favorites;
 };

@@ -1,7 +1,7 @@
 // What the store, profile, community windows, settings window and storage manager keep between frames,
 // one member of UIController (accountScreens), and the seams through which they reach things that answer
 // later or on another thread: the system's file and folder dialogs, the community requests and the
-// folder-size walks of the storage manager.
+// folder-size walks and the library folders the storage manager makes and deletes.
 #pragma once
 
 #include <SDL3/SDL.h>
@@ -129,6 +129,21 @@ struct FolderSizeJob
     std::unordered_map<int, std::uint64_t> sizes; // appid -> bytes, filled as the walk goes
 };
 
+// A library folder made (the folder with its marker) or deleted on the background writer, in the order
+// the user asked; the frame that finds it done changes the library list (UIController::PumpLibraryFolderWork).
+struct LibraryFolderWork
+{
+    enum class Kind
+    {
+        Add,
+        Remove,
+    };
+    Kind kind = Kind::Add;
+    std::string path;
+    std::atomic<bool> done{false};
+    bool ok = false; // (written before `done`)
+};
+
 struct AccountScreensState
 {
     // ---- Store
@@ -159,7 +174,8 @@ struct AccountScreensState
     // ---- Settings window
     int settingsTab = 0;
     int defaultSectionChoice = -1; // taken from the configuration the first time the general tab shows
-    // Writes or removes the desktop's autostart entry (normally SetAutoStart of the game library).
+    // Writes or removes the desktop's autostart entry (normally SetAutoStart of the game library, on the
+    // background writer).
     std::function<void(bool enable)> setAutoStart;
 
     // ---- Storage manager
@@ -170,6 +186,8 @@ struct AccountScreensState
     std::shared_ptr<FolderSizeJob> sizeJob;
     // (appid, library folder) of the marked copies still to hand to the game library, in order
     std::deque<std::pair<int, std::string>> pendingUninstalls;
+    std::deque<std::shared_ptr<LibraryFolderWork>> libraryFolderWork;
+    std::uint64_t libraryFolderWorkCount = 0; // (names each piece of work to the writer)
     std::shared_ptr<PathMailbox> folderPick;  // set while the folder dialog is open
     PathDialog pickFolder = SystemFolderDialog();
     bool folderDialogFailed = false;          // "folder_dialog_failed" shows until the next try

@@ -1,7 +1,8 @@
 // The changelog window ("changelog_window_title"): a modal with the title "changelog_title" between two cog
 // icons, the release notes of the user's language in a scrolled child (each version in bold, then its
 // lines drawn from their markup with word wrap), and "close". Closing it either way deletes
-// "changelog.txt", so the notes show once.
+// "changelog.txt" (on the background writer), so the notes show once.
+#include "core/background_writer.h"
 #include "core/config_manager.h"
 #include "core/logger.h"
 #include "ui/changelog.h"
@@ -20,6 +21,16 @@ namespace {
 constexpr const char* kChangelogPopupId = "ChangelogWindow";
 // (used as is when a child has no width to offer)
 constexpr float kFallbackWrapWidth = 400.0f;
+
+// Deletes the notes' file on the background writer; with `report`, a failure is logged.
+void DeleteChangelog(const UIApp& app, const fs::path& file, bool report)
+{
+    QueueOrRun(app.writer, file.string(), [file, report] {
+        std::error_code ec;
+        if (!fs::remove(file, ec) && report)
+            LogMessage(LogLevel::Warn, "Failed to delete changelog: %s", ec ? ec.message().c_str() : "no such file");
+    });
+}
 
 } // namespace
 
@@ -70,10 +81,7 @@ void UIController::DrawChangelogWindow(UIApp& app)
         ImGui::SetCursorPosY(size.y - 40.0f);
         if (ImGui::Button(KeyLabel(app.Text("close"), "close").c_str(), ImVec2(100.0f, 30.0f)))
         {
-            std::error_code ec;
-            if (!fs::remove(file, ec))
-                LogMessage(LogLevel::Warn, "Failed to delete changelog: %s",
-                           ec ? ec.message().c_str() : "no such file");
+            DeleteChangelog(app, file, true);
             ImGui::CloseCurrentPopup();
             dialogs.changelogAvailable = false;
         }
@@ -82,8 +90,7 @@ void UIController::DrawChangelogWindow(UIApp& app)
     if (!open && dialogs.changelogAvailable)
     {
         dialogs.changelogAvailable = false;
-        std::error_code ec;
-        fs::remove(file, ec);
+        DeleteChangelog(app, file, false);
     }
     ImGui::PopStyleColor(2);
 }

@@ -8,6 +8,7 @@
 // [SECTION] Shared actions
 #include "ui/library_screens.h"
 
+#include "core/background_writer.h"
 #include "core/config_manager.h"
 #include "core/logger.h"
 #include "games/download_manager.h"
@@ -229,9 +230,12 @@ EntryStatus EntryStatusOf(const UIApp& app, const LibraryEntry& entry)
 void InstalledGameMenuItems(UIController& ui, UIApp& app, GameInfo& game)
 {
     // (the desktop link is the launcher's own desktop entry for the game's launch link)
-    if (ImGui::MenuItem(KeyLabel(app.Text("create_shortcut"), "create_shortcut").c_str()) && !game.title.empty() &&
-        CreateDesktopShortcut(game.appid, game.title, app.games) && app.downloads)
-        app.downloads->DismissShortcutNotice(game.appid);
+    if (ImGui::MenuItem(KeyLabel(app.Text("create_shortcut"), "create_shortcut").c_str()) && !game.title.empty())
+        QueueOrRun(app.writer, "desktop shortcut " + std::to_string(game.appid),
+                   [appid = game.appid, title = game.title, games = app.games, downloads = app.downloads] {
+                       if (CreateDesktopShortcut(appid, title, games) && downloads)
+                           downloads->DismissShortcutNotice(appid);
+                   });
     if (ImGui::MenuItem(KeyLabel(app.Text("local_files"), "local_files").c_str()) && !game.exePath.empty())
         OpenFolder(app, FolderOfPath(game.exePath));
     if (ImGui::MenuItem(KeyLabel(app.Text("destruction"), "destruction").c_str()))

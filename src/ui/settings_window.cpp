@@ -6,13 +6,15 @@
 //   colors:  "use_custom_theme", one swatch per colour slot (named by the language pack), "reset_to_dark",
 //            "reset_to_light";
 //   storage: the storage manager (storage_manager.cpp).
-// Every change takes effect at once; what is written when is said beside each control. A choice of language,
+// Every change takes effect at once; what is written when is said beside each control (the files are written
+// on the background writer: a click never waits on the disk). A choice of language,
 // theme or autostart is also stamped with its time and uploaded, and settings that arrive from the back end
 // are adopted here, every frame, when they are the newer choice (see user_settings_service.h).
 #include "ui/ui_controller.h"
 
 #include <ctime>
 
+#include "core/background_writer.h"
 #include "core/config_manager.h"
 #include "core/language_manager.h"
 #include "core/logger.h"
@@ -53,6 +55,8 @@ constexpr const char* kThemeKeys[ThemeId_COUNT] = {
 constexpr const char* kSectionKeys[] = {"section_ruzod", "section_library", "section_community", "section_profile"};
 constexpr const char* kLanguageKeys[] = {"language_english", "language_russian"};
 constexpr const char* kTabKeys[] = {"general", "colors", "storage"};
+// The background writer's key of the autostart entry: the last choice is the one written.
+constexpr const char* kAutoStartWriteKey = "autostart entry";
 
 // A combo over language texts; true when the user picked another item (then `current` holds it).
 template <std::size_t N>
@@ -83,12 +87,12 @@ void ApplyThemeNow(UIApp& app, int theme)
         app.applyTheme(theme);
 }
 
-void SetAutoStartEntry(AccountScreensState& state, bool autoRun)
+void SetAutoStartEntry(UIApp& app, AccountScreensState& state, bool autoRun)
 {
     if (state.setAutoStart)
         state.setAutoStart(autoRun);
     else
-        SetAutoStart(autoRun);
+        QueueOrRun(app.writer, kAutoStartWriteKey, [autoRun] { SetAutoStart(autoRun); });
 }
 
 // The user chose a synced setting: it is stamped (the caller writes config.json) and sent to the back end.
@@ -119,7 +123,7 @@ void PumpArrivedSettings(UIApp& app, AccountScreensState& state)
             app.language->SetLanguageById(config.GetLanguageSetting());
         ApplyThemeNow(app, config.GetTheme());
         if (config.GetAutoRun() != autoRunBefore)
-            SetAutoStartEntry(state, config.GetAutoRun());
+            SetAutoStartEntry(app, state, config.GetAutoRun());
         LogMessage(LogLevel::Info, "Adopted the account's settings: theme %d, language %s", config.GetTheme(),
                    config.GetLanguageCode().c_str());
         break;
@@ -176,7 +180,7 @@ void DrawGeneralTab(UIApp& app, AccountScreensState& state)
     if (ImGui::Checkbox(KeyLabel(app.Text("autostart"), "autostart").c_str(), &autoRun))
     {
         config.SetAutoRun(autoRun);
-        SetAutoStartEntry(state, autoRun);
+        SetAutoStartEntry(app, state, autoRun);
         RecordSettingsChoice(app);
         config.SaveConfig();
     }
@@ -243,8 +247,9 @@ void DrawColorsTab(UIApp& app)
 
 void UIController::DrawSettingsWindow(UIApp& app)
 {
-    // (the uninstall queue moves on whether the window is open or not)
+    // (the uninstall queue and the library folders move on whether the window is open or not)
     PumpStorageUninstalls(app);
+    PumpLibraryFolderWork(app);
     if (!app.config)
         return;
     AccountScreensState& state = accountScreens;

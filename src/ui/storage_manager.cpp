@@ -11,6 +11,7 @@
 // [SECTION] The tab
 #include "ui/ui_controller.h"
 
+#include "core/background_writer.h"
 #include "core/config_manager.h"
 #include "core/logger.h"
 #include "games/game_helpers.h"
@@ -104,17 +105,37 @@ void LibrariesChanged(UIApp& app, UIController& ui)
     ui.installedGamesDirty = true;
 }
 
-// A folder chosen in the dialog: "<folder>/KZL-Ruzod/norvolibary" becomes a library and is selected.
-// Failures change nothing (the library manager logs them).
+// Hands the disk part of adding or removing a library to the background writer; the list follows when it is
+// done (PumpLibraryFolderWork).
+void StartLibraryFolderWork(UIApp& app, UIController& ui, LibraryFolderWork::Kind kind, const std::string& path)
+{
+    auto work = std::make_shared<LibraryFolderWork>();
+    work->kind = kind;
+    work->path = path;
+    AccountScreensState& state = ui.accountScreens;
+    state.libraryFolderWork.push_back(work);
+    // (a key of its own: each is an action, which a later one must not replace)
+    const std::string key = "library folder " + std::to_string(++state.libraryFolderWorkCount);
+    QueueOrRun(app.writer, key, [work, libraries = app.libraries] {
+        work->ok = work->kind == LibraryFolderWork::Kind::Add ? PrepareLibraryFolder(work->path)
+                                                              : libraries->DeleteLibraryFiles(work->path);
+        work->done.store(true);
+    });
+}
+
+// A folder chosen in the dialog: "<folder>/KZL-Ruzod/norvolibary" is made and becomes a library, which is
+// selected. Failures change nothing (the library manager logs them).
 void AddLibrary(UIApp& app, UIController& ui, const std::string& chosen)
 {
     if (!app.libraries)
         return;
     const fs::path library = fs::path(chosen) / kDriveLibraryParentName / kDefaultLibraryName;
-    std::error_code ec;
-    if (!fs::exists(library, ec) && !fs::create_directories(library, ec))
-        return;
-    const std::string path = library.string();
+    StartLibraryFolderWork(app, ui, LibraryFolderWork::Kind::Add, library.string());
+}
+
+// The made folder joins the list and is selected.
+void AddMadeLibrary(UIApp& app, UIController& ui, const std::string& path)
+{
     if (!app.libraries->AddFolder(path, false))
         return;
     LibrariesChanged(app, ui);
@@ -129,8 +150,8 @@ void AddLibrary(UIApp& app, UIController& ui, const std::string& chosen)
 
 void RemoveLibrary(UIApp& app, UIController& ui, const std::string& path)
 {
-    if (app.libraries && app.libraries->RemoveFolder(path))
-        LibrariesChanged(app, ui);
+    if (app.libraries && app.libraries->FindFolder(path))
+        StartLibraryFolderWork(app, ui, LibraryFolderWork::Kind::Remove, path);
 }
 
 // The question before a library with installed games is removed: which games, and what happens to their files.
@@ -336,6 +357,23 @@ void UIController::DrawInstalledGameCard(UIApp& app, InstalledGameRow& row, ImVe
     }
 }
 
+void UIController::PumpLibraryFolderWork(UIApp& app)
+{
+    std::deque<std::shared_ptr<LibraryFolderWork>>& queue = accountScreens.libraryFolderWork;
+    // (in the order asked for: a later piece of work waits for an earlier one)
+    while (!queue.empty() && queue.front()->done.load())
+    {
+        const std::shared_ptr<LibraryFolderWork> work = queue.front();
+        queue.pop_front();
+        if (!work->ok || !app.libraries)
+            continue;
+        if (work->kind == LibraryFolderWork::Kind::Add)
+            AddMadeLibrary(app, *this, work->path);
+        else if (app.libraries->ForgetFolder(work->path))
+            LibrariesChanged(app, *this);
+    }
+}
+
 void UIController::PumpStorageUninstalls(UIApp& app)
 {
     AccountScreensState& state = accountScreens;
@@ -380,12 +418,7 @@ void UIController::DrawStorageSettings(UIApp& app)
             if (state.folderDialogFailed)
                 LogMessage(LogLevel::Error, "Add library folder: the folder dialog could not open: %s", picked.failure.c_str());
             if (picked.path)
-            {
                 AddLibrary(app, *this, *picked.path);
-                if (app.libraries)
-                    drives = app.libraries->GetDrives();
-                remembered = state.storageLibraryIndex;
-            }
         }
     }
     DrawRemoveLibraryConfirmation(app, *this);

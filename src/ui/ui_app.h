@@ -18,6 +18,7 @@
 
 class AccountService;
 class AvatarService;
+class BackgroundWriter;
 class ConfigManager;
 class DownloadManager;
 class FavoritesService;
@@ -61,6 +62,8 @@ struct UIApp
 {
     SDL_Window* window = nullptr;
     ConfigManager* config = nullptr;
+    // Where the screens' file work goes, so no frame waits on the disk (null: done at once; tests).
+    BackgroundWriter* writer = nullptr;
     LanguageManager* language = nullptr;
     NetworkClient* network = nullptr;
     GameManager* games = nullptr;

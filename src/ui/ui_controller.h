@@ -221,6 +221,8 @@ public:
     void DrawInstalledGameCard(UIApp& app, InstalledGameRow& row, ImVec2 cardSize);
     // Hands the next marked game to the game library once the previous uninstall has ended (every frame).
     void PumpStorageUninstalls(UIApp& app);
+    // Adds or removes the libraries whose folders the background writer has made or deleted (every frame).
+    void PumpLibraryFolderWork(UIApp& app);
 
     // Starts the launcher-update check (the product menu's "check_updates"); nothing while one runs.
     void StartUpdateCheck(UIApp& app);

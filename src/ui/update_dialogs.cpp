@@ -23,12 +23,8 @@
 #include "ui/ui_controller.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -327,10 +323,7 @@ void UIController::DrawAccountDialogs(UIApp& app)
     if (dialogs.logoutSpinner.show && RunSpinner("LogoutSpinner", app.Text("logging_out"), dialogs.logoutSpinner, dt))
     {
         if (app.config)
-        {
-            std::error_code ec;
-            fs::remove(fs::path(app.config->GetUserDataPath()) / "user.json", ec);
-        }
+            app.config->RemoveUserData();
         if (StartWebHelper(app.executablePath, {"--force"}, app.handOver))
             QuitForWebHelper(app);
         else

@@ -5,6 +5,7 @@
 #include "x11_window.h"
 
 #include "app/app_core.h"
+#include "core/background_writer.h"
 #include "core/config_manager.h"
 #include "app/connection_dialog.h"
 #include "core/logger.h"
@@ -17,15 +18,20 @@
 #include "online/ruzod_service.h"
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
+#include "support/held_writes.h"
 #include "support/session_bus.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <fstream>
@@ -286,6 +292,74 @@ TEST_F(SignedInLauncherTest, WithoutTheWebHelperAMenuStartOpensTheLauncherToSign
     // (the user folder "default" holds no login token)
     EXPECT_NE(ReadFile(sandbox.Log()).find("[INFO]  No login token and no web helper: the sign-in popup opens"),
               std::string::npos);
+    EXPECT_EQ(Terminate(), 0);
+}
+
+// A back end that takes connections and never answers, as a frozen one does: the kernel completes them
+// and keeps what the launcher sends.
+class SilentBackEnd
+{
+public:
+    SilentBackEnd()
+    {
+        m_socket = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && listen(m_socket, 64) == 0 &&
+            getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~SilentBackEnd()
+    {
+        for (const auto& connection : m_connections)
+            close(connection.first);
+        close(m_socket);
+    }
+    int Port() const { return m_port; }
+    // Takes the connections made so far; true when one of them sent `request` and is still open, waiting.
+    bool HoldsAnOpenRequest(const std::string& request)
+    {
+        for (int connection; (connection = accept4(m_socket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;)
+            m_connections.push_back({connection, {}});
+        for (auto& [connection, received] : m_connections)
+        {
+            char buffer[4096];
+            ssize_t got = 0;
+            while ((got = recv(connection, buffer, sizeof(buffer), 0)) > 0)
+                received.append(buffer, static_cast<std::size_t>(got));
+            const bool open = got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+            if (open && received.find(request) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+    std::vector<std::pair<int, std::string>> m_connections;  // (each with what it sent)
+};
+
+// A menu entry's start with no web helper opens the window at once: the update program's check runs beside
+// it, its request still unanswered when the window shows, and the quit does not wait for it.
+TEST_F(SignedInLauncherTest, WithoutTheWebHelperAFrozenBackEndDoesNotHoldBackTheMenuStartsWindow)
+{
+    fs::remove(sandbox.Launcher() / platform::ProgramFileName(platform::kWebHelperProgram));
+    SilentBackEnd frozen;
+    ASSERT_NE(frozen.Port(), 0);
+    WriteFile(sandbox.Data("host.json"), R"({"address":"127.0.0.1","port":)" + std::to_string(frozen.Port()) + "}");
+    const platform::ProcessStartResult started = StartLauncher(sandbox, {"--skip-update"}, kWindowEnvironment);
+    ASSERT_TRUE(started.ok) << started.error;
+    pid = started.pid;
+    EXPECT_TRUE(WaitForLogLine(sandbox.Log(), "Initialization complete", 30s));
+    EXPECT_NE(x11.WaitForViewableWindow(kLauncherWindowTitle, static_cast<long>(pid), 10s), 0u);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    bool waiting = false;
+    while (!(waiting = frozen.HoldsAnOpenRequest("GET /api/updater/version")) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(waiting) << "the check's request, unanswered and still open, while the window shows";
     EXPECT_EQ(Terminate(), 0);
 }
 
@@ -924,6 +998,32 @@ TEST_F(AppCoreSlowBusTest, TheTrayHostQuestionNeverHoldsUpAFrame)
     EXPECT_FALSE(SDL_GetWindowFlags(app->GetWindow()) & SDL_WINDOW_HIDDEN);
 }
 
+// The files the frames save go through the background writer: while the disk holds a write the frames go
+// on, and the end writes what is still queued before it returns (the next start finds it).
+TEST_F(AppCoreWindowTest, FramesGoOnWhileTheDiskHoldsAWriteAndTheEndWritesWhatIsQueued)
+{
+    testing_support::HeldWrites held;
+    app->GetBackgroundWriter()->WaitUntilIdle();  // (what the start saved)
+    app->GetBackgroundWriter()->SetFileWriter(held.Writer());
+    ConfigManager& config = *app->GetConfig();
+    config.SetLogoPosition(5, 0.1f, 0.1f, 0.3f, 0.3f);
+    ASSERT_TRUE(held.WaitForWrites(1));
+    config.SetLogoPosition(5, 0.25f, 0.75f, 0.3f, 0.3f);
+    Frames(50);
+    EXPECT_FALSE(fs::exists(sandbox.Launcher() / "appcache/logo_positions.json"));
+
+    // (the disk lets go once the end has begun; the end's own saves queue behind the held write)
+    std::thread disk([&] {
+        WaitForLogLine(sandbox.Log(), "Application quitting", 10s);
+        held.Release();
+    });
+    app->Shutdown();
+    disk.join();
+    const std::string saved = ReadFile(sandbox.Launcher() / "appcache/logo_positions.json");
+    EXPECT_NE(saved.find("0.75"), std::string::npos) << saved;
+    EXPECT_NE(held.Thread(), std::this_thread::get_id());
+}
+
 TEST_F(AppCoreWindowTest, InterfaceScaleIsClampedKeepsTheColoursAndIsSaved)
 {
     Frames(1);
@@ -936,6 +1036,7 @@ TEST_F(AppCoreWindowTest, InterfaceScaleIsClampedKeepsTheColoursAndIsSaved)
     EXPECT_EQ(style.Colors[ImGuiCol_Text].x, text.x);
     EXPECT_GE(style.FrameBorderSize, 0.5f);
     EXPECT_FLOAT_EQ(app->GetConfig()->GetUISettings().window_scale_ui, 2.0f);
+    app->GetBackgroundWriter()->WaitUntilIdle();
     EXPECT_NE(ReadFile(sandbox.Data("config.json")).find("\"window_scale_ui\": 2.0"), std::string::npos);
     app->SetUIScale(0.1f);
     EXPECT_FLOAT_EQ(ImGui::GetStyle().FontScaleMain, 0.5f);

@@ -3,8 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/background_writer.h"
 #include "core/config_manager.h"
 #include "core_fixtures.h"
+#include "support/held_writes.h"
 
 using core_testing::LauncherFolder;
 using testing_support::ReadFile;
@@ -255,6 +257,40 @@ TEST_F(UserFilesTest, SettersSaveTheUserFileAtOnce)
     const nlohmann::json saved = nlohmann::json::parse(ReadFile(UserFile()));
     EXPECT_EQ(saved["username"], "Пётр");
     EXPECT_EQ(saved["isLoggedIn"], false);
+}
+
+// With a background writer the saves return before the disk has the files, and the store's own reads (a
+// rescan applies games_config.json again) see what the queued writes will leave; a removal of the user
+// file comes after the writes queued before it.
+TEST_F(UserFilesTest, SavesGoThroughTheWriterAndTheStoresReadsSeeThemQueued)
+{
+    testing_support::HeldWrites held;
+    BackgroundWriter writer;
+    writer.SetFileWriter(held.Writer());
+    config.SetBackgroundWriter(&writer);
+
+    config.SaveGamesConfig(std::vector<GameRecord>{ Configured(570) });
+    ASSERT_TRUE(held.WaitForWrites(1));
+    GameRecord changed = Configured(570);
+    changed.favorite = false;
+    config.SaveGamesConfig(std::vector<GameRecord>{ changed });
+    config.SetToken("secret");
+    config.SetLogoPosition(570, 0.25f, 0.75f, 0.5f, 0.5f);
+    config.RemoveUserData();
+    EXPECT_FALSE(fs::exists(folder.Data("games_config.json")));
+
+    std::vector<GameRecord> games = { Unconfigured(570) };
+    ASSERT_TRUE(config.LoadGamesConfig(games));
+    EXPECT_FALSE(games[0].favorite) << "the newest queued settings";
+    EXPECT_EQ(games[0].commandLine, "-old");
+    EXPECT_FALSE(config.LoadUserData()) << "its removal is queued";
+
+    held.Release();
+    writer.Stop();
+    config.SetBackgroundWriter(nullptr);
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(folder.Data("games_config.json")))["570"]["favorite"], false);
+    EXPECT_FALSE(fs::exists(UserFile()));
+    EXPECT_NE(ReadFile(LogoFile()).find("0.25"), std::string::npos);
 }
 
 TEST_F(UserFilesTest, UserFileIsPrivate)

@@ -11,12 +11,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/background_writer.h"
 #include "online/account_service.h"
 #include "online/avatar_service.h"
 #include "online/favorites_service.h"
 #include "online/user_settings_service.h"
 #include "platform/atomic_file.h"
 #include "online_fixtures.h"
+#include "support/held_writes.h"
 
 namespace {
 
@@ -71,6 +73,25 @@ TEST_F(FavoritesTest, ChangesAreWrittenAndReadBackOnlyWhenTheyChangeSomething)
     EXPECT_EQ(reread.GetFavorites(), (std::vector<int>{30, 20}));
     // (written through a temporary file that is gone afterwards)
     EXPECT_EQ(testing_support::ListTree(fs::path(path).parent_path()).size(), 2u);  // user.json and favorites.json
+}
+
+// A mark goes to the background writer; a profile load while the disk still holds the write reads the list
+// as the write will leave it, instead of bringing back the old file's.
+TEST_F(FavoritesTest, ALoadWhileTheWriteIsHeldKeepsTheNewList)
+{
+    testing_support::HeldWrites held;
+    BackgroundWriter writer;
+    writer.SetFileWriter(held.Writer());
+    FavoritesService favorites(config.get(), &writer);
+    testing_support::WriteFile(favorites.GetFavoritesPath(), R"({"favorites":[1]})");
+    favorites.LoadFavorites();
+    EXPECT_FALSE(favorites.AddFavorite(2));
+    ASSERT_TRUE(held.WaitForWrites(1));
+    favorites.LoadFavorites();
+    EXPECT_EQ(favorites.GetFavorites(), (std::vector<int>{1, 2}));
+    held.Release();
+    writer.Stop();
+    EXPECT_EQ(json::parse(testing_support::ReadFile(favorites.GetFavoritesPath())), json::parse(R"({"favorites":[1,2]})"));
 }
 
 TEST_F(FavoritesTest, ABrokenFileKeepsTheList)

@@ -2,6 +2,7 @@
 // then each screen driven the way a user would against the fake back end and real library folders.
 #include "ui_fixture.h"
 
+#include "core/background_writer.h"
 #include "core/style_slots.h"
 #include "core/themes.h"
 #include "games/game_helpers.h"
@@ -12,8 +13,11 @@
 #include "online/network_client.h"
 #include "online/ruzod_service.h"
 #include "online/user_settings_service.h"
+#include "platform/paths.h"
+#include "platform/program_name.h"
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
+#include "support/held_writes.h"
 #include "../online/online_fixtures.h"
 #include "ui/account_screens_logic.h"
 
@@ -525,6 +529,63 @@ TEST_F(SettingsWindowTest, GeneralTabSavesEveryValueAndReadsItBack)
     EXPECT_TRUE(ClickIn("right_pane", {"##language_combo"}));
 }
 
+// "autostart" writes the desktop's autostart entry and config.json on the background writer. While the
+// disk holds the first write the window goes on and takes every later click; the states between are
+// never written, the last choice is what both files say, and a quit with writes still queued writes them.
+TEST_F(SettingsWindowTest, AClickNeverWaitsForTheDiskAndTheLastChoiceIsWritten)
+{
+    struct ConfigHome
+    {
+        explicit ConfigHome(const fs::path& path)
+        {
+            if (const char* old = std::getenv("XDG_CONFIG_HOME"))
+                former = old;
+            setenv("XDG_CONFIG_HOME", path.c_str(), 1);
+        }
+        ~ConfigHome()
+        {
+            if (former)
+                setenv("XDG_CONFIG_HOME", former->c_str(), 1);
+            else
+                unsetenv("XDG_CONFIG_HOME");
+        }
+        std::optional<std::string> former;
+    } configHome(temp / "config");
+    const fs::path entry = platform::AutostartFolder(platform::ReadUserEnvironment()) /
+                           (platform::ProgramFileName(platform::kLauncherProgram) + ".desktop");
+    testing_support::HeldWrites held;
+    BackgroundWriter writer;
+    writer.SetFileWriter(held.Writer());
+    config->SetBackgroundWriter(&writer);
+    app.writer = &writer;
+    ui.accountScreens.setAutoStart = nullptr;  // (the real entry)
+
+    OpenSettings(0);
+    ASSERT_TRUE(ClickKey("autostart"));
+    ASSERT_TRUE(held.WaitForWrites(1));
+    EXPECT_EQ(held.Begun()[0], temp / "kzlsystem" / "config.json");
+    const int before = harness.FrameCount();
+    Frames(50);
+    EXPECT_EQ(harness.FrameCount(), before + 50);
+    EXPECT_TRUE(config->GetAutoRun());
+    EXPECT_TRUE(fs::exists(entry)) << "the entry was written before config.json";
+    for (const bool ticked : {false, true, false})
+    {
+        ASSERT_TRUE(ClickKey("autostart"));
+        EXPECT_EQ(config->GetAutoRun(), ticked);
+    }
+
+    std::thread quit([&] { writer.Stop(); });
+    held.Release();
+    quit.join();
+    config->SetBackgroundWriter(nullptr);
+    app.writer = nullptr;
+    EXPECT_EQ(SavedConfig()["auto_run"], false);
+    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_EQ(held.Begun().size(), 2u) << "the held write and the last state";
+    EXPECT_NE(held.Thread(), std::this_thread::get_id());
+}
+
 TEST_F(SettingsWindowTest, ColoursTabEditsApplyTheCustomThemeAndTheCheckboxSavesThem)
 {
     OpenSettings(1);
@@ -760,8 +821,11 @@ TEST_F(StorageManagerTest, MarkedGamesAreUninstalledOneAfterAnotherOnlyAfterYes)
     EXPECT_FALSE(fs::exists(fs::path(defaultLibrary) / "common/Twenty"));
 }
 
+// (the folders are made and deleted on the background writer; the list follows in a later frame)
 TEST_F(StorageManagerTest, AddedLibraryIsSelectedAndRemovingItWithGamesAsksFirst)
 {
+    BackgroundWriter writer;
+    app.writer = &writer;
     std::shared_ptr<PathMailbox> dialog;
     ui.accountScreens.pickFolder = [&](SDL_Window*, std::shared_ptr<PathMailbox> mailbox) { dialog = mailbox; };
     OpenSettings(2);
@@ -770,9 +834,8 @@ TEST_F(StorageManagerTest, AddedLibraryIsSelectedAndRemovingItWithGamesAsksFirst
     ASSERT_TRUE(dialog);
     fs::create_directories(temp / "disk");
     dialog->Post((temp / "disk").string());
-    Frames(2);
     const std::string added = (temp / "disk" / "KZL-Ruzod" / "norvolibary").string();
-    ASSERT_NE(libraries->FindFolder(added), nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return libraries->FindFolder(added) != nullptr; }));
     EXPECT_EQ(libraries->GetDrives()[static_cast<std::size_t>(ui.accountScreens.storageLibraryIndex)].libraryPath, added);
     EXPECT_EQ(config->GetLibraryFolders().size(), 2u);
 
@@ -793,7 +856,7 @@ TEST_F(StorageManagerTest, AddedLibraryIsSelectedAndRemovingItWithGamesAsksFirst
     ASSERT_TRUE(ClickKey("remove_library"));
     Frames(2);
     ASSERT_TRUE(Click(KeyLabel(app.Text("yes"), "remove_yes")));
-    EXPECT_EQ(libraries->FindFolder(added), nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return libraries->FindFolder(added) == nullptr; }));
     EXPECT_FALSE(fs::exists(temp / "disk" / "KZL-Ruzod"));
     EXPECT_EQ(config->GetLibraryFolders().size(), 1u);
 
@@ -805,6 +868,7 @@ TEST_F(StorageManagerTest, AddedLibraryIsSelectedAndRemovingItWithGamesAsksFirst
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].program.filename(), "xdg-open");
     EXPECT_EQ(started[0].arguments, std::vector<std::string>{defaultLibrary});
+    app.writer = nullptr;
 }
 
 // A dialog that cannot open (no dialog provider on the desktop) is logged and told to the user, on both
