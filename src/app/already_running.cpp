@@ -9,13 +9,6 @@
 
 namespace {
 
-// (a locale name is language[_territory][.codeset][@modifier]: "ru" alone or before one of those)
-bool IsRussian(std::string_view messagesLocale)
-{
-    return messagesLocale.substr(0, 2) == "ru" &&
-           (messagesLocale.size() == 2 || messagesLocale.find_first_of("_.@", 2) == 2);
-}
-
 // One sentence on one refused folder.
 std::string RefusalSentence(const platform::FolderProblem& problem, bool russian)
 {
@@ -47,32 +40,40 @@ std::string RefusalSentence(const platform::FolderProblem& problem, bool russian
 
 } // namespace
 
+bool IsRussianLocale(std::string_view messagesLocale)
+{
+    // (a locale name is language[_territory][.codeset][@modifier]: "ru" alone or before one of those)
+    return messagesLocale.substr(0, 2) == "ru" &&
+           (messagesLocale.size() == 2 || messagesLocale.find_first_of("_.@", 2) == 2);
+}
+
 std::string AlreadyRunningNotice(std::string_view messagesLocale)
 {
-    if (IsRussian(messagesLocale))
+    if (IsRussianLocale(messagesLocale))
         return std::string(kAlreadyRunningMessage) + " Он не ответил на просьбу показать своё окно.";
     return "The launcher is already running. It did not answer the request to show its window.";
 }
 
 std::string NoRuntimeFolderNotice(std::string_view messagesLocale, const std::vector<platform::FolderProblem>& problems)
 {
-    const bool russian = IsRussian(messagesLocale);
+    const bool russian = IsRussianLocale(messagesLocale);
     std::string text = russian ? "Лаунчер не может запуститься: ни одну папку для его блокировки запуска нельзя использовать."
                                : "The launcher cannot start: no folder for its instance lock can be used.";
+    // (one line each: a message box does not wrap its lines)
     for (const platform::FolderProblem& problem : problems)
-        text += " " + RefusalSentence(problem, russian);
-    text += russian ? " Удалите или исправьте одну из этих папок и запустите лаунчер снова."
-                    : " Remove or repair one of these folders, then start the launcher again.";
+        text += "\n" + RefusalSentence(problem, russian);
+    text += russian ? "\nУдалите или исправьте одну из этих папок и запустите лаунчер снова."
+                    : "\nRemove or repair one of these folders, then start the launcher again.";
     return text;
 }
 
 std::string InstanceLockFailedNotice(std::string_view messagesLocale, const std::filesystem::path& folder,
                                      const std::string& error)
 {
-    if (IsRussian(messagesLocale))
-        return "Лаунчер не может запуститься: не удалось взять его блокировку запуска в папке " + folder.string() + ": " +
+    if (IsRussianLocale(messagesLocale))
+        return "Лаунчер не может запуститься: не удалось взять его блокировку запуска в папке " + folder.string() + ":\n" +
                error + ".";
-    return "The launcher cannot start: its instance lock in " + folder.string() + " cannot be taken: " + error + ".";
+    return "The launcher cannot start: its instance lock in " + folder.string() + " cannot be taken:\n" + error + ".";
 }
 
 std::string MessagesLocale()

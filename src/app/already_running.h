@@ -10,12 +10,15 @@
 #include <string_view>
 #include <vector>
 
-// The notice in Russian where `messagesLocale` names a Russian locale ("ru", "ru_RU.UTF-8", ...), else in
-// English. The Russian one begins with kAlreadyRunningMessage.
+// Whether `messagesLocale` names a Russian locale ("ru", "ru_RU.UTF-8", "ru@latin", ...).
+bool IsRussianLocale(std::string_view messagesLocale);
+
+// The notice in Russian where `messagesLocale` names a Russian locale, else in English. The Russian one
+// begins with kAlreadyRunningMessage.
 std::string AlreadyRunningNotice(std::string_view messagesLocale);
 
 // No runtime folder can be used: the notice names each refused folder and why (`problems` of
-// platform::RuntimeFolder), and how to get past it.
+// platform::RuntimeFolder), and how to get past it, each on a line of its own.
 std::string NoRuntimeFolderNotice(std::string_view messagesLocale, const std::vector<platform::FolderProblem>& problems);
 
 // The runtime folder is there, but the instance lock in it cannot be taken (`error`, as InstanceLock

@@ -395,8 +395,7 @@ bool AppCore::AcquireInstanceLock()
     const platform::FolderResult folder = platform::RuntimeFolder(m_environment.user);
     if (!folder.Ok())
     {
-        m_environment.showErrorMessage(kLauncherWindowTitle,
-                                       NoRuntimeFolderNotice(m_environment.messagesLocale, folder.problems).c_str());
+        ShowStartError([&](std::string_view locale) { return NoRuntimeFolderNotice(locale, folder.problems); });
         return false;
     }
     // (a launcher that started while the temporary folder's name was refused may run on in the home's)
@@ -416,8 +415,7 @@ bool AppCore::AcquireInstanceLock()
         }
         if (result == platform::InstanceLock::AcquireResult::Failed)
         {
-            m_environment.showErrorMessage(
-                kLauncherWindowTitle, InstanceLockFailedNotice(m_environment.messagesLocale, folder.path, error).c_str());
+            ShowStartError([&](std::string_view locale) { return InstanceLockFailedNotice(locale, folder.path, error); });
             return false;
         }
         contact = platform::ContactRunningInstance(folder.path, kInstanceLockName, platform::InstanceRequest::Activate,
@@ -427,6 +425,16 @@ bool AppCore::AcquireInstanceLock()
     if (!m_handedOver)
         m_environment.showInfoMessage(kLauncherWindowTitle, AlreadyRunningNotice(m_environment.messagesLocale).c_str());
     return false;
+}
+
+// A message box of the X server's own fonts shows no Cyrillic where it has none installed, and the box
+// would then say nothing: under a Russian locale the English notice follows the Russian one.
+void AppCore::ShowStartError(const std::function<std::string(std::string_view locale)>& notice) const
+{
+    std::string text = notice(m_environment.messagesLocale);
+    if (IsRussianLocale(m_environment.messagesLocale))
+        text += "\n\n" + notice("en");
+    m_environment.showErrorMessage(kLauncherWindowTitle, text.c_str());
 }
 
 void AppCore::PrepareLibraryFolder()

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app_fonts.h"
@@ -196,6 +197,8 @@ private:
     void DestroyWindowWithContext();
     // Steps of the phases
     bool AcquireInstanceLock();
+    // Tells the user why this start ends: `notice` in the user's language (and in English after it).
+    void ShowStartError(const std::function<std::string(std::string_view locale)>& notice) const;
     std::string UserToOpen(const std::string& userName) const; // the user folder to open; see app_core.cpp
     bool HasWebHelper() const;       // whether the web helper lies beside the launcher
     void PrepareLibraryFolder();

@@ -157,32 +157,37 @@ TEST(AppCoreStartFailure, AStartWithoutAUsableLockSaysWhyAndEnds)
     {
         Sandbox box;
         const std::string lockFile = (box.Runtime() / (std::string(kInstanceLockName) + ".lock")).string();
-        std::string english;
+        std::string expected;
         if (plant == Plant::BothFoldersRefused)
         {
             fs::remove(box.Runtime());
             fs::remove(box.UserTemp());
             fs::create_directory_symlink(box.root / "elsewhere", box.UserTemp());
             WriteFile(box.root / "account/.halvane-runtime", "x");
-            english = "The launcher cannot start: no folder for its instance lock can be used. " + box.UserTemp().string() +
-                      " is a symbolic link. " + (box.root / "account/.halvane-runtime").string() +
-                      " is not a folder. Remove or repair one of these folders, then start the launcher again.";
+            expected = "The launcher cannot start: no folder for its instance lock can be used.\n" + box.UserTemp().string() +
+                       " is a symbolic link.\n" + (box.root / "account/.halvane-runtime").string() +
+                       " is not a folder.\nRemove or repair one of these folders, then start the launcher again.";
         }
         else
         {
+            // (under a Russian locale, the English text follows for a message box without Cyrillic fonts)
             fs::create_directory(lockFile);
-            english = "The launcher cannot start: its instance lock in " + box.Runtime().string() +
-                      " cannot be taken: cannot open " + lockFile + ": Is a directory.";
+            const std::string folder = box.Runtime().string(), reason = "cannot open " + lockFile + ": Is a directory.";
+            expected = "Лаунчер не может запуститься: не удалось взять его блокировку запуска в папке " + folder + ":\n" +
+                       reason + "\n\nThe launcher cannot start: its instance lock in " + folder + " cannot be taken:\n" +
+                       reason;
         }
-        SCOPED_TRACE(english);
-        AppCore app(box.Environment());
+        SCOPED_TRACE(expected);
+        AppCoreEnvironment environment = box.Environment();
+        environment.messagesLocale = plant == Plant::LockFileUnopenable ? "ru_RU.UTF-8" : "C";
+        AppCore app(environment);
         std::string user = "ann";
         EXPECT_FALSE(app.Init(0, nullptr, user, -1));
         EXPECT_FALSE(app.HandedOverToRunningLauncher());
         app.Shutdown();
         ASSERT_EQ(box.errors.size(), 1u);
         EXPECT_EQ(box.errors[0].first, "Halvane Launcher");
-        EXPECT_EQ(box.errors[0].second, english);
+        EXPECT_EQ(box.errors[0].second, expected);
         EXPECT_TRUE(box.messages.empty());
         EXPECT_FALSE(fs::exists(box.Launcher() / "kzlsystem")); // no log, no configuration
         LogClose();
@@ -230,14 +235,14 @@ TEST(AppCoreStartFailure, TheNoticeNamesEachFolderAndWhyInOneLanguage)
     for (const Case& c : cases)
     {
         EXPECT_EQ(NoRuntimeFolderNotice("en_GB.UTF-8", {c.problem}),
-                  "The launcher cannot start: no folder for its instance lock can be used. " + c.english +
-                      " Remove or repair one of these folders, then start the launcher again.");
+                  "The launcher cannot start: no folder for its instance lock can be used.\n" + c.english +
+                      "\nRemove or repair one of these folders, then start the launcher again.");
         EXPECT_EQ(NoRuntimeFolderNotice("ru_RU.UTF-8", {c.problem}),
-                  "Лаунчер не может запуститься: ни одну папку для его блокировки запуска нельзя использовать. " + c.russian +
-                      " Удалите или исправьте одну из этих папок и запустите лаунчер снова.");
+                  "Лаунчер не может запуститься: ни одну папку для его блокировки запуска нельзя использовать.\n" + c.russian +
+                      "\nУдалите или исправьте одну из этих папок и запустите лаунчер снова.");
     }
     EXPECT_EQ(InstanceLockFailedNotice("ru", "/tmp/halvane-1000/runtime", "the socket path is too long: /x"),
-              "Лаунчер не может запуститься: не удалось взять его блокировку запуска в папке /tmp/halvane-1000/runtime: "
+              "Лаунчер не может запуститься: не удалось взять его блокировку запуска в папке /tmp/halvane-1000/runtime:\n"
               "the socket path is too long: /x.");
 }
 

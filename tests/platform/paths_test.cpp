@@ -1,10 +1,12 @@
 #include "platform/paths.h"
+#include "platform/temp_folder.h"
 
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -335,4 +337,49 @@ TEST(Paths, EarlierRuntimeFolderIsTheHomesPrivateFolderOnly)
         ASSERT_EQ(chown(home.c_str(), 12345, 12345), 0);
         EXPECT_EQ(platform::EarlierRuntimeFolder(env, runtime.path), fs::path());
     }
+}
+
+// The usual plant is another user's folder closed to everyone else, which a user who is not root cannot
+// even open: it is still named as theirs, and the home's folder serves.
+TEST(Paths, ClosedFolderOfAnotherUserIsNamedAsTheirs)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as two other users";
+    constexpr uid_t kUser = 23456, kOther = 12345;
+    TempDir root;
+    chmod(root.Path().c_str(), 0755);
+    platform::UserEnvironment env = EnvironmentIn(root);
+    const fs::path planted = root / "shared" / ("halvane-" + std::to_string(kUser));
+    fs::create_directory(planted);
+    chmod(planted.c_str(), 0700);
+    ASSERT_EQ(chown(planted.c_str(), kOther, kOther), 0);
+    ASSERT_EQ(chown((root / "account").c_str(), kUser, kUser), 0);
+
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        close(report[0]);
+        if (setgid(kUser) != 0 || setuid(kUser) != 0)
+            _exit(1);
+        const platform::FolderResult got = platform::RuntimeFolder(env);
+        std::string text = got.path.string() + "\n";
+        for (const platform::FolderProblem& problem : got.problems)
+            text += platform::DescribeFolderProblem(problem) + "\n";
+        (void)!write(report[1], text.data(), text.size());
+        _exit(0);
+    }
+    close(report[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t got; (got = read(report[0], buffer, sizeof(buffer))) > 0;)
+        text.append(buffer, static_cast<size_t>(got));
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(text, (root / "account/.halvane-runtime").string() + "\nrefusing " + planted.string() +
+                        ": it belongs to user 12345\n");
 }

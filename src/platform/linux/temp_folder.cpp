@@ -38,13 +38,21 @@ std::optional<FolderProblem> CheckPrivateFolder(const fs::path& path)
         return Problem(path, FolderRefusal::CannotCreate, errno);
     // (with O_DIRECTORY a symlink fails as "not a folder"; look first only to say what it is)
     struct stat st{};
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    const bool seen = lstat(path.c_str(), &st) == 0;
+    if (seen && S_ISLNK(st.st_mode))
         return Problem(path, FolderRefusal::SymbolicLink);
     int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
     {
         if (errno == ENOTDIR || errno == ELOOP)
             return Problem(path, FolderRefusal::NotAFolder);
+        // (another user's folder closed to us: say whose it is rather than "permission denied")
+        if (errno == EACCES && seen && st.st_uid != geteuid())
+        {
+            FolderProblem problem = Problem(path, FolderRefusal::OtherUser);
+            problem.owner = st.st_uid;
+            return problem;
+        }
         return Problem(path, FolderRefusal::CannotOpen, errno);
     }
     std::optional<FolderProblem> problem;
