@@ -24,6 +24,7 @@ if(TARGET window_smoke AND TARGET halvane_fake_backend)
     SDL3_image::SDL3_image SDL3::SDL3 X11::X11)
   target_compile_definitions(app_startup_bench PRIVATE
     HALVANE_LAUNCHER_PROGRAM="$<TARGET_FILE:HalvaneLauncher>"
+    HALVANE_PRIVATE_RUNTIME_PROGRAM="$<TARGET_FILE:halvane-private-runtime>"
     HALVANE_PROBE_PROGRAM="$<TARGET_FILE:app_startup_probe>"
     HALVANE_REDRAW_PROBE_PROGRAM="$<TARGET_FILE:app_redraw_probe>"
     HALVANE_STILL_PROBE_PROGRAM="$<TARGET_FILE:app_still_probe>"
@@ -32,8 +33,8 @@ if(TARGET window_smoke AND TARGET halvane_fake_backend)
     HALVANE_FAKE_BACKEND_PROGRAM="$<TARGET_FILE:halvane-fake-backend>"
     HALVANE_ICON_FONT="${HALVANE_ICON_FONT}"
     HALVANE_STAGE_DATA_DIR="${HALVANE_STAGE_DIR}/kzlsystem")
-  add_dependencies(app_startup_bench HalvaneLauncher app_startup_probe app_redraw_probe app_still_probe app_screen_probe window_smoke
-    halvane-fake-backend
+  add_dependencies(app_startup_bench HalvaneLauncher halvane-private-runtime app_startup_probe app_redraw_probe app_still_probe
+    app_screen_probe window_smoke halvane-fake-backend
     halvane_language_packs halvane_default_avatar_picture)
   halvane_warnings(app_startup_bench)
 endif()

@@ -73,6 +73,10 @@ struct Sandbox
     fs::path launcherFolder;
 };
 
+// The sandbox's folder that the programs see as "/tmp/halvane-<uid>" (halvane-private-runtime): their
+// instance lock stays apart from a launcher the developer runs.
+fs::path g_userTemp;
+
 void Setenv(const char* name, const fs::path& value)
 {
     setenv(name, value.c_str(), 1);
@@ -109,9 +113,12 @@ void WriteLongPackage(const testing_support::DemoCatalogue& catalogue, int appid
 bool PrepareSandbox(Sandbox& sandbox)
 {
     sandbox.launcherFolder = sandbox.root / "launcher";
+    g_userTemp = sandbox.root / "shared-tmp" / ("halvane-" + std::to_string(geteuid()));
     for (const char* folder : {"launcher/kzlsystem", "launcher/userdata/bench", "runtime", "data", "config", "tmp"})
         fs::create_directories(sandbox.root / folder);
+    fs::create_directories(g_userTemp);
     fs::permissions(sandbox.root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    fs::permissions(g_userTemp, fs::perms::owner_all, fs::perm_options::replace);
     fs::copy_file(HALVANE_LAUNCHER_PROGRAM, sandbox.launcherFolder / "HalvaneLauncher");
     fs::copy_file(HALVANE_PROBE_PROGRAM, sandbox.launcherFolder / "app_startup_probe");
     fs::copy_file(HALVANE_REDRAW_PROBE_PROGRAM, sandbox.launcherFolder / "app_redraw_probe");
@@ -142,8 +149,9 @@ bool PrepareSandbox(Sandbox& sandbox)
 platform::ProcessId Start(const Program& program, const fs::path& workingDirectory)
 {
     platform::ProcessStartOptions options;
-    options.program = program.path;
-    options.arguments = program.arguments;
+    options.program = HALVANE_PRIVATE_RUNTIME_PROGRAM;
+    options.arguments = {"--bind", g_userTemp.string(), program.path.string()};
+    options.arguments.insert(options.arguments.end(), program.arguments.begin(), program.arguments.end());
     options.workingDirectory = workingDirectory;
     const platform::ProcessStartResult started = platform::StartProcess(options);
     if (!started.ok)

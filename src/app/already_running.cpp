@@ -1,18 +1,79 @@
-// The second launcher's notice on the terminal (already_running.h).
+// The notices of a start that does not become the running launcher (already_running.h).
 #include "app/already_running.h"
 
 #include "app/app_core.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+
+namespace {
+
+// One sentence on one refused folder.
+std::string RefusalSentence(const platform::FolderProblem& problem, bool russian)
+{
+    const std::string path = problem.path.string();
+    switch (problem.refusal)
+    {
+    case platform::FolderRefusal::OtherUser:
+        return russian ? path + " принадлежит пользователю " + std::to_string(problem.owner) + "."
+                       : path + " belongs to user " + std::to_string(problem.owner) + ".";
+    case platform::FolderRefusal::SymbolicLink:
+        return russian ? path + " — символическая ссылка." : path + " is a symbolic link.";
+    case platform::FolderRefusal::NotAFolder:
+        return russian ? path + " — не папка." : path + " is not a folder.";
+    case platform::FolderRefusal::CannotCreate:
+        return russian ? "Папку " + path + " не удалось создать: " + problem.systemError + "."
+                       : path + " cannot be created: " + problem.systemError + ".";
+    case platform::FolderRefusal::CannotOpen:
+        return russian ? "Папку " + path + " не удалось открыть: " + problem.systemError + "."
+                       : path + " cannot be opened: " + problem.systemError + ".";
+    case platform::FolderRefusal::CannotMakePrivate:
+        return russian ? "Папку " + path + " не удалось закрыть от других пользователей: " + problem.systemError + "."
+                       : path + " cannot be closed to other users: " + problem.systemError + ".";
+    case platform::FolderRefusal::NoHomeFolder:
+        return russian ? "В базе пользователей нет домашней папки пользователя " + std::to_string(geteuid()) + "."
+                       : "The password database names no home folder for user " + std::to_string(geteuid()) + ".";
+    }
+    return path + ".";
+}
+
+} // namespace
+
+bool IsRussianLocale(std::string_view messagesLocale)
+{
+    // (a locale name is language[_territory][.codeset][@modifier]: "ru" alone or before one of those)
+    return messagesLocale.substr(0, 2) == "ru" &&
+           (messagesLocale.size() == 2 || messagesLocale.find_first_of("_.@", 2) == 2);
+}
 
 std::string AlreadyRunningNotice(std::string_view messagesLocale)
 {
-    // (a locale name is language[_territory][.codeset][@modifier]: "ru" alone or before one of those)
-    const bool russian = messagesLocale.substr(0, 2) == "ru" &&
-                         (messagesLocale.size() == 2 || messagesLocale.find_first_of("_.@", 2) == 2);
-    if (russian)
+    if (IsRussianLocale(messagesLocale))
         return std::string(kAlreadyRunningMessage) + " Он не ответил на просьбу показать своё окно.";
     return "The launcher is already running. It did not answer the request to show its window.";
+}
+
+std::string NoRuntimeFolderNotice(std::string_view messagesLocale, const std::vector<platform::FolderProblem>& problems)
+{
+    const bool russian = IsRussianLocale(messagesLocale);
+    std::string text = russian ? "Лаунчер не может запуститься: ни одну папку для его блокировки запуска нельзя использовать."
+                               : "The launcher cannot start: no folder for its instance lock can be used.";
+    // (one line each: a message box does not wrap its lines)
+    for (const platform::FolderProblem& problem : problems)
+        text += "\n" + RefusalSentence(problem, russian);
+    text += russian ? "\nУдалите или исправьте одну из этих папок и запустите лаунчер снова."
+                    : "\nRemove or repair one of these folders, then start the launcher again.";
+    return text;
+}
+
+std::string InstanceLockFailedNotice(std::string_view messagesLocale, const std::filesystem::path& folder,
+                                     const std::string& error)
+{
+    if (IsRussianLocale(messagesLocale))
+        return "Лаунчер не может запуститься: не удалось взять его блокировку запуска в папке " + folder.string() + ":\n" +
+               error + ".";
+    return "The launcher cannot start: its instance lock in " + folder.string() + " cannot be taken:\n" + error + ".";
 }
 
 std::string MessagesLocale()

@@ -1,13 +1,30 @@
-// What a second launcher writes on the terminal when the first one holds the instance lock but did not
-// bring its window to the front: one sentence, all of it in the user's language.
+// What a start that does not become the running launcher tells the user: the first one holds the
+// instance lock but did not bring its window to the front, or no lock can be taken at all. Each notice is
+// all in the user's language (Russian or English) but for the system's own error texts.
 #pragma once
 
+#include "platform/paths.h"
+
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// The notice in Russian where `messagesLocale` names a Russian locale ("ru", "ru_RU.UTF-8", ...), else in
-// English. The Russian one begins with kAlreadyRunningMessage.
+// Whether `messagesLocale` names a Russian locale ("ru", "ru_RU.UTF-8", "ru@latin", ...).
+bool IsRussianLocale(std::string_view messagesLocale);
+
+// The notice in Russian where `messagesLocale` names a Russian locale, else in English. The Russian one
+// begins with kAlreadyRunningMessage.
 std::string AlreadyRunningNotice(std::string_view messagesLocale);
+
+// No runtime folder can be used: the notice names each refused folder and why (`problems` of
+// platform::RuntimeFolder), and how to get past it, each on a line of its own.
+std::string NoRuntimeFolderNotice(std::string_view messagesLocale, const std::vector<platform::FolderProblem>& problems);
+
+// The runtime folder is there, but the instance lock in it cannot be taken (`error`, as InstanceLock
+// gives it).
+std::string InstanceLockFailedNotice(std::string_view messagesLocale, const std::filesystem::path& folder,
+                                     const std::string& error);
 
 // The locale this process shows its messages in: the first of LC_ALL, LC_MESSAGES and LANG that is set and
 // not empty, else "".

@@ -57,9 +57,27 @@ AppCoreEnvironment DefaultAppCoreEnvironment()
     environment.user = platform::ReadUserEnvironment();
     // (a message box would wait for a click, and cannot show Cyrillic under every locale)
     environment.showInfoMessage = [](const char* caption, const char* text) { std::fprintf(stderr, "%s: %s\n", caption, text); };
+    // A start that cannot run at all says so in a box as well: started from a menu, nobody reads the
+    // terminal. (The box needs no window and no video start-up; without a display only the line remains.)
+    environment.showErrorMessage = [](const char* caption, const char* text) {
+        std::fprintf(stderr, "%s: %s\n", caption, text);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+    };
     environment.messagesLocale = MessagesLocale();
     environment.fontFolders = DefaultFontFolders();
     return environment;
+}
+
+platform::InstanceContact ContactRunningLauncher(const platform::UserEnvironment& user, const fs::path& runtime,
+                                                 platform::InstanceRequest request, std::chrono::milliseconds timeout)
+{
+    platform::InstanceContact contact = platform::ContactRunningInstance(runtime, kInstanceLockName, request, timeout);
+    if (contact != platform::InstanceContact::NotRunning)
+        return contact;
+    const fs::path earlier = platform::EarlierRuntimeFolder(user, runtime);
+    if (earlier.empty())
+        return contact;
+    return platform::ContactRunningInstance(earlier, kInstanceLockName, request, timeout);
 }
 
 AppCore::AppCore()
@@ -217,10 +235,9 @@ void AppCore::BuildServices()
                                  [favorites = m_favoritesService.get()](int appid) { favorites->RemoveFavorite(appid); }});
     m_gameManager->SetFavoriteKeeper([favorites = m_favoritesService.get()](int appid) { favorites->AddFavorite(appid); });
     m_ruzodService = std::make_unique<RuzodService>(m_networkClient.get(), m_accountService.get());
-    const platform::FolderResult runtime = platform::RuntimeFolder(m_environment.user);
     m_pipeServer = std::make_unique<PipeServer>(
         [games = m_gameManager.get()](int appid, bool running) { games->SetGameRunning(appid, running); },
-        runtime.Ok() ? runtime.path / kGamePipeName : std::filesystem::path());
+        m_runtimeFolder / kGamePipeName);
     m_connection = std::make_unique<ConnectionCheck>(m_networkClient.get(), m_ruzodService.get(),
                                                      m_accountService.get(), m_environment.connectionTimings);
     // The images that failed while the back end was silent are worth a new try at its first answer,
@@ -382,28 +399,54 @@ void AppCore::RegisterUrlSchemes() const
     platform::RegisterUrlSchemes(registration, m_environment.user);
 }
 
+// Only a launcher that holds the lock goes on (and only it opens, and so replaces, the log). Another start
+// hands the window request to the holder; it claims that a launcher runs only when the lock is held and
+// the holder did not answer. A start that can take no lock at all says why.
 bool AppCore::AcquireInstanceLock()
 {
     const platform::FolderResult folder = platform::RuntimeFolder(m_environment.user);
-    std::string error = folder.error;
-    platform::InstanceLock::AcquireResult result = platform::InstanceLock::AcquireResult::Failed;
-    if (folder.Ok())
-        result = m_instanceLock.Acquire(folder.path, kInstanceLockName, &error);
-    if (result == platform::InstanceLock::AcquireResult::Acquired)
-        return true;
-
-    // The lock is not ours: forget it, so the shut-down does not release it again.
-    m_instanceLock.Release();
-    if (result == platform::InstanceLock::AcquireResult::Failed)
-        std::fprintf(stderr, "HalvaneLauncher: no instance lock: %s\n", error.c_str());
+    if (!folder.Ok())
+    {
+        ShowStartError([&](std::string_view locale) { return NoRuntimeFolderNotice(locale, folder.problems); });
+        return false;
+    }
+    // (a launcher that started while the temporary folder's name was refused may run on in the home's)
     platform::InstanceContact contact = platform::InstanceContact::NotRunning;
-    if (folder.Ok())
+    if (const fs::path earlier = platform::EarlierRuntimeFolder(m_environment.user, folder.path); !earlier.empty())
+        contact = platform::ContactRunningInstance(earlier, kInstanceLockName, platform::InstanceRequest::Activate,
+                                                   m_environment.instanceAnswerTimeout);
+    // (twice: a holder that ends between the attempt and the request leaves the lock free)
+    for (int attempt = 0; attempt < 2 && contact == platform::InstanceContact::NotRunning; ++attempt)
+    {
+        std::string error;
+        const platform::InstanceLock::AcquireResult result = m_instanceLock.Acquire(folder.path, kInstanceLockName, &error);
+        if (result == platform::InstanceLock::AcquireResult::Acquired)
+        {
+            m_runtimeFolder = folder.path;
+            return true;
+        }
+        if (result == platform::InstanceLock::AcquireResult::Failed)
+        {
+            ShowStartError([&](std::string_view locale) { return InstanceLockFailedNotice(locale, folder.path, error); });
+            return false;
+        }
         contact = platform::ContactRunningInstance(folder.path, kInstanceLockName, platform::InstanceRequest::Activate,
                                                    m_environment.instanceAnswerTimeout);
+    }
     m_handedOver = contact == platform::InstanceContact::Done;
     if (!m_handedOver)
         m_environment.showInfoMessage(kLauncherWindowTitle, AlreadyRunningNotice(m_environment.messagesLocale).c_str());
     return false;
+}
+
+// A message box of the X server's own fonts shows no Cyrillic where it has none installed, and the box
+// would then say nothing: under a Russian locale the English notice follows the Russian one.
+void AppCore::ShowStartError(const std::function<std::string(std::string_view locale)>& notice) const
+{
+    std::string text = notice(m_environment.messagesLocale);
+    if (IsRussianLocale(m_environment.messagesLocale))
+        text += "\n\n" + notice("en");
+    m_environment.showErrorMessage(kLauncherWindowTitle, text.c_str());
 }
 
 void AppCore::PrepareLibraryFolder()

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app_fonts.h"
@@ -77,6 +78,8 @@ struct AppCoreEnvironment
     std::filesystem::path executablePath;     // the running executable: its folder is the launcher's folder
     platform::UserEnvironment user;           // desktop folders (launch-link registration), runtime folder
     std::function<void(const char* caption, const char* text)> showInfoMessage; // an information message
+    // An error that ends the start: on the terminal and in a message box.
+    std::function<void(const char* caption, const char* text)> showErrorMessage;
     std::string messagesLocale;               // the locale of the user's messages (MessagesLocale)
     // Whether a status-notifier host shows tray icons; unset: the session bus is asked.
     std::function<platform::TrayHostState()> queryTrayHost;
@@ -89,6 +92,11 @@ struct AppCoreEnvironment
 
 // The running executable, the process environment, the terminal for messages and the Debian font folders.
 AppCoreEnvironment DefaultAppCoreEnvironment();
+
+// Asks the launcher that holds the instance lock in `runtime` (the user's RuntimeFolder), or else in the
+// earlier runtime folder of `user` (EarlierRuntimeFolder), to carry out `request`. Never takes the lock.
+platform::InstanceContact ContactRunningLauncher(const platform::UserEnvironment& user, const std::filesystem::path& runtime,
+                                                 platform::InstanceRequest request, std::chrono::milliseconds timeout);
 
 class AppCore
 {
@@ -189,6 +197,8 @@ private:
     void StopBackgroundWriter();     // what is queued reaches the disk, then the writer's thread ends
     // Steps of the phases
     bool AcquireInstanceLock();
+    // Tells the user why this start ends: `notice` in the user's language (and in English after it).
+    void ShowStartError(const std::function<std::string(std::string_view locale)>& notice) const;
     std::string UserToOpen(const std::string& userName) const; // the user folder to open; see app_core.cpp
     bool HasWebHelper() const;       // whether the web helper lies beside the launcher
     void PrepareLibraryFolder();
@@ -264,6 +274,7 @@ private:
     std::string m_libraryPath;    // the default library folder, "<launcher folder>/norvolibary"
     std::string m_executablePath;
     platform::InstanceLock m_instanceLock;
+    std::filesystem::path m_runtimeFolder; // where the instance lock is held; the game API's socket goes there too
     std::string m_iconFontPath;   // "<data folder>/OpenFontIcons.ttf"
     LauncherFonts m_fonts;
     UIApp m_uiApp;                // what the screens reach of the application, filled at start-up

@@ -81,11 +81,13 @@ bool StartProgramBeside(const fs::path& launcherFolder, std::string_view program
 // box would wait for a click, and cannot show Cyrillic under every locale).
 platform::InstanceContact ShowRunningLauncher(std::chrono::milliseconds answerTimeout)
 {
-    const platform::FolderResult runtime = platform::RuntimeFolder();
+    // (without a runtime folder no launcher can run: the start that would become one says why)
+    const platform::UserEnvironment user = platform::ReadUserEnvironment();
+    const platform::FolderResult runtime = platform::RuntimeFolder(user);
     if (!runtime.Ok())
         return platform::InstanceContact::NotRunning;
-    const platform::InstanceContact contact = platform::ContactRunningInstance(
-        runtime.path, kInstanceLockName, platform::InstanceRequest::Activate, answerTimeout);
+    const platform::InstanceContact contact =
+        ContactRunningLauncher(user, runtime.path, platform::InstanceRequest::Activate, answerTimeout);
     if (contact == platform::InstanceContact::NoAnswer)
         std::fprintf(stderr, "HalvaneLauncher: %s\n", AlreadyRunningNotice(MessagesLocale()).c_str());
     return contact;

@@ -43,12 +43,18 @@ static_assert(std::is_trivially_destructible_v<platform::MessagePipe> &&
               "the library must run nothing at unload");
 
 // Opens the pipe into g_pipe; false when the launcher does not listen, stays busy, or runs as another user.
+// The launcher listens in the user's runtime folder, or in the earlier one when it started while the
+// temporary folder's name was refused (as the launcher's own later starts find it).
 bool ConnectPipe()
 {
-    const platform::FolderResult folder = platform::RuntimeFolder();
+    const platform::UserEnvironment user = platform::ReadUserEnvironment();
+    const platform::FolderResult folder = platform::RuntimeFolder(user);
     if (!folder.Ok())
         return false;
     platform::PipeConnectResult result = platform::ConnectMessagePipe(folder.path / kPipeName, kBusyWait);
+    const std::filesystem::path earlier = platform::EarlierRuntimeFolder(user, folder.path);
+    if (result.status == platform::PipeConnectStatus::NotListening && !earlier.empty())
+        result = platform::ConnectMessagePipe(earlier / kPipeName, kBusyWait);
     if (result.status != platform::PipeConnectStatus::Connected)
         return false;
     g_pipe = result.pipe;

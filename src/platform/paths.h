@@ -7,25 +7,52 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace platform {
 
-// The environment values the per-user folders are derived from. Empty means "not set".
+// The values the per-user folders are derived from. Empty means "not set".
 struct UserEnvironment
 {
     std::string home;          // $HOME (or the password database's home folder when $HOME is unset)
     std::string xdgDataHome;   // $XDG_DATA_HOME
     std::string xdgConfigHome; // $XDG_CONFIG_HOME
     std::string xdgCacheHome;  // $XDG_CACHE_HOME
-    std::string xdgRuntimeDir; // $XDG_RUNTIME_DIR
     std::string tmpDir;        // $TMPDIR
+    // The two places of the runtime folder, which no variable of the environment moves: the system's
+    // shared temporary folder (never $TMPDIR) and this user's home folder in the password database (never
+    // $HOME). Fields only so that tests can use folders of their own.
+    std::string sharedTempFolder = "/tmp";
+    std::string accountHome;
 };
 
-// A folder that had to be checked or created; `error` says why there is none.
+// Why a folder that must be a private folder of ours is not used.
+enum class FolderRefusal
+{
+    OtherUser,         // it belongs to another user (`owner`)
+    SymbolicLink,      // the name is a symbolic link
+    NotAFolder,        // the name is something else than a folder
+    CannotCreate,      // it is missing and could not be made (`systemError`)
+    CannotOpen,        // it could not be opened (`systemError`)
+    CannotMakePrivate, // its mode could not be set to 0700 (`systemError`)
+    NoHomeFolder,      // the password database names no home folder for this user (`path` is empty)
+};
+
+struct FolderProblem
+{
+    std::filesystem::path path;
+    FolderRefusal refusal = FolderRefusal::CannotOpen;
+    unsigned owner = 0;      // OtherUser: the owner's user id
+    std::string systemError; // the system's text for the failed call
+};
+
+// A folder that had to be checked or created; `error` says why there is none. `problems` holds each
+// folder that was refused on the way, in the order they were tried (also when another one served).
 struct FolderResult
 {
     std::filesystem::path path;
     std::string error;
+    std::vector<FolderProblem> problems{};
 
     bool Ok() const { return error.empty(); }
 };
@@ -66,13 +93,20 @@ std::filesystem::path AutostartFolder();
 std::filesystem::path CacheHomeFolder(const UserEnvironment& env);
 std::filesystem::path CacheHomeFolder();
 
-// The folder for sockets and other per-session files: $XDG_RUNTIME_DIR when it is an absolute path to a
-// folder owned by this user that nobody else may enter (no group or other bits). Otherwise the folder
-// "runtime" in PrivateTempFolder ("halvane-<uid>" in the system temporary folder), named after the user
-// id, so starts with different XDG_CACHE_HOME or HOME still meet there; both are created 0700
-// and checked like PrivateTempFolder's folders: a symlink or a folder of another user is refused, a
-// folder of ours with another mode is set back to 0700. Creates nothing else.
+// The folder of the instance lock and the game API's socket, where every start of this user must meet:
+// "<shared temp folder>/halvane-<uid>/runtime" ("/tmp/halvane-<uid>/runtime"), else, when another user
+// or a symlink holds one of those names, "<account home>/.halvane-runtime". No environment variable
+// moves either ($TMPDIR, $XDG_RUNTIME_DIR and $HOME differ between a desktop session and an ssh, su or
+// container shell of the same user). Each folder is created 0700 and checked like PrivateTempFolder's:
+// a symlink, a file or a folder of another user is refused, a folder of ours with another mode is set
+// back to 0700. With both refused, `error` and `problems` name every refused folder and why. Creates
+// nothing else.
 FolderResult RuntimeFolder(const UserEnvironment& env);
 FolderResult RuntimeFolder();
+
+// The home's runtime folder when it exists as a private folder of ours and is not `runtime`: a launcher
+// that started while the temporary folder's name was refused runs on there after the name became free
+// again, and later starts must still find it. Empty otherwise. Creates and changes nothing.
+std::filesystem::path EarlierRuntimeFolder(const UserEnvironment& env, const std::filesystem::path& runtime);
 
 } // namespace platform

@@ -23,9 +23,16 @@ std::filesystem::path SystemTempBase(const UserEnvironment& env);
 FolderResult PrivateTempFolder(const UserEnvironment& env);
 FolderResult PrivateTempFolder();
 
+// The folder "halvane-<uid>" in `base`, created and checked the same way.
+FolderResult PrivateTempFolderIn(const std::filesystem::path& base);
+
 // The folder `name` inside `parent` (normally PrivateTempFolder), created 0700 when missing and checked
 // like it. `name` must be one plain name: empty, ".", "..", and names holding "/", "\" or a NUL byte
 // are refused.
 FolderResult CreatePrivateSubfolder(const std::filesystem::path& parent, std::string_view name);
+
+// The text of FolderResult::error for one refused folder: "refusing <path>: it belongs to user <uid>",
+// "... it is a symbolic link", "... it is not a folder", "cannot create folder <path>: <system text>", ...
+std::string DescribeFolderProblem(const FolderProblem& problem);
 
 } // namespace platform

@@ -4,11 +4,13 @@
 #include "app/app_core.h"
 
 #include "app_sandbox.h"
+#include "instance_server.h"
 #include "core/logger.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -83,30 +85,165 @@ TEST(AlreadyRunningNotice, OneLanguageByTheLocale)
         EXPECT_EQ(AlreadyRunningNotice(locale), *notice) << locale;
 }
 
-TEST_F(AppCoreStartTest, ASecondLauncherThatReachesTheFirstEndsQuietly)
+// A second start whose TMPDIR, XDG folders and HOME all differ from the running launcher's (started from
+// a desktop session, then from an ssh or su shell): it reaches the first, ends quietly and leaves the
+// first one's log as it was.
+TEST_F(AppCoreStartTest, ASecondLauncherWithAnotherEnvironmentReachesTheFirstAndLeavesItsLog)
 {
+    platform::UserEnvironment desktop = sandbox.User();
+    desktop.tmpDir = (sandbox.root / "desktop-tmp").string();
+    fs::create_directories(desktop.tmpDir);
+    const platform::FolderResult folder = platform::RuntimeFolder(desktop);
+    ASSERT_TRUE(folder.Ok()) << folder.error;
     platform::InstanceLock first;
-    ASSERT_EQ(first.Acquire(sandbox.Runtime(), kInstanceLockName), platform::InstanceLock::AcquireResult::Acquired);
-    std::atomic<bool> stop{false};
-    std::vector<platform::InstanceRequest> requests;
-    std::thread server([&] {
-        while (!stop)
-        {
-            first.ServeRequests([&](platform::InstanceRequest request) {
-                requests.push_back(request);
-                return true;
-            });
-            std::this_thread::sleep_for(5ms);
-        }
-    });
-    AppCore app(sandbox.Environment());
+    ASSERT_EQ(first.Acquire(folder.path, kInstanceLockName), platform::InstanceLock::AcquireResult::Acquired);
+    const std::string log = "2026-01-01 10:00:00 [INFO]  === Log started ===\n2026-01-01 10:00:00 [INFO]  Application started\n";
+    WriteFile(sandbox.Log(), log);
+    app_testing::InstanceServer running(first);
+
+    AppCoreEnvironment environment = sandbox.Environment();
+    environment.user.home = (sandbox.root / "shell-home").string();
+    environment.user.xdgDataHome.clear();
+    environment.user.xdgConfigHome = (sandbox.root / "shell-config").string();
+    environment.user.xdgCacheHome = (sandbox.root / "shell-cache").string();
+    AppCore app(environment);
     std::string user;
     EXPECT_FALSE(app.Init(0, nullptr, user, -1));
+    EXPECT_TRUE(app.HandedOverToRunningLauncher());
     app.Shutdown();
-    stop = true;
-    server.join();
+    EXPECT_EQ(running.Stop(), std::vector<platform::InstanceRequest>{platform::InstanceRequest::Activate});
     EXPECT_TRUE(sandbox.messages.empty());
-    EXPECT_EQ(requests, std::vector<platform::InstanceRequest>{platform::InstanceRequest::Activate});
+    EXPECT_TRUE(sandbox.errors.empty());
+    EXPECT_EQ(ReadFile(sandbox.Log()), log);
+    EXPECT_TRUE(first.IsHeld());
+}
+
+// A launcher that started while another user held the temporary folder's name runs in the home's folder;
+// later starts find it there, also after that name became free again.
+TEST_F(AppCoreStartTest, ALauncherInTheHomesFolderIsFoundWhileAndAfterTheTemporaryOneIsRefused)
+{
+    fs::remove(sandbox.Runtime());
+    fs::remove(sandbox.UserTemp());
+    fs::create_directory_symlink(sandbox.root / "elsewhere", sandbox.UserTemp());
+    const platform::FolderResult folder = platform::RuntimeFolder(sandbox.User());
+    ASSERT_EQ(folder.path, sandbox.root / "account/.halvane-runtime") << folder.error;
+    platform::InstanceLock first;
+    ASSERT_EQ(first.Acquire(folder.path, kInstanceLockName), platform::InstanceLock::AcquireResult::Acquired);
+    app_testing::InstanceServer running(first);
+
+    for (const bool nameFreed : {false, true})
+    {
+        SCOPED_TRACE(nameFreed ? "after the name became free" : "while the name is refused");
+        if (nameFreed)
+            fs::remove(sandbox.UserTemp());
+        AppCore app(sandbox.Environment());
+        std::string user;
+        EXPECT_FALSE(app.Init(0, nullptr, user, -1));
+        EXPECT_TRUE(app.HandedOverToRunningLauncher());
+        app.Shutdown();
+    }
+    EXPECT_EQ(running.Stop().size(), 2u);
+    EXPECT_TRUE(sandbox.messages.empty());
+    EXPECT_TRUE(sandbox.errors.empty());
+    EXPECT_FALSE(fs::exists(sandbox.Launcher() / "kzlsystem"));
+}
+
+// A start that can take no lock at all says why in an error box (the terminal line comes with it), names
+// the folder, never claims that a launcher runs, and ends before the log, the configuration or a window.
+TEST(AppCoreStartFailure, AStartWithoutAUsableLockSaysWhyAndEnds)
+{
+    enum class Plant { BothFoldersRefused, LockFileUnopenable };
+    for (const Plant plant : {Plant::BothFoldersRefused, Plant::LockFileUnopenable})
+    {
+        Sandbox box;
+        const std::string lockFile = (box.Runtime() / (std::string(kInstanceLockName) + ".lock")).string();
+        std::string expected;
+        if (plant == Plant::BothFoldersRefused)
+        {
+            fs::remove(box.Runtime());
+            fs::remove(box.UserTemp());
+            fs::create_directory_symlink(box.root / "elsewhere", box.UserTemp());
+            WriteFile(box.root / "account/.halvane-runtime", "x");
+            expected = "The launcher cannot start: no folder for its instance lock can be used.\n" + box.UserTemp().string() +
+                       " is a symbolic link.\n" + (box.root / "account/.halvane-runtime").string() +
+                       " is not a folder.\nRemove or repair one of these folders, then start the launcher again.";
+        }
+        else
+        {
+            // (under a Russian locale, the English text follows for a message box without Cyrillic fonts)
+            fs::create_directory(lockFile);
+            const std::string folder = box.Runtime().string(), reason = "cannot open " + lockFile + ": Is a directory.";
+            expected = "Лаунчер не может запуститься: не удалось взять его блокировку запуска в папке " + folder + ":\n" +
+                       reason + "\n\nThe launcher cannot start: its instance lock in " + folder + " cannot be taken:\n" +
+                       reason;
+        }
+        SCOPED_TRACE(expected);
+        AppCoreEnvironment environment = box.Environment();
+        environment.messagesLocale = plant == Plant::LockFileUnopenable ? "ru_RU.UTF-8" : "C";
+        AppCore app(environment);
+        std::string user = "ann";
+        EXPECT_FALSE(app.Init(0, nullptr, user, -1));
+        EXPECT_FALSE(app.HandedOverToRunningLauncher());
+        app.Shutdown();
+        ASSERT_EQ(box.errors.size(), 1u);
+        EXPECT_EQ(box.errors[0].first, "Halvane Launcher");
+        EXPECT_EQ(box.errors[0].second, expected);
+        EXPECT_TRUE(box.messages.empty());
+        EXPECT_FALSE(fs::exists(box.Launcher() / "kzlsystem")); // no log, no configuration
+        LogClose();
+    }
+}
+
+// Each refused folder in the user's language, the system's own error text as it comes.
+TEST(AppCoreStartFailure, TheNoticeNamesEachFolderAndWhyInOneLanguage)
+{
+    using platform::FolderRefusal;
+    const auto problem = [](const char* path, FolderRefusal refusal, unsigned owner = 0, const char* systemError = "") {
+        platform::FolderProblem p;
+        p.path = path;
+        p.refusal = refusal;
+        p.owner = owner;
+        p.systemError = systemError;
+        return p;
+    };
+    const std::string uid = std::to_string(geteuid());
+    struct Case
+    {
+        platform::FolderProblem problem;
+        std::string english;
+        std::string russian;
+    };
+    const Case cases[] = {
+        {problem("/tmp/halvane-1000", FolderRefusal::OtherUser, 12345), "/tmp/halvane-1000 belongs to user 12345.",
+         "/tmp/halvane-1000 принадлежит пользователю 12345."},
+        {problem("/tmp/halvane-1000", FolderRefusal::SymbolicLink), "/tmp/halvane-1000 is a symbolic link.",
+         "/tmp/halvane-1000 — символическая ссылка."},
+        {problem("/h/.halvane-runtime", FolderRefusal::NotAFolder), "/h/.halvane-runtime is not a folder.",
+         "/h/.halvane-runtime — не папка."},
+        {problem("/h/.halvane-runtime", FolderRefusal::CannotCreate, 0, "Read-only file system"),
+         "/h/.halvane-runtime cannot be created: Read-only file system.",
+         "Папку /h/.halvane-runtime не удалось создать: Read-only file system."},
+        {problem("/h/.halvane-runtime", FolderRefusal::CannotOpen, 0, "Permission denied"),
+         "/h/.halvane-runtime cannot be opened: Permission denied.",
+         "Папку /h/.halvane-runtime не удалось открыть: Permission denied."},
+        {problem("/h/.halvane-runtime", FolderRefusal::CannotMakePrivate, 0, "Operation not permitted"),
+         "/h/.halvane-runtime cannot be closed to other users: Operation not permitted.",
+         "Папку /h/.halvane-runtime не удалось закрыть от других пользователей: Operation not permitted."},
+        {problem("", FolderRefusal::NoHomeFolder), "The password database names no home folder for user " + uid + ".",
+         "В базе пользователей нет домашней папки пользователя " + uid + "."},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(NoRuntimeFolderNotice("en_GB.UTF-8", {c.problem}),
+                  "The launcher cannot start: no folder for its instance lock can be used.\n" + c.english +
+                      "\nRemove or repair one of these folders, then start the launcher again.");
+        EXPECT_EQ(NoRuntimeFolderNotice("ru_RU.UTF-8", {c.problem}),
+                  "Лаунчер не может запуститься: ни одну папку для его блокировки запуска нельзя использовать.\n" + c.russian +
+                      "\nУдалите или исправьте одну из этих папок и запустите лаунчер снова.");
+    }
+    EXPECT_EQ(InstanceLockFailedNotice("ru", "/tmp/halvane-1000/runtime", "the socket path is too long: /x"),
+              "Лаунчер не может запуститься: не удалось взять его блокировку запуска в папке /tmp/halvane-1000/runtime:\n"
+              "the socket path is too long: /x.");
 }
 
 TEST_F(AppCoreStartTest, EveryStartRegistersTheLaunchLinks)

@@ -1,6 +1,6 @@
-// A launcher installation in a temporary folder for the application tests: the launcher's folder, a
-// private runtime folder for the instance lock, desktop folders for the launch-link registration and a
-// private temporary folder, so nothing reaches the developer's own home, runtime or temp folders.
+// A launcher installation in a temporary folder for the application tests: the launcher's folder, the
+// two places of the runtime folder (the instance lock's), desktop folders for the launch-link registration
+// and a private temporary folder, so nothing reaches the developer's own home, runtime or temp folders.
 #pragma once
 
 #include "app/app_core.h"
@@ -10,6 +10,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -23,18 +24,28 @@ struct Sandbox
 {
     testing_support::TempDir root;
     std::vector<std::pair<std::string, std::string>> messages; // (caption, text) of information boxes
+    std::vector<std::pair<std::string, std::string>> errors;   // (caption, text) of error boxes
 
     Sandbox()
     {
-        for (const char* folder : {"launcher", "runtime", "data", "config", "home", "tmp"})
+        for (const char* folder : {"launcher", "xdg-runtime", "data", "config", "home", "tmp", "shared-tmp", "account"})
         {
             std::filesystem::create_directories(root / folder);
             chmod((root / folder).c_str(), 0700);
         }
+        for (const std::filesystem::path& folder : {UserTemp(), Runtime()})
+        {
+            std::filesystem::create_directory(folder);
+            chmod(folder.c_str(), 0700);
+        }
     }
 
     std::filesystem::path Launcher() const { return root / "launcher"; }
-    std::filesystem::path Runtime() const { return root / "runtime"; }
+    // This user's folder in the sandbox's shared temporary folder, and the runtime folder in it, where the
+    // instance lock and the game socket live. (A launcher started by a test sees the former as
+    // "/tmp/halvane-<uid>": launcher_process.h.)
+    std::filesystem::path UserTemp() const { return root / "shared-tmp" / ("halvane-" + std::to_string(geteuid())); }
+    std::filesystem::path Runtime() const { return UserTemp() / "runtime"; }
     std::filesystem::path Data(const std::string& name) const { return root / "launcher/kzlsystem" / name; }
     std::filesystem::path Log() const { return Data("halvane_debug.cstlog"); }
 
@@ -44,8 +55,9 @@ struct Sandbox
         user.home = (root / "home").string();
         user.xdgDataHome = (root / "data").string();
         user.xdgConfigHome = (root / "config").string();
-        user.xdgRuntimeDir = Runtime().string();
         user.tmpDir = (root / "tmp").string();
+        user.sharedTempFolder = (root / "shared-tmp").string();
+        user.accountHome = (root / "account").string();
         return user;
     }
 
@@ -56,6 +68,7 @@ struct Sandbox
         environment.executablePath = Launcher() / "HalvaneLauncher";
         environment.user = User();
         environment.showInfoMessage = [this](const char* caption, const char* text) { messages.emplace_back(caption, text); };
+        environment.showErrorMessage = [this](const char* caption, const char* text) { errors.emplace_back(caption, text); };
         environment.fontFolders = DefaultFontFolders();
         return environment;
     }
@@ -64,7 +77,7 @@ struct Sandbox
     std::vector<std::pair<std::string, std::string>> ProcessEnvironment() const
     {
         return {{"HOME", (root / "home").string()},   {"XDG_DATA_HOME", (root / "data").string()},
-                {"XDG_CONFIG_HOME", (root / "config").string()}, {"XDG_RUNTIME_DIR", Runtime().string()},
+                {"XDG_CONFIG_HOME", (root / "config").string()}, {"XDG_RUNTIME_DIR", (root / "xdg-runtime").string()},
                 {"TMPDIR", (root / "tmp").string()}};
     }
 };

@@ -1,6 +1,7 @@
 // Running the real HalvaneLauncher program inside a sandbox: a copy of the program in the sandbox's
-// launcher folder (it finds its data beside itself), stub programs beside it, and the environment pointed
-// at the sandbox's own folders.
+// launcher folder (it finds its data beside itself), stub programs beside it, the environment pointed at
+// the sandbox's own folders, and the sandbox's shared temporary folder in place of /tmp/halvane-<uid>
+// (halvane-private-runtime), where the instance lock and the game socket live.
 #pragma once
 
 #include "app_sandbox.h"
@@ -68,8 +69,10 @@ inline platform::ProcessStartResult StartLauncher(const Sandbox& sandbox, const 
     values.insert(values.end(), extra.begin(), extra.end());
     ScopedEnvironment environment(values);
     platform::ProcessStartOptions options;
-    options.program = sandbox.Launcher() / platform::ProgramFileName(platform::kLauncherProgram);
-    options.arguments = arguments;
+    options.program = HALVANE_PRIVATE_RUNTIME_PROGRAM;
+    options.arguments = {"--bind", sandbox.UserTemp().string(),
+                         (sandbox.Launcher() / platform::ProgramFileName(platform::kLauncherProgram)).string()};
+    options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
     options.workingDirectory = sandbox.Launcher();
     return platform::StartProcess(options);
 }

@@ -1,6 +1,8 @@
 #include "platform/single_instance.h"
 #include "platform/paths.h"
 
+#include "instance_server.h"
+
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -26,39 +28,7 @@ namespace {
 
 constexpr const char* kName = "Test_Instance_Mutex";
 
-// Serves the lock's requests from a thread of its own, as the launcher's frames do, recording them.
-class Server
-{
-public:
-    Server(InstanceLock& lock, bool answer)
-        : m_thread([this, &lock, answer] {
-              while (!m_stop)
-              {
-                  lock.ServeRequests([this, answer](InstanceRequest request) {
-                      m_requests.push_back(request);
-                      return answer;
-                  });
-                  std::this_thread::sleep_for(5ms);
-              }
-          })
-    {
-    }
-    ~Server() { Stop(); }
-
-    // Stops serving and returns what was asked.
-    std::vector<InstanceRequest> Stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_requests;
-    }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::vector<InstanceRequest> m_requests;
-    std::thread m_thread;
-};
+using Server = app_testing::InstanceServer;
 
 TEST(SingleInstanceTest, OneHolderAtATime)
 {
@@ -78,19 +48,23 @@ TEST(SingleInstanceTest, OneHolderAtATime)
     EXPECT_EQ(second.Acquire(dir.Path(), kName), InstanceLock::AcquireResult::Acquired);
 }
 
-// Two starts of the same user without a runtime folder (an ssh, su or container shell beside the
-// desktop) whose XDG_CACHE_HOME and HOME differ: the second finds the first and reaches it.
-TEST(SingleInstanceTest, StartsWithoutARuntimeFolderFindEachOtherWhateverTheirXdgFolders)
+// Two starts of the same user (the desktop's, and an ssh, su or container shell's) whose TMPDIR,
+// XDG_CACHE_HOME and HOME differ: the second finds the first and reaches it.
+TEST(SingleInstanceTest, StartsFindEachOtherWhateverTheirTmpdirXdgFoldersAndHome)
 {
     TempDir root;
     platform::UserEnvironment desktop;
     desktop.home = (root / "home").string();
     desktop.xdgCacheHome = (root / "cache-a").string();
     desktop.tmpDir = (root / "tmp").string();
-    fs::create_directories(root / "tmp");
+    desktop.sharedTempFolder = (root / "shared").string();
+    desktop.accountHome = (root / "account").string();
+    for (const char* folder : {"tmp", "other-tmp", "shared", "account"})
+        fs::create_directories(root / folder);
     platform::UserEnvironment shell = desktop;
     shell.xdgCacheHome = (root / "cache-b").string();
     shell.home = (root / "other-home").string();
+    shell.tmpDir = (root / "other-tmp").string();
 
     const platform::FolderResult firstFolder = platform::RuntimeFolder(desktop);
     ASSERT_TRUE(firstFolder.Ok()) << firstFolder.error;

@@ -250,33 +250,40 @@ TEST_F(SignedInLauncherTest, WithNoSessionBusNamedNoneIsLaunched)
     EXPECT_EQ(BusProcessesWith("HOME=" + (sandbox.root / "home").string()), std::vector<std::string>{});
 }
 
-// Starts without a runtime folder whose XDG folders and home differ (the desktop's start and one from an
-// ssh or su shell): the second brings the first one's window back and ends.
-TEST_F(SignedInLauncherTest, WithoutARuntimeFolderAStartWithOtherXdgFoldersFindsTheFirst)
+// Two starts of the same user whose environments differ in everything that names a folder (the desktop's
+// start, and one from an ssh, su or container shell): the second brings the first one's window back and
+// ends, writing nothing.
+TEST_F(SignedInLauncherTest, AStartWithOtherTmpdirXdgFoldersAndHomeFindsTheFirst)
 {
-    const auto shell = [&](const std::string& cache, const std::string& home) {
+    const auto shell = [&](const std::string& name, const std::string& runtimeDir) {
+        fs::create_directories(sandbox.root / name / "tmp");
         return std::vector<std::pair<std::string, std::string>>{
-            {"ASAN_OPTIONS", "detect_leaks=0"}, {"DBUS_SESSION_BUS_ADDRESS", ""}, {"XDG_RUNTIME_DIR", ""},
-            {"XDG_CACHE_HOME", (sandbox.root / cache).string()}, {"HOME", (sandbox.root / home).string()}};
+            {"ASAN_OPTIONS", "detect_leaks=0"}, {"DBUS_SESSION_BUS_ADDRESS", ""}, {"XDG_RUNTIME_DIR", runtimeDir},
+            {"TMPDIR", (sandbox.root / name / "tmp").string()}, {"XDG_CACHE_HOME", (sandbox.root / name / "cache").string()},
+            {"HOME", (sandbox.root / name / "home").string()}};
     };
-    const platform::ProcessStartResult first = StartLauncher(sandbox, kSignedIn, shell("cache-a", "home"));
+    const platform::ProcessStartResult first =
+        StartLauncher(sandbox, kSignedIn, shell("desktop", (sandbox.root / "xdg-runtime").string()));
     ASSERT_TRUE(first.ok) << first.error;
     pid = first.pid;
     ASSERT_TRUE(WaitForLogLine(sandbox.Log(), "Initialization complete", 30s));
     const unsigned long window = x11.WaitForViewableWindow(kLauncherWindowTitle, static_cast<long>(pid), 10s);
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(x11.Unmap(window, 5s));
+    const std::string log = ReadFile(sandbox.Log());
 
-    const platform::ProcessStartResult second = StartLauncher(sandbox, {"--skip-update"}, shell("cache-b", "home-b"));
+    const platform::ProcessStartResult second = StartLauncher(sandbox, {"--skip-update"}, shell("shell", ""));
     ASSERT_TRUE(second.ok) << second.error;
     EXPECT_EQ(WaitLauncher(second.pid, 10s), 0);
     EXPECT_NE(x11.WaitForViewableWindow(kLauncherWindowTitle, static_cast<long>(pid), 3s), 0u);
     EXPECT_FALSE(fs::exists(sandbox.Launcher() / (platform::ProgramFileName(platform::kWebHelperProgram) + ".started")));
+    // (the running launcher's log goes on from where it was: the second start did not replace it)
+    EXPECT_EQ(ReadFile(sandbox.Log()).substr(0, log.size()), log);
     EXPECT_EQ(Terminate(), 0);
-    // (the runtime folder is in neither cache folder; the second start wrote nothing at all)
-    EXPECT_FALSE(fs::exists(sandbox.root / "cache-a/halvane-runtime"));
-    for (const char* unused : {"cache-b", "home-b"})
-        EXPECT_FALSE(fs::exists(sandbox.root / unused)) << unused;
+    // (the lock lies in the fixed runtime folder, in neither start's folders; the second start wrote
+    // nothing at all)
+    EXPECT_TRUE(fs::exists(sandbox.Runtime() / (std::string(kInstanceLockName) + ".lock")));
+    EXPECT_EQ(testing_support::ListTree(sandbox.root / "shell"), std::vector<std::string>{"tmp"});
 }
 
 // A menu entry's start ("--skip-update") with nothing to update and no web helper to sign the user in:
@@ -486,9 +493,13 @@ TEST(DemoScriptTest, LeavesTheHomeAsItWasAndEndsNormallyOnCtrlC)
     for (std::string& entry : environment)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
+    // (the demo's launcher takes its instance lock in the test's own /tmp/halvane-<uid>)
+    std::string wrapper = HALVANE_PRIVATE_RUNTIME_PROGRAM, bind = "--bind",
+                userTemp = (root / ("shared-tmp/halvane-" + std::to_string(geteuid()))).string();
+    fs::create_directories(userTemp);
     std::string script = (fs::path(HALVANE_SOURCE_DIR) / "scripts/run-demo").string(), folder = build.string();
     char bash[] = "/bin/bash";
-    char* argv[] = {bash, script.data(), folder.data(), nullptr};
+    char* argv[] = {wrapper.data(), bind.data(), userTemp.data(), bash, script.data(), folder.data(), nullptr};
     const std::string terminalFile = (root / "terminal.txt").string();
 
     const pid_t pid = fork();
@@ -499,7 +510,7 @@ TEST(DemoScriptTest, LeavesTheHomeAsItWasAndEndsNormallyOnCtrlC)
         const int terminal = open(terminalFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(terminal, STDOUT_FILENO);
         dup2(terminal, STDERR_FILENO);
-        execve(bash, argv, envp.data());
+        execve(wrapper.c_str(), argv, envp.data());
         _exit(127);
     }
     setpgid(pid, pid);  // (whichever runs first)

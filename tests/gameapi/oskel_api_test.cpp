@@ -1,5 +1,5 @@
-// The real libOskelAPI.so, loaded as a game loads it, against a recording listener in a private runtime
-// folder: the exact bytes of each message, the calling rules, the busy and absent launcher, and the whole
+// The real libOskelAPI.so, loaded as a game loads it, against a recording listener in the runtime folder
+// (the test program's own): the exact bytes of each message, the calling rules, the busy and absent launcher, and the whole
 // road to the launcher's pipe server.
 #include <dlfcn.h>
 
@@ -63,9 +63,8 @@ const std::string kShutdownMessage = "{\"type\":\"shutdown\"}";
 class GameApiTest : public ::testing::Test
 {
 protected:
-    testing_support::TempDir runtime;
-    pipe_test::RuntimeDirOverride runtimeDir{runtime.Path().string()};
-    fs::path path = runtime / "KZLAPI";
+    testing_support::TempDir scratch; // (the launcher's log)
+    fs::path path;
     platform::MessagePipeListener launcher;
     const GameApi& api = Api();
 
@@ -74,6 +73,9 @@ protected:
         ASSERT_NE(api.handle, nullptr) << dlerror();
         ASSERT_TRUE(api.Initialize && api.SetPresence && api.Shutdown && api.UpdateStat);
         std::string error;
+        const fs::path folder = pipe_test::OwnRuntimeFolder(error);
+        ASSERT_FALSE(folder.empty()) << error;
+        path = folder / "KZLAPI";
         ASSERT_TRUE(launcher.Listen(path, &error)) << error;
     }
     // The library's state is process-wide: every test leaves it disconnected.
@@ -293,7 +295,7 @@ TEST_F(GameApiTest, ShutdownBesideCallsFromOtherThreadsEndsTheConnectionCleanly)
 TEST_F(GameApiTest, GameReportsReachTheLaunchersPipeServer)
 {
     launcher.Close();
-    ASSERT_TRUE(LogOpen((runtime / "launcher.log").string(), LogLevel::Debug, false));
+    ASSERT_TRUE(LogOpen((scratch / "launcher.log").string(), LogLevel::Debug, false));
     pipe_test::ReportSink sink;
     PipeServer server(sink.Function());
     server.Start();
@@ -314,7 +316,7 @@ TEST_F(GameApiTest, GameReportsReachTheLaunchersPipeServer)
     api.Shutdown();
     LogClose();
 
-    const std::string log = testing_support::ReadFile(runtime / "launcher.log");
+    const std::string log = testing_support::ReadFile(scratch / "launcher.log");
     EXPECT_NE(log.find("[DEBUG] Game 730 presence: В меню\n"), std::string::npos) << log;
     EXPECT_NE(log.find("[DEBUG] Game 730 stat kills = 3\n"), std::string::npos) << log;
 }

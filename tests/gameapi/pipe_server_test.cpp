@@ -262,8 +262,9 @@ TEST_F(PipeServerTest, OneGameIsServedAtATimeAndTheNextWaitsItsTurn)
 
 TEST_F(PipeServerTest, SocketInTheRuntimeFolderByDefault)
 {
-    testing_support::TempDir runtime;
-    pipe_test::RuntimeDirOverride runtimeDir(runtime.Path().string());
+    std::string error;
+    const fs::path runtime = pipe_test::OwnRuntimeFolder(error);
+    ASSERT_FALSE(runtime.empty()) << error;
     PipeServer defaultServer(sink.Function());
     defaultServer.Start();
     path = runtime / "KZLAPI";

@@ -3,11 +3,14 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/message_pipe.h"
+#include "platform/paths.h"
 
 namespace pipe_test {
 
@@ -115,28 +119,22 @@ private:
     std::vector<Report> m_reports;
 };
 
-// Points $XDG_RUNTIME_DIR at a folder for the lifetime of the object. Set while no other thread runs.
-class RuntimeDirOverride
+// The runtime folder the game API library and a default pipe server use: this user's real one, which the
+// test program must have to itself (ctest starts it through halvane-private-runtime, which puts a folder
+// of its own in place of /tmp/halvane-<uid>). Empty, with the reason in `error`, when that folder is the
+// machine's own, so that no test talks to a launcher the developer runs.
+inline std::filesystem::path OwnRuntimeFolder(std::string& error)
 {
-public:
-    explicit RuntimeDirOverride(const std::string& folder)
+    const std::string userTemp = "/tmp/halvane-" + std::to_string(geteuid());
+    struct stat tmp{}, own{};
+    if (stat("/tmp", &tmp) != 0 || stat(userTemp.c_str(), &own) != 0 || tmp.st_dev == own.st_dev)
     {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
-            m_old = old;
-        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        error = userTemp + " is not this test program's own: run it through ctest, or as halvane-private-runtime <program>";
+        return {};
     }
-    ~RuntimeDirOverride()
-    {
-        if (m_old)
-            setenv("XDG_RUNTIME_DIR", m_old->c_str(), 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
-    }
-    RuntimeDirOverride(const RuntimeDirOverride&) = delete;
-    RuntimeDirOverride& operator=(const RuntimeDirOverride&) = delete;
-
-private:
-    std::optional<std::string> m_old;
-};
+    const platform::FolderResult folder = platform::RuntimeFolder();
+    error = folder.error;
+    return folder.path;
+}
 
 } // namespace pipe_test

@@ -1,24 +1,35 @@
 #include "platform/paths.h"
+#include "platform/temp_folder.h"
 
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using testing_support::TempDir;
 
 namespace {
 
-// An environment whose every folder lies inside `root`, so no test reads or writes the real home.
+// An environment whose every folder lies inside `root` (the runtime folder's two places included), so no
+// test reads or writes the real home or temporary folder.
 platform::UserEnvironment EnvironmentIn(const TempDir& root)
 {
     platform::UserEnvironment env;
     env.home = (root / "home").string();
     env.tmpDir = (root / "tmp").string();
-    fs::create_directories(root / "home");
-    fs::create_directories(root / "tmp");
+    env.sharedTempFolder = (root / "shared").string();
+    env.accountHome = (root / "account").string();
+    for (const char* folder : {"home", "tmp", "shared", "account"})
+        fs::create_directories(root / folder);
     return env;
 }
 
@@ -118,111 +129,257 @@ TEST(Paths, DesktopFolderReadsTheConfigHomeFallback)
     EXPECT_EQ(platform::DesktopFolder(env), fs::path(env.home) / "Стол");
 }
 
-TEST(Paths, RuntimeFolderAcceptsOnlyAPrivateFolderOfOurs)
+// The runtime folder's two places come from the fixed temporary folder and the password database,
+// never from the variables a shell sets.
+TEST(Paths, RuntimeFolderPlacesIgnoreTheEnvironment)
 {
     TempDir root;
-    platform::UserEnvironment env = EnvironmentIn(root);
-    // (without a usable XDG_RUNTIME_DIR: the private folder of this user id in the temporary folder)
-    const fs::path fallback = fs::path(env.tmpDir) / ("halvane-" + std::to_string(geteuid())) / "runtime";
-
-    fs::create_directory(root / "good");
-    chmod((root / "good").c_str(), 0700);
-    fs::create_directory(root / "open");
-    chmod((root / "open").c_str(), 0755);
-    testing_support::WriteFile(root / "file", "x");
-
-    struct Case
+    const std::pair<const char*, fs::path> variables[] = {
+        {"TMPDIR", root / "tmp"}, {"HOME", root / "home"}, {"XDG_RUNTIME_DIR", root / "run"}};
+    std::vector<std::pair<std::string, std::optional<std::string>>> former;
+    for (const auto& [name, value] : variables)
     {
-        std::string value;
-        fs::path expected;
-    };
-    const Case cases[] = {
-        {(root / "good").string(), root / "good"},
-        {"", fallback},
-        {"relative/run", fallback},
-        {(root / "missing").string(), fallback},
-        {(root / "open").string(), fallback},
-        {(root / "file").string(), fallback},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.value);
-        env.xdgRuntimeDir = c.value;
-        const platform::FolderResult got = platform::RuntimeFolder(env);
-        ASSERT_TRUE(got.Ok()) << got.error;
-        EXPECT_EQ(got.path, c.expected);
-        for (const fs::path& folder : {got.path, got.path.parent_path()})
-        {
-            struct stat st{};
-            ASSERT_EQ(lstat(folder.c_str(), &st), 0);
-            EXPECT_TRUE(S_ISDIR(st.st_mode));
-            EXPECT_EQ(st.st_mode & 077, 0u);
-        }
+        const char* old = std::getenv(name);
+        former.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name, value.c_str(), 1);
     }
-    // Nothing in the home folder.
-    EXPECT_TRUE(fs::is_empty(env.home));
+    const platform::UserEnvironment env = platform::ReadUserEnvironment();
+    for (const auto& [name, value] : former)
+        value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+
+    EXPECT_EQ(env.sharedTempFolder, "/tmp");
+    const struct passwd* account = getpwuid(geteuid());
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(env.accountHome, account->pw_dir);
+    EXPECT_EQ(env.home, (root / "home").string());
+    EXPECT_EQ(env.tmpDir, (root / "tmp").string());
 }
 
-// Starts without a runtime folder (an ssh, su or container shell) find each other whatever their
-// XDG_CACHE_HOME and HOME: the fallback is named after the user id.
-TEST(Paths, RuntimeFolderFallbackIsTheSameForEveryStartOfTheUser)
+// Every start of the user meets in "<shared temp>/halvane-<uid>/runtime", whatever its TMPDIR, XDG
+// folders and HOME; both folders are private, and nothing lands in the starts' own folders.
+TEST(Paths, RuntimeFolderIsTheSameForEveryStartOfTheUser)
 {
     TempDir root;
     platform::UserEnvironment desktop = EnvironmentIn(root);
     desktop.xdgCacheHome = (root / "desktop-cache").string();
     platform::UserEnvironment shell = desktop;
+    shell.tmpDir = (root / "shell-tmp").string();
+    shell.home = (root / "shell-home").string();
     shell.xdgCacheHome = (root / "shell-cache").string();
-    shell.home = (root / "elsewhere").string();
+    fs::create_directories(root / "shell-tmp");
+
     const platform::FolderResult first = platform::RuntimeFolder(desktop);
     const platform::FolderResult second = platform::RuntimeFolder(shell);
     ASSERT_TRUE(first.Ok()) << first.error;
     ASSERT_TRUE(second.Ok()) << second.error;
-    EXPECT_EQ(first.path, second.path);
+    EXPECT_EQ(first.path, root / "shared" / ("halvane-" + std::to_string(geteuid())) / "runtime");
+    EXPECT_EQ(second.path, first.path);
+    for (const fs::path& folder : {first.path, first.path.parent_path()})
+    {
+        struct stat st{};
+        ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+    for (const char* untouched : {"home", "tmp", "shell-tmp", "account"})
+        EXPECT_TRUE(fs::is_empty(root / untouched)) << untouched;
     EXPECT_FALSE(fs::exists(root / "desktop-cache"));
     EXPECT_FALSE(fs::exists(root / "shell-cache"));
+    EXPECT_FALSE(fs::exists(root / "shell-home"));
+    EXPECT_EQ(platform::EarlierRuntimeFolder(desktop, first.path), fs::path());
 
-    // A folder of ours left open is closed again; a symlink in its place is refused, never followed.
+    // A folder of ours left open is closed again.
     chmod(first.path.c_str(), 0755);
-    ASSERT_TRUE(platform::RuntimeFolder(desktop).Ok());
+    ASSERT_TRUE(platform::RuntimeFolder(shell).Ok());
     struct stat st{};
     ASSERT_EQ(lstat(first.path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
-    fs::remove(first.path);
-    fs::create_directory(root / "planted");
-    fs::create_directory_symlink(root / "planted", first.path);
-    platform::FolderResult got = platform::RuntimeFolder(desktop);
-    EXPECT_FALSE(got.Ok());
-    EXPECT_NE(got.error.find("symbolic link"), std::string::npos) << got.error;
-    fs::remove(first.path);
+}
 
-    if (geteuid() == 0)
+// What another user (or anything else) may have put at the temporary folder's names: each is refused,
+// never followed or changed, and every start then meets in the private folder in the account's home.
+TEST(Paths, RuntimeFolderRefusedInTheTemporaryFolderFallsBackToTheHome)
+{
+    constexpr uid_t kOther = 12345;
+    enum class Plant { Link, File, LinkedRuntime, OtherOwner, OtherOwnerRuntime };
+    struct Case
     {
-        // (root can hand the folders to another user, as another user of the machine could make them
-        // first in a shared temporary folder)
-        for (const fs::path& folder : {first.path, first.path.parent_path()})
+        const char* name;
+        Plant plant;
+        platform::FolderRefusal refusal;
+        bool needsRoot;
+    };
+    const Case cases[] = {
+        {"a symlink as the user's folder", Plant::Link, platform::FolderRefusal::SymbolicLink, false},
+        {"a file as the user's folder", Plant::File, platform::FolderRefusal::NotAFolder, false},
+        {"a symlink as the runtime folder", Plant::LinkedRuntime, platform::FolderRefusal::SymbolicLink, false},
+        {"the user's folder of another owner", Plant::OtherOwner, platform::FolderRefusal::OtherUser, true},
+        {"the runtime folder of another owner", Plant::OtherOwnerRuntime, platform::FolderRefusal::OtherUser, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && geteuid() != 0)
+            continue; // (only root can hand a folder to another user)
+        TempDir root;
+        platform::UserEnvironment desktop = EnvironmentIn(root);
+        fs::create_directories(root / "elsewhere");
+        chmod((root / "elsewhere").c_str(), 0755);
+        const fs::path userTemp = root / "shared" / ("halvane-" + std::to_string(geteuid()));
+        fs::path planted = userTemp;
+        switch (c.plant)
         {
-            SCOPED_TRACE(folder);
-            fs::create_directories(first.path);
-            ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
-            got = platform::RuntimeFolder(desktop);
-            EXPECT_FALSE(got.Ok());
-            EXPECT_NE(got.error.find("belongs to user 65534"), std::string::npos) << got.error;
-            ASSERT_EQ(chown(folder.c_str(), geteuid(), getegid()), 0);
+        case Plant::Link: fs::create_directory_symlink(root / "elsewhere", userTemp); break;
+        case Plant::File: testing_support::WriteFile(userTemp, "planted"); break;
+        case Plant::LinkedRuntime:
+            fs::create_directory(userTemp);
+            planted = userTemp / "runtime";
+            fs::create_directory_symlink(root / "elsewhere", planted);
+            break;
+        case Plant::OtherOwner:
+            fs::create_directory(userTemp);
+            ASSERT_EQ(chown(userTemp.c_str(), kOther, kOther), 0);
+            break;
+        case Plant::OtherOwnerRuntime:
+            fs::create_directories(userTemp / "runtime");
+            planted = userTemp / "runtime";
+            ASSERT_EQ(chown(planted.c_str(), kOther, kOther), 0);
+            break;
         }
+        platform::UserEnvironment shell = desktop;
+        shell.tmpDir = (root / "shell-tmp").string();
+        shell.home = (root / "shell-home").string();
+
+        const platform::FolderResult first = platform::RuntimeFolder(desktop);
+        const platform::FolderResult second = platform::RuntimeFolder(shell);
+        ASSERT_TRUE(first.Ok()) << first.error;
+        EXPECT_EQ(first.path, root / "account/.halvane-runtime");
+        EXPECT_EQ(second.path, first.path);
+        struct stat st{};
+        ASSERT_EQ(lstat(first.path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_EQ(st.st_uid, geteuid());
+        // (the planted name is left as it was, and nothing was made through it)
+        EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
+        ASSERT_EQ(lstat(planted.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.needsRoot ? kOther : geteuid());
+        ASSERT_EQ(first.problems.size(), 1u);
+        EXPECT_EQ(first.problems[0].path, planted);
+        EXPECT_EQ(first.problems[0].refusal, c.refusal);
     }
 }
 
-TEST(Paths, RuntimeFolderOfAnotherUserIsNotUsed)
+// With both places refused, the result names each folder and why; no home in the password database is
+// a reason of its own.
+TEST(Paths, RuntimeFolderWithBothPlacesRefusedSaysWhy)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root to hand a folder to another user";
     TempDir root;
     platform::UserEnvironment env = EnvironmentIn(root);
-    fs::create_directory(root / "theirs");
-    chmod((root / "theirs").c_str(), 0700);
-    ASSERT_EQ(chown((root / "theirs").c_str(), 65534, 65534), 0);
-    env.xdgRuntimeDir = (root / "theirs").string();
-    const platform::FolderResult got = platform::RuntimeFolder(env);
-    ASSERT_TRUE(got.Ok()) << got.error;
-    EXPECT_EQ(got.path, fs::path(env.tmpDir) / ("halvane-" + std::to_string(geteuid())) / "runtime");
+    const fs::path userTemp = root / "shared" / ("halvane-" + std::to_string(geteuid()));
+    fs::create_directory_symlink(root / "account", userTemp);
+    testing_support::WriteFile(root / "account/.halvane-runtime", "x");
+
+    platform::FolderResult got = platform::RuntimeFolder(env);
+    EXPECT_FALSE(got.Ok());
+    ASSERT_EQ(got.problems.size(), 2u);
+    EXPECT_EQ(got.problems[0].path, userTemp);
+    EXPECT_EQ(got.problems[0].refusal, platform::FolderRefusal::SymbolicLink);
+    EXPECT_EQ(got.problems[1].path, root / "account/.halvane-runtime");
+    EXPECT_EQ(got.problems[1].refusal, platform::FolderRefusal::NotAFolder);
+    EXPECT_EQ(got.error, "no runtime folder can be used: refusing " + userTemp.string() +
+                             ": it is a symbolic link; refusing " + (root / "account/.halvane-runtime").string() +
+                             ": it is not a folder");
+
+    for (const std::string& home : {std::string(), std::string("relative/home")})
+    {
+        env.accountHome = home;
+        got = platform::RuntimeFolder(env);
+        ASSERT_EQ(got.problems.size(), 2u) << home;
+        EXPECT_EQ(got.problems[1].refusal, platform::FolderRefusal::NoHomeFolder);
+        EXPECT_TRUE(got.problems[1].path.empty());
+    }
+    env.accountHome = (root / "missing-home").string();
+    got = platform::RuntimeFolder(env);
+    ASSERT_EQ(got.problems.size(), 2u);
+    EXPECT_EQ(got.problems[1].refusal, platform::FolderRefusal::CannotCreate);
+    EXPECT_FALSE(got.problems[1].systemError.empty());
+    EXPECT_FALSE(fs::exists(root / "missing-home")) << "a home folder is never made";
+}
+
+// A launcher that took the home's folder while the temporary one was refused is still looked for there
+// after the temporary one became usable again, but only in a private folder of ours.
+TEST(Paths, EarlierRuntimeFolderIsTheHomesPrivateFolderOnly)
+{
+    TempDir root;
+    platform::UserEnvironment env = EnvironmentIn(root);
+    const fs::path home = root / "account/.halvane-runtime";
+    const platform::FolderResult runtime = platform::RuntimeFolder(env);
+    ASSERT_TRUE(runtime.Ok()) << runtime.error;
+
+    EXPECT_EQ(platform::EarlierRuntimeFolder(env, runtime.path), fs::path());
+    fs::create_directory(home);
+    chmod(home.c_str(), 0700);
+    EXPECT_EQ(platform::EarlierRuntimeFolder(env, runtime.path), home);
+    EXPECT_EQ(platform::EarlierRuntimeFolder(env, home), fs::path()) << "the runtime folder itself is not an earlier one";
+    chmod(home.c_str(), 0750);
+    EXPECT_EQ(platform::EarlierRuntimeFolder(env, runtime.path), fs::path());
+    struct stat st{};
+    ASSERT_EQ(lstat(home.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0750u) << "looking changes nothing";
+    fs::remove(home);
+    fs::create_directory_symlink(runtime.path, home);
+    EXPECT_EQ(platform::EarlierRuntimeFolder(env, runtime.path), fs::path());
+    if (geteuid() == 0)
+    {
+        fs::remove(home);
+        fs::create_directory(home);
+        chmod(home.c_str(), 0700);
+        ASSERT_EQ(chown(home.c_str(), 12345, 12345), 0);
+        EXPECT_EQ(platform::EarlierRuntimeFolder(env, runtime.path), fs::path());
+    }
+}
+
+// The usual plant is another user's folder closed to everyone else, which a user who is not root cannot
+// even open: it is still named as theirs, and the home's folder serves.
+TEST(Paths, ClosedFolderOfAnotherUserIsNamedAsTheirs)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as two other users";
+    constexpr uid_t kUser = 23456, kOther = 12345;
+    TempDir root;
+    chmod(root.Path().c_str(), 0755);
+    platform::UserEnvironment env = EnvironmentIn(root);
+    const fs::path planted = root / "shared" / ("halvane-" + std::to_string(kUser));
+    fs::create_directory(planted);
+    chmod(planted.c_str(), 0700);
+    ASSERT_EQ(chown(planted.c_str(), kOther, kOther), 0);
+    ASSERT_EQ(chown((root / "account").c_str(), kUser, kUser), 0);
+
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        close(report[0]);
+        if (setgid(kUser) != 0 || setuid(kUser) != 0)
+            _exit(1);
+        const platform::FolderResult got = platform::RuntimeFolder(env);
+        std::string text = got.path.string() + "\n";
+        for (const platform::FolderProblem& problem : got.problems)
+            text += platform::DescribeFolderProblem(problem) + "\n";
+        (void)!write(report[1], text.data(), text.size());
+        _exit(0);
+    }
+    close(report[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t got; (got = read(report[0], buffer, sizeof(buffer))) > 0;)
+        text.append(buffer, static_cast<size_t>(got));
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(text, (root / "account/.halvane-runtime").string() + "\nrefusing " + planted.string() +
+                        ": it belongs to user 12345\n");
 }

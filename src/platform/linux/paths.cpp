@@ -84,15 +84,31 @@ std::optional<fs::path> FindUserDir(std::string_view text, std::string_view key,
     return found;
 }
 
-// $XDG_RUNTIME_DIR is usable when it is ours and closed to everyone else.
-bool IsSafeRuntimeDir(const std::string& value)
+// The runtime folder's second place, in the home folder of the password database.
+constexpr char kHomeRuntimeFolderName[] = ".halvane-runtime";
+
+std::string AccountHome()
 {
-    if (value.empty() || value.front() != '/')
-        return false;
-    struct stat st{};
-    if (stat(value.c_str(), &st) != 0)
-        return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+    std::vector<char> buffer(16384);
+    struct passwd entry{};
+    struct passwd* result = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_dir)
+        return result->pw_dir;
+    return {};
+}
+
+FolderResult HomeRuntimeFolder(const UserEnvironment& env)
+{
+    if (env.accountHome.empty() || env.accountHome.front() != '/')
+    {
+        FolderProblem problem;
+        problem.refusal = FolderRefusal::NoHomeFolder;
+        FolderResult none;
+        none.error = DescribeFolderProblem(problem);
+        none.problems.push_back(std::move(problem));
+        return none;
+    }
+    return CreatePrivateSubfolder(env.accountHome, kHomeRuntimeFolderName);
 }
 
 } // namespace
@@ -100,19 +116,13 @@ bool IsSafeRuntimeDir(const std::string& value)
 UserEnvironment ReadUserEnvironment()
 {
     UserEnvironment env;
+    env.accountHome = AccountHome();
     env.home = EnvValue("HOME");
     if (env.home.empty())
-    {
-        std::vector<char> buffer(16384);
-        struct passwd entry{};
-        struct passwd* result = nullptr;
-        if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_dir)
-            env.home = result->pw_dir;
-    }
+        env.home = env.accountHome;
     env.xdgDataHome = EnvValue("XDG_DATA_HOME");
     env.xdgConfigHome = EnvValue("XDG_CONFIG_HOME");
     env.xdgCacheHome = EnvValue("XDG_CACHE_HOME");
-    env.xdgRuntimeDir = EnvValue("XDG_RUNTIME_DIR");
     env.tmpDir = EnvValue("TMPDIR");
     return env;
 }
@@ -176,16 +186,34 @@ fs::path CacheHomeFolder(const UserEnvironment& env)
 
 FolderResult RuntimeFolder(const UserEnvironment& env)
 {
-    if (IsSafeRuntimeDir(env.xdgRuntimeDir))
-        return {fs::path(env.xdgRuntimeDir), {}};
-    // Every start of this user must find the same folder whatever its shell set (an ssh, su or container
-    // shell has no XDG_RUNTIME_DIR, and its XDG_CACHE_HOME or HOME may differ from the desktop's): so the
-    // folder is named after the user id, inside the user's private temporary folder and with its checks
-    // (a folder of another user or a symlink is refused, an open mode is closed again).
-    const FolderResult temp = PrivateTempFolder(env);
-    if (!temp.Ok())
-        return temp;
-    return CreatePrivateSubfolder(temp.path, "runtime");
+    // Named after the user id in the shared temporary folder, so that every start of the user finds it;
+    // another user may take that name first (a folder or a symlink of theirs): the checks refuse it, and
+    // the folder in the user's own home, where nobody else can put anything, takes its place.
+    FolderResult temp = PrivateTempFolderIn(env.sharedTempFolder);
+    if (temp.Ok())
+    {
+        temp = CreatePrivateSubfolder(temp.path, "runtime");
+        if (temp.Ok())
+            return temp;
+    }
+    FolderResult home = HomeRuntimeFolder(env);
+    home.problems.insert(home.problems.begin(), temp.problems.begin(), temp.problems.end());
+    if (!home.Ok())
+        home.error = "no runtime folder can be used: " + temp.error + "; " + home.error;
+    return home;
+}
+
+fs::path EarlierRuntimeFolder(const UserEnvironment& env, const fs::path& runtime)
+{
+    if (env.accountHome.empty() || env.accountHome.front() != '/')
+        return {};
+    const fs::path home = fs::path(env.accountHome) / kHomeRuntimeFolderName;
+    struct stat st{};
+    if (home == runtime || lstat(home.c_str(), &st) != 0)
+        return {};
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0)
+        return {};
+    return home;
 }
 
 fs::path DataHomeFolder() { return DataHomeFolder(ReadUserEnvironment()); }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -18,50 +19,67 @@ std::string ErrnoText(int error)
     return std::system_category().message(error);
 }
 
+FolderProblem Problem(const fs::path& path, FolderRefusal refusal, int error = 0)
+{
+    FolderProblem problem;
+    problem.path = path;
+    problem.refusal = refusal;
+    if (error != 0)
+        problem.systemError = ErrnoText(error);
+    return problem;
+}
+
 // Creates `path` 0700 when missing and accepts it only when it is a real folder owned by us; a folder of
 // ours with another mode is set to 0700. The checks and the mode change go through one descriptor opened
 // without following symlinks, so the name cannot be swapped between the check and the change.
-std::string CheckPrivateFolder(const fs::path& path)
+std::optional<FolderProblem> CheckPrivateFolder(const fs::path& path)
 {
-    std::string problem;
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-    {
-        const int error = errno;
-        return "cannot create folder " + path.string() + ": " + ErrnoText(error);
-    }
+        return Problem(path, FolderRefusal::CannotCreate, errno);
     // (with O_DIRECTORY a symlink fails as "not a folder"; look first only to say what it is)
     struct stat st{};
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-        return "refusing " + path.string() + ": it is a symbolic link";
+    const bool seen = lstat(path.c_str(), &st) == 0;
+    if (seen && S_ISLNK(st.st_mode))
+        return Problem(path, FolderRefusal::SymbolicLink);
     int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
     {
         if (errno == ENOTDIR || errno == ELOOP)
-            return "refusing " + path.string() + ": it is not a folder";
-        const int error = errno;
-        return "cannot open folder " + path.string() + ": " + ErrnoText(error);
+            return Problem(path, FolderRefusal::NotAFolder);
+        // (another user's folder closed to us: say whose it is rather than "permission denied")
+        if (errno == EACCES && seen && st.st_uid != geteuid())
+        {
+            FolderProblem problem = Problem(path, FolderRefusal::OtherUser);
+            problem.owner = st.st_uid;
+            return problem;
+        }
+        return Problem(path, FolderRefusal::CannotOpen, errno);
     }
-    int error = 0;
+    std::optional<FolderProblem> problem;
     if (fstat(fd, &st) != 0)
-        error = errno;
+        problem = Problem(path, FolderRefusal::CannotOpen, errno);
     else if (!S_ISDIR(st.st_mode))
-        problem = "refusing " + path.string() + ": it is not a folder";
+        problem = Problem(path, FolderRefusal::NotAFolder);
     else if (st.st_uid != geteuid())
-        problem = "refusing " + path.string() + ": it belongs to user " + std::to_string(st.st_uid);
+    {
+        problem = Problem(path, FolderRefusal::OtherUser);
+        problem->owner = st.st_uid;
+    }
     else if ((st.st_mode & 07777) != 0700 && fchmod(fd, 0700) != 0)
-        error = errno;
+        problem = Problem(path, FolderRefusal::CannotMakePrivate, errno);
     close(fd);
-    if (error != 0)
-        problem = "cannot make folder " + path.string() + " private: " + ErrnoText(error);
     return problem;
 }
 
 FolderResult EnsurePrivateFolder(const fs::path& path)
 {
-    std::string error = CheckPrivateFolder(path);
-    if (!error.empty())
-        return {{}, std::move(error)};
-    return {path, {}};
+    std::optional<FolderProblem> problem = CheckPrivateFolder(path);
+    if (!problem)
+        return {path, {}};
+    FolderResult result;
+    result.error = DescribeFolderProblem(*problem);
+    result.problems.push_back(std::move(*problem));
+    return result;
 }
 
 } // namespace
@@ -74,9 +92,30 @@ fs::path SystemTempBase(const UserEnvironment& env)
     return fs::path("/tmp");
 }
 
+std::string DescribeFolderProblem(const FolderProblem& problem)
+{
+    const std::string path = problem.path.string();
+    switch (problem.refusal)
+    {
+    case FolderRefusal::OtherUser: return "refusing " + path + ": it belongs to user " + std::to_string(problem.owner);
+    case FolderRefusal::SymbolicLink: return "refusing " + path + ": it is a symbolic link";
+    case FolderRefusal::NotAFolder: return "refusing " + path + ": it is not a folder";
+    case FolderRefusal::CannotCreate: return "cannot create folder " + path + ": " + problem.systemError;
+    case FolderRefusal::CannotOpen: return "cannot open folder " + path + ": " + problem.systemError;
+    case FolderRefusal::CannotMakePrivate: return "cannot make folder " + path + " private: " + problem.systemError;
+    case FolderRefusal::NoHomeFolder: return "the password database names no home folder for user " + std::to_string(geteuid());
+    }
+    return path;
+}
+
+FolderResult PrivateTempFolderIn(const fs::path& base)
+{
+    return EnsurePrivateFolder(base / ("halvane-" + std::to_string(geteuid())));
+}
+
 FolderResult PrivateTempFolder(const UserEnvironment& env)
 {
-    return EnsurePrivateFolder(SystemTempBase(env) / ("halvane-" + std::to_string(geteuid())));
+    return PrivateTempFolderIn(SystemTempBase(env));
 }
 
 FolderResult PrivateTempFolder()
