@@ -1405,7 +1405,7 @@ TEST_F(LibraryScreensTest, LocalFilesOpenThroughOurOwnSpawn)
     EXPECT_EQ(started[0].program.filename(), "xdg-open");
     EXPECT_EQ(started[0].arguments, std::vector<std::string>{folder});
 
-    ui.OpenGameProperties(app, 20);
+    ui.OpenGameProperties(app, games.GetGame(0));
     Frames(3);
     const std::vector<testing_support::ImGuiHarnessItem> tabs = PropertiesTabs();
     ASSERT_EQ(tabs.size(), 3u);
