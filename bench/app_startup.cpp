@@ -80,7 +80,8 @@ constexpr std::size_t kPackageBytesPerSecond = 48 * 1024;
 // Gives the game's package the weight of `bytes` (its files and one stored file of noise), so that a
 // download started by a screen probe keeps moving through every reading of the run: a light package at
 // this rate would be done, or a slow rate would bring a piece only every few seconds, and the page would
-// be still while it is read.
+// be still while it is read. (Not much heavier than that: the back end reads the whole file at each
+// request, the download's resumptions included.)
 void WriteLongPackage(const testing_support::DemoCatalogue& catalogue, int appid, std::size_t bytes)
 {
     const auto game = std::find_if(catalogue.games.begin(), catalogue.games.end(),
@@ -99,9 +100,10 @@ void WriteLongPackage(const testing_support::DemoCatalogue& catalogue, int appid
     testing_support::BuildZip(testing_support::DemoPackagePath(catalogue, appid), entries);
 }
 
-// A launcher installation with its data folder, a signed-in user and the fake back end; the environment
-// points every per-user folder into the sandbox.
-bool PrepareSandbox(Sandbox& sandbox)
+// A launcher installation with its data folder, a signed-in user and the fake back end, whose game
+// package lasts `downloadSeconds` of downloading; the environment points every per-user folder into the
+// sandbox.
+bool PrepareSandbox(Sandbox& sandbox, std::size_t downloadSeconds)
 {
     sandbox.launcherFolder = sandbox.root / "launcher";
     for (const char* folder : {"launcher/kzlsystem", "launcher/userdata/bench", "runtime", "data", "config", "tmp"})
@@ -118,9 +120,7 @@ bool PrepareSandbox(Sandbox& sandbox)
         return false;
     // The demo catalogue: the launcher is online, loads the profile and the store as a user sees it.
     const testing_support::DemoCatalogue catalogue = testing_support::BuildDemoCatalogue(sandbox.root / "backend");
-    const char* packageSeconds = std::getenv("HALVANE_BENCH_PACKAGE_SECONDS");
-    const std::size_t seconds = packageSeconds ? static_cast<std::size_t>(std::max(1L, std::atol(packageSeconds))) : 1200;
-    WriteLongPackage(catalogue, 1001, kPackageBytesPerSecond * seconds);
+    WriteLongPackage(catalogue, 1001, kPackageBytesPerSecond * downloadSeconds);
     testing_support::AddDemoRoutes(sandbox.backend, catalogue, kPackageBytesPerSecond);
     testing_support::WriteFile(sandbox.launcherFolder / "kzlsystem/host.json",
                                R"({"address":"127.0.0.1","port":)" + std::to_string(sandbox.backend.Port()) + "}");
@@ -403,7 +403,12 @@ int main(int argc, char** argv)
         return 1;
     }
     Sandbox sandbox;
-    if (!PrepareSandbox(sandbox))
+    // (each run of the two download rows downloads for about 15 s, resuming where the last one stopped;
+    // $HALVANE_BENCH_PACKAGE_SECONDS gives another length)
+    const char* packageSeconds = std::getenv("HALVANE_BENCH_PACKAGE_SECONDS");
+    const std::size_t downloadSeconds =
+        packageSeconds ? static_cast<std::size_t>(std::max(1L, std::atol(packageSeconds))) : 40 * static_cast<std::size_t>(runs) + 60;
+    if (!PrepareSandbox(sandbox, downloadSeconds))
     {
         std::fprintf(stderr, "app_startup_bench: the fake back end did not start\n");
         return 1;
