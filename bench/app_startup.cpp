@@ -287,13 +287,22 @@ ScreenReading ReadCountingProbe(platform::ProcessId pid, const fs::path& folder)
     return reading;
 }
 
-// The probe's use over 10 s from 3 s after its start.
-ScreenReading IdleReading(const Program& probe, const fs::path& folder)
+// The probe's use over 10 s once its start is over: its window has shown (and, with `hides`, gone to the
+// tray again) and 3 s have passed for its first loads, as for the screens. (A time counted from the start
+// would read the end of the start-up where the machine is busy.)
+ScreenReading IdleReading(const app_testing::X11Connection& x11, const Program& probe, const fs::path& folder,
+                          bool hides)
 {
     const platform::ProcessId pid = StartCountingProbe(probe, folder);
     if (pid == 0)
         return {};
-    std::this_thread::sleep_for(3s); // start-up and the first frames before going to the tray
+    // (the tray probe shows its window for ten frames only: when that was missed, the wait's end is late
+    // enough)
+    const unsigned long window = x11.WaitForViewableWindow(probe.windowTitle, static_cast<long>(pid), 20s);
+    const Clock::time_point deadline = Clock::now() + 20s;
+    while (hides && window && x11.IsWindowViewable(window) && Clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(3s);
     return ReadCountingProbe(pid, folder);
 }
 
@@ -457,9 +466,9 @@ int main(int argc, char** argv)
     }
     if (!screensOnly)
     {
-        const ScreenReading idle = IdleReading(probe, sandbox.launcherFolder);
-        const ScreenReading redrawing = IdleReading(redraw, sandbox.launcherFolder);
-        const ScreenReading shownStill = IdleReading(still, sandbox.launcherFolder);
+        const ScreenReading idle = IdleReading(x11, probe, sandbox.launcherFolder, true);
+        const ScreenReading redrawing = IdleReading(x11, redraw, sandbox.launcherFolder, false);
+        const ScreenReading shownStill = IdleReading(x11, still, sandbox.launcherFolder, false);
         std::printf("\n%-40s %14s %12s\n", "over 10 s", "% of one core", "presents/s");
         std::printf("%-40s %12.2f %% %12.1f   (aim < 0.5 %%)\n", "idle in low-power mode", idle.cpuPercent,
                     idle.presentsPerSecond);
