@@ -89,7 +89,8 @@ constexpr std::size_t kPackageBytesPerSecond = 48 * 1024;
 // Gives the game's package the weight of `bytes` (its files and one stored file of noise), so that a
 // download started by a screen probe keeps moving through every reading of the run: a light package at
 // this rate would be done, or a slow rate would bring a piece only every few seconds, and the page would
-// be still while it is read.
+// be still while it is read. (Not much heavier than that: the back end reads the whole file at each
+// request, the download's resumptions included.)
 void WriteLongPackage(const testing_support::DemoCatalogue& catalogue, int appid, std::size_t bytes)
 {
     const auto game = std::find_if(catalogue.games.begin(), catalogue.games.end(),
@@ -108,9 +109,10 @@ void WriteLongPackage(const testing_support::DemoCatalogue& catalogue, int appid
     testing_support::BuildZip(testing_support::DemoPackagePath(catalogue, appid), entries);
 }
 
-// A launcher installation with its data folder, a signed-in user and the fake back end; the environment
-// points every per-user folder into the sandbox.
-bool PrepareSandbox(Sandbox& sandbox)
+// A launcher installation with its data folder, a signed-in user and the fake back end, whose game
+// package lasts `downloadSeconds` of downloading; the environment points every per-user folder into the
+// sandbox.
+bool PrepareSandbox(Sandbox& sandbox, std::size_t downloadSeconds)
 {
     sandbox.launcherFolder = sandbox.root / "launcher";
     g_userTemp = sandbox.root / "shared-tmp" / ("halvane-" + std::to_string(geteuid()));
@@ -130,9 +132,7 @@ bool PrepareSandbox(Sandbox& sandbox)
         return false;
     // The demo catalogue: the launcher is online, loads the profile and the store as a user sees it.
     const testing_support::DemoCatalogue catalogue = testing_support::BuildDemoCatalogue(sandbox.root / "backend");
-    const char* packageSeconds = std::getenv("HALVANE_BENCH_PACKAGE_SECONDS");
-    const std::size_t seconds = packageSeconds ? static_cast<std::size_t>(std::max(1L, std::atol(packageSeconds))) : 1200;
-    WriteLongPackage(catalogue, 1001, kPackageBytesPerSecond * seconds);
+    WriteLongPackage(catalogue, 1001, kPackageBytesPerSecond * downloadSeconds);
     testing_support::AddDemoRoutes(sandbox.backend, catalogue, kPackageBytesPerSecond);
     testing_support::WriteFile(sandbox.launcherFolder / "kzlsystem/host.json",
                                R"({"address":"127.0.0.1","port":)" + std::to_string(sandbox.backend.Port()) + "}");
@@ -311,13 +311,22 @@ ScreenReading ReadCountingProbe(platform::ProcessId pid, const fs::path& folder)
     return reading;
 }
 
-// The probe's use over 10 s from 3 s after its start.
-ScreenReading IdleReading(const Program& probe, const fs::path& folder)
+// The probe's use over 10 s once its start is over: its window has shown (and, with `hides`, gone to the
+// tray again) and 3 s have passed for its first loads, as for the screens. (A time counted from the start
+// would read the end of the start-up where the machine is busy.)
+ScreenReading IdleReading(const app_testing::X11Connection& x11, const Program& probe, const fs::path& folder,
+                          bool hides)
 {
     const platform::ProcessId pid = StartCountingProbe(probe, folder);
     if (pid == 0)
         return {};
-    std::this_thread::sleep_for(3s); // start-up and the first frames before going to the tray
+    // (the tray probe shows its window for ten frames only: when that was missed, the wait's end is late
+    // enough)
+    const unsigned long window = x11.WaitForViewableWindow(probe.windowTitle, static_cast<long>(pid), 20s);
+    const Clock::time_point deadline = Clock::now() + 20s;
+    while (hides && window && x11.IsWindowViewable(window) && Clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(3s);
     return ReadCountingProbe(pid, folder);
 }
 
@@ -516,7 +525,12 @@ int main(int argc, char** argv)
         return 1;
     }
     Sandbox sandbox;
-    if (!PrepareSandbox(sandbox))
+    // (each run of the two download rows downloads for about 15 s, resuming where the last one stopped;
+    // $HALVANE_BENCH_PACKAGE_SECONDS gives another length)
+    const char* packageSeconds = std::getenv("HALVANE_BENCH_PACKAGE_SECONDS");
+    const std::size_t downloadSeconds =
+        packageSeconds ? static_cast<std::size_t>(std::max(1L, std::atol(packageSeconds))) : 40 * static_cast<std::size_t>(runs) + 60;
+    if (!PrepareSandbox(sandbox, downloadSeconds))
     {
         std::fprintf(stderr, "app_startup_bench: the fake back end did not start\n");
         return 1;
@@ -604,9 +618,9 @@ int main(int argc, char** argv)
     }
     if (!screensOnly)
     {
-        const ScreenReading idle = IdleReading(probe, sandbox.launcherFolder);
-        const ScreenReading redrawing = IdleReading(redraw, sandbox.launcherFolder);
-        const ScreenReading shownStill = IdleReading(still, sandbox.launcherFolder);
+        const ScreenReading idle = IdleReading(x11, probe, sandbox.launcherFolder, true);
+        const ScreenReading redrawing = IdleReading(x11, redraw, sandbox.launcherFolder, false);
+        const ScreenReading shownStill = IdleReading(x11, still, sandbox.launcherFolder, false);
         std::printf("\n%-40s %14s %12s\n", "over 10 s", "% of one core", "presents/s");
         std::printf("%-40s %12.2f %% %12.1f   (aim < 0.5 %%)\n", "idle in low-power mode", idle.cpuPercent,
                     idle.presentsPerSecond);
