@@ -66,7 +66,7 @@ public:
     // What the queued or running work will leave in `path`; for Written, `bytes` receives them.
     PendingFile Pending(const std::filesystem::path& path, std::string& bytes) const;
 
-    // Waits until everything queued so far has run (a worker that must read what was written; tests).
+    // Waits until everything queued so far has run (for tests and tools that look at the files themselves).
     void WaitUntilIdle();
     // Runs what is queued, then ends the thread. Safe to call more than once.
     void Stop();

@@ -7,9 +7,9 @@
 //            "reset_to_light";
 //   storage: the storage manager (storage_manager.cpp).
 // Every change takes effect at once; what is written when is said beside each control (the files are written
-// on the background writer: a click never waits on the disk). A choice of language,
-// theme or autostart is also stamped with its time and uploaded, and settings that arrive from the back end
-// are adopted here, every frame, when they are the newer choice (see user_settings_service.h).
+// on the background writer: a click never waits on the disk). A choice of language, theme or autostart is
+// also stamped with its time and uploaded, and settings that arrive from the back end are adopted here,
+// every frame, when they are the newer choice (see user_settings_service.h).
 #include "ui/ui_controller.h"
 
 #include <ctime>
