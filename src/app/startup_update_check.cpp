@@ -35,9 +35,6 @@ constexpr long kMaxRedirects = 10;
 // libcurl's detailed reason of a transfer's failure (the handle's error buffer).
 using FailureReason = char[CURL_ERROR_SIZE];
 
-// Options both transfers share: the address, redirects (over http and https only), no signals from the
-// resolver, the buffer of the failure's reason and the end on `cancelled`. Certificates stay verified
-// (libcurl's default).
 // libcurl's progress callback (about once a second while nothing moves): a non-zero answer ends the transfer.
 int EndWhenCancelled(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
@@ -49,6 +46,9 @@ bool IsCancelled(const std::atomic<bool>* cancelled)
     return cancelled && cancelled->load();
 }
 
+// Options both transfers share: the address, redirects (over http and https only), no signals from the
+// resolver, the buffer of the failure's reason and the end on `cancelled`. Certificates stay verified
+// (libcurl's default).
 void SetCommonOptions(CURL* curl, const std::string& url, long timeoutSeconds, FailureReason& reason,
                       const std::atomic<bool>* cancelled)
 {

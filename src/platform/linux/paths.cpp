@@ -87,7 +87,7 @@ std::optional<fs::path> FindUserDir(std::string_view text, std::string_view key,
 // The runtime folder's second place, in the home folder of the password database.
 constexpr char kHomeRuntimeFolderName[] = ".halvane-runtime";
 
-std::string AccountHome()
+std::string LookUpAccountHome()
 {
     std::vector<char> buffer(16384);
     struct passwd entry{};
@@ -95,6 +95,14 @@ std::string AccountHome()
     if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_dir)
         return result->pw_dir;
     return {};
+}
+
+// Looked up once: every reading of the environment needs it, the password database may be a network
+// service, and its answer does not change while the process runs.
+const std::string& AccountHome()
+{
+    static const std::string home = LookUpAccountHome();
+    return home;
 }
 
 FolderResult HomeRuntimeFolder(const UserEnvironment& env)
