@@ -15,6 +15,7 @@
 #include "core/logger.h"
 #include "gameapi/pipe_test_support.h"
 #include "support/temp_dir.h"
+#include "support/thread_count.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -27,10 +28,7 @@ using pipe_test::Report;
 
 size_t ThreadCount()
 {
-    size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
+    return static_cast<size_t>(testing_support::ThreadCount());
 }
 
 // A thread that was joined may stay listed for a moment, so counts are read once they settle.

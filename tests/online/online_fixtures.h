@@ -7,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +16,7 @@
 #include "online/network_client.h"
 #include "support/fake_backend.h"
 #include "support/temp_dir.h"
+#include "support/thread_count.h"
 
 namespace online_test {
 
@@ -37,10 +37,7 @@ inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milli
 
 // The threads the process has now (finished ones, joined or not, are gone). A wait for it to fall back to
 // an earlier count waits for every thread started meanwhile to end: a request's and its worker's.
-inline std::ptrdiff_t ThreadCount()
-{
-    return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator());
-}
+using testing_support::ThreadCount;
 
 // A port on 127.0.0.1 where nothing listens (a server was bound there and stopped again).
 inline int ClosedPort()

@@ -391,8 +391,8 @@ TEST_F(CommunityTest, PostsSendTheirBodiesAndReloadAsTheyShould)
         backend.ClearRequests();
         Serve(c.path, c.reply, 200);
         c.post();
-        ASSERT_TRUE(backend.WaitForRequests(1, 10s));
-        // (once the post's threads have ended, a reload that follows it has been sent and answered)
+        ASSERT_TRUE(backend.WaitForRequests(c.reloadPath ? 2 : 1, 10s));
+        // (once the post's threads have ended, no reload is still to come)
         ASSERT_TRUE(WaitUntil([&] { return ThreadCount() <= idle; }));
         if (c.reloadPath)
             EXPECT_EQ(backend.RequestsTo("GET", c.reloadPath).size(), 1u);
