@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "social_fixture.h"
 
@@ -435,13 +437,24 @@ TEST_F(SocialTest, ShutdownStopsWaitingJobsAndStartsNothingMore)
     friends->LoadFriends();
     ASSERT_TRUE(WaitUntil([&] { return !friends->IsFriendsLoading(); }));
 
-    // Jobs waiting for slow replies, some of which would start reloads, when the shut-down comes.
+    // Jobs waiting for held replies, some of which would start reloads, when the shut-down comes. The
+    // replies are let go only once the shut-down has begun, however slowly the requests came in.
+    struct Hold
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+    };
+    auto hold = std::make_shared<Hold>();
     testing_support::FakeRoute slow;
     slow.method = "";
     slow.path = "/api/";
     slow.match = testing_support::PathMatch::Prefix;
-    slow.reply = testing_support::JsonReply("[]");
-    slow.delay = 1s;
+    slow.handler = [hold](const testing_support::RecordedRequest&) {
+        std::unique_lock lock(hold->mutex);
+        hold->changed.wait_for(lock, 10s, [&] { return hold->released; });
+        return testing_support::JsonReply("[]");
+    };
     backend.ClearRoutes();
     backend.SetRoute(slow);
     backend.ClearRequests();
@@ -449,8 +462,15 @@ TEST_F(SocialTest, ShutdownStopsWaitingJobsAndStartsNothingMore)
     for (int id = 1; id <= 5; ++id)
         friends->AcceptFriend(id);
     friends->OpenChat(2, "a");
-    ASSERT_TRUE(backend.WaitForRequests(7, 5s));
+    ASSERT_TRUE(backend.WaitForRequests(7, 10s));
+    std::thread release([hold] {
+        std::this_thread::sleep_for(300ms);  // (the shut-down below has told the jobs to stop by then)
+        std::lock_guard lock(hold->mutex);
+        hold->released = true;
+        hold->changed.notify_all();
+    });
     friends->Shutdown();  // (the waits end at once; each request still runs to its end before the join)
+    release.join();
 
     EXPECT_EQ(UserIds(friends->GetFriends()), std::vector<int>{2});  // (no job touched the lists)
     EXPECT_TRUE(friends->IsFriendsLoading());                        // (the stopped load keeps its flag)
