@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 namespace testing_support {
@@ -21,7 +22,8 @@ inline std::ptrdiff_t ThreadCount()
         if (line.starts_with("Threads:"))
             return std::stol(line.substr(8));
     }
-    return -1;
+    // (never a made-up count: a wait for the count to fall must not pass because it could not be read)
+    throw std::runtime_error("no \"Threads:\" line in /proc/self/status");
 }
 
 } // namespace testing_support
