@@ -233,7 +233,9 @@ public:
 
     // UI thread. Removes an installed game: its favourite mark goes back to the account, its shortcuts and
     // installed-version record go at once, its manifest and folders on a worker (only folders inside the
-    // library's "common" folder that no other manifest there uses). Nothing happens while one runs.
+    // library's "common" folder that no other manifest there uses). While a copy of the game in another
+    // library folder remains, the favourite, shortcuts and record stay with it. Nothing happens while one
+    // runs.
     // `libraryFolder` names the copy to remove (the record's libraryFolder); empty, the first library
     // folder holding the game.
     void DeleteGameAsync(int appid, const std::string& libraryFolder = {});

@@ -4,11 +4,13 @@
 // user would in a headless context.
 #include "ui_fixture.h"
 
+#include "../app/app_sandbox.h"
 #include "app/app_fonts.h"
 
 #include "games/download_manager.h"
 #include "games/game_manager.h"
 #include "games/image_cache.h"
+#include "games/shortcuts.h"
 #include "support/demo_catalogue.h"
 #include "games/library_manager.h"
 #include "online/network_client.h"
@@ -1360,6 +1362,48 @@ TEST_F(TwoCopiesTest, ARefusedStartIsToldOnItsCopysPage)
     ASSERT_TRUE(Click("\xEE\x82\x93 Play##play"));
     EXPECT_FALSE(NoticeShown(app.Text("launch_game_running")));
     ASSERT_TRUE(FramesUntil([&] { return std::filesystem::exists(Ran(second)); }));
+}
+
+// Uninstalling either copy from its page leaves the other whole: its installed-version record, its
+// desktop shortcut and its page with Play; the last copy takes the record and the shortcut with it.
+TEST_F(TwoCopiesTest, UninstallingEitherCopyFromItsPageLeavesTheOtherWhole)
+{
+    const app_testing::ScopedEnvironment home({{"HOME", (temp / "home").string()},
+                                               {"XDG_CONFIG_HOME", (temp / "home/.config").string()},
+                                               {"XDG_DATA_HOME", (temp / "home/.local/share").string()}});
+    std::filesystem::create_directories(temp / "home/Desktop");
+    const std::filesystem::path shortcut = temp / "home/Desktop/halvane-launcher-game-77.desktop";
+    const auto uninstallFromPage = [&](const std::string& folder) {
+        ShowPageOf(folder);
+        ASSERT_TRUE(Click("\xEE\x81\x81##gear_context_menu"));
+        ASSERT_TRUE(Click("Uninstall##destruction"));
+        ASSERT_TRUE(FramesUntil([&] { return !games.IsDeleting(); }));
+        games.ScanGames();
+    };
+    for (const bool firstCopyGoesFirst : {true, false})
+    {
+        SCOPED_TRACE(firstCopyGoesFirst);
+        AddCopy(libraryFolder);
+        AddCopy(second);
+        games.ScanGames();
+        ASSERT_TRUE(CreateDesktopShortcut(77, "Wind", &games));
+        ASSERT_TRUE(games.Updates().SaveVersion(77, "2.0"));
+        const std::string gone = firstCopyGoesFirst ? libraryFolder : second;
+        const std::string kept = firstCopyGoesFirst ? second : libraryFolder;
+
+        uninstallFromPage(gone);
+        ASSERT_EQ(games.GetGames().size(), 1u);
+        EXPECT_EQ(games.GetGame(0).libraryFolder, kept);
+        EXPECT_EQ(games.Updates().ReadInstalledVersion(77), "2.0");
+        EXPECT_TRUE(std::filesystem::exists(shortcut));
+        ShowPageOf(kept);
+        EXPECT_TRUE(Shown("\xEE\x82\x93 Play##play"));
+
+        uninstallFromPage(kept);
+        EXPECT_TRUE(games.GetGames().empty());
+        EXPECT_EQ(games.Updates().ReadInstalledVersion(77), "0.0.0");
+        EXPECT_FALSE(std::filesystem::exists(shortcut));
+    }
 }
 
 // The library as the launcher shows it at first: its window's first size (1024 x 768) and its own regular
