@@ -177,7 +177,30 @@ bool WaitForElevation(platform::ProcessId pid, const fs::path& elevatorFile)
     }
 }
 
+// What a refusal's log line calls its reason.
+const char* RefusalLogText(LaunchRefusal reason)
+{
+    switch (reason)
+    {
+    case LaunchRefusal::ProgramMissing: return "program not found";
+    case LaunchRefusal::GameFolderMissing: return "game folder not found";
+    case LaunchRefusal::ProgramOutsideFolder: return "program outside the game folder";
+    case LaunchRefusal::GameStillRunning: return "a launched game still runs";
+    case LaunchRefusal::ElevationDeclined: return "administrator rights not granted";
+    case LaunchRefusal::StartFailed: return "start failed";
+    }
+    return "start failed";
+}
+
 } // namespace
+
+bool GameManager::RefuseLaunch(const GameInfo& game, LaunchRefusal reason, const std::string& detail)
+{
+    LogMessage(LogLevel::Warn, "Launch refused for game %d in %s: %s (%s)", game.appid, game.libraryFolder.c_str(),
+               RefusalLogText(reason), detail.c_str());
+    m_refusedLaunch = RefusedLaunch{game.appid, game.libraryFolder, reason};
+    return false;
+}
 
 bool GameManager::LaunchGame(int index)
 {
@@ -185,17 +208,27 @@ bool GameManager::LaunchGame(int index)
     {
         std::lock_guard lock(m_gamesMutex);
         if (index < 0 || static_cast<size_t>(index) >= m_games.size())
+        {
+            LogMessage(LogLevel::Warn, "Launch refused: no game at index %d", index);
             return false;
+        }
         game = m_games[static_cast<size_t>(index)];
     }
     std::error_code ec;
-    if (game.exePath.empty() || !fs::is_regular_file(game.exePath, ec) || m_runningGame.IsRunning() ||
-        m_runningGame.IsShuttingDown())
-        return false;
-    // Only a program inside the game's own folder is started, whatever the records say.
-    const std::string gameRoot = GetInstallPathForAppid(game.appid);
-    if (gameRoot.empty() || !IsProgramInsideFolder(game.exePath, gameRoot))
-        return false;
+    if (game.exePath.empty() || !fs::is_regular_file(game.exePath, ec))
+        return RefuseLaunch(game, LaunchRefusal::ProgramMissing, game.exePath);
+    if (m_runningGame.IsShuttingDown())
+        return RefuseLaunch(game, LaunchRefusal::StartFailed, "the launcher is shutting down");
+    if (m_runningGame.IsRunning())
+        return RefuseLaunch(game, LaunchRefusal::GameStillRunning, "game " + std::to_string(m_runningGame.GetRunningAppid()));
+    // Only a program inside this copy's own folder is started, whatever the records say, and its cloud save
+    // comes into the same folder (a game copied into a second library folder starts there, not in the first).
+    const std::string gameRoot = GetInstallPathIn(game.libraryFolder, game.appid);
+    if (gameRoot.empty())
+        return RefuseLaunch(game, LaunchRefusal::GameFolderMissing,
+                            game.libraryFolder + "/" + ManifestFileName(game.appid));
+    if (!IsProgramInsideFolder(game.exePath, gameRoot))
+        return RefuseLaunch(game, LaunchRefusal::ProgramOutsideFolder, game.exePath + " not in " + gameRoot);
     const std::string exeDir = fs::path(game.exePath).parent_path().string();
 
     if (m_cloudSaves)
@@ -222,12 +255,13 @@ bool GameManager::LaunchGame(int index)
     }
     const platform::ProcessStartResult started = platform::StartProcess(options);
     if (!started.ok)
-        return false;
+        return RefuseLaunch(game, LaunchRefusal::StartFailed, started.error);
     auto watch = std::make_unique<platform::ProcessWatch>(started.pid);
     if (game.runAsAdmin && !WaitForElevation(started.pid, platform::ProcessExecutable(started.pid)))
-        return false;
+        return RefuseLaunch(game, LaunchRefusal::ElevationDeclined, m_elevator);
 
-    m_runningGame.Watch(game.appid, std::move(watch));
+    m_refusedLaunch.reset();
+    m_runningGame.Watch(game.appid, game.libraryFolder, std::move(watch));
     SetLastPlayed(game.appid, static_cast<std::uint64_t>(std::time(nullptr)));
     SaveStats();
     return true;
@@ -237,11 +271,12 @@ bool GameManager::LaunchGame(int index)
 // [SECTION] After the launched game
 //-----------------------------------------------------------------------------------------------------------
 
-void GameManager::FinishLaunchedGame(int appid, std::int64_t seconds, bool ended)
+void GameManager::FinishLaunchedGame(int appid, const std::string& libraryFolder, std::int64_t seconds, bool ended)
 {
+    // (the save goes up from the copy that was played, which may not be the first copy of the game)
     if (ended && m_cloudSaves && FindGameCopy(appid))
     {
-        const std::string gameRoot = GetInstallPathForAppid(appid);
+        const std::string gameRoot = GetInstallPathIn(libraryFolder, appid);
         if (gameRoot.empty())
             LogMessage(LogLevel::Error, "Failed to get install path for game %d on sync", appid);
         else

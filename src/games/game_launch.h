@@ -1,4 +1,4 @@
-// How a game's command line becomes the argument vector it is started with.
+// How a game's command line becomes the argument vector it is started with, and why a start is refused.
 //
 // Games were made for a system that hands a program one command-line text, which the program splits
 // itself. Here a program gets its arguments one by one and no shell ever sees them, so the manifest's
@@ -22,3 +22,22 @@ std::vector<std::string> SplitCommandLine(std::string_view text);
 // The program and its arguments as one line for the log: each quoted when it is empty or holds a blank,
 // a tab or a quote (with the quote rules above, so the line splits back into the same arguments).
 std::string FormatCommandLine(const std::string& program, const std::vector<std::string>& arguments);
+
+// Why LaunchGame did not start a copy of a game.
+enum class LaunchRefusal
+{
+    ProgramMissing,        // the record names no program, or it is not a file
+    GameFolderMissing,     // the copy's manifest is gone, or its paths fail the checks
+    ProgramOutsideFolder,  // the program (its links resolved) lies outside the copy's folder
+    GameStillRunning,      // a game the launcher started still runs
+    ElevationDeclined,     // the request for administrator rights was dismissed or refused
+    StartFailed,           // the process could not be started (or the launcher is shutting down)
+};
+
+// The last start LaunchGame refused: the copy (appid and library folder, as in its record) and why.
+struct RefusedLaunch
+{
+    int appid = 0;
+    std::string libraryFolder;
+    LaunchRefusal reason = LaunchRefusal::StartFailed;
+};

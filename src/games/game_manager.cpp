@@ -93,7 +93,9 @@ bool IsExistingFile(const std::string& path)
 //-----------------------------------------------------------------------------------------------------------
 
 GameManager::GameManager(ConfigManager* config, NetworkClient* network)
-    : m_runningGame([this](int appid, std::int64_t seconds, bool ended) { FinishLaunchedGame(appid, seconds, ended); })
+    : m_runningGame([this](int appid, const std::string& libraryFolder, std::int64_t seconds, bool ended) {
+          FinishLaunchedGame(appid, libraryFolder, seconds, ended);
+      })
     , m_playTimeBook(config, network, m_workers)
     , m_updateJob(config, network, m_workers,
                   {.locate = [this](int appid) { return LocateForUpdate(appid); },

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/config_manager.h"
+#include "games/game_launch.h"
 #include "games/game_update_job.h"
 #include "games/manifest.h"
 #include "games/play_time_book.h"
@@ -159,11 +160,16 @@ public:
     // The steady clock, in milliseconds, that times a launched game's play (tests give one they move).
     // Set before a launch.
     void SetPlayClock(std::function<std::int64_t()> clock) { m_runningGame.SetPlayClock(std::move(clock)); }
-    // UI thread. Starts the game at `index` of the list: the cloud save is brought in first (on this
-    // thread), then the program runs from its folder with the manifest's and the user's arguments. False
-    // (nothing logged) for a bad index, a program that is missing or not a file inside the game's folder,
-    // a launched game that still runs, a declined elevation or a start that failed.
+    // UI thread. Starts the copy of a game at `index` of the list, in its own library folder: its cloud
+    // save is brought into that copy's folder first (on this thread), then the program runs from its
+    // folder with the manifest's and the user's arguments. False for a bad index, a program that is
+    // missing or not a file inside the copy's folder, a launched game that still runs, a declined
+    // elevation or a start that failed: each logged, and (but for the bad index) kept as the refused
+    // launch until the next start of a game or DismissRefusedLaunch.
     bool LaunchGame(int index);
+    // UI thread. The last refused start, if any (what the game's page tells the user).
+    const std::optional<RefusedLaunch>& GetRefusedLaunch() const { return m_refusedLaunch; }
+    void DismissRefusedLaunch() { m_refusedLaunch.reset(); }
     // The pipe server's report: a game said "init" (true), or "shutdown" or went away (false). Any thread.
     void SetGameRunning(int appid, bool running);
     // The launched game with this appid runs, or the pipe reports it running. Any thread.
@@ -206,12 +212,16 @@ public:
     std::string GetStatsError() const { return m_playTimeBook.GetStatsError(); }
 
 private:
-    // The after-exit work of the launched game, on its watcher's thread: the cloud save goes up when the
-    // game ended, the seconds are booked, and an upload starts when it ended (not at shut-down).
-    void FinishLaunchedGame(int appid, std::int64_t seconds, bool ended);
+    // The after-exit work of the launched game, on its watcher's thread: the cloud save goes up from the
+    // launched copy's folder when the game ended, the seconds are booked, and an upload starts when it
+    // ended (not at shut-down).
+    void FinishLaunchedGame(int appid, const std::string& libraryFolder, std::int64_t seconds, bool ended);
+    // Logs why `game` does not start and keeps it as the refused launch; false.
+    bool RefuseLaunch(const GameInfo& game, LaunchRefusal reason, const std::string& detail);
 
     // ---- Launched game
     CloudSaveService* m_cloudSaves = nullptr;
+    std::optional<RefusedLaunch> m_refusedLaunch;  // (UI thread)
     std::string m_elevator = "/usr/bin/pkexec";
     RunningGameWatcher m_runningGame;
 
@@ -223,7 +233,9 @@ public:
 
     // UI thread. Removes an installed game: its favourite mark goes back to the account, its shortcuts and
     // installed-version record go at once, its manifest and folders on a worker (only folders inside the
-    // library's "common" folder that no other manifest there uses). Nothing happens while one runs.
+    // library's "common" folder that no other manifest there uses). While a copy of the game in another
+    // library folder remains, the favourite, shortcuts and record stay with it. Nothing happens while one
+    // runs.
     // `libraryFolder` names the copy to remove (the record's libraryFolder); empty, the first library
     // folder holding the game.
     void DeleteGameAsync(int appid, const std::string& libraryFolder = {});

@@ -2,6 +2,10 @@
 // the file work on a worker of the game library (manifest first, then the game folder or only the content
 // sub-folders its manifest names).
 //
+// A game copied into a second library folder is one copy per folder, and the copies share the favourite
+// mark, the shortcuts (they start the game by its appid) and the installed-version record: those go only
+// with the last copy.
+//
 // Manifests come from the back end, so the folders to delete are taken only from checked manifest paths,
 // and the worker never deletes the library folder, its "common" folder, a folder another manifest of the
 // library still uses, or anything reached through a symbolic link.
@@ -132,6 +136,22 @@ void RemoveFileWithLog(const fs::path& path, const char* deletedFormat)
         LogMessage(LogLevel::Debug, deletedFormat, path.string().c_str());
 }
 
+// Whether a library folder other than `libraryRoot` holds a usable manifest of `appid`: another copy of the
+// game, which keeps what the copies share.
+bool AnotherCopyRemains(const GameManager& games, int appid, const fs::path& libraryRoot)
+{
+    for (const LibraryFolder& folder : games.GetLibraryFolders())
+    {
+        std::error_code ec;
+        const bool same = fs::equivalent(folder.path, libraryRoot, ec);
+        if (same || (ec && fs::path(folder.path).lexically_normal() == libraryRoot.lexically_normal()))
+            continue;
+        if (!games.GetInstallPathIn(folder.path, appid).empty())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::string GameManager::MakeSafeFileName(const std::string& title)
@@ -161,9 +181,11 @@ void GameManager::DeleteGameAsync(int appid, const std::string& libraryFolder)
     const fs::path libraryRoot = fs::path(gameFolderPath).parent_path().parent_path();
     const std::string manifestPath = (libraryRoot / ManifestFileName(appid)).string();
     const GameInfo manifest = ReadManifestFile(manifestPath);
+    // (asked before the worker removes this copy's manifest)
+    const bool otherCopy = AnotherCopyRemains(*this, appid, libraryRoot);
 
     std::string title;
-    GameInfo* game = FindGame(appid);
+    GameInfo* game = otherCopy ? nullptr : FindGame(appid);
     if (game)
     {
         title = game->title;
@@ -182,7 +204,12 @@ void GameManager::DeleteGameAsync(int appid, const std::string& libraryFolder)
     if (!started)
         m_deleting.store(false);
 
-    if (game)
+    if (otherCopy)
+    {
+        LogMessage(LogLevel::Info, "DeleteGameAsync: game %d has another copy; its favourite, shortcuts and version record stay",
+                   appid);
+    }
+    else if (game)
     {
         RemoveGameShortcuts(appid, title);
         RemoveFileWithLog(m_updateJob.GetVersionFilePath(appid), "Deleted version file: %s");

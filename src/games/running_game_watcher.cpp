@@ -31,7 +31,7 @@ RunningGameWatcher::~RunningGameWatcher()
 // [SECTION] Watcher
 //-----------------------------------------------------------------------------------------------------------
 
-bool RunningGameWatcher::Watch(int appid, std::unique_ptr<platform::ProcessWatch> watch)
+bool RunningGameWatcher::Watch(int appid, std::string libraryFolder, std::unique_ptr<platform::ProcessWatch> watch)
 {
     std::lock_guard lock(m_launchMutex);
     // (Shutdown raises the flag before it takes the lock: a watcher started here is one it wakes)
@@ -40,6 +40,7 @@ bool RunningGameWatcher::Watch(int appid, std::unique_ptr<platform::ProcessWatch
     if (m_watcher.joinable())
         m_watcher.join();  // (the last game's watcher has finished: m_gameRunning was clear)
     m_watch = std::move(watch);
+    m_libraryFolder = std::move(libraryFolder);
     m_launchTick.store(m_playClock());
     m_runningAppid.store(appid);
     m_gameRunning.store(true);
@@ -50,9 +51,11 @@ bool RunningGameWatcher::Watch(int appid, std::unique_ptr<platform::ProcessWatch
 void RunningGameWatcher::WatchLaunchedGame()
 {
     platform::ProcessWatch* watch = nullptr;
+    std::string libraryFolder;
     {
         std::lock_guard lock(m_launchMutex);
         watch = m_watch.get();
+        libraryFolder = m_libraryFolder;
     }
     // At shut-down the wait is woken: the game is the user's program and keeps running, and the seconds
     // until now are booked.
@@ -60,7 +63,7 @@ void RunningGameWatcher::WatchLaunchedGame()
     const std::int64_t seconds = (m_playClock() - m_launchTick.load()) / 1000;
     const int appid = m_runningAppid.load();
 
-    m_onEnd(appid, seconds, ended);
+    m_onEnd(appid, libraryFolder, seconds, ended);
     {
         std::lock_guard lock(m_launchMutex);
         if (ended)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/process_watch.h"
@@ -22,8 +23,10 @@ class RunningGameWatcher
 {
 public:
     // The after-exit work, on the watcher thread before the running flag falls: the game's appid, the
-    // seconds it ran, and whether it ended (false: the watcher was shut down with the game still running).
-    using EndFunction = std::function<void(int appid, std::int64_t seconds, bool ended)>;
+    // library folder of the copy that ran, the seconds it ran, and whether it ended (false: the watcher
+    // was shut down with the game still running).
+    using EndFunction =
+        std::function<void(int appid, const std::string& libraryFolder, std::int64_t seconds, bool ended)>;
 
     explicit RunningGameWatcher(EndFunction onEnd);
     // Shuts the watcher down.
@@ -43,10 +46,10 @@ public:
     // Shutdown has run: no game may start.
     bool IsShuttingDown() const { return m_shuttingDown.load(); }
 
-    // Takes over the started game and waits for its end on a thread of its own. Only while no launched
-    // game runs. After Shutdown it is refused (false) and the game is left to run unwatched, like the one
-    // that ran at shut-down.
-    bool Watch(int appid, std::unique_ptr<platform::ProcessWatch> watch);
+    // Takes over the started copy of a game (in `libraryFolder`) and waits for its end on a thread of its
+    // own. Only while no launched game runs. After Shutdown it is refused (false) and the game is left to
+    // run unwatched, like the one that ran at shut-down.
+    bool Watch(int appid, std::string libraryFolder, std::unique_ptr<platform::ProcessWatch> watch);
     // Ends the launched game when it is the one with this appid (the watcher then does the after-exit
     // work); false when that game is not the one running.
     bool Stop(int appid);
@@ -65,8 +68,9 @@ private:
         using namespace std::chrono;
         return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
     };
-    std::mutex m_launchMutex;                       // guards m_watch and m_watcher
+    std::mutex m_launchMutex;                       // guards m_watch, m_libraryFolder and m_watcher
     std::unique_ptr<platform::ProcessWatch> m_watch;
+    std::string m_libraryFolder;                    // the launched copy's library folder
     std::thread m_watcher;
     std::atomic<bool> m_shuttingDown{false};
 };

@@ -1,8 +1,9 @@
 // The game page (right panel of the library): the header image with the game's logo over it (editable:
 // move and resize with handles, stored per appid when a drag ends), the speed graph over the header
 // while an owned game downloads or unpacks, the one action row that fits the game's state, the play
-// details, the gear menu and the heart, and under them the notice of a desktop shortcut its installation
-// could not make. Without a selected game the same child shows the grid.
+// details, the gear menu and the heart, and under them the notices of a desktop shortcut its installation
+// could not make and of a start of the game that was refused. Without a selected game the same child
+// shows the grid.
 //
 // [SECTION] Selection
 // [SECTION] Header image and logo
@@ -513,16 +514,31 @@ void DrawInstalledDetails(UIController& ui, UIApp& app, const LibraryFrame& fram
     ImGui::Separator();
 }
 
+// A notice under the details, wrapped, with a close button (`dismissId`); true when that was clicked.
+bool DrawNotice(const UIApp& app, const std::string& text, ImVec4 accent, const char* dismissId)
+{
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextColored(ReadableAccent(app, accent), "%s", text.c_str());
+    ImGui::PopTextWrapPos();
+    const bool dismissed = ImGui::Button(KeyLabel(app.Text("close"), dismissId).c_str());
+    ImGui::Separator();
+    return dismissed;
+}
+
 // The desktop shortcut the installation asked for and could not make, with a button that puts the
 // notice away.
 void DrawShortcutNotice(UIApp& app, int appid)
 {
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextColored(ReadableAccent(app, kAccentOrange), "%s", app.Text("desktop_shortcut_failed").c_str());
-    ImGui::PopTextWrapPos();
-    if (ImGui::Button(KeyLabel(app.Text("close"), "dismiss_shortcut_notice").c_str()))
+    if (DrawNotice(app, app.Text("desktop_shortcut_failed"), kAccentOrange, "dismiss_shortcut_notice"))
         app.downloads->DismissShortcutNotice(appid);
-    ImGui::Separator();
+}
+
+// Why the last start of this copy was refused (a click on Play is never left without an answer).
+void DrawRefusedLaunchNotice(UIApp& app, const GameInfo& game)
+{
+    const char* key = RefusedLaunchNoticeKey(app.games->GetRefusedLaunch(), game);
+    if (key && DrawNotice(app, app.Text(key), kAccentRed, "dismiss_launch_notice"))
+        app.games->DismissRefusedLaunch();
 }
 
 } // namespace
@@ -603,6 +619,7 @@ void DrawRightPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
         DrawInstalledDetails(ui, app, frame, *page.installed);
         if (app.downloads && app.downloads->DesktopShortcutFailed(page.appid))
             DrawShortcutNotice(app, page.appid);
+        DrawRefusedLaunchNotice(app, *page.installed);
     }
     ImGui::PopID();
     ImGui::EndChild();

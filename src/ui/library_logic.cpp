@@ -370,6 +370,22 @@ int SanitizeContextDlc(int contextDlc)
     return (contextDlc < 0 || contextDlc > 1000000) ? 0 : contextDlc;
 }
 
+const char* RefusedLaunchNoticeKey(const std::optional<RefusedLaunch>& refused, const GameInfo& copy)
+{
+    if (!refused || refused->appid != copy.appid || refused->libraryFolder != copy.libraryFolder)
+        return nullptr;
+    switch (refused->reason)
+    {
+    case LaunchRefusal::ProgramMissing: return "launch_program_missing";
+    case LaunchRefusal::GameFolderMissing: return "launch_folder_missing";
+    case LaunchRefusal::ProgramOutsideFolder: return "launch_program_outside";
+    case LaunchRefusal::GameStillRunning: return "launch_game_running";
+    case LaunchRefusal::ElevationDeclined: return "launch_elevation_declined";
+    case LaunchRefusal::StartFailed: return "launch_start_failed";
+    }
+    return "launch_start_failed";
+}
+
 //-----------------------------------------------------------------------------
 // [SECTION] Grid
 //-----------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "games/download_manager.h"
+#include "games/game_launch.h"
 #include "games/manifest.h"
 #include "online/account_service.h"
 
@@ -182,6 +183,10 @@ bool ShowOwnedDetails(DownloadState downloadState);
 
 // The add-on base appid the install button passes on: values outside 0..1000000 become 0.
 int SanitizeContextDlc(int contextDlc);
+
+// The language key of the notice that tells, on the page of `copy`, why its start was refused: the reason
+// of `refused` when that concerns this copy (its appid and library folder), else null.
+const char* RefusedLaunchNoticeKey(const std::optional<RefusedLaunch>& refused, const GameInfo& copy);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Grid

@@ -185,7 +185,12 @@ bool LaunchInstalledGame(UIApp& app, const GameInfo& game)
     if (!app.games)
         return false;
     const int index = IndexOfCopy(app.games->GetGamesCopy(), CopyOf(game));
-    return index >= 0 && app.games->LaunchGame(index);
+    if (index < 0)
+    {
+        LogMessage(LogLevel::Warn, "Launch refused: game %d in %s has left the list", game.appid, game.libraryFolder.c_str());
+        return false;
+    }
+    return app.games->LaunchGame(index);
 }
 
 void UninstallGame(UIApp& app, const GameInfo& game)

@@ -6,8 +6,15 @@
 // the store, the profile, every settings tab and the storage manager; the title bar on the light and the
 // gradient themes; the launcher's own sign-in popup, before and after a wrong password; a failed
 // installation in the list, on the grid and on its page; a game copied into a second library folder, and a
-// hovered row of a game not installed. The screenshots go to <build>/screenshots/screens_*.png.
+// hovered row of a game not installed; the copies of a game started, refused and uninstalled. The
+// screenshots go to <build>/screenshots/screens_*.png.
 #include "screens_fixture.h"
+
+#include "item_hooks.h"
+
+#include <functional>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -230,6 +237,118 @@ TEST_F(LauncherScreensTest, AGameInTwoLibraryFoldersAndAHoveredRow)
     Frames(10);
     Shoot(look, "hovered_row");
     StopLauncher();
+}
+
+// The window place of the item whose label ends with `suffix` ("##play") in the frame `frame` runs, if drawn.
+std::optional<WindowPoint> ItemPlace(const std::function<void()>& frame, const std::string& suffix)
+{
+    struct Sink : ImGuiItemHookSink
+    {
+        std::string suffix;
+        std::map<ImGuiID, ImRect> boxes;
+        std::optional<ImRect> found;
+    } sink;
+    sink.User = &sink;
+    sink.suffix = suffix;
+    sink.ItemAdd = [](void* user, ImGuiID id, const ImRect& box) { static_cast<Sink*>(user)->boxes[id] = box; };
+    sink.ItemInfo = [](void* user, ImGuiID id, const char* label, ImGuiItemStatusFlags) {
+        Sink& found = *static_cast<Sink*>(user);
+        const std::string text = label ? label : "";
+        if (text.size() >= found.suffix.size() && text.compare(text.size() - found.suffix.size(), found.suffix.size(), found.suffix) == 0 &&
+            found.boxes.count(id))
+            found.found = found.boxes[id];
+    };
+    ImGuiContext& context = *ImGui::GetCurrentContext();
+    context.TestEngine = &sink;
+    context.TestEngineHookItems = true;
+    frame();
+    context.TestEngine = nullptr;
+    context.TestEngineHookItems = false;
+    if (!sink.found)
+        return std::nullopt;
+    const ImVec2 centre = sink.found->GetCenter();
+    return WindowPoint{static_cast<int>(centre.x), static_cast<int>(centre.y)};
+}
+
+// A game copied into a second library folder, started with a click on Play on the second copy's page
+// (screens_dark_<language>_copies_started.png: it runs, in its own folder); the first copy, whose program
+// has gone, refused with its notice (screens_dark_<language>_copies_refused.png); then demo game 1001 in
+// both folders, the first copy uninstalled from its page, and the second copy's page once the update check
+// has answered: Play, no update (screens_dark_<language>_copies_one_left.png).
+TEST_F(LauncherScreensTest, CopiesOfAGameStartedRefusedAndUninstalled)
+{
+    for (const Look& look : {Look{"dark", 0, "en"}, Look{"dark", 0, "ru"}})
+    {
+        SCOPED_TRACE(look.language);
+        StartLauncher(look);
+        UIController& ui = *app->GetUIController();
+        GameManager& games = *app->GetGameManager();
+        const fs::path first = sandbox.Launcher() / "norvolibary";
+        const fs::path second = sandbox.Launcher() / "second_library";
+        WriteFile(second / "appmanifest_77.acf", "appid=77\ntitle=Северный ветер\napppath=Wind\nexecutelaunch=wind.sh");
+        WriteFile(second / "common/Wind/wind.sh", "#!/bin/sh\nprintf '%s' \"$PWD\" > ran.txt\nexec sleep 30\n");
+        fs::permissions(second / "common/Wind/wind.sh", fs::perms::owner_all);
+        ASSERT_TRUE(app->GetLibraryManager()->AddFolder(second.string(), false));
+        games.ScanGames();
+        ASSERT_EQ(games.GetGames().size(), 2u);
+        ui.SetActiveSection(NavSection_Library);
+        const auto showPage = [&](const fs::path& folder) {
+            for (std::size_t i = 0; i < games.GetGames().size(); ++i)
+                if (games.GetGame(static_cast<int>(i)).libraryFolder == folder.string())
+                    ui.selection.selectedIndex = static_cast<int>(i);
+            ui.selection.libraryView = LibraryView::Game;
+            Frames(3);
+        };
+        const auto click = [&](const std::string& suffix) {
+            const std::optional<WindowPoint> place = ItemPlace([&] { Frames(1); }, suffix);
+            ASSERT_TRUE(place) << suffix;
+            Click(place->x, place->y);
+        };
+
+        showPage(second);
+        click("##play");
+        FramesWhile([&] { return !fs::exists(second / "common/Wind/ran.txt"); }, 5s);
+        EXPECT_EQ(testing_support::ReadFile(second / "common/Wind/ran.txt"), (second / "common/Wind").string());
+        Shoot(look, "copies_started");
+        games.StopGame(77);
+        FramesWhile([&] { return games.IsAnyGameRunning(); }, 10s);
+
+        fs::remove(first / "common/Wind/wind.sh");
+        showPage(first);
+        click("##play");
+        EXPECT_TRUE(games.GetRefusedLaunch());
+        Shoot(look, "copies_refused");
+
+        // Demo game 1001, at the back end's version, in both folders.
+        const fs::path package = testing_support::DemoPackagePath(catalogue, 1001);
+        const std::string manifest = testing_support::ReadFile(testing_support::DemoManifestPath(catalogue, 1001));
+        for (const fs::path& folder : {first, second})
+        {
+            ASSERT_TRUE(games.Updates().UnzipArchive(package.string(), (folder / "common/NorthernFrontier").string()));
+            WriteFile(folder / "appmanifest_1001.acf", manifest);
+        }
+        ASSERT_TRUE(games.Updates().SaveVersion(1001, catalogue.games[0].version));
+        games.ScanGames();
+        for (std::size_t i = 0; i < games.GetGames().size(); ++i)
+            if (games.GetGame(static_cast<int>(i)).appid == 1001 && games.GetGame(static_cast<int>(i)).libraryFolder == first.string())
+                ui.selection.selectedIndex = static_cast<int>(i);
+        Frames(3);
+        click("##gear_context_menu");
+        click("##destruction");
+        FramesWhile([&] { return games.IsDeleting(); }, 10s);
+        games.ScanGames();
+        const std::size_t checks = backend.RequestsTo("GET", "/api/games/1001/update/info").size();
+        games.Updates().CheckForUpdatesAsync(app->GetAccountService()->GetLibraryGames());
+        FramesWhile([&] { return backend.RequestsTo("GET", "/api/games/1001/update/info").size() == checks; }, 10s);
+        FramesWhile([] { return true; }, 500ms);
+        for (std::size_t i = 0; i < games.GetGames().size(); ++i)
+            if (games.GetGame(static_cast<int>(i)).appid == 1001)
+                ui.selection.selectedIndex = static_cast<int>(i);
+        EXPECT_FALSE(games.Updates().HasUpdate(1001));
+        Shoot(look, "copies_one_left");
+        StopLauncher();
+        fs::remove_all(second);
+    }
 }
 
 // The store, the profile, every settings tab and the storage manager, and the library with one game's

@@ -1,5 +1,7 @@
-// Starting games and watching them: the argument vector, the one-game-at-a-time rule, stopping a game
-// (launched or reported over the pipe), elevation, and shut-down with a game still running.
+// Starting games and watching them: the argument vector, the one-game-at-a-time rule, the copy of a game
+// in a second library folder started (with its cloud save) in its own folder, refused starts told with
+// their reason, stopping a game (launched or reported over the pipe), elevation, and shut-down with a
+// game still running.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +13,13 @@
 #include "games/game_manager.h"
 #include "games/library_manager.h"
 #include "games_fixtures.h"
+#include "online/cloud_save_service.h"
+#include "online/network_client.h"
 #include "platform/process.h"
 #include "platform/process_watch.h"
+#include "platform/zip.h"
+#include "support/fake_routes_online.h"
+#include "support/zip_fixture.h"
 
 namespace {
 
@@ -169,20 +176,52 @@ TEST_F(GameLaunchTest, RefusedStarts)
 {
     AddSleepingGame(1, "30");
     AddSleepingGame(2, "30");
-    // A program that is a symlink out of the game's folder, and one that is missing.
+    // A program that is a symlink out of the game's folder, one that went away after the scan, and a game
+    // whose manifest did.
     fs::create_directories(GameFolder(3));
     fs::create_symlink("/bin/sleep", GameFolder(3) / "game.exe");
     WriteManifest(library, "appmanifest_3.acf", "appid=3\napppath=Game 3\nexecutelaunch=game.exe\ncmdline=30");
+    AddSleepingGame(4, "30");
+    AddSleepingGame(5, "30");
     games->ScanGames();
-    ASSERT_GE(IndexOf(3), 0);
-    EXPECT_FALSE(games->LaunchGame(IndexOf(3)));
+    fs::remove(GameFolder(4) / "game.exe");
+    fs::remove(fs::path(library) / "appmanifest_5.acf");
+
+    // Each is logged and kept, with its copy, for the game's page to tell.
+    struct Case
+    {
+        int appid;
+        LaunchRefusal reason;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {3, LaunchRefusal::ProgramOutsideFolder, "program outside the game folder"},
+        {4, LaunchRefusal::ProgramMissing, "program not found"},
+        {5, LaunchRefusal::GameFolderMissing, "game folder not found"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.appid);
+        ASSERT_GE(IndexOf(c.appid), 0);
+        EXPECT_FALSE(games->LaunchGame(IndexOf(c.appid)));
+        ASSERT_TRUE(games->GetRefusedLaunch());
+        EXPECT_EQ(games->GetRefusedLaunch()->appid, c.appid);
+        EXPECT_EQ(games->GetRefusedLaunch()->libraryFolder, library);
+        EXPECT_EQ(games->GetRefusedLaunch()->reason, c.reason);
+        EXPECT_TRUE(Logged("Launch refused for game " + std::to_string(c.appid) + " in " + library + ": " + c.logged));
+    }
+    games->DismissRefusedLaunch();
     EXPECT_FALSE(games->LaunchGame(-1));
     EXPECT_FALSE(games->LaunchGame(99));
+    EXPECT_TRUE(Logged("Launch refused: no game at index 99"));
+    EXPECT_FALSE(games->GetRefusedLaunch());
 
     // A game reported over the pipe does not block a start; a launched one does.
     games->SetGameRunning(2, true);
     ASSERT_TRUE(games->LaunchGame(IndexOf(1)));
     EXPECT_FALSE(games->LaunchGame(IndexOf(2)));
+    ASSERT_TRUE(games->GetRefusedLaunch());
+    EXPECT_EQ(games->GetRefusedLaunch()->reason, LaunchRefusal::GameStillRunning);
     EXPECT_TRUE(games->IsGameRunning(1));
     EXPECT_TRUE(games->IsGameRunning(2));
     EXPECT_EQ(games->GetRunningGameTitles(), (std::vector<std::string>{"Game 1", "Game 2"}));
@@ -284,14 +323,84 @@ TEST_F(GameLaunchTest, ElevatedStartGoesThroughTheElevatorAndADeclineIsFalse)
     games->SetElevator((temp / "decline").string());
     EXPECT_FALSE(games->LaunchGame(IndexOf(6)));
     EXPECT_FALSE(games->IsAnyGameRunning());
+    ASSERT_TRUE(games->GetRefusedLaunch());
+    EXPECT_EQ(games->GetRefusedLaunch()->reason, LaunchRefusal::ElevationDeclined);
 
     WriteFile(temp / "accept", "#!/bin/sh\nexec \"$@\"\n");
     fs::permissions(temp / "accept", fs::perms::owner_all);
     games->SetElevator((temp / "accept").string());
     ASSERT_TRUE(games->LaunchGame(IndexOf(6)));
+    EXPECT_FALSE(games->GetRefusedLaunch());  // (a start puts the last refusal away)
     const fs::path out = GameFolder(6) / "bin" / "args.txt";
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(out); }));
     EXPECT_EQ(ReadFile(out), (GameFolder(6) / "bin").string() + "\n-a\n");
+}
+
+// A game copied into a second library folder is two records; each starts in its own copy's folder, and its
+// cloud save comes down into that folder before the start and goes up from it after the end.
+TEST_F(GameLaunchTest, EachCopyOfAGameStartsAndKeepsItsSaveInItsOwnFolder)
+{
+    testing_support::FakeBackend backend;
+    ASSERT_TRUE(backend.Start());
+    testing_support::AddOnlineRoutes(backend, testing_support::DemoCatalogue{});  // (saves under "saves")
+    NetworkClient client("127.0.0.1", backend.Port());
+    config->SetToken("tok");
+    CloudSaveService cloud(&client, config.get(), library);
+    fs::create_directories(temp / "tmp");
+    cloud.SetTempFolder((temp / "tmp").string());
+    games->SetCloudSaveService(&cloud);
+    // (the watcher is done with the service before it goes, however the test ends)
+    const std::shared_ptr<void> shutDownFirst(nullptr, [&](void*) { games->Shutdown(); });
+
+    // The game notes the save it found and its working folder, then saves where it runs.
+    const std::string second = MakeLibrary("second lib");
+    libraries->SetFolders({{library, true, 0, 0}, {second, false, 0, 0}});
+    for (const std::string& folder : {library, second})
+    {
+        const fs::path bin = fs::path(folder) / "common/Twelve/bin";
+        fs::create_directories(bin);
+        WriteFile(bin / "game.exe", "#!/bin/sh\ncat ../saves/slot.txt > found.txt\nprintf '%s' \"$PWD\" > ../saves/slot.txt\n"
+                                    "printf '%s\\n' \"$PWD\" > ran.tmp && mv ran.tmp ran.txt\n");
+        fs::permissions(bin / "game.exe", fs::perms::owner_all);
+        WriteManifest(folder, "appmanifest_12.acf", "appid=12\napppath=Twelve\nexecutelaunch=bin/game.exe");
+    }
+    testing_support::BuildZip(temp / "save.zip", {{.name = "saves/slot.txt", .data = "from the cloud"}});
+    ASSERT_TRUE(client.UploadGameSave(12, (temp / "save.zip").string(), "tok"));
+    games->ScanGames();
+    const auto indexIn = [&](const std::string& folder) {
+        const std::vector<GameInfo> list = games->GetGamesCopy();
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].appid == 12 && list[i].libraryFolder == folder)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const auto storedSave = [&] {
+        const std::vector<std::uint8_t> stored = client.DownloadGameSave(12, "tok");
+        WriteFile(temp / "stored.zip", std::string(stored.begin(), stored.end()));
+        fs::remove_all(temp / "unpacked");
+        (void)platform::ExtractZip(temp / "stored.zip", temp / "unpacked");
+        return ReadFile(temp / "unpacked/saves/slot.txt");
+    };
+
+    // The second copy first: the first copy's folder is not touched.
+    const fs::path secondBin = fs::path(second) / "common/Twelve/bin";
+    const fs::path firstBin = fs::path(library) / "common/Twelve/bin";
+    ASSERT_TRUE(games->LaunchGame(indexIn(second))) << LogText();
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(secondBin / "ran.txt"); }));
+    ASSERT_TRUE(WaitUntil([&] { return !games->IsAnyGameRunning(); }));
+    EXPECT_EQ(ReadFile(secondBin / "ran.txt"), secondBin.string() + "\n");
+    EXPECT_EQ(ReadFile(secondBin / "found.txt"), "from the cloud");
+    EXPECT_FALSE(fs::exists(fs::path(library) / "common/Twelve/saves"));
+    EXPECT_EQ(storedSave(), secondBin.string());
+
+    // Then the first copy, which finds the save the second one left.
+    ASSERT_TRUE(games->LaunchGame(indexIn(library)));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(firstBin / "ran.txt"); }));
+    ASSERT_TRUE(WaitUntil([&] { return !games->IsAnyGameRunning(); }));
+    EXPECT_EQ(ReadFile(firstBin / "ran.txt"), firstBin.string() + "\n");
+    EXPECT_EQ(ReadFile(firstBin / "found.txt"), secondBin.string());
+    EXPECT_EQ(storedSave(), firstBin.string());
+    EXPECT_FALSE(games->GetRefusedLaunch());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Game uninstall: what goes (manifest, folders, shortcuts, version record), what stays (the favourite with
 // the account, folders other manifests use, anything outside the library's "common" folder or behind a
-// symbolic link).
+// symbolic link, and what the copies of a game in two library folders share while one copy remains).
 
 #include <gtest/gtest.h>
 
@@ -126,6 +126,69 @@ TEST_F(GameUninstallTest, RemovesManifestFolderShortcutsAndRecordAndKeepsTheFavo
     games->ScanGames();
     EXPECT_EQ(games->FindGame(10), nullptr);
     EXPECT_NE(games->FindGame(20), nullptr);
+}
+
+// A game copied into a second library folder: the copies share the favourite, the shortcuts (they start
+// the game by its appid) and the installed-version record. Whichever copy goes first, these stay with the
+// other, which the back end's check then finds up to date; the last copy takes them with it.
+TEST_F(GameUninstallTest, WhatTheCopiesOfAGameShareStaysUntilTheLastCopyGoes)
+{
+    games_test::DemoBackend demo;  // (its game 1001 is at version 1.0.0)
+    demo.Start();
+    WriteFile(temp / "kzlsystem/host.json", "{\"address\": \"127.0.0.1\", \"port\": " + std::to_string(demo.backend.Port()) + "}");
+    ASSERT_TRUE(config->LoadHostConfig());
+    GameManager checker(config.get(), demo.client.get());
+    const std::string second = MakeLibrary("second");
+    libraries->SetFolders({{library, true, 0, 0}, {second, false, 0, 0}});
+    fs::create_directories(temp / "home/Desktop");
+    const fs::path desktopShortcut = temp / "home/Desktop/halvane-launcher-game-1001.desktop";
+    const fs::path menuShortcut = temp / "home/.local/share/applications/halvane-launcher-game-1001.desktop";
+
+    for (const bool firstCopyGoesFirst : {true, false})
+    {
+        SCOPED_TRACE(firstCopyGoesFirst);
+        for (const std::string& folder : {library, second})
+        {
+            WriteManifest(folder, "appmanifest_1001.acf", "appid=1001\ntitle=North\napppath=North");
+            MakeGameFiles(folder, "North", {"north.exe"});
+        }
+        ASSERT_TRUE(CreateDesktopShortcut(1001, "North", games.get()));
+        ASSERT_TRUE(CreateStartMenuShortcut(1001, "North", games.get()));
+        ASSERT_TRUE(games->Updates().SaveVersion(1001, "1.0.0"));
+        games->ScanGames();
+        ASSERT_EQ(games->GetGames().size(), 2u);
+        for (GameInfo& game : games->GetGames())
+            game.favorite = true;
+        games->SaveGameConfigs();
+        keptFavorites.clear();
+
+        const std::string gone = firstCopyGoesFirst ? library : second;
+        const std::string kept = firstCopyGoesFirst ? second : library;
+        games->DeleteGameAsync(1001, gone);
+        ASSERT_TRUE(WaitUntil([&] { return !games->IsDeleting(); }));
+        EXPECT_FALSE(fs::exists(fs::path(gone) / "common/North"));
+        EXPECT_TRUE(fs::exists(fs::path(kept) / "common/North/north.exe"));
+        EXPECT_TRUE(fs::exists(desktopShortcut));
+        EXPECT_TRUE(fs::exists(menuShortcut));
+        EXPECT_EQ(games->Updates().ReadInstalledVersion(1001), "1.0.0");
+        EXPECT_TRUE(keptFavorites.empty());
+        games->ScanGames();
+        ASSERT_EQ(games->GetGames().size(), 1u);
+        EXPECT_EQ(games->GetGame(0).libraryFolder, kept);
+        EXPECT_TRUE(games->GetGame(0).favorite);
+        std::string version;
+        EXPECT_FALSE(checker.Updates().CheckForUpdate(1001, version));
+        EXPECT_EQ(version, "1.0.0");
+
+        games->DeleteGameAsync(1001, kept);
+        ASSERT_TRUE(WaitUntil([&] { return !games->IsDeleting(); }));
+        EXPECT_FALSE(fs::exists(desktopShortcut));
+        EXPECT_FALSE(fs::exists(menuShortcut));
+        EXPECT_FALSE(fs::exists(games->Updates().GetVersionFilePath(1001)));
+        EXPECT_EQ(keptFavorites, std::vector<int>{1001});
+        games->ScanGames();
+        EXPECT_FALSE(games->IsGameInstalled(1001));
+    }
 }
 
 TEST_F(GameUninstallTest, NoGameFolderOrUnsafeManifestDeletesNothing)

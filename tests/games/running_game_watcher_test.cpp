@@ -8,6 +8,7 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "games/running_game_watcher.h"
 #include "online/online_fixtures.h"
@@ -20,6 +21,7 @@ using online_test::WaitUntil;
 struct EndReport
 {
     int appid = 0;
+    std::string libraryFolder;  // the launched copy's, as handed to Watch
     std::int64_t seconds = 0;
     bool ended = false;
     bool stillRunning = false;  // the watcher still counted the game as running during the work
@@ -29,9 +31,9 @@ class RunningGameWatcherTest : public ::testing::Test
 {
 protected:
     RunningGameWatcherTest()
-        : watcher([this](int appid, std::int64_t seconds, bool ended) {
+        : watcher([this](int appid, const std::string& libraryFolder, std::int64_t seconds, bool ended) {
             std::lock_guard lock(mutex);
-            report = EndReport{appid, seconds, ended, watcher.IsRunning(appid)};
+            report = EndReport{appid, libraryFolder, seconds, ended, watcher.IsRunning(appid)};
         })
     {
         watcher.SetPlayClock([this] { return clock.load(); });
@@ -48,7 +50,7 @@ protected:
     platform::ProcessId Launch(int appid, const char* seconds)
     {
         const platform::ProcessId pid = StartSleep(seconds);
-        EXPECT_TRUE(watcher.Watch(appid, std::make_unique<platform::ProcessWatch>(pid)));
+        EXPECT_TRUE(watcher.Watch(appid, "/library/" + std::to_string(appid), std::make_unique<platform::ProcessWatch>(pid)));
         return pid;
     }
     // Ends and collects a process the watcher does not wait for.
@@ -84,6 +86,7 @@ TEST_F(RunningGameWatcherTest, TheAfterExitWorkKnowsTheSecondsAndThatTheGameEnde
     ASSERT_TRUE(WaitUntil([&] { return !watcher.IsRunning(); }));
     ASSERT_TRUE(Report().has_value());
     EXPECT_EQ(Report()->appid, 4);
+    EXPECT_EQ(Report()->libraryFolder, "/library/4");
     EXPECT_EQ(Report()->seconds, 2);
     EXPECT_TRUE(Report()->ended);
     EXPECT_TRUE(Report()->stillRunning);
@@ -104,7 +107,7 @@ TEST_F(RunningGameWatcherTest, AtShutDownTheGameIsNotEndedAndNoOtherIsWatched)
 
     // A second game is refused: nothing watches it, and it gets no after-exit work.
     const platform::ProcessId second = StartSleep("30");
-    EXPECT_FALSE(watcher.Watch(7, std::make_unique<platform::ProcessWatch>(second)));
+    EXPECT_FALSE(watcher.Watch(7, "/library/7", std::make_unique<platform::ProcessWatch>(second)));
     EXPECT_FALSE(watcher.IsRunning());
     EXPECT_FALSE(watcher.IsRunning(7));
     EXPECT_EQ(watcher.GetRunningAppid(), 6);

@@ -8,6 +8,7 @@
 #include "games/game_helpers.h"
 #include "games/game_manager.h"
 #include "games/library_manager.h"
+#include "games/shortcuts.h"
 #include "online/account_service.h"
 #include "online/avatar_service.h"
 #include "online/network_client.h"
@@ -819,6 +820,49 @@ TEST_F(StorageManagerTest, MarkedGamesAreUninstalledOneAfterAnotherOnlyAfterYes)
     ASSERT_TRUE(FramesUntil([&] { return ui.accountScreens.pendingUninstalls.empty() && !games->IsDeleting(); }));
     EXPECT_FALSE(fs::exists(fs::path(defaultLibrary) / "common/Ten"));
     EXPECT_FALSE(fs::exists(fs::path(defaultLibrary) / "common/Twenty"));
+}
+
+// A game copied into a second library folder: uninstalling either copy from its library's cards leaves
+// the other its installed-version record, its desktop shortcut and its place in the library.
+TEST_F(StorageManagerTest, UninstallingEitherCopyOfAGameLeavesTheOtherWhole)
+{
+    const std::string second = (temp / "second").string();
+    fs::create_directories(second);
+    ASSERT_TRUE(libraries->AddFolder(second, false));
+    fs::create_directories(temp / "home/Desktop");
+    const fs::path shortcut = temp / "home/Desktop/halvane-launcher-game-10.desktop";
+    for (const std::string& gone : {defaultLibrary, second})
+    {
+        SCOPED_TRACE(gone);
+        const std::string kept = gone == second ? defaultLibrary : second;
+        InstallGame(defaultLibrary, 10, "Ten", 3000);
+        InstallGame(second, 10, "Ten", 3000);
+        games->ScanGames();
+        ASSERT_TRUE(CreateDesktopShortcut(10, "Ten", games.get()));
+        ASSERT_TRUE(games->Updates().SaveVersion(10, "3.1"));
+
+        OpenSettings(2);
+        const std::vector<DriveInfo> drives = libraries->GetDrives();
+        const auto drive = std::find_if(drives.begin(), drives.end(), [&](const DriveInfo& d) { return d.libraryPath == gone; });
+        ASSERT_NE(drive, drives.end());
+        ui.accountScreens.storageLibraryIndex = static_cast<int>(drive - drives.begin());
+        ui.InvalidateInstalledGames();
+        Frames(2);
+        ASSERT_TRUE(Row(10));
+        ASSERT_EQ(Row(10)->libraryFolder, gone);
+        ASSERT_TRUE(Click("##select_10"));
+        Scroll("right_pane", -100.0f);
+        ASSERT_TRUE(ClickSuffix("##delete_selected"));
+        ASSERT_TRUE(Click(KeyLabel(app.Text("yes"), "delete_yes")));
+        ASSERT_TRUE(FramesUntil([&] { return ui.accountScreens.pendingUninstalls.empty() && !games->IsDeleting(); }));
+        EXPECT_FALSE(fs::exists(fs::path(gone) / "common/Ten"));
+        EXPECT_TRUE(fs::exists(fs::path(kept) / "common/Ten/run.sh"));
+        EXPECT_EQ(games->Updates().ReadInstalledVersion(10), "3.1");
+        EXPECT_TRUE(fs::exists(shortcut));
+        games->ScanGames();
+        ASSERT_TRUE(games->FindGameCopy(10));
+        EXPECT_EQ(games->FindGameCopy(10)->libraryFolder, kept);
+    }
 }
 
 // (the folders are made and deleted on the background writer; the list follows in a later frame)

@@ -4,11 +4,13 @@
 // user would in a headless context.
 #include "ui_fixture.h"
 
+#include "../app/app_sandbox.h"
 #include "app/app_fonts.h"
 
 #include "games/download_manager.h"
 #include "games/game_manager.h"
 #include "games/image_cache.h"
+#include "games/shortcuts.h"
 #include "support/demo_catalogue.h"
 #include "games/library_manager.h"
 #include "online/network_client.h"
@@ -1223,6 +1225,185 @@ TEST_F(LibraryScreensTest, AGameInTwoLibraryFoldersIsTwoCardsEachActedOnByItself
     games.ScanGames();
     ASSERT_EQ(games.GetGames().size(), 1u);
     EXPECT_EQ(games.GetGame(0).libraryFolder, libraryFolder);
+}
+
+// Two copies of a game in two library folders, whose program notes the folder it runs in.
+class TwoCopiesTest : public LibraryScreensTest
+{
+protected:
+    void SetUp() override
+    {
+        second = (temp / "launcher" / "second").string();
+        std::filesystem::create_directories(second);
+        ASSERT_TRUE(libraries.AddFolder(second, false));
+        for (const std::string& folder : {libraryFolder, second})
+            AddCopy(folder);
+        games.ScanGames();
+        ASSERT_EQ(games.GetGames().size(), 2u);
+        ui.SetActiveSection(NavSection_Library);
+        Frame();
+    }
+    void TearDown() override
+    {
+        ASSERT_TRUE(FramesUntil([&] { return !games.IsAnyGameRunning() && !games.IsDeleting(); }));
+    }
+
+    // A copy in `folder` whose program runs `script` (by default: writes its working folder to "ran.txt").
+    static void AddCopy(const std::string& folder,
+                        const std::string& script = "printf '%s' \"$PWD\" > ran.tmp && mv ran.tmp ran.txt")
+    {
+        const std::filesystem::path program = std::filesystem::path(folder) / "common/Wind/wind.sh";
+        testing_support::WriteFile(std::filesystem::path(folder) / "appmanifest_77.acf",
+                                   "appid=77\ntitle=Wind\napppath=Wind\nexecutelaunch=wind.sh\n");
+        testing_support::WriteFile(program, "#!/bin/sh\n" + script + "\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+    static std::filesystem::path Ran(const std::string& folder) { return std::filesystem::path(folder) / "common/Wind/ran.txt"; }
+    // The index of the copy in `folder`, or -1.
+    int CopyIn(const std::string& folder)
+    {
+        for (std::size_t i = 0; i < games.GetGames().size(); ++i)
+            if (games.GetGame(static_cast<int>(i)).libraryFolder == folder)
+                return static_cast<int>(i);
+        return -1;
+    }
+    void ShowPageOf(const std::string& folder)
+    {
+        ui.selection.selectedIndex = CopyIn(folder);
+        ui.selection.libraryView = LibraryView::Game;
+        Frame();
+    }
+    // Steps frames (real time passes between them) until `done` holds, for ten seconds at most.
+    bool FramesUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+        {
+            Frame();
+            std::this_thread::sleep_for(5ms);
+        }
+        return done();
+    }
+    bool NoticeShown(const std::string& text) { return FrameText().find(text) != std::string::npos; }
+
+    std::string second;
+};
+
+// Each copy starts from its own card, and the list's one row starts the copy it stands for (the later
+// one): each in its own folder, never refused for lying outside the first copy's folder.
+TEST_F(TwoCopiesTest, EachCopyStartsInItsOwnFolderFromItsCardAndTheRowFromItsCopy)
+{
+    const std::vector<testing_support::ImGuiHarnessItem> cards = ItemsLabelled("##grid_click");
+    ASSERT_EQ(cards.size(), 2u);
+    std::set<std::string> started;
+    for (const testing_support::ImGuiHarnessItem& card : cards)
+    {
+        ui.selection = LibrarySelection{};
+        Frame();
+        harness.MouseMove(card.Center());
+        Frame();
+        harness.MouseClick();
+        Frames(2);
+        ASSERT_GE(ui.selection.selectedIndex, 0);
+        const std::string folder = games.GetGame(ui.selection.selectedIndex).libraryFolder;
+        SCOPED_TRACE(folder);
+        ASSERT_TRUE(Click("\xEE\x82\x93 Play##play"));
+        ASSERT_TRUE(FramesUntil([&] { return std::filesystem::exists(Ran(folder)); }));
+        EXPECT_EQ(testing_support::ReadFile(Ran(folder)), folder + "/common/Wind");
+        EXPECT_FALSE(games.GetRefusedLaunch());
+        ASSERT_TRUE(FramesUntil([&] { return !games.IsAnyGameRunning(); }));
+        started.insert(folder);
+    }
+    EXPECT_EQ(started, (std::set<std::string>{libraryFolder, second}));
+
+    std::filesystem::remove(Ran(libraryFolder));
+    std::filesystem::remove(Ran(second));
+    ui.selection = LibrarySelection{};
+    Frame();
+    DoubleClick("Wind##row");
+    ASSERT_TRUE(FramesUntil([&] { return std::filesystem::exists(Ran(second)); }));
+    EXPECT_EQ(testing_support::ReadFile(Ran(second)), second + "/common/Wind");
+    EXPECT_FALSE(std::filesystem::exists(Ran(libraryFolder)));
+}
+
+// A start that is refused is told on the page of the copy it concerns, in the user's language, until it
+// is put away or a start succeeds; the page of the other copy does not show it.
+TEST_F(TwoCopiesTest, ARefusedStartIsToldOnItsCopysPage)
+{
+    std::filesystem::remove(std::filesystem::path(libraryFolder) / "common/Wind/wind.sh");
+    ShowPageOf(libraryFolder);
+    const std::string missing = app.Text("launch_program_missing");
+    EXPECT_FALSE(NoticeShown(missing));
+    ASSERT_TRUE(Click("\xEE\x82\x93 Play##play"));
+    EXPECT_TRUE(NoticeShown(missing));
+    language->SetLanguage("ru");
+    EXPECT_TRUE(NoticeShown("Не удалось запустить игру: её программа не найдена."));
+    language->SetLanguage("en");
+    ShowPageOf(second);
+    EXPECT_FALSE(NoticeShown(missing));
+    ShowPageOf(libraryFolder);
+    ASSERT_TRUE(Click("Close##dismiss_launch_notice"));
+    EXPECT_FALSE(NoticeShown(missing));
+    EXPECT_FALSE(games.GetRefusedLaunch());
+
+    // From the row: the copy it stands for is refused while the first copy's game runs, and its page
+    // (the double click selects it) says why; the start that follows puts the notice away.
+    AddCopy(libraryFolder, "sleep 30");
+    ShowPageOf(libraryFolder);
+    ASSERT_TRUE(Click("\xEE\x82\x93 Play##play"));
+    ASSERT_TRUE(games.IsGameRunning(77));
+    ui.selection = LibrarySelection{};
+    Frame();
+    DoubleClick("Wind \xE2\x80\x93 " + app.Text("status_running") + "##row");
+    EXPECT_EQ(ui.selection.selectedIndex, CopyIn(second));
+    EXPECT_TRUE(NoticeShown(app.Text("launch_game_running")));
+    games.StopGame(77);
+    ASSERT_TRUE(FramesUntil([&] { return !games.IsAnyGameRunning(); }));
+    ASSERT_TRUE(Click("\xEE\x82\x93 Play##play"));
+    EXPECT_FALSE(NoticeShown(app.Text("launch_game_running")));
+    ASSERT_TRUE(FramesUntil([&] { return std::filesystem::exists(Ran(second)); }));
+}
+
+// Uninstalling either copy from its page leaves the other whole: its installed-version record, its
+// desktop shortcut and its page with Play; the last copy takes the record and the shortcut with it.
+TEST_F(TwoCopiesTest, UninstallingEitherCopyFromItsPageLeavesTheOtherWhole)
+{
+    const app_testing::ScopedEnvironment home({{"HOME", (temp / "home").string()},
+                                               {"XDG_CONFIG_HOME", (temp / "home/.config").string()},
+                                               {"XDG_DATA_HOME", (temp / "home/.local/share").string()}});
+    std::filesystem::create_directories(temp / "home/Desktop");
+    const std::filesystem::path shortcut = temp / "home/Desktop/halvane-launcher-game-77.desktop";
+    const auto uninstallFromPage = [&](const std::string& folder) {
+        ShowPageOf(folder);
+        ASSERT_TRUE(Click("\xEE\x81\x81##gear_context_menu"));
+        ASSERT_TRUE(Click("Uninstall##destruction"));
+        ASSERT_TRUE(FramesUntil([&] { return !games.IsDeleting(); }));
+        games.ScanGames();
+    };
+    for (const bool firstCopyGoesFirst : {true, false})
+    {
+        SCOPED_TRACE(firstCopyGoesFirst);
+        AddCopy(libraryFolder);
+        AddCopy(second);
+        games.ScanGames();
+        ASSERT_TRUE(CreateDesktopShortcut(77, "Wind", &games));
+        ASSERT_TRUE(games.Updates().SaveVersion(77, "2.0"));
+        const std::string gone = firstCopyGoesFirst ? libraryFolder : second;
+        const std::string kept = firstCopyGoesFirst ? second : libraryFolder;
+
+        uninstallFromPage(gone);
+        ASSERT_EQ(games.GetGames().size(), 1u);
+        EXPECT_EQ(games.GetGame(0).libraryFolder, kept);
+        EXPECT_EQ(games.Updates().ReadInstalledVersion(77), "2.0");
+        EXPECT_TRUE(std::filesystem::exists(shortcut));
+        ShowPageOf(kept);
+        EXPECT_TRUE(Shown("\xEE\x82\x93 Play##play"));
+
+        uninstallFromPage(kept);
+        EXPECT_TRUE(games.GetGames().empty());
+        EXPECT_EQ(games.Updates().ReadInstalledVersion(77), "0.0.0");
+        EXPECT_FALSE(std::filesystem::exists(shortcut));
+    }
 }
 
 // The library as the launcher shows it at first: its window's first size (1024 x 768) and its own regular
