@@ -36,6 +36,9 @@ using nlohmann::json;
 
 namespace {
 
+// The size of an archive with no entries: its end record alone, without a comment.
+constexpr std::uintmax_t kLoneEndRecordSize = 22;
+
 // A rule's path as an archive name below the game's folder ("saves/slot1.dat"), or empty when it is
 // absolute, has a drive prefix or a NUL, climbs out with "..", or names the folder itself.
 std::string RuleEntryName(std::string path)
@@ -307,6 +310,7 @@ void LogExtractFailure(const std::string& zipPath, const platform::ZipExtractRes
         LogMessage(LogLevel::Error, "unzOpen failed for %s", zipPath.c_str());
         return;
     case platform::ZipFailure::ReadDirectory:
+    case platform::ZipFailure::NoEntries:
         LogMessage(LogLevel::Error, "Empty zip or cannot go to first file in %s", zipPath.c_str());
         return;
     case platform::ZipFailure::EntryInfo:
@@ -326,7 +330,6 @@ void LogExtractFailure(const std::string& zipPath, const platform::ZipExtractRes
         LogMessage(LogLevel::Error, "Cannot create file %s", result.failedPath.c_str());
         return;
     case platform::ZipFailure::None:
-    case platform::ZipFailure::NoEntries:
     case platform::ZipFailure::NoFiles:
     case platform::ZipFailure::ReadEntry:
     case platform::ZipFailure::WriteFile:
@@ -347,7 +350,8 @@ bool CloudSaveService::ExtractZip(const std::string& zipPath, const std::string&
         LogMessage(LogLevel::Error, "Zip file does not exist: %s", zipPath.c_str());
         return false;
     }
-    if (fs::file_size(zipPath, ec) == 0)
+    const std::uintmax_t zipSize = fs::file_size(zipPath, ec);
+    if (zipSize == 0)
     {
         LogMessage(LogLevel::Error, "Zip file is empty: %s", zipPath.c_str());
         return false;
@@ -367,9 +371,10 @@ bool CloudSaveService::ExtractZip(const std::string& zipPath, const std::string&
     platform::ZipExtractOptions options;
     options.applyUnixMode = false;
     const platform::ZipExtractResult unpacked = platform::ExtractZip(zipPath, staging, options);
-    if (unpacked.failure == platform::ZipFailure::NoEntries)
+    // What a game whose save files do not exist yet uploads is an end record alone: nothing to restore, and
+    // no fault. An end record that counts no entries in a longer archive is damaged, whatever it holds.
+    if (unpacked.failure == platform::ZipFailure::NoEntries && zipSize == kLoneEndRecordSize)
     {
-        // (what a game whose save files do not exist yet uploads: nothing to restore, and no fault)
         fs::remove_all(staging, ec);
         LogMessage(LogLevel::Info, "Cloud save %s is empty: nothing to restore", zipPath.c_str());
         return true;
