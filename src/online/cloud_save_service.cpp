@@ -9,6 +9,7 @@
 #include "online/cloud_save_service.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,7 +118,7 @@ bool MakeFoldersBelow(const fs::path& root, const fs::path& relativeFolder)
         const fs::file_status status = fs::symlink_status(walked, ec);
         if (fs::is_directory(status))
             continue;
-        if (fs::exists(status) || !fs::create_directory(walked, ec) || ec)
+        if (fs::exists(status) || mkdir(walked.c_str(), platform::kInstalledModeBits) != 0)
             return false;
     }
     return true;
@@ -143,7 +144,7 @@ bool ReplaceFile(const fs::path& from, const fs::path& to)
 bool KeepBackup(const fs::path& file, const fs::path& backup)
 {
     std::error_code ec;
-    fs::create_directories(backup.parent_path(), ec);
+    platform::CreateFolders(backup.parent_path(), ec);
     fs::remove(backup, ec);
     fs::create_hard_link(file, backup, ec);
     if (!ec)
@@ -361,7 +362,7 @@ bool CloudSaveService::ExtractZip(const std::string& zipPath, const std::string&
     const std::string cache = m_config ? m_config->GetAppCacheDir() : fs::path(zipPath).parent_path().string();
     const fs::path staging = fs::path(cache) / "cloudsave_staging" / std::to_string(appid);
     fs::remove_all(staging, ec);
-    fs::create_directories(staging, ec);
+    platform::CreateFolders(staging, ec);
     if (ec)
     {
         LogMessage(LogLevel::Error, "Failed to create directory %s", staging.c_str());
@@ -408,7 +409,7 @@ bool CloudSaveService::PlaceFiles(const std::string& staging, const std::string&
             files.push_back(it->path().lexically_relative(staging));
     std::sort(files.begin(), files.end());
 
-    fs::create_directories(target, ec);
+    platform::CreateFolders(target, ec);
     const fs::path backupRoot = GetBackupFolder(appid);
     bool backupStarted = false;
     bool result = true;
