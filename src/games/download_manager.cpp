@@ -478,7 +478,7 @@ void DownloadManager::Install(DownloadTask& task)
     }
     task.downloadDir = library / kStagingFolderName / id;
     std::error_code ec;
-    fs::create_directories(task.downloadDir, ec);
+    platform::CreateFolders(task.downloadDir, ec);
     if (ec)
     {
         Fail(task, "Cannot create download folder",
@@ -540,7 +540,7 @@ void DownloadManager::Install(DownloadTask& task)
     task.state.store(DownloadState::Installing);
     const fs::path extractDir = task.downloadDir / kExtractFolderName;
     fs::remove_all(extractDir, ec); // (what an interrupted attempt left, its temporary files included)
-    fs::create_directories(extractDir, ec);
+    platform::CreateFolders(extractDir, ec); // (a new game's folder is this one, renamed into place)
     if (ec)
     {
         Fail(task, "Cannot create game folder", "Cannot create game folder for game " + id + ": " + ec.message());

@@ -17,6 +17,7 @@
 #include "online/network_client.h"
 #include "online/worker_group.h"
 #include "platform/atomic_file.h"
+#include "platform/zip.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ std::string FirstLine(const std::string& text)
 bool GameUpdateJob::WriteVersionRecord(const std::string& path, const std::string& version)
 {
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    platform::CreateFolders(std::filesystem::path(path).parent_path(), ec);
     return platform::WriteFileAtomically(path, std::string_view(version)).ok;
 }
 

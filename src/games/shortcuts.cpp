@@ -24,6 +24,7 @@
 #include "platform/program_name.h"
 #include "platform/url_scheme.h"
 #include "platform/text_lines.h"
+#include "platform/zip.h"
 
 namespace fs = std::filesystem;
 
@@ -217,7 +218,7 @@ bool CreateStartMenuShortcut(int appid, const std::string& title, GameManager* g
         return false;
     }
     // (a fresh account may not have the menu folder yet: it is the standard place, so it is made)
-    fs::create_directories(folder, ec);
+    platform::CreateFolders(folder, ec);
     if (!fs::is_directory(folder, ec))
     {
         LogMessage(LogLevel::Error, "Start Menu folder does not exist: %s", folder.c_str());

@@ -9,6 +9,7 @@
 #include "online/cloud_save_service.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,9 @@ using nlohmann::json;
 //-----------------------------------------------------------------------------------------------------------
 
 namespace {
+
+// The size of an archive with no entries: its end record alone, without a comment.
+constexpr std::uintmax_t kLoneEndRecordSize = 22;
 
 // A rule's path as an archive name below the game's folder ("saves/slot1.dat"), or empty when it is
 // absolute, has a drive prefix or a NUL, climbs out with "..", or names the folder itself.
@@ -114,7 +118,7 @@ bool MakeFoldersBelow(const fs::path& root, const fs::path& relativeFolder)
         const fs::file_status status = fs::symlink_status(walked, ec);
         if (fs::is_directory(status))
             continue;
-        if (fs::exists(status) || !fs::create_directory(walked, ec) || ec)
+        if (fs::exists(status) || mkdir(walked.c_str(), platform::kInstalledModeBits) != 0)
             return false;
     }
     return true;
@@ -140,7 +144,7 @@ bool ReplaceFile(const fs::path& from, const fs::path& to)
 bool KeepBackup(const fs::path& file, const fs::path& backup)
 {
     std::error_code ec;
-    fs::create_directories(backup.parent_path(), ec);
+    platform::CreateFolders(backup.parent_path(), ec);
     fs::remove(backup, ec);
     fs::create_hard_link(file, backup, ec);
     if (!ec)
@@ -307,6 +311,7 @@ void LogExtractFailure(const std::string& zipPath, const platform::ZipExtractRes
         LogMessage(LogLevel::Error, "unzOpen failed for %s", zipPath.c_str());
         return;
     case platform::ZipFailure::ReadDirectory:
+    case platform::ZipFailure::NoEntries:
         LogMessage(LogLevel::Error, "Empty zip or cannot go to first file in %s", zipPath.c_str());
         return;
     case platform::ZipFailure::EntryInfo:
@@ -326,7 +331,6 @@ void LogExtractFailure(const std::string& zipPath, const platform::ZipExtractRes
         LogMessage(LogLevel::Error, "Cannot create file %s", result.failedPath.c_str());
         return;
     case platform::ZipFailure::None:
-    case platform::ZipFailure::NoEntries:
     case platform::ZipFailure::NoFiles:
     case platform::ZipFailure::ReadEntry:
     case platform::ZipFailure::WriteFile:
@@ -347,7 +351,8 @@ bool CloudSaveService::ExtractZip(const std::string& zipPath, const std::string&
         LogMessage(LogLevel::Error, "Zip file does not exist: %s", zipPath.c_str());
         return false;
     }
-    if (fs::file_size(zipPath, ec) == 0)
+    const std::uintmax_t zipSize = fs::file_size(zipPath, ec);
+    if (zipSize == 0)
     {
         LogMessage(LogLevel::Error, "Zip file is empty: %s", zipPath.c_str());
         return false;
@@ -357,7 +362,7 @@ bool CloudSaveService::ExtractZip(const std::string& zipPath, const std::string&
     const std::string cache = m_config ? m_config->GetAppCacheDir() : fs::path(zipPath).parent_path().string();
     const fs::path staging = fs::path(cache) / "cloudsave_staging" / std::to_string(appid);
     fs::remove_all(staging, ec);
-    fs::create_directories(staging, ec);
+    platform::CreateFolders(staging, ec);
     if (ec)
     {
         LogMessage(LogLevel::Error, "Failed to create directory %s", staging.c_str());
@@ -367,9 +372,10 @@ bool CloudSaveService::ExtractZip(const std::string& zipPath, const std::string&
     platform::ZipExtractOptions options;
     options.applyUnixMode = false;
     const platform::ZipExtractResult unpacked = platform::ExtractZip(zipPath, staging, options);
-    if (unpacked.failure == platform::ZipFailure::NoEntries)
+    // What a game whose save files do not exist yet uploads is an end record alone: nothing to restore, and
+    // no fault. An end record that counts no entries in a longer archive is damaged, whatever it holds.
+    if (unpacked.failure == platform::ZipFailure::NoEntries && zipSize == kLoneEndRecordSize)
     {
-        // (what a game whose save files do not exist yet uploads: nothing to restore, and no fault)
         fs::remove_all(staging, ec);
         LogMessage(LogLevel::Info, "Cloud save %s is empty: nothing to restore", zipPath.c_str());
         return true;
@@ -403,7 +409,7 @@ bool CloudSaveService::PlaceFiles(const std::string& staging, const std::string&
             files.push_back(it->path().lexically_relative(staging));
     std::sort(files.begin(), files.end());
 
-    fs::create_directories(target, ec);
+    platform::CreateFolders(target, ec);
     const fs::path backupRoot = GetBackupFolder(appid);
     bool backupStarted = false;
     bool result = true;

@@ -71,8 +71,9 @@ public:
     bool DownloadAndExtractSave(int appid, const std::string& installFolder);
     // Unpacks `zipPath` over `targetFolder` as described above, keeping replaced files in the backup
     // folder of `appid`. True when every entry was written and there was at least one file, and for an
-    // archive with no entries at all (an empty save: nothing to restore). An archive whose entries yield
-    // no file (links, refused names) is false; neither changes anything.
+    // archive that holds nothing but its end record (an empty save: nothing to restore). Any other archive
+    // that yields no file (links, refused names, an end record that counts no entries before data) is
+    // false; neither changes anything.
     bool ExtractZip(const std::string& zipPath, const std::string& targetFolder, int appid = 0);
     // Writes the archive of what the rules name below `installFolder`; false when it cannot be written.
     bool PackSaveFiles(const std::vector<SyncRule>& rules, const std::string& installFolder, const std::string& zipPath);

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -100,6 +101,13 @@ ZipExtractResult ExtractZip(const std::filesystem::path& archive, const std::fil
 // update program's copy into its folder) follows the extraction's rule: every folder below the root is
 // opened one component at a time without following symlinks, so a symlink inside the root (a Wine
 // prefix's "dosdevices/z:" pointing at "/") never carries a write out of it.
+
+// Creates `folder` and whichever of its parents are missing, as std::filesystem::create_directories does,
+// but each new folder with kInstalledModeBits (less the umask's bits) instead of 0777: under umask 000 a
+// folder that an install, update or restore makes would otherwise let any local user replace what it
+// holds. Folders that exist are left as they are. False, with `error` set, when a part cannot be made or
+// is not a folder.
+bool CreateFolders(const std::filesystem::path& folder, std::error_code& error);
 
 // Opens (creating missing folders, 0755) the folder `relative` below `root`. Returns a descriptor the
 // caller closes, or -1 with `error` set; `symlinkInTheWay` (may be null) tells that a symlink stands

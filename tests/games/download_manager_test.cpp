@@ -480,6 +480,31 @@ TEST_F(DownloadManagerTest, UnzipReportsEachChunkAndEndsWithTheTotal)
     EXPECT_FALSE(DownloadManager::UnzipFile((temp / "missing.zip").string(), (temp / "out2").string(), nullptr));
 }
 
+// Whatever the umask, no folder an installation makes lets another local user replace what it holds: the
+// game's folder and the library's "common" folder, a kept package's staging folders, the version records'
+// folder and the menu folder of a fresh account.
+TEST_F(DownloadManagerTest, UnderUmask000NoFolderAnInstallMakesIsWritableByOthers)
+{
+    const fs::path bare = temp / "bare";  // (a library without its "common" folder yet)
+    WriteFile(bare / "lib.qdf", "qdf::true");
+    demo.backend.SetRoute("GET", GamePath(kLighthouse) + "/manifest", testing_support::TextReply(""));
+    {
+        const testing_support::ScopedUmask scopedUmask(0);
+        games->InstallGame(kNorthern, Title(kNorthern), bare.string(), false, true, 0);
+        ASSERT_EQ(Finish(kNorthern), DownloadState::Completed) << downloads->GetError(kNorthern);
+        downloads->Update();
+        Install(kLighthouse, bare.string());
+        ASSERT_EQ(Finish(kLighthouse), DownloadState::Failed);
+    }
+    ASSERT_TRUE(fs::exists(bare / "common/NorthernFrontier/data/level1.dat"));
+    ASSERT_TRUE(fs::exists(bare / "downloading/1003/game.zip"));
+    EXPECT_EQ(testing_support::FoldersWritableByOthers(bare), std::vector<std::string>{});
+    ASSERT_TRUE(fs::exists(temp / "kzlsystem/game_versions/1001.tsv"));
+    EXPECT_EQ(testing_support::FoldersWritableByOthers(temp / "kzlsystem/game_versions"), std::vector<std::string>{});
+    ASSERT_TRUE(fs::exists(temp / "home/.local/share/applications/halvane-launcher-game-1001.desktop"));
+    EXPECT_EQ(testing_support::FoldersWritableByOthers(temp / "home/.local"), std::vector<std::string>{});
+}
+
 TEST_F(DownloadManagerTest, ContentIsMergedIntoItsBaseGame)
 {
     Install(kNorthern);

@@ -137,6 +137,17 @@ void MakeMethodUnknown(const fs::path& zip)
     WriteFile(zip, bytes);
 }
 
+// Sets the entry counts of the archive's end record to 0, so that a reader that trusts them sees no
+// entries, while its entries and directory stay in place ("unzip -l" still lists them).
+void ClearEndRecordCounts(const fs::path& zip)
+{
+    std::string bytes = ReadFile(zip);
+    const size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+    ASSERT_NE(end, std::string::npos);
+    bytes.replace(end + 8, 4, 4, '\0');  // (entries on this disk, entries in all)
+    WriteFile(zip, bytes);
+}
+
 struct FailureCase
 {
     const char* name;
@@ -153,6 +164,12 @@ TEST_F(UnpackPathsTest, WhatEndsAnUnpackingIsLoggedInEachReadersWords)
          "Failed to open zip file: %Z", "unzOpen failed for %Z"},
         {"no entries", [](const fs::path& zip, const fs::path&) { BuildZip(zip, {}); },
          "Zip has no files", "Cloud save %Z is empty: nothing to restore", false},
+        {"an end record counting no entries before entries",
+         [](const fs::path& zip, const fs::path&) {
+             BuildZip(zip, {{.name = "a.txt", .data = "a"}});
+             ClearEndRecordCounts(zip);
+         },
+         "Zip has no files", "Empty zip or cannot go to first file in %Z"},
         {"entry data cannot be opened",
          [](const fs::path& zip, const fs::path&) {
              BuildZip(zip, {{.name = "a.txt", .data = "a", .store = true}});
@@ -168,6 +185,8 @@ TEST_F(UnpackPathsTest, WhatEndsAnUnpackingIsLoggedInEachReadersWords)
         const fs::path zip = temp / (std::string(c.name) + ".zip");
         const fs::path target = temp / "out" / c.name;
         c.make(zip, target);
+        const size_t logged = LogText().size();
+        const auto lineSince = [&](const std::string& line) { return LogText().find(line, logged) != std::string::npos; };
         const auto expand = [&](std::string line) {
             for (const auto& [mark, value] : {std::pair{"%Z", zip.string()}, std::pair{"%T", target.string()}})
                 for (size_t at = line.find(mark); at != std::string::npos; at = line.find(mark))
@@ -175,9 +194,10 @@ TEST_F(UnpackPathsTest, WhatEndsAnUnpackingIsLoggedInEachReadersWords)
             return line;
         };
         EXPECT_FALSE(games->Updates().UnzipArchive(zip, target));
-        EXPECT_TRUE(Logged(expand(c.updateLine))) << LogText();
+        EXPECT_TRUE(lineSince(expand(c.updateLine))) << LogText();
         EXPECT_EQ(cloud->ExtractZip(zip, target, 7), !c.cloudFails);
-        EXPECT_TRUE(Logged(expand(c.cloudLine))) << LogText();
+        EXPECT_TRUE(lineSince(expand(c.cloudLine))) << LogText();
+        EXPECT_FALSE(fs::exists(target / "a.txt"));
     }
     EXPECT_TRUE(Logged("Unzip failed"));
 }

@@ -248,6 +248,30 @@ TEST_F(CloudSaveTest, ReplacedFilesAreKeptAsOneBackupGeneration)
     EXPECT_EQ(FilesBelow(backup), (std::map<std::string, std::string>{{"saves/s3.dat", "fresh"}}));
 }
 
+// Whatever the umask, the folders a restore makes (in the game's folder, for the backup, and the game's
+// folder itself when it is missing) are closed to other local users.
+TEST_F(CloudSaveTest, UnderUmask000NoFolderARestoreMakesIsWritableByOthers)
+{
+    Rules(R"([{"path":"saves","type":"folder"}])");
+    Put("saves/deep/s1.dat", "local");
+    StoreArchive({{"saves/deep/s1.dat", "cloud"}, {"saves/new/more/s2.dat", "fresh"}});
+    const fs::path backup = cloud->GetBackupFolder(kAppid);
+    const fs::path fresh = temp / "fresh/game";
+    {
+        const testing_support::ScopedUmask scopedUmask(0);
+        ASSERT_TRUE(cloud->DownloadAndExtractSave(kAppid, game.string()));
+        ASSERT_TRUE(cloud->DownloadAndExtractSave(kAppid, fresh.string()));
+    }
+    EXPECT_EQ(FilesBelow(backup), (std::map<std::string, std::string>{{"saves/deep/s1.dat", "local"}}));
+    EXPECT_EQ(FilesBelow(fresh), (std::map<std::string, std::string>{{"saves/deep/s1.dat", "cloud"},
+                                                                     {"saves/new/more/s2.dat", "fresh"}}));
+    EXPECT_EQ(testing_support::FoldersWritableByOthers(game / "saves/new"), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::FoldersWritableByOthers(backup.parent_path()), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::FoldersWritableByOthers(fs::path(config->GetAppCacheDir()) / "cloudsave_staging"),
+              std::vector<std::string>{});
+    EXPECT_EQ(testing_support::FoldersWritableByOthers(temp / "fresh"), std::vector<std::string>{});
+}
+
 TEST_F(CloudSaveTest, RuleRepliesAndTheirLogLines)
 {
     struct Case

@@ -353,24 +353,39 @@ TEST(ZipExtract, PermissionBitsFollowTheArchiveOnlyWhenAskedAndMadeOnUnix)
                               {.name = "shared/anyone.txt", .data = "a", .unixMode = 0100666},
                               {.name = "shared/anyone.sh", .data = "#!/bin/sh\n", .unixMode = 0100777},
                               {.name = "team.sh", .data = "#!/bin/sh\n", .unixMode = 0100770}});
-    // (no one but the owner may write what is unpacked, whatever the archive says)
+    // (no one but the owner may write what is unpacked, whatever the archive and the umask say: the target
+    // and the folders made above it included, and a target moved whole into a place whose folders are
+    // made on the way, as a new game's folder is)
     const std::map<std::string, std::pair<unsigned, unsigned>> expected = {
         // name: {mode with applyUnixMode, mode without}
+        {"..", {0755, 0755}},        {".", {0755, 0755}},
         {"tools", {0700, 0755}},     {"tools/run.sh", {0755, 0644}}, {"private.cfg", {0600, 0644}},
         {"suid.bin", {0755, 0644}},  {"nobits.txt", {0644, 0644}},   {"dos.txt", {0644, 0644}},
         {"dosdir", {0755, 0755}},    {"shared", {0755, 0755}},       {"shared/anyone.txt", {0644, 0644}},
         {"shared/anyone.sh", {0755, 0644}},                          {"team.sh", {0750, 0644}},
     };
-    for (bool apply : {true, false})
+    for (const mode_t mask : {022, 000})
     {
-        SCOPED_TRACE(apply ? "applyUnixMode" : "defaults");
-        const fs::path target = tmp / (apply ? "with" : "without");
-        ZipExtractOptions options;
-        options.applyUnixMode = apply;
-        const auto result = ExtractZip(tmp / "in.zip", target, options);
-        ASSERT_TRUE(result.ok) << result.error;
-        for (const auto& [name, modes] : expected)
-            EXPECT_EQ(ModeOf(target / name), apply ? modes.first : modes.second) << name;
+        for (bool apply : {true, false})
+        {
+            const std::string umaskName = mask == 0 ? "umask 000" : "umask 022";
+            SCOPED_TRACE(std::string(apply ? "applyUnixMode, " : "defaults, ") + umaskName);
+            const fs::path made = tmp / umaskName / (apply ? "with" : "without");
+            const fs::path target = made / "staging/extract";
+            const fs::path moved = made / "library/common/game";
+            {
+                const testing_support::ScopedUmask scopedUmask(mask);
+                ZipExtractOptions options;
+                options.applyUnixMode = apply;
+                const auto result = ExtractZip(tmp / "in.zip", target, options);
+                ASSERT_TRUE(result.ok) << result.error;
+                ASSERT_TRUE(platform::MoveTreeInto(target, moved).ok);
+            }
+            for (const auto& [name, modes] : expected)
+                EXPECT_EQ(ModeOf(moved / name), apply ? modes.first : modes.second) << name;
+            EXPECT_EQ(ModeOf(made / "library"), 0755u);
+            EXPECT_EQ(ModeOf(made / "staging"), 0755u);
+        }
     }
 }
 

@@ -1,6 +1,9 @@
 #include "support/temp_dir.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -60,6 +63,34 @@ std::vector<std::string> ListTree(const std::filesystem::path& root)
         out.push_back(std::filesystem::relative(it->path(), root).generic_string());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+std::vector<std::string> FoldersWritableByOthers(const std::filesystem::path& root)
+{
+    std::vector<std::string> open;
+    std::vector<std::string> names = ListTree(root);
+    names.insert(names.begin(), ".");
+    for (const std::string& name : names)
+    {
+        struct stat st{};
+        if (lstat((root / name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+            continue;
+        char mode[8];
+        std::snprintf(mode, sizeof(mode), "%o", static_cast<unsigned>(st.st_mode & 07777));
+        open.push_back(name + " " + mode);
+    }
+    std::sort(open.begin(), open.end());
+    return open;
+}
+
+ScopedUmask::ScopedUmask(mode_t mask)
+    : m_former(umask(mask))
+{
+}
+
+ScopedUmask::~ScopedUmask()
+{
+    umask(m_former);
 }
 
 } // namespace testing_support

@@ -1,6 +1,8 @@
 // A fresh folder per test, removed with everything in it when the object goes away.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,5 +29,21 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 // Every regular file, folder and symlink below `root`, as sorted paths relative to it.
 std::vector<std::string> ListTree(const std::filesystem::path& root);
+// `root` (as ".") and every folder below it that group or others may write, each as its path relative to
+// `root` and its mode in octal ("common/Game 777"), sorted. Symlinks are not followed.
+std::vector<std::string> FoldersWritableByOthers(const std::filesystem::path& root);
+
+// The process's umask is `mask` while this lives; the former one comes back after.
+class ScopedUmask
+{
+public:
+    explicit ScopedUmask(mode_t mask);
+    ~ScopedUmask();
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t m_former;
+};
 
 } // namespace testing_support

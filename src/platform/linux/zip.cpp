@@ -510,7 +510,7 @@ ZipExtractResult ExtractZip(const std::filesystem::path& archive, const std::fil
     }
 
     std::error_code ec;
-    std::filesystem::create_directories(target, ec);
+    CreateFolders(target, ec);
     x.folders.rootFd = open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (x.folders.rootFd < 0)
     {
@@ -566,6 +566,26 @@ std::vector<std::string> PathParts(const std::filesystem::path& relative)
 
 } // namespace
 
+bool CreateFolders(const std::filesystem::path& folder, std::error_code& error)
+{
+    error.clear();
+    std::filesystem::path walked;
+    for (const std::filesystem::path& part : folder)
+    {
+        walked /= part;
+        // (mkdir gives EEXIST for a folder that is there before it asks for the right to write beside it)
+        if (part.empty() || mkdir(walked.c_str(), kInstalledModeBits) == 0 || errno == EEXIST)
+            continue;
+        error.assign(errno, std::generic_category());
+        return false;
+    }
+    if (std::filesystem::is_directory(folder, error))
+        return true;
+    if (!error)
+        error = std::make_error_code(std::errc::not_a_directory);
+    return false;
+}
+
 int OpenFolderBelow(const std::filesystem::path& root, const std::filesystem::path& relative, std::string& error,
                     bool* symlinkInTheWay)
 {
@@ -618,7 +638,7 @@ ZipExtractResult MoveTreeInto(const std::filesystem::path& source, const std::fi
     // A new folder goes into place whole, in one step.
     if (fs::symlink_status(target, ec).type() == fs::file_type::not_found)
     {
-        fs::create_directories(target.parent_path(), ec);
+        CreateFolders(target.parent_path(), ec);
         if (!ec && rename(source.c_str(), target.c_str()) == 0)
         {
             result.ok = true;
@@ -631,7 +651,7 @@ ZipExtractResult MoveTreeInto(const std::filesystem::path& source, const std::fi
     }
 
     FolderChain chain;
-    fs::create_directories(target, ec);
+    CreateFolders(target, ec);
     chain.rootFd = open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (chain.rootFd < 0)
         return fail("cannot open target folder " + Quoted(target.string()) + ": " + SystemError(errno));
