@@ -53,14 +53,17 @@ LibraryFrame CopyLibraryFrame(UIApp& app)
     return frame;
 }
 
+std::string IconText(const char* glyph, const UIApp& app, const char* key)
+{
+    std::string text(glyph);
+    text += ' ';
+    text += app.Text(key);
+    return text;
+}
+
 std::string IconLabel(const char* glyph, const UIApp& app, const char* key)
 {
-    std::string label(glyph);
-    label += ' ';
-    label += app.Text(key);
-    label += "##";
-    label += key;
-    return label;
+    return KeyLabel(IconText(glyph, app, key), key);
 }
 
 void UIController::DrawLibrarySection(UIApp& app)
@@ -223,8 +226,9 @@ EntryStatus EntryStatusOf(const UIApp& app, const LibraryEntry& entry)
 {
     const bool running = entry.installed && app.games && app.games->IsGameRunning(entry.appid);
     const bool update = entry.installed && app.games && app.games->Updates().HasUpdate(entry.appid);
+    const bool updateFailed = update && !app.games->Updates().GetUpdateFailure(entry.appid).empty();
     const DownloadState download = !entry.installed && app.downloads ? app.downloads->GetState(entry.appid) : DownloadState::None;
-    return ChooseEntryStatus(entry.installed, running, update, download);
+    return ChooseEntryStatus(entry.installed, running, update, updateFailed, download);
 }
 
 void InstalledGameMenuItems(UIController& ui, UIApp& app, GameInfo& game)
