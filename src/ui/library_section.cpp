@@ -233,12 +233,15 @@ EntryStatus EntryStatusOf(const UIApp& app, const LibraryEntry& entry)
 
 void InstalledGameMenuItems(UIController& ui, UIApp& app, GameInfo& game)
 {
-    // (the desktop link is the launcher's own desktop entry for the game's launch link)
+    // (the desktop link is the launcher's own desktop entry for the game's launch link; one that cannot be
+    // made is told on the game's page as an installation's is)
     if (ImGui::MenuItem(KeyLabel(app.Text("create_shortcut"), "create_shortcut").c_str()) && !game.title.empty())
         QueueOrRun(app.writer, "desktop shortcut " + std::to_string(game.appid),
                    [appid = game.appid, title = game.title, games = app.games, downloads = app.downloads] {
-                       if (CreateDesktopShortcut(appid, title, games) && downloads)
-                           downloads->DismissShortcutNotice(appid);
+                       if (downloads)
+                           downloads->CreateGameDesktopShortcut(appid, title);
+                       else
+                           CreateDesktopShortcut(appid, title, games);
                    });
     if (ImGui::MenuItem(KeyLabel(app.Text("local_files"), "local_files").c_str()) && !game.exePath.empty())
         OpenFolder(app, FolderOfPath(game.exePath));

@@ -11,6 +11,7 @@
 #include "games/image_cache.h"
 #include "support/demo_catalogue.h"
 #include "games/library_manager.h"
+#include "games/shortcuts.h"
 #include "online/network_client.h"
 #include "online/account_service.h"
 #include "online/favorites_service.h"
@@ -32,6 +33,8 @@
 #include <optional>
 #include <set>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -1604,6 +1607,71 @@ TEST_F(LibraryScreensTest, AFailedUpdateStaysShownWithItsReasonUntilRetriedOrDis
     EXPECT_TRUE(Shown(updateButton));
     EXPECT_TRUE(Shown(offeredRow));
     app.games = &games;
+}
+
+// "Create desktop shortcut" in the game's menu where no shortcut can be made is told on the game's page
+// as an installation's is, and a shortcut made later puts the notice away. A file where the desktop
+// folder should be stops every user, root included; a desktop folder without write permission stops
+// everyone but root.
+TEST_F(LibraryScreensTest, AShortcutFromTheGameMenuThatCannotBeMadeIsToldOnTheGamesPage)
+{
+    const struct
+    {
+        const char* name;
+        bool rootWritesThrough;
+        std::function<void(const std::filesystem::path& desktop)> block;
+        std::function<void(const std::filesystem::path& desktop)> unblock;
+    } cases[] = {
+        {"a file where the desktop folder should be", false,
+         [](const std::filesystem::path& desktop) { testing_support::WriteFile(desktop, "not a folder"); },
+         [](const std::filesystem::path& desktop) {
+             std::filesystem::remove(desktop);
+             std::filesystem::create_directories(desktop);
+         }},
+        {"a desktop folder without write permission", true,
+         [](const std::filesystem::path& desktop) {
+             std::filesystem::create_directories(desktop);
+             std::filesystem::permissions(desktop, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+         },
+         [](const std::filesystem::path& desktop) { std::filesystem::permissions(desktop, std::filesystem::perms::owner_all); }},
+    };
+    Install(20, "Pixel Harbor");
+    DownloadManager downloads(nullptr, &games);
+    app.downloads = &downloads;
+    ui.SetActiveSection(NavSection_Library);
+    ui.selection.selectedIndex = 0;
+    ui.selection.libraryView = LibraryView::Game;
+    const std::string notice = app.Text("desktop_shortcut_failed");
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        if (cases[i].rootWritesThrough && geteuid() == 0)
+            continue;
+        platform::UserEnvironment user;
+        user.home = (temp / ("home" + std::to_string(i))).string();
+        const std::filesystem::path desktop = std::filesystem::path(user.home) / "Desktop";
+        std::filesystem::create_directories(user.home);
+        downloads.SetUserEnvironment(user);
+        cases[i].block(desktop);
+        const auto createShortcut = [&] {
+            Frame();
+            ASSERT_TRUE(Click("\xEE\x81\x81##gear_context_menu"));
+            ASSERT_TRUE(Click("Create desktop shortcut##create_shortcut"));
+            Frame();
+        };
+
+        createShortcut();
+        EXPECT_TRUE(downloads.DesktopShortcutFailed(20));
+        EXPECT_NE(FrameText().find(notice), std::string::npos);
+        EXPECT_TRUE(Shown("Close##dismiss_shortcut_notice"));
+
+        cases[i].unblock(desktop);
+        createShortcut();
+        EXPECT_TRUE(std::filesystem::is_regular_file(desktop / GameShortcutFileName(20)));
+        EXPECT_FALSE(downloads.DesktopShortcutFailed(20));
+        EXPECT_EQ(FrameText().find(notice), std::string::npos);
+    }
+    app.downloads = nullptr;
 }
 
 } // namespace
