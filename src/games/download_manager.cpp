@@ -666,25 +666,32 @@ std::string DownloadManager::ResolveVersion(int appid, const std::string& manife
     }
 }
 
+std::optional<platform::UserEnvironment> DownloadManager::ShortcutEnvironment() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_environment;
+}
+
+bool DownloadManager::CreateGameDesktopShortcut(int appid, const std::string& title)
+{
+    const std::optional<platform::UserEnvironment> environment = ShortcutEnvironment();
+    const bool created = environment ? CreateDesktopShortcut(appid, title, m_gameManager, *environment)
+                                     : CreateDesktopShortcut(appid, title, m_gameManager);
+    std::lock_guard lock(m_mutex);
+    if (created)
+        m_missingShortcuts.erase(appid);
+    else
+        m_missingShortcuts.insert(appid);
+    return created;
+}
+
 void DownloadManager::CreateShortcuts(const DownloadTask& task)
 {
-    std::optional<platform::UserEnvironment> environment;
-    {
-        std::lock_guard lock(m_mutex);
-        environment = m_environment;
-    }
     // Their failures are logged where they happen and do not fail the installation; a desktop shortcut
     // the user asked for and does not get is also told on the game's page.
     if (task.createDesktopShortcut)
-    {
-        const bool created = environment ? CreateDesktopShortcut(task.appid, task.name, m_gameManager, *environment)
-                                         : CreateDesktopShortcut(task.appid, task.name, m_gameManager);
-        if (!created)
-        {
-            std::lock_guard lock(m_mutex);
-            m_missingShortcuts.insert(task.appid);
-        }
-    }
+        CreateGameDesktopShortcut(task.appid, task.name);
+    const std::optional<platform::UserEnvironment> environment = ShortcutEnvironment();
     if (task.createStartMenuShortcut)
     {
         if (environment)

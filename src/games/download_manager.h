@@ -163,6 +163,10 @@ public:
     // DismissShortcutNotice, a shortcut made later or a new installation of the game. UI thread.
     bool DesktopShortcutFailed(int appid) const;
     void DismissShortcutNotice(int appid);
+    // Makes the game's desktop shortcut where installations put theirs (the game's menu asks for one at
+    // any time): a failure is told as an installation's is, through DesktopShortcutFailed, and a shortcut
+    // made puts that notice away. Any thread. False when the shortcut could not be made.
+    bool CreateGameDesktopShortcut(int appid, const std::string& title);
 
     // At start, before any task runs: removes what a killed installation left in the staging folders
     // "<library>/downloading/<appid>" of `libraries`. The whole folder of a game that is installed goes
@@ -210,6 +214,8 @@ private:
     // The installed version: the back end's update information, else the manifest's version.
     std::string ResolveVersion(int appid, const std::string& manifestVersion) const;
     void CreateShortcuts(const DownloadTask& task);
+    // The folders shortcuts go to as SetUserEnvironment gave them; none: the process environment's.
+    std::optional<platform::UserEnvironment> ShortcutEnvironment() const;
 
     NetworkClient* m_network;
     GameManager* m_gameManager;

@@ -73,6 +73,26 @@ void GameUpdateJob::SetUpdateError(const std::string& text)
     m_updateError = text;
 }
 
+std::string GameUpdateJob::GetUpdateFailure(int appid) const
+{
+    std::lock_guard lock(m_updateErrorMutex);
+    const auto found = m_failures.find(appid);
+    return found == m_failures.end() ? std::string() : found->second;
+}
+
+void GameUpdateJob::DismissUpdateFailure(int appid)
+{
+    std::lock_guard lock(m_updateErrorMutex);
+    m_failures.erase(appid);
+}
+
+void GameUpdateJob::KeepFailure(int appid)
+{
+    std::lock_guard lock(m_updateErrorMutex);
+    if (!m_updateError.empty())
+        m_failures[appid] = m_updateError;
+}
+
 std::string GameUpdateJob::UpdateTempRoot() const
 {
     if (!m_updateTempFolder.empty())
@@ -92,6 +112,7 @@ void GameUpdateJob::StartUpdate(int appid, const std::string& downloadPath, cons
     }
     m_updateProgress.store(0.0f);
     SetUpdateError("");
+    DismissUpdateFailure(appid);
     const bool started = m_workers.Start([this, appid, downloadPath, newVersion] {
         try
         {
@@ -102,6 +123,7 @@ void GameUpdateJob::StartUpdate(int appid, const std::string& downloadPath, cons
             LogMessage(LogLevel::Error, "PerformUpdate failed for appid=%d: %s", appid, error.what());
             SetUpdateError("Update failed");
         }
+        KeepFailure(appid);
         m_updateInProgress.store(false);
     });
     if (!started)

@@ -4,9 +4,13 @@
 // unpacks it over the game's folder, writes the installed-version record, drops the offer and tells the
 // library, which rescans on the UI thread.
 //
+// A job that fails leaves its game's failure (the reason, in the words of GetUpdateError) until the
+// game's update is started again or the failure dismissed, so a user who was away still sees why the
+// game was not updated; another game's update leaves it as it is.
+//
 // Threads. Every call may come from any thread. The check and the job run on workers of the group handed
 // to the constructor, whose Stop also ends them (an unpacking included); one mutex guards the offers,
-// another the failure text, the flag and the progress are atomics.
+// another the failure text and the games' failures, the flag and the progress are atomics.
 #pragma once
 
 #include <atomic>
@@ -84,12 +88,17 @@ public:
     // The folder that holds the job's "KZLUpdate_<appid>" folders (the private temporary folder unless a
     // test gives another).
     void SetUpdateTempFolder(std::string folder);
-    // Starts the update job; while one runs, logs that and starts nothing.
+    // Starts the update job (and forgets the game's failure); while one runs, logs that and starts nothing.
     void StartUpdate(int appid, const std::string& downloadPath, const std::string& newVersion);
     // One update at a time, for all games.
     bool IsUpdateInProgress() const { return m_updateInProgress.load(); }
     float GetUpdateProgress() const { return m_updateProgress.load(); }
+    // The failure text of the running or last job, empty while it has none.
     std::string GetUpdateError() const;
+    // Why the last update of `appid` failed, empty when it did not or the failure was dismissed. Set as its
+    // job ends, before IsUpdateInProgress turns false.
+    std::string GetUpdateFailure(int appid) const;
+    void DismissUpdateFailure(int appid);
     // Unpacks an update package over `targetFolder` (existing files replaced, others kept). False when
     // the archive is missing, empty or corrupt, holds an entry that would land outside the folder, or
     // yields no file; a link entry is skipped with a warning.
@@ -99,6 +108,8 @@ private:
     // The update job, on its worker.
     void PerformUpdate(int appid, const std::string& downloadPath, const std::string& newVersion);
     void SetUpdateError(const std::string& text);
+    // The job's end: a failure text it left becomes the game's failure.
+    void KeepFailure(int appid);
     std::string UpdateTempRoot() const;
     // Writes an installed-version record, its folder made first; false when it cannot be written.
     static bool WriteVersionRecord(const std::string& path, const std::string& version);
@@ -118,5 +129,6 @@ private:
     std::atomic<bool> m_updateInProgress{false};
     std::atomic<float> m_updateProgress{0.0f};
     mutable std::mutex m_updateErrorMutex;
-    std::string m_updateError;
+    std::string m_updateError;                // under m_updateErrorMutex
+    std::map<int, std::string> m_failures;    // GetUpdateFailure; under m_updateErrorMutex
 };

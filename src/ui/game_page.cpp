@@ -255,9 +255,12 @@ void DrawPlayButton(UIApp& app, const PageGame& page, float buttonWidth)
     ImGui::PopStyleColor(2);
 }
 
-std::string UpdatePath(int appid)
+// Starts the game's offered update (nothing when the offer has gone meanwhile).
+void StartOfferedUpdate(GameUpdateJob& updates, int appid)
 {
-    return "/api/games/" + std::to_string(appid) + "/update/download";
+    const std::string version = updates.GetAvailableUpdateVersion(appid);
+    if (!version.empty())
+        updates.StartUpdate(appid, "/api/games/" + std::to_string(appid) + "/update/download", version);
 }
 
 void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadState downloadState, float buttonWidth)
@@ -270,6 +273,8 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
     inputs.running = games.IsGameRunning(page.appid);
     inputs.hasUpdate = updates.HasUpdate(page.appid);
     inputs.updating = updates.IsUpdateInProgress();
+    const std::string updateFailure = updates.GetUpdateFailure(page.appid);
+    inputs.updateFailed = !updateFailure.empty();
     inputs.installedNow = !page.installed && games.IsGameInstalled(page.appid);
     inputs.downloadState = downloadState;
     DownloadManager* downloads = app.downloads;
@@ -294,34 +299,32 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
         DrawPlayButton(app, page, buttonWidth);
         break;
     case ActionRow::Updating:
-    {
+        // (a failure shows once the job has ended, in the row of its own below)
         ImGui::ProgressBar(updates.GetUpdateProgress(), ImVec2(buttonWidth, 20), "");
-        ImGui::TextUnformatted(IconLabel(kIconUpdate, app, "updating").c_str());
+        ImGui::TextUnformatted(IconText(kIconUpdate, app, "updating").c_str());
         RequestProgressFrames(0.5f);
-        const std::string error = updates.GetUpdateError();
-        if (!error.empty())
-        {
-            ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s", FailureReasonText(app, error).c_str());
-            ImGui::Dummy(ImVec2(0, 3));
-            if (ActionButton(IconLabel(kIconRetry, app, "retry"), ImVec2(buttonWidth, 36)))
-            {
-                // (the failed job may still be winding down: a click then is dropped, without a log line)
-                const std::string version = updates.GetAvailableUpdateVersion(page.appid);
-                if (!version.empty() && !updates.IsUpdateInProgress())
-                    updates.StartUpdate(page.appid, UpdatePath(page.appid), version);
-            }
-        }
+        break;
+    case ActionRow::UpdateFailed:
+    {
+        // Close (beside the reason, so that the buttons' line is no wider than Update's and the details
+        // beside it keep their room) forgets the failure, and the page offers Update again; Retry starts
+        // the update again.
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s: %s", app.Text("update_failed").c_str(),
+                           FailureReasonText(app, updateFailure).c_str());
+        ImGui::SameLine();
+        if (ImGui::Button(KeyLabel(app.Text("close"), "dismiss_update_failure").c_str()))
+            updates.DismissUpdateFailure(page.appid);
+        ImGui::Dummy(ImVec2(0, 3));
+        if (ActionButton(IconLabel(kIconRetry, app, "retry"), ImVec2(buttonWidth, 36)))
+            StartOfferedUpdate(updates, page.appid);
         break;
     }
     case ActionRow::Update:
         PushButtonColors(ImVec4(0.8f, 0.6f, 0, 1), ImVec4(1, 0.8f, 0, 1));
         ImGui::Dummy(ImVec2(0, 3));
         if (ActionButton(IconLabel(kIconUpdate, app, "update"), ImVec2(buttonWidth, 36)))
-        {
-            const std::string version = updates.GetAvailableUpdateVersion(page.appid);
-            if (!version.empty())
-                updates.StartUpdate(page.appid, UpdatePath(page.appid), version);
-        }
+            StartOfferedUpdate(updates, page.appid);
         ImGui::PopStyleColor(2);
         break;
     case ActionRow::Downloading:

@@ -89,9 +89,8 @@ void DrawCard(UIController& ui, UIApp& app, const LibraryFrame& frame, const Lib
     ImGui::TextWrapped("%s", entry.title.c_str());
     ImGui::PopFont();
     const EntryStatus status = EntryStatusOf(app, entry);
-    const ImVec4 statusColor = entry.installed                          ? kAccentGreen
-                               : status == EntryStatus::InstallFailed ? kAccentRed
-                                                                        : ImVec4(1, 0.5f, 0, 1);
+    const bool failed = status == EntryStatus::InstallFailed || status == EntryStatus::UpdateFailed;
+    const ImVec4 statusColor = failed ? kAccentRed : entry.installed ? kAccentGreen : ImVec4(1, 0.5f, 0, 1);
     ImGui::TextColored(ReadableAccent(app, statusColor), "%s", app.Text(GridCardStatusKey(status)).c_str());
 
     if (card.infoFade > 0.001f)

@@ -99,7 +99,7 @@ void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
         color = kAccentGreen;
     else if (status == EntryStatus::Update)
         color = kAccentBlue;
-    else if (status == EntryStatus::InstallFailed)
+    else if (status == EntryStatus::InstallFailed || status == EntryStatus::UpdateFailed)
         color = kAccentRed;
     else if (status == EntryStatus::NotInstalled)
         color = ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled);

@@ -188,10 +188,16 @@ LibraryGroups SplitFavorites(const std::vector<LibraryEntry>& entries)
     return groups;
 }
 
-EntryStatus ChooseEntryStatus(bool installed, bool running, bool hasUpdate, DownloadState downloadState)
+EntryStatus ChooseEntryStatus(bool installed, bool running, bool hasUpdate, bool updateFailed, DownloadState downloadState)
 {
     if (installed)
-        return running ? EntryStatus::Running : hasUpdate ? EntryStatus::Update : EntryStatus::Installed;
+    {
+        if (running)
+            return EntryStatus::Running;
+        if (!hasUpdate)
+            return EntryStatus::Installed;
+        return updateFailed ? EntryStatus::UpdateFailed : EntryStatus::Update;
+    }
     return downloadState == DownloadState::Failed ? EntryStatus::InstallFailed : EntryStatus::NotInstalled;
 }
 
@@ -203,6 +209,8 @@ const char* ListRowMarkKey(EntryStatus status)
         return "status_running";
     case EntryStatus::Update:
         return "status_update";
+    case EntryStatus::UpdateFailed:
+        return "status_update_failed";
     case EntryStatus::InstallFailed:
         return "status_install_failed";
     case EntryStatus::Installed:
@@ -218,6 +226,8 @@ const char* GridCardStatusKey(EntryStatus status)
     {
     case EntryStatus::InstallFailed:
         return "install_failed";
+    case EntryStatus::UpdateFailed:
+        return "update_failed";
     case EntryStatus::NotInstalled:
         return "not_installed";
     case EntryStatus::Running:
@@ -342,7 +352,9 @@ ActionRow ChooseActionRow(const GameStateInputs& state)
             return ActionRow::Stop;
         if (!state.hasUpdate)
             return ActionRow::Play;
-        return state.updating ? ActionRow::Updating : ActionRow::Update;
+        if (state.updating)
+            return ActionRow::Updating;
+        return state.updateFailed ? ActionRow::UpdateFailed : ActionRow::Update;
     }
     if (state.installedNow)
         return ActionRow::Play;

@@ -84,11 +84,12 @@ enum class EntryStatus
 {
     Running,        // the installed game runs
     Update,         // installed, an update is offered
+    UpdateFailed,   // installed, an update is offered and its last attempt failed (its page says why)
     Installed,
     InstallFailed,  // not installed, and its installation failed (its page says why and offers a retry)
     NotInstalled,
 };
-EntryStatus ChooseEntryStatus(bool installed, bool running, bool hasUpdate, DownloadState downloadState);
+EntryStatus ChooseEntryStatus(bool installed, bool running, bool hasUpdate, bool updateFailed, DownloadState downloadState);
 // The text key of the mark a list row shows after its title, or nullptr for none.
 const char* ListRowMarkKey(EntryStatus status);
 // The text key of the status line under a grid card's title.
@@ -156,8 +157,9 @@ enum class ActionRow
     Uninstalling,  // an uninstall runs (for any game): its progress
     Stop,          // the installed game runs
     Play,          // installed, no update (also an owned game that has just been installed)
-    Updating,      // the game's update runs: its progress, and a retry after an error
+    Updating,      // an update runs (one at a time for all games): its progress
     Update,        // an update is offered
+    UpdateFailed,  // the game's last update failed: the reason, a retry and a close
     Downloading,   // the download task runs (queued, or transferring): progress and speed
     Unpacking,     // the package is being unpacked
     Failed,        // the download task failed: the error and a retry
@@ -171,6 +173,7 @@ struct GameStateInputs
     bool running = false;
     bool hasUpdate = false;
     bool updating = false;       // an update runs (one at a time for all games)
+    bool updateFailed = false;   // the game's last update failed, and the failure was not dismissed
     bool installedNow = false;   // owned page, but the game library already holds the appid
     DownloadState downloadState = DownloadState::None;
 };

@@ -53,7 +53,9 @@ struct LibraryFrame
 };
 LibraryFrame CopyLibraryFrame(UIApp& app);
 
-// The glyph, one blank and the text of a language key.
+// The glyph, one blank and the text of a language key: a text to draw as it is.
+std::string IconText(const char* glyph, const UIApp& app, const char* key);
+// The same as a widget's label, kept under the key's ID ("##" and the key).
 std::string IconLabel(const char* glyph, const UIApp& app, const char* key);
 
 // The draw steps (UI thread).

@@ -53,14 +53,17 @@ LibraryFrame CopyLibraryFrame(UIApp& app)
     return frame;
 }
 
+std::string IconText(const char* glyph, const UIApp& app, const char* key)
+{
+    std::string text(glyph);
+    text += ' ';
+    text += app.Text(key);
+    return text;
+}
+
 std::string IconLabel(const char* glyph, const UIApp& app, const char* key)
 {
-    std::string label(glyph);
-    label += ' ';
-    label += app.Text(key);
-    label += "##";
-    label += key;
-    return label;
+    return KeyLabel(IconText(glyph, app, key), key);
 }
 
 void UIController::DrawLibrarySection(UIApp& app)
@@ -228,18 +231,22 @@ EntryStatus EntryStatusOf(const UIApp& app, const LibraryEntry& entry)
 {
     const bool running = entry.installed && app.games && app.games->IsGameRunning(entry.appid);
     const bool update = entry.installed && app.games && app.games->Updates().HasUpdate(entry.appid);
+    const bool updateFailed = update && !app.games->Updates().GetUpdateFailure(entry.appid).empty();
     const DownloadState download = !entry.installed && app.downloads ? app.downloads->GetState(entry.appid) : DownloadState::None;
-    return ChooseEntryStatus(entry.installed, running, update, download);
+    return ChooseEntryStatus(entry.installed, running, update, updateFailed, download);
 }
 
 void InstalledGameMenuItems(UIController& ui, UIApp& app, GameInfo& game)
 {
-    // (the desktop link is the launcher's own desktop entry for the game's launch link)
+    // (the desktop link is the launcher's own desktop entry for the game's launch link; one that cannot be
+    // made is told on the game's page as an installation's is)
     if (ImGui::MenuItem(KeyLabel(app.Text("create_shortcut"), "create_shortcut").c_str()) && !game.title.empty())
         QueueOrRun(app.writer, "desktop shortcut " + std::to_string(game.appid),
                    [appid = game.appid, title = game.title, games = app.games, downloads = app.downloads] {
-                       if (CreateDesktopShortcut(appid, title, games) && downloads)
-                           downloads->DismissShortcutNotice(appid);
+                       if (downloads)
+                           downloads->CreateGameDesktopShortcut(appid, title);
+                       else
+                           CreateDesktopShortcut(appid, title, games);
                    });
     if (ImGui::MenuItem(KeyLabel(app.Text("local_files"), "local_files").c_str()) && !game.exePath.empty())
         OpenFolder(app, FolderOfPath(game.exePath));

@@ -3,6 +3,8 @@
 // and in Russian, the plain window and the update, log-out and running-games dialogs over it; the
 // library's grid, a game page, the properties window, the install dialog and the page of a game while its
 // package downloads, with its speed graph, and the page of one whose desktop shortcut could not be made;
+// a game update running, then failed on its page and on the grid, and a shortcut the game's menu could
+// not make;
 // the store, the profile, every settings tab and the storage manager; the title bar on the light and the
 // gradient themes; the launcher's own sign-in popup, before and after a wrong password; a failed
 // installation in the list, on the grid and on its page; a game copied into a second library folder, and a
@@ -24,9 +26,40 @@ struct WindowPoint
 {
     int x, y;
 };
+
+// The middle of the item whose label ends with `ending` as the frame `frame` draws lays it out (the test
+// build's item hooks report every item), in window coordinates; nullopt when that frame has no such item.
+std::optional<WindowPoint> ItemPlace(const std::string& ending, const std::function<void()>& frame)
+{
+    struct Sink : ImGuiItemHookSink
+    {
+        std::string ending;
+        std::map<ImGuiID, ImRect> boxes;
+        std::optional<ImRect> found;
+    } sink;
+    sink.User = &sink;
+    sink.ending = ending;
+    sink.ItemAdd = [](void* user, ImGuiID id, const ImRect& box) { static_cast<Sink*>(user)->boxes[id] = box; };
+    sink.ItemInfo = [](void* user, ImGuiID id, const char* label, ImGuiItemStatusFlags) {
+        Sink& self = *static_cast<Sink*>(user);
+        if (label && std::string_view(label).ends_with(self.ending) && self.boxes.contains(id))
+            self.found = self.boxes[id];
+    };
+    ImGuiContext& context = *ImGui::GetCurrentContext();
+    context.TestEngine = &sink;
+    context.TestEngineHookItems = true;
+    frame();
+    context.TestEngine = nullptr;
+    context.TestEngineHookItems = false;
+    if (!sink.found)
+        return std::nullopt;
+    const ImVec2 middle = sink.found->GetCenter() - ImGui::GetMainViewport()->Pos;
+    return WindowPoint{static_cast<int>(middle.x), static_cast<int>(middle.y)};
+}
 constexpr WindowPoint kSecondCopyCard{840, 400};
 constexpr float kGridScrollNotches = 4.0f;
 constexpr WindowPoint kNotInstalledRow{150, 279};
+constexpr WindowPoint kGridMiddle{700, 400};
 
 TEST_F(LauncherScreensTest, ThemesLanguagesAndDialogs)
 {
@@ -204,6 +237,78 @@ TEST_F(LauncherScreensTest, ADesktopShortcutThatCouldNotBeMadeOnItsPage)
         ui.selection.libraryView = LibraryView::Game;
         Shoot(look, "shortcut_failed_page");
         EXPECT_TRUE(app->GetGameManager()->IsGameInstalled(game.appid));
+        StopLauncher();
+    }
+}
+
+// A game update whose download ends with the back end gone: while it runs, its line under the bar
+// (screens_<look>_update_running.png); then the page's reason with Retry and Close, the list's row and
+// the grid's card (screens_<look>_update_failed_page.png, _update_failed_grid.png). Then "Create desktop
+// shortcut" from the game's menu where a file stands in the desktop folder's place: the page tells so
+// (screens_<look>_menu_shortcut_failed_page.png).
+TEST_F(LauncherScreensTest, AFailedUpdateAndAShortcutFromTheMenuThatCannotBeMade)
+{
+    const Look looks[] = {{"dark", 0, "en"}, {"light", 1, "ru"}};
+    const std::string package = "/api/games/77/update/download";
+    for (const Look& look : looks)
+    {
+        SCOPED_TRACE(std::string(look.name) + " " + look.language);
+        if (!backend.IsRunning())  // (the look before stopped it)
+        {
+            ASSERT_TRUE(backend.Start());
+        }
+        backend.SetRoute("GET", "/api/games/77/update/info", testing_support::JsonReply(R"({"version":"2.0.0"})"));
+        testing_support::FakeReply stalled = testing_support::FileReply(std::string(400000, 'x'));
+        stalled.stallAfter = 150000;
+        stalled.stallFor = 60s;
+        backend.SetRoute("GET", package, stalled);
+        StartLauncher(look);
+        UIController& ui = *app->GetUIController();
+        GameUpdateJob& updates = app->GetGameManager()->Updates();
+        ProfileLibraryGame wind;
+        wind.appid = 77;
+        updates.CheckForUpdatesAsync({wind});
+        FramesWhile([&] { return !updates.HasUpdate(77); }, 10s);
+        ASSERT_TRUE(updates.HasUpdate(77));
+        ui.SetActiveSection(NavSection_Library);
+        ui.selection.selectedIndex = 0;
+        ui.selection.libraryView = LibraryView::Game;
+        Frames(2);
+        const auto clickItem = [&](const std::string& ending) {
+            const std::optional<WindowPoint> place = ItemPlace(ending, [&] { Frames(1); });
+            ASSERT_TRUE(place) << ending;
+            Click(place->x, place->y);
+        };
+        clickItem("##update");
+        FramesWhile([&] { return updates.GetUpdateProgress() < 0.3f; }, 10s);
+        Shoot(look, "update_running");
+        backend.Stop();
+        FramesWhile([&] { return updates.IsUpdateInProgress(); }, 30s);
+        ASSERT_EQ(updates.GetUpdateFailure(77), "Download failed");
+        Shoot(look, "update_failed_page");
+        // (the grid scrolled to the updated game's card, the third)
+        ui.selection = LibrarySelection{};
+        Frames(2);
+        x11.MovePointer(window, kGridMiddle.x, kGridMiddle.y);
+        Frames(2);
+        ImGui::GetIO().AddMouseWheelEvent(0.0f, -kGridScrollNotches);
+        Shoot(look, "update_failed_grid");
+        x11.MovePointer(window, 0, 0);
+
+        const fs::path desktop = sandbox.root / "home/Desktop";
+        WriteFile(desktop, "not a folder");
+        app->GetDownloadManager()->SetUserEnvironment(sandbox.User());
+        ui.selection.selectedIndex = 0;
+        ui.selection.libraryView = LibraryView::Game;
+        Frames(2);
+        clickItem("##dismiss_update_failure");
+        ASSERT_TRUE(updates.GetUpdateFailure(77).empty());
+        clickItem("##gear_context_menu");
+        clickItem("##create_shortcut");
+        FramesWhile([&] { return !app->GetDownloadManager()->DesktopShortcutFailed(77); }, 10s);
+        ASSERT_TRUE(app->GetDownloadManager()->DesktopShortcutFailed(77));
+        Shoot(look, "menu_shortcut_failed_page");
+        fs::remove(desktop);
         StopLauncher();
     }
 }

@@ -145,6 +145,7 @@ TEST_F(GameUpdateJobTest, FailuresAfterTheDownloadKeepTheOfferAndReportAChange)
             WriteFile(config->GetRootDir() + "/game_versions", "blocking");
         RunJob(*job);
         EXPECT_EQ(job->GetUpdateError(), c.error);
+        EXPECT_EQ(job->GetUpdateFailure(kAppid), c.error);
         EXPECT_EQ(library.changes, 1);
         EXPECT_TRUE(library.updated.empty());
         EXPECT_TRUE(job->HasUpdate(kAppid));
@@ -177,6 +178,32 @@ TEST_F(GameUpdateJobTest, ASecondStartWhileOneRunsIsRefused)
     ASSERT_TRUE(WaitUntil([&] { return !job->IsUpdateInProgress(); }));
     EXPECT_EQ(backend.RequestsTo("GET", kPackagePath).size(), 1u);
     EXPECT_EQ(library.updated, std::vector<int>{kAppid});
+}
+
+// A failed job leaves its game's failure until that game's update starts again or the failure is
+// dismissed; another game's update, failed or not, leaves it as it is.
+TEST_F(GameUpdateJobTest, AFailureStaysWithItsGameUntilItsUpdateStartsAgainOrIsDismissed)
+{
+    const std::string otherPackage = "/api/games/43/update/download";
+    backend.SetRoute("GET", kPackagePath, testing_support::TextReply("unavailable", 503));
+    RunJob(*job);
+    EXPECT_EQ(job->GetUpdateFailure(kAppid), "Download failed");
+
+    backend.SetRoute("GET", otherPackage, testing_support::FileReply(ReadFile(temp / "update.zip")));
+    job->StartUpdate(43, otherPackage, "2.0");
+    ASSERT_TRUE(WaitUntil([&] { return !job->IsUpdateInProgress(); }));
+    EXPECT_EQ(job->GetUpdateError(), "");
+    EXPECT_EQ(job->GetUpdateFailure(43), "");
+    EXPECT_EQ(job->GetUpdateFailure(kAppid), "Download failed");
+
+    job->DismissUpdateFailure(kAppid);
+    EXPECT_EQ(job->GetUpdateFailure(kAppid), "");
+    RunJob(*job);
+    EXPECT_EQ(job->GetUpdateFailure(kAppid), "Download failed");
+    backend.SetRoute("GET", kPackagePath, testing_support::FileReply(ReadFile(temp / "update.zip")));
+    RunJob(*job);
+    EXPECT_EQ(job->GetUpdateFailure(kAppid), "");
+    EXPECT_EQ(ReadFile(gameFolder / "game.sh"), "new");
 }
 
 TEST_F(GameUpdateJobTest, VersionRecordsHoldTheVersionAlone)

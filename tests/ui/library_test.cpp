@@ -13,6 +13,7 @@
 #include "games/shortcuts.h"
 #include "support/demo_catalogue.h"
 #include "games/library_manager.h"
+#include "games/shortcuts.h"
 #include "online/network_client.h"
 #include "online/account_service.h"
 #include "online/favorites_service.h"
@@ -29,10 +30,13 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -242,21 +246,24 @@ TEST(LibraryActionRow, EveryGameState)
         ActionRow row;
         bool ownedDetails;
     };
-    //                deleting installed running update updating installedNow downloadState
+    //                deleting installed running update updating updateFailed installedNow downloadState
     const Case cases[] = {
-        {"uninstall runs (any game)", {true, true, true, true, true, false, DownloadState::None}, ActionRow::Uninstalling, true},
-        {"uninstall runs, owned page", {true, false, false, false, false, false, DownloadState::Downloading}, ActionRow::Uninstalling, false},
-        {"installed, running", {false, true, true, true, false, false, DownloadState::None}, ActionRow::Stop, true},
-        {"installed", {false, true, false, false, false, false, DownloadState::None}, ActionRow::Play, true},
-        {"installed, update offered", {false, true, false, true, false, false, DownloadState::None}, ActionRow::Update, true},
-        {"installed, update running", {false, true, false, true, true, false, DownloadState::None}, ActionRow::Updating, true},
-        {"owned, installed meanwhile", {false, false, false, false, false, true, DownloadState::Completed}, ActionRow::Play, true},
-        {"owned, queued or downloading", {false, false, false, false, false, false, DownloadState::Downloading}, ActionRow::Downloading, false},
-        {"owned, unpacking", {false, false, false, false, false, false, DownloadState::Installing}, ActionRow::Unpacking, false},
-        {"owned, failed", {false, false, false, false, false, false, DownloadState::Failed}, ActionRow::Failed, false},
-        {"owned, no task", {false, false, false, false, false, false, DownloadState::None}, ActionRow::Install, true},
-        {"owned, completed", {false, false, false, false, false, false, DownloadState::Completed}, ActionRow::Install, true},
-        {"owned, cancelled", {false, false, false, false, false, false, DownloadState::Cancelled}, ActionRow::Install, true},
+        {"uninstall runs (any game)", {true, true, true, true, true, true, false, DownloadState::None}, ActionRow::Uninstalling, true},
+        {"uninstall runs, owned page", {true, false, false, false, false, false, false, DownloadState::Downloading}, ActionRow::Uninstalling, false},
+        {"installed, running", {false, true, true, true, false, true, false, DownloadState::None}, ActionRow::Stop, true},
+        {"installed", {false, true, false, false, false, false, false, DownloadState::None}, ActionRow::Play, true},
+        {"installed, update offered", {false, true, false, true, false, false, false, DownloadState::None}, ActionRow::Update, true},
+        {"installed, update running", {false, true, false, true, true, false, false, DownloadState::None}, ActionRow::Updating, true},
+        {"installed, update failed", {false, true, false, true, false, true, false, DownloadState::None}, ActionRow::UpdateFailed, true},
+        {"update failed, another update runs", {false, true, false, true, true, true, false, DownloadState::None}, ActionRow::Updating, true},
+        {"update failed, offer gone since", {false, true, false, false, false, true, false, DownloadState::None}, ActionRow::Play, true},
+        {"owned, installed meanwhile", {false, false, false, false, false, false, true, DownloadState::Completed}, ActionRow::Play, true},
+        {"owned, queued or downloading", {false, false, false, false, false, false, false, DownloadState::Downloading}, ActionRow::Downloading, false},
+        {"owned, unpacking", {false, false, false, false, false, false, false, DownloadState::Installing}, ActionRow::Unpacking, false},
+        {"owned, failed", {false, false, false, false, false, false, false, DownloadState::Failed}, ActionRow::Failed, false},
+        {"owned, no task", {false, false, false, false, false, false, false, DownloadState::None}, ActionRow::Install, true},
+        {"owned, completed", {false, false, false, false, false, false, false, DownloadState::Completed}, ActionRow::Install, true},
+        {"owned, cancelled", {false, false, false, false, false, false, false, DownloadState::Cancelled}, ActionRow::Install, true},
     };
     for (const Case& c : cases)
     {
@@ -269,33 +276,39 @@ TEST(LibraryActionRow, EveryGameState)
     EXPECT_EQ(SanitizeContextDlc(1000001), 0);
 }
 
-// What a list row and a grid card say besides the title: a failed installation shows on both, not only on
-// its page; a task that has not failed leaves an owned game "not installed".
+// What a list row and a grid card say besides the title: a failed installation or update shows on both,
+// not only on its page; a task that has not failed leaves an owned game "not installed".
 TEST(LibraryEntryStatus, EveryGameState)
 {
     struct Case
     {
         const char* state;
-        bool installed, running, update;
+        bool installed, running, update, updateFailed;
         DownloadState download;
         EntryStatus status;
         const char* rowMark;
         const char* cardLine;
     };
     const Case cases[] = {
-        {"installed, running", true, true, true, DownloadState::None, EntryStatus::Running, "status_running", "installed"},
-        {"installed, update offered", true, false, true, DownloadState::None, EntryStatus::Update, "status_update", "installed"},
-        {"installed", true, false, false, DownloadState::Failed, EntryStatus::Installed, nullptr, "installed"},
-        {"owned, failed", false, false, false, DownloadState::Failed, EntryStatus::InstallFailed, "status_install_failed",
+        {"installed, running", true, true, true, false, DownloadState::None, EntryStatus::Running, "status_running", "installed"},
+        {"installed, update offered", true, false, true, false, DownloadState::None, EntryStatus::Update, "status_update", "installed"},
+        {"installed, update failed", true, false, true, true, DownloadState::None, EntryStatus::UpdateFailed,
+         "status_update_failed", "update_failed"},
+        {"update failed, offer gone since", true, false, false, true, DownloadState::None, EntryStatus::Installed, nullptr,
+         "installed"},
+        {"installed", true, false, false, false, DownloadState::Failed, EntryStatus::Installed, nullptr, "installed"},
+        {"owned, failed", false, false, false, false, DownloadState::Failed, EntryStatus::InstallFailed, "status_install_failed",
          "install_failed"},
-        {"owned, no task", false, false, false, DownloadState::None, EntryStatus::NotInstalled, nullptr, "not_installed"},
-        {"owned, downloading", false, false, false, DownloadState::Downloading, EntryStatus::NotInstalled, nullptr, "not_installed"},
-        {"owned, cancelled", false, false, false, DownloadState::Cancelled, EntryStatus::NotInstalled, nullptr, "not_installed"},
+        {"owned, no task", false, false, false, false, DownloadState::None, EntryStatus::NotInstalled, nullptr, "not_installed"},
+        {"owned, downloading", false, false, false, false, DownloadState::Downloading, EntryStatus::NotInstalled, nullptr,
+         "not_installed"},
+        {"owned, cancelled", false, false, false, false, DownloadState::Cancelled, EntryStatus::NotInstalled, nullptr,
+         "not_installed"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.state);
-        const EntryStatus status = ChooseEntryStatus(c.installed, c.running, c.update, c.download);
+        const EntryStatus status = ChooseEntryStatus(c.installed, c.running, c.update, c.updateFailed, c.download);
         EXPECT_EQ(status, c.status);
         EXPECT_STREQ(ListRowMarkKey(status), c.rowMark);
         EXPECT_STREQ(GridCardStatusKey(status), c.cardLine);
@@ -562,6 +575,17 @@ protected:
             if (item.Label == label)
                 found.push_back(item);
         return found;
+    }
+    // Frames until `done` holds (10 s at most, a limit no passing run comes near); whether it holds.
+    bool FramesUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+        {
+            Frame();
+            std::this_thread::sleep_for(5ms);
+        }
+        return done();
     }
     // A double click: two clicks within the double-click time.
     void DoubleClick(const std::string& label)
@@ -941,26 +965,17 @@ TEST_F(LibraryScreensTest, AnInstalledGameStartsStopsAndIsRemovedFromItsPage)
     ui.selection.libraryView = LibraryView::Game;
     Frame();
 
-    const auto waitFor = [&](const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-        {
-            Frame();
-            std::this_thread::sleep_for(10ms);
-        }
-        return done();
-    };
     ASSERT_TRUE(Click("\xEE\x82\x93 Play##play"));
-    ASSERT_TRUE(waitFor([&] { return games.IsGameRunning(77); }));
+    ASSERT_TRUE(FramesUntil([&] { return games.IsGameRunning(77); }));
     Frame();
     ASSERT_TRUE(Click("\xEE\x83\x9B Close##close"));
-    ASSERT_TRUE(waitFor([&] { return !games.IsGameRunning(77); }));
+    ASSERT_TRUE(FramesUntil([&] { return !games.IsGameRunning(77); }));
     Frame();
     EXPECT_TRUE(Shown("\xEE\x82\x93 Play##play"));
 
     ASSERT_TRUE(Click("\xEE\x81\x81##gear_context_menu"));
     ASSERT_TRUE(Click("Uninstall##destruction"));
-    ASSERT_TRUE(waitFor([&] { return !games.IsDeleting(); }));
+    ASSERT_TRUE(FramesUntil([&] { return !games.IsDeleting(); }));
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(libraryFolder) / "appmanifest_77.acf"));
 }
@@ -1691,6 +1706,152 @@ TEST_F(LibraryScreensTest, ADesktopShortcutThatCouldNotBeMadeIsToldOnTheGamesPag
     EXPECT_FALSE(downloads.DesktopShortcutFailed(30));
     EXPECT_EQ(FrameText().find(app.Text("desktop_shortcut_failed")), std::string::npos);
     downloads.Shutdown();
+    app.downloads = nullptr;
+}
+
+// An update whose download fails (the back end answers it with 503, as one in trouble does) stays on the
+// game's page with its reason, Retry and Close, and as the list's and the grid's marks, however many
+// frames pass, until Retry starts it again or Close puts it away. While it runs, the line under its bar
+// reads as plain text.
+TEST_F(LibraryScreensTest, AFailedUpdateStaysShownWithItsReasonUntilRetriedOrDismissed)
+{
+    Own(R"([{"appid":20,"title":"Pixel Harbor"}])");
+    testing_support::WriteFile(temp / "kzlsystem/host.json",
+                               R"({"address":"127.0.0.1","port":)" + std::to_string(backend.Port()) + "}");
+    ASSERT_TRUE(config->LoadHostConfig());
+    backend.SetRoute("GET", "/api/games/20/update/info", testing_support::JsonReply(R"({"version":"2.0"})"));
+    // (each download is held until the test lets it go, so the running update can be looked at)
+    auto requests = std::make_shared<std::atomic<int>>(0);
+    auto released = std::make_shared<std::atomic<int>>(0);
+    testing_support::FakeRoute download;
+    download.path = "/api/games/20/update/download";
+    download.handler = [requests, released](const testing_support::RecordedRequest&) {
+        const int index = requests->fetch_add(1);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (released->load() <= index && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        return testing_support::TextReply("unavailable", 503);
+    };
+    backend.SetRoute(download);
+    GameManager updating(config.get(), network.get());
+    updating.Updates().SetUpdateTempFolder(temp.Path().string());
+    GameInfo game = Game(20, "Pixel Harbor");
+    game.exePath = libraryFolder + "/common/Pixel Harbor/game.sh";
+    updating.GetGames().push_back(game);
+    app.games = &updating;
+    GameUpdateJob& updates = updating.Updates();
+    updates.CheckForUpdatesAsync({Owned(20, "Pixel Harbor")});
+    ASSERT_TRUE(FramesUntil([&] { return updates.HasUpdate(20); }));
+
+    const std::string offeredRow = "Pixel Harbor \xE2\x80\x93 update available##row";
+    const std::string failedRow = "Pixel Harbor \xE2\x80\x93 update failed##row";
+    const std::string updateButton = std::string(kIconUpdate) + " Update##update";
+    const std::string retry = std::string(kIconRetry) + " Retry##retry";
+    const std::string failure = app.Text("update_failed") + ": " + app.Text("failure_download");
+    ui.SetActiveSection(NavSection_Library);
+    Frame();
+    ASSERT_TRUE(Click(offeredRow));
+    const auto runAndFail = [&](const std::string& button, int attempt) {
+        ASSERT_TRUE(Click(button));
+        ASSERT_TRUE(FramesUntil([&] { return requests->load() == attempt; }));
+        EXPECT_TRUE(updates.IsUpdateInProgress());
+        EXPECT_TRUE(updates.GetUpdateFailure(20).empty());
+        const std::string running = FrameText();
+        EXPECT_NE(running.find(std::string(kIconUpdate) + " " + app.Text("updating") + "\n"), std::string::npos) << running;
+        EXPECT_EQ(running.find("##"), std::string::npos) << running;
+        EXPECT_TRUE(Shown(offeredRow));
+        released->store(attempt);
+        ASSERT_TRUE(FramesUntil([&] { return !updates.IsUpdateInProgress(); }));
+        for (int frame = 0; frame < 5; ++frame)
+            Frame();
+        EXPECT_EQ(updates.GetUpdateFailure(20), "Download failed");
+        EXPECT_NE(FrameText().find(failure), std::string::npos);
+        EXPECT_TRUE(Shown(retry));
+        EXPECT_TRUE(Shown("Close##dismiss_update_failure"));
+        EXPECT_FALSE(Shown(updateButton));
+        EXPECT_TRUE(Shown(failedRow));
+    };
+    runAndFail(updateButton, 1);
+
+    // The grid's card says so too.
+    ui.selection = LibrarySelection{};
+    EXPECT_NE(FrameText().find(app.Text("update_failed")), std::string::npos);
+    ASSERT_TRUE(Click(failedRow));
+
+    // Retry downloads the update again (and fails again here); Close puts the failure away.
+    runAndFail(retry, 2);
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/games/20/update/download").size(), 2u);
+    ASSERT_TRUE(Click("Close##dismiss_update_failure"));
+    Frame();
+    EXPECT_TRUE(updates.GetUpdateFailure(20).empty());
+    EXPECT_EQ(FrameText().find(failure), std::string::npos);
+    EXPECT_TRUE(Shown(updateButton));
+    EXPECT_TRUE(Shown(offeredRow));
+    app.games = &games;
+}
+
+// "Create desktop shortcut" in the game's menu where no shortcut can be made is told on the game's page
+// as an installation's is, and a shortcut made later puts the notice away. A file where the desktop
+// folder should be stops every user, root included; a desktop folder without write permission stops
+// everyone but root.
+TEST_F(LibraryScreensTest, AShortcutFromTheGameMenuThatCannotBeMadeIsToldOnTheGamesPage)
+{
+    const struct
+    {
+        const char* name;
+        bool rootWritesThrough;
+        std::function<void(const std::filesystem::path& desktop)> block;
+        std::function<void(const std::filesystem::path& desktop)> unblock;
+    } cases[] = {
+        {"a file where the desktop folder should be", false,
+         [](const std::filesystem::path& desktop) { testing_support::WriteFile(desktop, "not a folder"); },
+         [](const std::filesystem::path& desktop) {
+             std::filesystem::remove(desktop);
+             std::filesystem::create_directories(desktop);
+         }},
+        {"a desktop folder without write permission", true,
+         [](const std::filesystem::path& desktop) {
+             std::filesystem::create_directories(desktop);
+             std::filesystem::permissions(desktop, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+         },
+         [](const std::filesystem::path& desktop) { std::filesystem::permissions(desktop, std::filesystem::perms::owner_all); }},
+    };
+    Install(20, "Pixel Harbor");
+    DownloadManager downloads(nullptr, &games);
+    app.downloads = &downloads;
+    ui.SetActiveSection(NavSection_Library);
+    ui.selection.selectedIndex = 0;
+    ui.selection.libraryView = LibraryView::Game;
+    const std::string notice = app.Text("desktop_shortcut_failed");
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        if (cases[i].rootWritesThrough && geteuid() == 0)
+            continue;
+        platform::UserEnvironment user;
+        user.home = (temp / ("home" + std::to_string(i))).string();
+        const std::filesystem::path desktop = std::filesystem::path(user.home) / "Desktop";
+        std::filesystem::create_directories(user.home);
+        downloads.SetUserEnvironment(user);
+        cases[i].block(desktop);
+        const auto createShortcut = [&] {
+            Frame();
+            ASSERT_TRUE(Click("\xEE\x81\x81##gear_context_menu"));
+            ASSERT_TRUE(Click("Create desktop shortcut##create_shortcut"));
+            Frame();
+        };
+
+        createShortcut();
+        EXPECT_TRUE(downloads.DesktopShortcutFailed(20));
+        EXPECT_NE(FrameText().find(notice), std::string::npos);
+        EXPECT_TRUE(Shown("Close##dismiss_shortcut_notice"));
+
+        cases[i].unblock(desktop);
+        createShortcut();
+        EXPECT_TRUE(std::filesystem::is_regular_file(desktop / GameShortcutFileName(20)));
+        EXPECT_FALSE(downloads.DesktopShortcutFailed(20));
+        EXPECT_EQ(FrameText().find(notice), std::string::npos);
+    }
     app.downloads = nullptr;
 }
 
