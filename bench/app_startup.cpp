@@ -16,10 +16,15 @@
 // the settings window while every fsync of the launcher takes 800 ms, and gives the longest frame after
 // each click (aim: no frame waits for the disk, under 100 ms); --frozen-backend times ten starts to the
 // first frame while the back end (the standalone fake back end) is stopped with SIGSTOP, so every request
-// hangs unanswered, on the signed-in road and on the menu entry's (aim: under 3 s each).
+// hangs unanswered, on the signed-in road and on the menu entry's (aim: under 3 s each); --partial-failure
+// counts the requests the signed-in launcher makes in its first minute (or S seconds) of a back end that
+// answers everything but the catalogue (503) and the pictures (404), with the catalogue's among them and the
+// most in any second (aim: within the back-offs: the catalogue once a ping, each picture at 0, 5, 15 and
+// 35 s, no burst).
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" app_startup_bench [--runs N] [--idle-only] [--screens-only]
 //                                                            [--only TEXT] [--slow-disk] [--frozen-backend]
+//                                                            [--partial-failure [S]]
 //
 // Prints each measurement (median of the runs) and the ratios; aims: at most 1.3x the bare program's time
 // and memory, under 0.5 % of one core while in the tray and under 1 % with the still window shown; the
@@ -71,6 +76,7 @@ struct Sandbox
     testing_support::TempDir root;
     testing_support::FakeBackend backend;
     fs::path launcherFolder;
+    testing_support::DemoCatalogue catalogue;
 };
 
 // The sandbox's folder that the programs see as "/tmp/halvane-<uid>" (halvane-private-runtime): their
@@ -131,9 +137,9 @@ bool PrepareSandbox(Sandbox& sandbox, std::size_t downloadSeconds)
     if (!sandbox.backend.Start())
         return false;
     // The demo catalogue: the launcher is online, loads the profile and the store as a user sees it.
-    const testing_support::DemoCatalogue catalogue = testing_support::BuildDemoCatalogue(sandbox.root / "backend");
-    WriteLongPackage(catalogue, 1001, kPackageBytesPerSecond * downloadSeconds);
-    testing_support::AddDemoRoutes(sandbox.backend, catalogue, kPackageBytesPerSecond);
+    sandbox.catalogue = testing_support::BuildDemoCatalogue(sandbox.root / "backend");
+    WriteLongPackage(sandbox.catalogue, 1001, kPackageBytesPerSecond * downloadSeconds);
+    testing_support::AddDemoRoutes(sandbox.backend, sandbox.catalogue, kPackageBytesPerSecond);
     testing_support::WriteFile(sandbox.launcherFolder / "kzlsystem/host.json",
                                R"({"address":"127.0.0.1","port":)" + std::to_string(sandbox.backend.Port()) + "}");
     testing_support::WriteFile(sandbox.launcherFolder / "userdata/bench/user.json",
@@ -454,6 +460,47 @@ std::vector<double> FrozenBackendStartTimes(const app_testing::X11Connection& x1
     return times;
 }
 
+// What the launcher asked of a back end in partial failure over a span of time.
+struct PartialFailureReading
+{
+    std::size_t requests = 0;
+    std::size_t catalogueRequests = 0;
+    std::size_t busiestSecond = 0;  // the most requests in any second of the span
+    double seconds = 0.0;
+};
+
+// The sandbox's back end turns into one in partial failure (the catalogue answers 503, every picture 404,
+// the rest as before), and the signed-in launcher runs against it for `seconds` from its start; the log's
+// request count is sampled every 100 ms.
+PartialFailureReading ReadPartialFailure(Sandbox& sandbox, const Program& launcher, int seconds)
+{
+    sandbox.backend.SetRoute("GET", "/api/games", testing_support::TextReply("<html>503 Service Unavailable</html>", 503));
+    for (const testing_support::DemoGame& game : sandbox.catalogue.games)
+        for (const testing_support::DemoImageSize& image : testing_support::kDemoImages)
+            sandbox.backend.SetRoute("GET", "/api/games/" + std::to_string(game.appid) + "/icons/" + image.name,
+                                     testing_support::TextReply("<html>404 Not Found</html>", 404));
+    sandbox.backend.ClearRequests();
+    PartialFailureReading reading;
+    const platform::ProcessId pid = Start(launcher, sandbox.launcherFolder);
+    if (pid == 0)
+        return reading;
+    const Clock::time_point start = Clock::now();
+    std::vector<std::size_t> samples{0};  // the count at each tenth of a second
+    for (int tenth = 1; tenth <= seconds * 10; ++tenth)
+    {
+        std::this_thread::sleep_until(start + tenth * 100ms);
+        samples.push_back(sandbox.backend.RequestCount());
+    }
+    reading.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    Stop(pid);
+    for (std::size_t i = 0; i + 10 < samples.size(); ++i)
+        reading.busiestSecond = std::max(reading.busiestSecond, samples[i + 10] - samples[i]);
+    reading.requests = samples.back();
+    reading.catalogueRequests = sandbox.backend.RequestsTo("GET", "/api/games").size();
+    testing_support::AddDemoRoutes(sandbox.backend, sandbox.catalogue, kPackageBytesPerSecond);
+    return reading;
+}
+
 template <class T>
 T Median(std::vector<T> values)
 {
@@ -497,6 +544,7 @@ int main(int argc, char** argv)
     bool screensOnly = false;
     bool slowDisk = false;
     bool frozenBackend = false;
+    int partialFailureSeconds = 0;
     bool runsGiven = false;
     std::string only;
     for (int i = 1; i < argc; ++i)
@@ -514,6 +562,8 @@ int main(int argc, char** argv)
             slowDisk = true;
         if (std::string(argv[i]) == "--frozen-backend")
             frozenBackend = true;
+        if (std::string(argv[i]) == "--partial-failure")
+            partialFailureSeconds = i + 1 < argc && std::atoi(argv[i + 1]) > 0 ? std::atoi(argv[i + 1]) : 60;
         if (std::string(argv[i]) == "--idle-only")
             idleOnly = true;
     }
@@ -543,8 +593,22 @@ int main(int argc, char** argv)
     const Program still{"app_still_probe", sandbox.launcherFolder / "app_still_probe", signedIn, "Halvane Launcher"};
     const Program screens{"app_screen_probe", sandbox.launcherFolder / "app_screen_probe", signedIn, "Halvane Launcher"};
 
-    if (slowDisk || frozenBackend)
+    if (slowDisk || frozenBackend || partialFailureSeconds > 0)
     {
+        if (partialFailureSeconds > 0)
+        {
+            std::printf("back end in partial failure (catalogue 503, pictures 404), signed-in launcher, %d s from "
+                        "its start\n", partialFailureSeconds);
+            for (int run = 0; run < (runsGiven ? runs : 1); ++run)
+            {
+                const PartialFailureReading reading = ReadPartialFailure(sandbox, launcher, partialFailureSeconds);
+                std::printf("run %d: %5zu requests (%.1f a minute), %zu of the catalogue, at most %zu in one second\n",
+                            run + 1, reading.requests,
+                            reading.seconds > 0.0 ? static_cast<double>(reading.requests) * 60.0 / reading.seconds : 0.0,
+                            reading.catalogueRequests, reading.busiestSecond);
+                std::fflush(stdout);
+            }
+        }
         if (slowDisk)
         {
             std::printf("settings window, \"autostart\" ticked then unticked, every fsync %ld ms: longest frame\n",

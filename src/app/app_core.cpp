@@ -240,16 +240,15 @@ void AppCore::BuildServices()
         m_runtimeFolder / kGamePipeName);
     m_connection = std::make_unique<ConnectionCheck>(m_networkClient.get(), m_ruzodService.get(),
                                                      m_accountService.get(), m_environment.connectionTimings);
-    // The images that failed while the back end was silent are worth a new try at its first answer,
-    // whichever request gets it (a ping, the store, an image). That answer also ends the offline state
-    // for every screen at once (the next ping may be a minute away); the screens read the connection
-    // check's flags each frame, so nothing here touches the interface (the handler runs on the thread of
-    // the request).
+    // The images that failed while the back end was away are worth a new try when it returns. The client's
+    // first answer after silence, whichever request gets it (a ping, the store, an image), goes to the
+    // connection check, which alone decides whether that is a return: it ends the offline state for every
+    // screen at once (the next ping may be a minute away), while an answer after one path's 5xx, with the
+    // back end reachable all along, changes nothing and so wipes no image's back-off. The screens read the
+    // connection check's flags each frame, so nothing here touches the interface (the handlers run on the
+    // thread of the request).
     m_connection->SetReturnHandler([cache = m_imageCache.get()] { cache->ForgetFailures(); });
-    m_networkClient->SetReturnHandler([cache = m_imageCache.get(), connection = m_connection.get()] {
-        cache->ForgetFailures();
-        connection->NoteBackEndAnswered();
-    });
+    m_networkClient->SetReturnHandler([connection = m_connection.get()] { connection->NoteBackEndAnswered(); });
     m_uiController = std::make_unique<UIController>();
     m_friendsManager = std::make_unique<FriendsManager>(m_networkClient.get(), m_configManager.get());
     m_socialWindow = std::make_unique<SocialWindow>(

@@ -34,6 +34,10 @@ void AppCore::ConnectUserInterface()
     m_uiApp.userSettings = m_userSettingsService.get();
     m_uiApp.isConnectionFailed = [this] { return IsConnectionFailed(); };
     m_uiApp.isOffline = [this] { return IsOffline(); };
+    m_uiApp.checkConnection = [connection = m_connection.get()] {
+        if (connection)
+            connection->CheckSoon();
+    };
     m_uiApp.setLowPowerMode = [this](bool lowPower) { SetLowPowerMode(lowPower); };
     m_uiApp.closeWindow = [this] { CloseWindow(); };
     m_uiApp.applyTheme = [this](int theme) { ApplyTheme(theme); };

@@ -705,8 +705,6 @@ std::optional<LoadedGameImage> ImageCache::DownloadGameImage(const GameImageRequ
             RemoveFile(temporary);
             return fail();
         }
-        // The back end answers with pictures again: what failed before is worth a new try at once.
-        ForgetFailures();
         LoadedGameImage loaded;
         if (!DecodeStoredFile(finalPath, request.maxTextureSize, loaded.image))
             return fail();

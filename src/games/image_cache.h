@@ -5,10 +5,10 @@
 // its first bytes and renamed into place. Pictures are decoded with SDL3_image, scaled down to what the
 // driver can hold, converted to RGBA and uploaded. Every texture is remembered by path, so asking for the
 // same image every frame costs two hash look-ups. An image that failed is tried again after a delay that
-// doubles with each failure in a row, from seconds up to a few minutes; and the failures are forgotten
-// (ForgetFailures) as soon as the back end answers again: an image downloads, or the connection check
-// finds the back end back after an outage. A back end that answers slowly or was away for a while so
-// loses no art for long.
+// doubles with each failure in a row, from seconds up to a few minutes, whatever other images or requests
+// meanwhile get; and the failures are forgotten (ForgetFailures) as soon as the connection check finds the
+// back end back after an outage. A back end that was away for a while so loses no art for long, and one
+// that answers everything but its pictures is not asked for them faster than their delays allow.
 //
 // A game image never makes a frame wait: the disk look-up, the download and the decoding run on a small
 // pool of loader threads (GameImageLoads), and GetGameImage answers 0 until the pixels are ready; the
@@ -205,9 +205,9 @@ public:
     bool IsRecentlyFailed(const std::string& key) const;
     // Logs "Marking failed: <key>", remembers the time and counts the failure. Any thread.
     void MarkFailed(const std::string& key);
-    // Forgets every failure, so the images are fetched again when next drawn: for the moment the back end
-    // answers again (an image arrived, or the connection check found it back after an outage), when what
-    // failed meanwhile says nothing about the images. Any thread.
+    // Forgets every failure, so the images are fetched again when next drawn: for the moment the connection
+    // check finds the back end back after an outage, when what failed meanwhile says nothing about the
+    // images. Any thread.
     void ForgetFailures();
     // Deletes every texture and forgets them; the failure memory stays.
     void Clear();

@@ -93,7 +93,7 @@ void ConnectionCheck::RunStartupCheck()
         }
     }
     // (a late reply is dropped where `reply` goes away)
-    NoteReachable(!m_connectionFailed.load());
+    NoteReachable(!m_connectionFailed.load(), CheckKind::StartUp);
 }
 
 //-----------------------------------------------------------------------------------------------------------
@@ -135,10 +135,14 @@ void ConnectionCheck::PingServer()
         return;
     if (m_pingInFlight.exchange(true))
         return;
+    {
+        std::lock_guard lock(m_recheckMutex);
+        m_lastPing = std::chrono::steady_clock::now();
+    }
     const HttpReply reply = m_client->GetReply("/api/ping", "");
     const bool answered = !reply.body.empty() && !IsBackEndOutage(reply);
     if (!m_workers.IsStopping())
-        RecordCheck(answered);
+        RecordCheck(answered, CheckKind::Ping);
     m_pingInFlight.store(false);
 }
 
@@ -146,10 +150,24 @@ void ConnectionCheck::NoteBackEndAnswered()
 {
     if (m_workers.IsStopping() || m_connecting.load())
         return;
-    RecordCheck(true);
+    RecordCheck(true, CheckKind::OtherAnswer);
 }
 
-void ConnectionCheck::RecordCheck(bool answered)
+void ConnectionCheck::CheckSoon()
+{
+    if (m_workers.IsStopping() || m_connecting.load() || m_pingInFlight.load())
+        return;
+    {
+        const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+        std::lock_guard lock(m_recheckMutex);
+        if (m_lastPing && now - *m_lastPing < m_timings.recheckGap)
+            return;
+        m_lastPing = now;
+    }
+    m_workers.Start([this] { PingServer(); });
+}
+
+void ConnectionCheck::RecordCheck(bool answered, CheckKind kind)
 {
     {
         std::lock_guard lock(m_statusMutex);
@@ -157,10 +175,10 @@ void ConnectionCheck::RecordCheck(bool answered)
         m_connectionFailed.store(!answered);
         m_offline.store(!answered);
     }
-    NoteReachable(answered);
+    NoteReachable(answered, kind);
 }
 
-void ConnectionCheck::NoteReachable(bool reachable)
+void ConnectionCheck::NoteReachable(bool reachable, CheckKind kind)
 {
     // (the start-up check and a ping may both report: one of them logs a change)
     const Reachability now = reachable ? Reachability::Reachable : Reachability::Lost;
@@ -172,10 +190,15 @@ void ConnectionCheck::NoteReachable(bool reachable)
         else if (!reachable)
             LogMessage(LogLevel::Info, "Connection to the server lost");
     }
-    // (what failed while no answer came, such as game images, is worth a new try now)
-    if (reachable && before != Reachability::Reachable && m_returnHandler)
+    // Only a return makes what failed while no answer came (game images) worth a new try before its own
+    // back-off is up; and only a return or the ping's own pace starts the unfinished loads again. (An
+    // answer to one request after a 5xx of another is no return while the pings get through: were it one,
+    // a catalogue that answers 503 would be fetched again, and every image's back-off wiped, at each answer
+    // to anything else.)
+    const bool returned = reachable && before != Reachability::Reachable;
+    if (returned && m_returnHandler)
         m_returnHandler();
-    if (reachable)
+    if (returned || (reachable && kind == CheckKind::Ping))
         RunUnfinishedLoads();
 }
 

@@ -7,17 +7,22 @@
 // 60 s while offline (as the ping that just ended found it), each ping on its own task and never two at a
 // time. A gateway's error page in place of the back end (back_end_outage.h) counts as no reply.
 //
-// Whenever the back end answers, the loads that have not succeeded yet (the catalogue; the profile with
-// its follow-ups while a token is stored) are started again, so a launcher started during an outage fills
-// its library once the back end returns. The first answer after none (at start, or after the back end was
-// lost) also runs the return handler, with which the application lets the image cache forget what failed
-// during the outage. The log gets one line when the back end is lost and one when it is back.
+// When the back end is found reachable after it was not (at start, or after it was lost), the loads that
+// have not succeeded yet (the catalogue; the profile with its follow-ups while a token is stored) are
+// started again, so a launcher started during an outage fills its library once the back end returns, and
+// the return handler runs, with which the application lets the image cache forget what failed during the
+// outage. While the back end stays reachable only the periodic ping starts those loads again, so a load
+// that failed on its own (one path answering 503) is retried at the ping's pace; an answer to any other
+// request starts nothing, or a back end that fails one path would be asked again at each answer to
+// another. The log gets one line when the back end is lost and one when it is back.
 //
 // A ping is not the only way to learn that the back end is back: the application's client tells of the
 // first answer to any of its requests after silence (NetworkClient::SetReturnHandler), and
 // NoteBackEndAnswered takes that answer as a successful check. So the store, the title bar's connection
 // mark and the dialog come back with the first image, profile or update check that gets through, not up
-// to a minute later with the next ping of the offline interval.
+// to a minute later with the next ping of the offline interval. A screen that waits for the back end (the
+// store while it is unavailable) asks for a check of its own with CheckSoon, which pings at most once a
+// recheck gap.
 //
 // `AppCore` owns one: its start-up starts the check and the checker, its shut-down stops them, and it
 // answers IsConnectionFailed and IsOffline from here; the frame's connection dialog reads IsDialogShown,
@@ -35,6 +40,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "online/worker_group.h"
@@ -58,6 +64,9 @@ struct ConnectionTimings
     std::chrono::milliseconds startupWait{5000};
     std::chrono::milliseconds interval{30000};         // between pings while online
     std::chrono::milliseconds offlineInterval{60000};  // between pings while offline
+    // Between two checks asked for by CheckSoon (counted from the last ping of any kind): few enough that a
+    // user who waits on the store sees the back end's return within seconds, never a stream of pings.
+    std::chrono::milliseconds recheckGap{3000};
     // Told, on the checker thread, the wait chosen after each ping (tests wait for it instead of a time).
     std::function<void(std::chrono::milliseconds)> onIntervalChosen{};
 };
@@ -93,6 +102,10 @@ public:
     // of their services, so this never makes a request itself (the client runs its return handler under
     // a lock of its own) and never waits on the network.
     void NoteBackEndAnswered();
+    // Pings at once on a task of its own, unless the last ping began less than the recheck gap ago, a
+    // ping or the start-up check runs, or the check is stopped. For a screen that waits for the back end:
+    // it may call this on every frame. UI thread (or any); never waits on the network.
+    void CheckSoon();
 
     // The start-up check runs / the last check failed / the user went offline or a ping failed.
     bool IsConnecting() const;
@@ -111,11 +124,19 @@ private:
     // Sets the status text, then connection failed, then connecting, so that a reader who sees
     // connecting cleared also sees the outcome.
     void SetStartupOutcomeLocked(const char* status, bool failed);
+    // Who found the back end (un)reachable: a ping retries the unfinished loads even when nothing changed.
+    enum class CheckKind
+    {
+        StartUp,
+        Ping,
+        OtherAnswer,
+    };
     // Sets the state, the status text and the flags a check that did (not) get an answer leaves, then
     // notes the reachability.
-    void RecordCheck(bool answered);
-    // Records what the last check found, logs a change, and after an answer runs the unfinished loads.
-    void NoteReachable(bool reachable);
+    void RecordCheck(bool answered, CheckKind kind);
+    // Records what the last check found and logs a change; at a return runs the return handler and the
+    // unfinished loads, and after a ping that got an answer the unfinished loads.
+    void NoteReachable(bool reachable, CheckKind kind);
     void RunUnfinishedLoads();
 
     enum class Reachability
@@ -136,6 +157,9 @@ private:
     std::atomic<bool> m_offline{false};
     std::atomic<bool> m_pingInFlight{false};
     std::atomic<Reachability> m_reachability{Reachability::Unknown};
+    // When the last ping began (CheckSoon's gap); guarded by m_recheckMutex.
+    std::mutex m_recheckMutex;
+    std::optional<std::chrono::steady_clock::time_point> m_lastPing;
     mutable std::mutex m_statusMutex;
     std::string m_status;
 

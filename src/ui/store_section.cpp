@@ -1,7 +1,8 @@
 // The store section: the back end's catalogue as a searchable grid of cards. Top to bottom: the no-connection
-// message, or the loading, error or empty text, or the search field "##ruzod_search" and the cards
-// ("##ruzod_click", each with its header image, title and, while hovered, the ownership stripe). A click on a
-// card asks for the game details popup, where the game is bought or installed.
+// message with its Retry button ("##ruzod_retry"), or the loading, error or empty text, or the search field
+// "##ruzod_search" and the cards ("##ruzod_click", each with its header image, title and, while hovered, the
+// ownership stripe). A click on a card asks for the game details popup, where the game is bought or
+// installed.
 #include "ui/ui_controller.h"
 
 #include "games/game_manager.h"
@@ -51,12 +52,19 @@ void UIController::DrawRuzodList(UIApp& app)
     switch (DecideStoreView(flags))
     {
     case StoreView::NoConnection:
+        // A user who comes to the store wants to know whether the back end is back: showing this page asks
+        // (the connection check keeps such checks seconds apart), and so does the Retry button; a check
+        // that finds it back starts the catalogue's load.
+        app.CheckConnection();
         ImGui::BeginChild("RuzodList", ImVec2(0.0f, 0.0f), ImGuiChildFlags_Borders);
         ImGui::PushFont(nullptr, kNoConnectionIconSize);
         ImGui::TextColored(ImVec4(1.0f, 0.5f, 0.0f, 1.0f), "%s", kIconNoConnection);
         ImGui::SameLine(0.0f, 15.0f);
         ImGui::TextUnformatted(app.Text("ruzod_connection_error").c_str());
         ImGui::PopFont();
+        ImGui::Dummy(ImVec2(0.0f, 10.0f));
+        if (ImGui::Button(KeyLabel(app.Text("retry"), "ruzod_retry").c_str()))
+            app.CheckConnection();
         ImGui::EndChild();
         return;
     case StoreView::Loading:

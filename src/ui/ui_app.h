@@ -79,6 +79,9 @@ struct UIApp
     // The connection check's flags (false when not given).
     std::function<bool()> isConnectionFailed;
     std::function<bool()> isOffline;
+    // Asks the back end soon whether it is back (the connection check keeps such checks a few seconds
+    // apart, so a screen may ask on every frame).
+    std::function<void()> checkConnection;
     // Frames at most every 150 ms while set (the window went to the tray).
     std::function<void(bool)> setLowPowerMode;
     // The window's close: to the tray where one shows the icon, else minimised. Unset: hidden to the tray.
@@ -95,6 +98,11 @@ struct UIApp
     const std::string& Text(std::string_view key) const;
     bool ConnectionFailed() const { return isConnectionFailed && isConnectionFailed(); }
     bool Offline() const { return isOffline && isOffline(); }
+    void CheckConnection() const
+    {
+        if (checkConnection)
+            checkConnection();
+    }
 };
 
 // Opens a folder with the desktop's file manager: xdg-open, found on PATH, started through

@@ -10,6 +10,7 @@
 #include "app/connection_dialog.h"
 #include "core/logger.h"
 #include "games/game_manager.h"
+#include "games/image_cache.h"
 #include "imgui_internal.h"
 #include "item_hooks.h"
 #include "online/account_service.h"
@@ -36,6 +37,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <future>
 #include <mutex>
 #include <sstream>
@@ -584,6 +586,14 @@ protected:
     // The game a launch link asks the start to run (-1: none).
     virtual int PendingAppid() const { return -1; }
     void Frames(int count) { RunFrames(*app, count); }
+    // Frames until `condition` holds (15 s at most, a limit no passing run comes near).
+    bool FramesUntil(const std::function<bool()>& condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        while (!condition() && std::chrono::steady_clock::now() < deadline)
+            Frames(1);
+        return condition();
+    }
 
     static constexpr const char* kUserFile = R"({"isLoggedIn":true,"token":"t0k","username":"tester"})";
     Sandbox sandbox;
@@ -679,13 +689,13 @@ protected:
         backend.SetRoute("GET", "/api/games", testing_support::TextReply("<html>busy</html>", 503));
         started = backend.Start(port);
     }
-    // Frames until `condition` holds (15 s at most, a limit no passing run comes near).
-    bool FramesUntil(const std::function<bool()>& condition)
+    // Frames until the start's profile load and its (failing) catalogue load have ended.
+    bool FirstLoadsEnded()
     {
-        const auto deadline = std::chrono::steady_clock::now() + 15s;
-        while (!condition() && std::chrono::steady_clock::now() < deadline)
-            Frames(1);
-        return condition();
+        return FramesUntil([&] {
+            return app->GetAccountService()->IsProfileLoaded() && !app->GetRuzodService()->IsLoading() &&
+                   !backend.RequestsTo("GET", "/api/games").empty();
+        });
     }
     // The labels of the items the next frame lays out.
     std::vector<std::string> ItemsOfAFrame()
@@ -726,10 +736,7 @@ TEST_F(AppCoreReturnTest, TheFirstAnswerAfterAnOutageBringsBackTheStoreAndTheCon
 {
     if (!started)
         GTEST_SKIP() << "the back end's port was taken meanwhile";
-    ASSERT_TRUE(FramesUntil([&] {
-        return app->GetAccountService()->IsProfileLoaded() && !app->GetRuzodService()->IsLoading() &&
-               !backend.RequestsTo("GET", "/api/games").empty();
-    }));
+    ASSERT_TRUE(FirstLoadsEnded());
     ASSERT_FALSE(app->GetRuzodService()->IsLoaded());
     ASSERT_FALSE(app->IsConnectionFailed());
 
@@ -756,6 +763,93 @@ TEST_F(AppCoreReturnTest, TheFirstAnswerAfterAnOutageBringsBackTheStoreAndTheCon
     const std::string log = ReadFile(sandbox.Log());
     EXPECT_EQ(Occurrences(log, "[INFO]  Connection to the server lost\n"), 1u);
     EXPECT_EQ(Occurrences(log, "[INFO]  Connection to the server restored\n"), 1u);
+}
+
+// The store a user looks at while the back end is away asks whether it is back, a few seconds apart: the
+// catalogue comes with its return, though the next ping of the offline interval is an hour away and no
+// other request of the application gets an answer meanwhile.
+TEST_F(AppCoreReturnTest, TheStoreShownWhileTheBackEndIsAwayBringsTheCatalogueAtItsReturn)
+{
+    if (!started)
+        GTEST_SKIP() << "the back end's port was taken meanwhile";
+    ASSERT_TRUE(FirstLoadsEnded());
+    backend.Stop();
+    ASSERT_TRUE(FramesUntil([&] { return app->IsOffline(); }));
+    EXPECT_EQ(StoreCards(), -1);
+    const std::vector<std::string> labels = ItemsOfAFrame();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const std::string& label) {
+        return label.ends_with("##ruzod_retry");
+    }));
+
+    testing_support::AddDemoRoutes(backend, catalogue);
+    backend.ClearRequests();
+    if (!backend.Start(port))
+        GTEST_SKIP() << "the back end's port was taken meanwhile";
+    const auto back = std::chrono::steady_clock::now();
+    ASSERT_TRUE(FramesUntil([&] { return !app->IsOffline() && app->GetRuzodService()->IsLoaded(); }));
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - back).count();
+    EXPECT_EQ(StoreCards(), 4);
+    // (one check a gap, not one a frame; the checker's next ping is an hour away)
+    const size_t pings = backend.RequestsTo("GET", "/api/ping").size();
+    EXPECT_GE(pings, 1u);
+    EXPECT_LE(pings, 1u + static_cast<size_t>(seconds / 3.0));
+}
+
+// A back end in partial failure: everything answers but the catalogue (503) and the pictures (404). An
+// answer after the catalogue's 503 is no return while the pings get through, so no picture is asked for
+// faster than its back-off allows and the catalogue is not fetched again at each answer. The image cache's
+// clock is driven through a minute in steps of a second, each step's loads waited for.
+class AppCorePartialFailureTest : public AppCoreWindowTest
+{
+protected:
+    void Adjust(AppCoreEnvironment& environment) override
+    {
+        environment.connectionTimings.interval = 1h;
+        environment.connectionTimings.offlineInterval = 1h;
+        const testing_support::DemoCatalogue catalogue = testing_support::BuildDemoCatalogue(sandbox.root / "backend");
+        testing_support::AddDemoRoutes(backend, catalogue);
+        backend.SetRoute("GET", "/api/games", testing_support::TextReply("<html>busy</html>", 503));
+        for (const testing_support::DemoGame& game : catalogue.games)
+            for (const testing_support::DemoImageSize& image : testing_support::kDemoImages)
+                backend.SetRoute("GET", "/api/games/" + std::to_string(game.appid) + "/icons/" + image.name,
+                                 testing_support::TextReply("<html>not found</html>", 404));
+        started = backend.Start(port);
+    }
+    testing_support::FakeBackend backend;  // (outlives the application object: TearDown shuts it down first)
+    bool started = false;
+};
+
+TEST_F(AppCorePartialFailureTest, RequestsInAMinuteStayWithinTheBackOffs)
+{
+    if (!started)
+        GTEST_SKIP() << "the back end's port was taken meanwhile";
+    std::atomic<std::int64_t> elapsed{0};  // the image cache's time, in seconds after the start
+    const ImageCache::Clock::time_point start = ImageCache::Clock::now();
+    app->GetImageCache()->SetClock([&] { return start + std::chrono::seconds(elapsed.load()); });
+    const auto pictureRequests = [&] {
+        std::map<std::string, int> counts;
+        for (const testing_support::RecordedRequest& request : backend.Requests())
+            if (request.path.find("/icons/") != std::string::npos)
+                ++counts[request.path];
+        return counts;
+    };
+    ASSERT_TRUE(FramesUntil([&] {
+        return app->GetAccountService()->IsProfileLoaded() && !backend.RequestsTo("GET", "/api/games").empty() &&
+               !pictureRequests().empty();
+    }));
+    for (elapsed = 1; elapsed.load() <= 60; ++elapsed)
+    {
+        Frames(2);
+        ASSERT_TRUE(app->GetImageCache()->WaitForImageLoads(30s));
+        ASSERT_TRUE(FramesUntil([&] { return !app->GetRuzodService()->IsLoading(); }));
+    }
+    // Each picture at 0, 5, 15 and 35 s (its delays 5, 10, 20 and 40 s); the catalogue once, at the start.
+    const std::map<std::string, int> pictures = pictureRequests();
+    EXPECT_FALSE(pictures.empty());
+    for (const auto& [path, count] : pictures)
+        EXPECT_LE(count, 4) << path;
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/games").size(), 1u);
+    EXPECT_FALSE(app->IsOffline());
 }
 
 // A launcher whose data folder is laid out as the build lays it out, so start-up makes textures through

@@ -267,52 +267,62 @@ TEST_F(ImageCacheTest, ASlowImageIsShownOnceItAnswers)
     EXPECT_EQ(ImageRequests(1001, "header"), tried + 1);
 }
 
-// The first image the back end sends again makes every image that failed meanwhile worth a new try, long
-// before its own delay is up.
-TEST_F(ImageCacheTest, TheFailuresOfAnOutageAreForgottenAtTheFirstGoodAnswer)
+// A picture the back end does not have keeps to its own delay while others arrive: what another image
+// gets says nothing about this one.
+TEST_F(ImageCacheTest, AnImageThatArrivesLeavesTheFailedOnesToTheirDelays)
 {
-    const std::string header = ReadFile(testing_support::DemoImagePath(catalogue, 1001, "header"));
-    const std::string icon = ReadFile(testing_support::DemoImagePath(catalogue, 1002, "icon"));
-    backend.SetRoute("GET", "/api/games/1001/icons/header", testing_support::TextReply("<html>down</html>", 503));
-    backend.SetRoute("GET", "/api/games/1002/icons/icon", testing_support::TextReply("<html>down</html>", 503));
     cache.SetNetworkClient(client());
-    EXPECT_EQ(Loaded(1002, "icon"), 0u);
+    EXPECT_EQ(Loaded(1002, "missing"), 0u);  // 404
     now += kImageRetryFirstDelay;
-    EXPECT_EQ(Loaded(1002, "icon"), 0u);  // (twice in a row: its next try is 10 s away)
-    EXPECT_EQ(Loaded(1001, "header"), 0u);
-
-    // Back: the header's retry is the first good answer; the icon is fetched at once.
-    backend.SetRoute("GET", "/api/games/1001/icons/header", testing_support::FileReply(header));
-    backend.SetRoute("GET", "/api/games/1002/icons/icon", testing_support::FileReply(icon));
-    now += kImageRetryFirstDelay;
-    EXPECT_TRUE(cache.IsRecentlyFailed("1002|icon"));
-    const size_t iconTries = ImageRequests(1002, "icon");
+    EXPECT_EQ(Loaded(1002, "missing"), 0u);  // (twice in a row: its next try is 10 s away)
     EXPECT_NE(Loaded(1001, "header"), 0u);
-    EXPECT_FALSE(cache.IsRecentlyFailed("1002|icon"));
     EXPECT_NE(Loaded(1002, "icon"), 0u);
-    EXPECT_EQ(ImageRequests(1002, "icon"), iconTries + 1);
+    EXPECT_TRUE(cache.IsRecentlyFailed("1002|missing"));
+    EXPECT_EQ(Loaded(1002, "missing"), 0u);
+    EXPECT_EQ(ImageRequests(1002, "missing"), 2u);
+    now += ImageRetryDelay(2);
+    EXPECT_EQ(Loaded(1002, "missing"), 0u);
+    EXPECT_EQ(ImageRequests(1002, "missing"), 3u);
 }
 
-TEST_F(ImageCacheTest, AnyAnswerOfTheBackEndAfterAnOutageMakesTheImagesWorthANewTry)
+// Wired as the launcher wires them: the client's first answer after silence goes to the connection check,
+// whose return (after a ping found the back end lost) makes the images worth a new try; an answer after
+// one path's 5xx while the pings get through is no return and leaves every image to its delay.
+TEST_F(ImageCacheTest, OnlyTheBackEndsReturnMakesTheImagesWorthANewTry)
 {
-    // Wired as the launcher wires it: the client's first answer after silence forgets the failures.
-    client()->SetReturnHandler([this] { cache.ForgetFailures(); });
     const std::string icon = ReadFile(testing_support::DemoImagePath(catalogue, 1002, "icon"));
     backend.SetRoute("GET", "/api/games/1002/icons/icon", testing_support::TextReply("<html>down</html>", 503));
-    backend.SetRoute("GET", "/api/ping", testing_support::TextReply("<html>down</html>", 503));
+    backend.SetRoute("GET", "/api/games", testing_support::TextReply("<html>busy</html>", 503));
+    ConnectionTimings timings;
+    timings.interval = std::chrono::hours(1);
+    timings.offlineInterval = std::chrono::hours(1);
+    ConnectionCheck check(client(), nullptr, nullptr, timings);
+    check.SetReturnHandler([this] { cache.ForgetFailures(); });
+    client()->SetReturnHandler([&check] { check.NoteBackEndAnswered(); });
+    check.PingServer();  // (found: the back end is reachable)
     cache.SetNetworkClient(client());
     EXPECT_EQ(Loaded(1002, "icon"), 0u);
-    client()->Get("/api/ping", "");
-    EXPECT_TRUE(cache.IsRecentlyFailed("1002|icon"));  // (silence forgets nothing)
 
-    // Back: a request that is no image gets the first answer; the icon is fetched at once, long before
-    // its own delay is up.
+    // Partial failure: the catalogue answers 503, a missing picture 404 after it.
+    client()->Get("/api/games", "");
+    EXPECT_EQ(Loaded(1001, "missing"), 0u);
+    EXPECT_TRUE(cache.IsRecentlyFailed("1002|icon"));
+    EXPECT_EQ(ImageRequests(1002, "icon"), 1u);
+
+    // Lost, then back: a request that is no image gets the first answer; the icon is fetched at once,
+    // long before its own delay is up.
+    backend.SetRoute("GET", "/api/ping", testing_support::TextReply("<html>down</html>", 503));
+    check.PingServer();
+    ASSERT_TRUE(check.IsOffline());
+    EXPECT_TRUE(cache.IsRecentlyFailed("1002|icon"));  // (silence forgets nothing)
     backend.SetRoute("GET", "/api/games/1002/icons/icon", testing_support::FileReply(icon));
-    backend.SetRoute("GET", "/api/ping", testing_support::JsonReply(R"({"status":"ok"})"));
-    client()->Get("/api/ping", "");
+    client()->Get("/api/news", "");
+    EXPECT_FALSE(check.IsOffline());
     EXPECT_FALSE(cache.IsRecentlyFailed("1002|icon"));
     EXPECT_NE(Loaded(1002, "icon"), 0u);
+    EXPECT_EQ(ImageRequests(1002, "icon"), 2u);
     client()->SetReturnHandler(nullptr);
+    check.StopPeriodicConnectionCheck();
 }
 
 TEST_F(ImageCacheTest, DownloadedContentDecidesTheFileOrItsRejection)

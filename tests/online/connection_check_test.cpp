@@ -310,6 +310,80 @@ TEST_F(ConnectionCheckTest, TheClientsFirstAnswerAfterSilenceEndsTheOfflineState
     check->StopPeriodicConnectionCheck();
 }
 
+// A back end in partial failure: the pings get through while the catalogue answers 503. An answer to
+// another request after that 503 is no return, so it neither runs the return handler nor fetches the
+// catalogue again (each such fetch would answer 503 and arm the next); only the ping, at its own pace,
+// tries the catalogue again.
+TEST_F(ConnectionCheckTest, AnAnswerAfterOnePathsFailureIsNoReturnWhileThePingsGetThrough)
+{
+    backend.SetRoute("GET", "/api/games", testing_support::JsonReply("<html>busy</html>", 503));
+    ServeCountedPings();
+    timings.interval = 600s;
+    Build(client.get(), "");
+    std::atomic<int> returns{0};
+    check->SetReturnHandler([&] { ++returns; });
+    client->SetReturnHandler([this] { check->NoteBackEndAnswered(); });  // (as the application wires them)
+    check->PingServer();
+    ASSERT_TRUE(WaitUntil([&] { return !backend.RequestsTo("GET", "/api/games").empty() && !store->IsLoading(); }));
+    EXPECT_EQ(returns.load(), 1);
+
+    // Pictures the back end does not have: each answer comes after the catalogue's 503.
+    for (int picture = 0; picture < 10; ++picture)
+    {
+        std::thread([this, picture] { client->Get("/api/games/100" + std::to_string(picture) + "/icons/header", ""); }).join();
+        ASSERT_TRUE(WaitUntil([&] { return !store->IsLoading(); }));
+    }
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/games").size(), 1u);
+    EXPECT_EQ(returns.load(), 1);
+    EXPECT_FALSE(check->IsOffline());
+
+    check->PingServer();
+    ASSERT_TRUE(WaitUntil([&] { return backend.RequestsTo("GET", "/api/games").size() == 2u && !store->IsLoading(); }));
+    EXPECT_EQ(returns.load(), 1);
+    client->SetReturnHandler(nullptr);
+    check->StopPeriodicConnectionCheck();
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/games").size(), 2u);
+}
+
+// A screen that waits for the back end (the store while it is unavailable) asks on every frame; one ping
+// goes out per gap, and the one that finds the back end back brings the catalogue at once, with the next
+// ping of the offline interval ten minutes away.
+TEST_F(ConnectionCheckTest, AScreensChecksPingOnceAGapAndTheReturnBringsTheCatalogue)
+{
+    // (the start-up check's request is held until the test lets it go)
+    std::atomic<bool> released{false};
+    testing_support::FakeRoute version;
+    version.path = "/api/launcher/version";
+    version.handler = [&](const testing_support::RecordedRequest&) {
+        WaitUntil([&] { return released.load(); });
+        return testing_support::JsonReply(R"({"error":"busy"})", 503);
+    };
+    backend.SetRoute(version);
+    backend.SetRoute("GET", "/api/games", testing_support::JsonReply("[]"));
+    ServeCountedPings();
+    timings.recheckGap = 600s;
+    Build(client.get(), "");
+    check->StartServerConnection();
+    check->CheckSoon();  // (the start-up check's outcome comes first)
+    released = true;
+    ASSERT_TRUE(WaitUntil([&] { return !check->IsConnecting(); }));
+    ASSERT_TRUE(check->IsConnectionFailed());
+    EXPECT_TRUE(backend.RequestsTo("GET", "/api/ping").empty());
+
+    for (int frame = 0; frame < 50; ++frame)
+        check->CheckSoon();
+    ASSERT_TRUE(WaitUntil([&] { return store->IsLoaded(); }));
+    EXPECT_FALSE(check->IsConnectionFailed());
+    EXPECT_EQ(check->GetStatus(), kPingStatusConnected);
+    for (int frame = 0; frame < 50; ++frame)
+        check->CheckSoon();
+    check->StopPeriodicConnectionCheck();  // (joins a ping that was started)
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/ping").size(), 1u);
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/games").size(), 1u);
+    check->CheckSoon();  // (stopped: nothing)
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/ping").size(), 1u);
+}
+
 // While the start-up check runs, its own outcome decides; once stopped, nothing changes any more.
 TEST_F(ConnectionCheckTest, AnAnswerLeavesTheStartupCheckAndAStoppedCheckAlone)
 {
