@@ -16,8 +16,8 @@ std::string RefusalSentence(const platform::FolderProblem& problem, bool russian
     switch (problem.refusal)
     {
     case platform::FolderRefusal::OtherUser:
-        return russian ? path + " принадлежит пользователю " + std::to_string(problem.owner) + "."
-                       : path + " belongs to user " + std::to_string(problem.owner) + ".";
+        return russian ? path + " принадлежит пользователю " + problem.ownerName + "."
+                       : path + " belongs to user " + problem.ownerName + ".";
     case platform::FolderRefusal::SymbolicLink:
         return russian ? path + " — символическая ссылка." : path + " is a symbolic link.";
     case platform::FolderRefusal::NotAFolder:
@@ -52,6 +52,13 @@ std::string AlreadyRunningNotice(std::string_view messagesLocale)
     if (IsRussianLocale(messagesLocale))
         return std::string(kAlreadyRunningMessage) + " Он не ответил на просьбу показать своё окно.";
     return "The launcher is already running. It did not answer the request to show its window.";
+}
+
+std::string StillEndingNotice(std::string_view messagesLocale)
+{
+    if (IsRussianLocale(messagesLocale))
+        return "Лаунчер ещё закрывается: он сохраняет свои файлы. Запустите его снова, когда он закроется.";
+    return "The launcher is still closing: it is saving its files. Start it again once it has closed.";
 }
 
 std::string NoRuntimeFolderNotice(std::string_view messagesLocale, const std::vector<platform::FolderProblem>& problems)

@@ -17,6 +17,10 @@ bool IsRussianLocale(std::string_view messagesLocale);
 // begins with kAlreadyRunningMessage.
 std::string AlreadyRunningNotice(std::string_view messagesLocale);
 
+// The launcher that holds the instance lock is on its way out (it writes its last files), and still was
+// when the start had waited for it as long as it may (InstanceEndingWait).
+std::string StillEndingNotice(std::string_view messagesLocale);
+
 // No runtime folder can be used: the notice names each refused folder and why (`problems` of
 // platform::RuntimeFolder), and how to get past it, each on a line of its own.
 std::string NoRuntimeFolderNotice(std::string_view messagesLocale, const std::vector<platform::FolderProblem>& problems);

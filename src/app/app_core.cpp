@@ -42,7 +42,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -68,16 +70,51 @@ AppCoreEnvironment DefaultAppCoreEnvironment()
     return environment;
 }
 
-platform::InstanceContact ContactRunningLauncher(const platform::UserEnvironment& user, const fs::path& runtime,
-                                                 platform::InstanceRequest request, std::chrono::milliseconds timeout)
+platform::InstanceContact ContactPastEnding(const std::function<platform::InstanceContact()>& contact,
+                                            const InstanceEndingWait& wait)
 {
-    platform::InstanceContact contact = platform::ContactRunningInstance(runtime, kInstanceLockName, request, timeout);
+    // (often enough that the start follows the end closely, rarely enough to cost nothing)
+    constexpr std::chrono::milliseconds kPoll{100};
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    std::optional<Clock::time_point> lastEnding;
+    for (;;)
+    {
+        const platform::InstanceContact answer = contact();
+        const Clock::time_point now = Clock::now();
+        if (answer == platform::InstanceContact::Ending)
+            lastEnding = now;
+        else if (answer != platform::InstanceContact::NoAnswer || !lastEnding || now - *lastEnding >= wait.grace)
+            return answer;
+        if (now - start >= wait.limit)
+            return platform::InstanceContact::Ending;
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
+namespace {
+
+// Asks the holder of the instance lock in `folder`, waiting for one on its way out (ContactPastEnding).
+platform::InstanceContact ContactLauncherIn(const fs::path& folder, platform::InstanceRequest request,
+                                            std::chrono::milliseconds timeout, const InstanceEndingWait& endingWait)
+{
+    return ContactPastEnding([&] { return platform::ContactRunningInstance(folder, kInstanceLockName, request, timeout); },
+                             endingWait);
+}
+
+} // namespace
+
+platform::InstanceContact ContactRunningLauncher(const platform::UserEnvironment& user, const fs::path& runtime,
+                                                 platform::InstanceRequest request, std::chrono::milliseconds timeout,
+                                                 const InstanceEndingWait& endingWait)
+{
+    const platform::InstanceContact contact = ContactLauncherIn(runtime, request, timeout, endingWait);
     if (contact != platform::InstanceContact::NotRunning)
         return contact;
     const fs::path earlier = platform::EarlierRuntimeFolder(user, runtime);
     if (earlier.empty())
         return contact;
-    return platform::ContactRunningInstance(earlier, kInstanceLockName, request, timeout);
+    return ContactLauncherIn(earlier, request, timeout, endingWait);
 }
 
 AppCore::AppCore()
@@ -98,13 +135,17 @@ AppCore::~AppCore() = default;
 
 bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pendingAppid)
 {
-    // The appid to start after the first scan, and the launch-link schemes, at every start.
+    // The appid to start after the first scan.
     m_pendingAppid = pendingAppid;
-    RegisterUrlSchemes();
-    // Nothing is logged when another launcher holds the lock: the log is not open yet.
+    // Nothing is logged or written when another launcher holds the lock, or none can be taken: the log is
+    // not open yet, and launch links must go on reaching a launcher that can start.
     if (!AcquireInstanceLock())
         return false;
     OpenLogAndConfiguration(userName);
+    // What interrupted writes left goes before the background writer writes anything; then the
+    // launch-link schemes, at every start, on that writer (the first frame waits for no disk).
+    RemoveLeftoversOfInterruptedWrites();
+    RegisterUrlSchemes();
     if (!CreateWindowWithContext())
         return false;
     BuildServices();
@@ -123,6 +164,7 @@ void AppCore::OpenLogAndConfiguration(std::string& userName)
     m_executablePath = m_environment.executablePath.string();
     const fs::path launcherFolder = m_environment.executablePath.parent_path();
     m_dataFolder = (launcherFolder / "kzlsystem").string();
+    m_libraryPath = (launcherFolder / kDefaultLibraryName).string();
     m_iconFontPath = (fs::path(m_dataFolder) / "OpenFontIcons.ttf").string();
 
     // The log. (The data folder is made first, so the very first start is logged too.)
@@ -134,6 +176,8 @@ void AppCore::OpenLogAndConfiguration(std::string& userName)
     // The configuration store, host.json and config.json, then the user's data folder and its user.json
     // (missing or broken files leave the defaults). Its saves go through the background writer.
     m_writer = std::make_unique<BackgroundWriter>();
+    if (m_environment.fileWriter)
+        m_writer->SetFileWriter(m_environment.fileWriter);
     m_configManager = std::make_unique<ConfigManager>(m_dataFolder, userName);
     m_configManager->SetBackgroundWriter(m_writer.get());
     m_configManager->LoadHostConfig();
@@ -277,15 +321,14 @@ void AppCore::StartGameLibrary()
     m_gameManager->ScanGames();
     m_gameManager->MergeFavorites();
     m_uiController->InvalidateInstalledGames();
-    // What interrupted installs and writes left goes before anything of ours writes into those folders
-    // again (a launch-link game below among it); the staging clean-up asks the scan what is installed.
+    // What interrupted installs left goes before anything of ours writes into those folders again (a
+    // launch-link game below among it); the staging clean-up asks the scan what is installed.
     m_downloadManager = std::make_unique<DownloadManager>(m_networkClient.get(), m_gameManager.get());
     {
         std::vector<std::filesystem::path> libraries;
         for (const LibraryFolder& folder : m_libraryManager->GetFoldersCopy())
             libraries.emplace_back(folder.path);
         m_downloadManager->CleanUpStaging(libraries);
-        RemoveInterruptedWritesAtStart(*m_configManager, libraries, m_environment.user);
     }
     // Cloud saves, brought in before a launch and sent after the game's end: in place before the pending
     // game below starts (its watcher reads the service from its own thread when the game ends).
@@ -395,12 +438,29 @@ void AppCore::RegisterUrlSchemes() const
     registration.executable = m_environment.executablePath;
     registration.arguments = {"--skip-update"};
     registration.schemes = {"kzl", "rvo"};
-    platform::RegisterUrlSchemes(registration, m_environment.user);
+    BackgroundWriter* writer = m_writer.get();
+    QueueOrRun(writer, kLaunchLinkDesktopFile, [writer, registration = std::move(registration), user = m_environment.user] {
+        const platform::UrlSchemeResult result = platform::RegisterUrlSchemes(
+            registration, user,
+            [writer](const fs::path& path, std::string_view bytes, unsigned mode) { return WriteFileNow(writer, path, bytes, mode); });
+        if (!result.error.empty())
+            LogMessage(LogLevel::Warn, "Launch links not registered: %s", result.error.c_str());
+    });
+}
+
+void AppCore::RemoveLeftoversOfInterruptedWrites()
+{
+    std::vector<fs::path> libraries = {m_libraryPath};
+    for (const LibraryFolder& folder : m_configManager->GetLibraryFolders())
+        if (folder.path != m_libraryPath)
+            libraries.emplace_back(folder.path);
+    RemoveInterruptedWritesAtStart(*m_configManager, libraries, m_environment.user);
 }
 
 // Only a launcher that holds the lock goes on (and only it opens, and so replaces, the log). Another start
 // hands the window request to the holder; it claims that a launcher runs only when the lock is held and
-// the holder did not answer. A start that can take no lock at all says why.
+// the holder did not answer. A holder on its way out is waited for, and the start then goes on. A start
+// that can take no lock at all says why.
 bool AppCore::AcquireInstanceLock()
 {
     const platform::FolderResult folder = platform::RuntimeFolder(m_environment.user);
@@ -410,10 +470,13 @@ bool AppCore::AcquireInstanceLock()
         return false;
     }
     // (a launcher that started while the temporary folder's name was refused may run on in the home's)
+    const auto contactIn = [&](const fs::path& runtime) {
+        return ContactLauncherIn(runtime, platform::InstanceRequest::Activate, m_environment.instanceAnswerTimeout,
+                                 m_environment.instanceEndingWait);
+    };
     platform::InstanceContact contact = platform::InstanceContact::NotRunning;
     if (const fs::path earlier = platform::EarlierRuntimeFolder(m_environment.user, folder.path); !earlier.empty())
-        contact = platform::ContactRunningInstance(earlier, kInstanceLockName, platform::InstanceRequest::Activate,
-                                                   m_environment.instanceAnswerTimeout);
+        contact = contactIn(earlier);
     // (twice: a holder that ends between the attempt and the request leaves the lock free)
     for (int attempt = 0; attempt < 2 && contact == platform::InstanceContact::NotRunning; ++attempt)
     {
@@ -429,11 +492,12 @@ bool AppCore::AcquireInstanceLock()
             ShowStartError([&](std::string_view locale) { return InstanceLockFailedNotice(locale, folder.path, error); });
             return false;
         }
-        contact = platform::ContactRunningInstance(folder.path, kInstanceLockName, platform::InstanceRequest::Activate,
-                                                   m_environment.instanceAnswerTimeout);
+        contact = contactIn(folder.path);
     }
     m_handedOver = contact == platform::InstanceContact::Done;
-    if (!m_handedOver)
+    if (contact == platform::InstanceContact::Ending)
+        ShowStartError([](std::string_view locale) { return StillEndingNotice(locale); });
+    else if (!m_handedOver)
         m_environment.showInfoMessage(kLauncherWindowTitle, AlreadyRunningNotice(m_environment.messagesLocale).c_str());
     return false;
 }
@@ -452,9 +516,8 @@ void AppCore::PrepareLibraryFolder()
 {
     // The default library folder beside the launcher joins the configured list (created with its marker
     // when missing); the list is saved and handed to the game library.
-    m_libraryPath = (m_environment.executablePath.parent_path() / "norvolibary").string();
     m_libraryManager = std::make_unique<LibraryManager>(m_libraryPath);
-    SetUpLibraryFolders(*m_libraryManager, *m_configManager, m_libraryPath);
+    SetUpLibraryFolders(*m_libraryManager, *m_configManager, m_libraryPath, m_writer.get());
     m_gameManager->SetLibraryManager(m_libraryManager.get());
 }
 
@@ -493,6 +556,9 @@ void AppCore::Shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    // A start from now on learns that this launcher is ending and waits for the lock, which goes once
+    // everything queued is on disk (seconds on a slow disk).
+    m_instanceLock.AnswerEnding(m_environment.instanceEndingAnswered);
     // Each phase undoes only what start-up made: after a failed Init some objects and contexts are missing.
     LogMessage(LogLevel::Info, "Application quitting");
     StopServices();
@@ -500,8 +566,9 @@ void AppCore::Shutdown()
     StopUserInterface();
     DestroyWindowWithContext();
     StopBackgroundWriter();
-    m_instanceLock.Release();
+    // (the last line first: the next start, free to begin once the lock goes, replaces the log)
     LogMessage(LogLevel::Info, "Cleanup complete, calling SDL_Quit");
+    m_instanceLock.Release();
     SDL_Quit();
 }
 

@@ -30,6 +30,7 @@
 #include "app/window_chrome.h"
 #include "online/account_service.h"
 #include "online/connection_check.h"
+#include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
 #include "platform/status_notifier.h"
@@ -64,6 +65,15 @@ inline constexpr const char* kAlreadyRunningMessage = "Лаунчер уже з�
 // How long a second launcher waits for the first one to show its window (a first one still starting up
 // answers from its first frame).
 inline constexpr std::chrono::milliseconds kInstanceAnswerTimeout{5000};
+
+// How long a start waits for a launcher that answers that it is ending (it writes what it queued, then lets
+// the lock go; seconds on a slow disk): as long as it keeps saying so and `grace` after its last such
+// answer (the lock goes a moment after it stops answering), but `limit` at most in all.
+struct InstanceEndingWait
+{
+    std::chrono::milliseconds limit{60000};
+    std::chrono::milliseconds grace{3000};
+};
 // The desktop entry that registers the launch-link schemes.
 inline constexpr const char* kLaunchLinkDesktopFile = "halvane-launcher-links.desktop";
 // Dear ImGui's own files, relative to the working directory. Its settings file goes through the background
@@ -88,15 +98,32 @@ struct AppCoreEnvironment
     AccountTimings accountTimings;             // the profile load's waits (tests shorten them)
     // How long a second launcher waits for the one holding the instance lock to answer (tests shorten it).
     std::chrono::milliseconds instanceAnswerTimeout = kInstanceAnswerTimeout;
+    // How long a start waits for a launcher on its way out (tests shorten it).
+    InstanceEndingWait instanceEndingWait;
+    // Called (on the instance lock's thread) each time this launcher, on its way out, answered a start that
+    // it is ending (tests).
+    std::function<void()> instanceEndingAnswered;
+    // How the background writer writes whole files; unset: platform::WriteFileAtomically (tests hold the
+    // writes, as a slow disk would).
+    platform::WholeFileWriter fileWriter;
 };
 
 // The running executable, the process environment, the terminal for messages and the Debian font folders.
 AppCoreEnvironment DefaultAppCoreEnvironment();
 
 // Asks the launcher that holds the instance lock in `runtime` (the user's RuntimeFolder), or else in the
-// earlier runtime folder of `user` (EarlierRuntimeFolder), to carry out `request`. Never takes the lock.
+// earlier runtime folder of `user` (EarlierRuntimeFolder), to carry out `request`. One that answers that it
+// is ending is waited for (`endingWait`), and the answer is then the next one's; Ending only when it is
+// still ending after that. Never takes the lock.
 platform::InstanceContact ContactRunningLauncher(const platform::UserEnvironment& user, const std::filesystem::path& runtime,
-                                                 platform::InstanceRequest request, std::chrono::milliseconds timeout);
+                                                 platform::InstanceRequest request, std::chrono::milliseconds timeout,
+                                                 const InstanceEndingWait& endingWait = {});
+
+// Calls `contact` until its answer is no longer Ending, waiting as `wait` says between the calls; returns
+// the last answer (Ending when the wait ran out). A NoAnswer within the grace after an Ending counts as
+// Ending: the holder stopped answering on its way to letting the lock go.
+platform::InstanceContact ContactPastEnding(const std::function<platform::InstanceContact()>& contact,
+                                            const InstanceEndingWait& wait);
 
 class AppCore
 {
@@ -109,18 +136,20 @@ public:
 
     // ---- Life cycle (UI thread)
 
-    // The start-up order: launch-link registration, the instance lock (when another launcher holds it,
-    // that launcher is asked to show its window, or the message "Лаунчер уже запущен." goes out, and the
-    // result is false with nothing logged), the log, the configuration files, the language, the window with
-    // its OpenGL 3.3 core context, the library folder, cursors, Dear ImGui with the fonts and the theme, the
-    // per-user statistics. False when another launcher runs or the window or its context cannot be made;
-    // Shutdown then undoes only what was made. `argc` and `argv` are not used; an empty `userName` selects
-    // the user folder "default".
+    // The start-up order: the instance lock (when another launcher holds it, that launcher is asked to
+    // show its window, or the message "Лаунчер уже запущен." goes out, and the result is false with nothing
+    // logged and nothing written; one on its way out is waited for), the log, the configuration files, what
+    // interrupted writes left, the launch-link registration (queued on the background writer), the
+    // language, the window with its OpenGL 3.3 core context, the library folder, cursors, Dear ImGui with
+    // the fonts and the theme, the per-user statistics. False when another launcher runs or the window or
+    // its context cannot be made; Shutdown then undoes only what was made. `argc` and `argv` are not used;
+    // an empty `userName` selects the user folder "default".
     bool Init(int argc, char** argv, std::string& userName, int pendingAppid);
     // After Init returned false: whether that was because another launcher runs and showed its window.
     bool HandedOverToRunningLauncher() const { return m_handedOver; }
-    // The shut-down order: saves the statistics and the configuration, takes down Dear ImGui, the cursors,
-    // the context and the window, waits for the background writer to write everything queued, releases the
+    // The shut-down order: from its first step until the lock goes, a start is answered that this launcher
+    // is ending; saves the statistics and the configuration, takes down Dear ImGui, the cursors, the
+    // context and the window, waits for the background writer to write everything queued, releases the
     // instance lock and quits SDL. Safe after a failed Init.
     void Shutdown();
     // One frame; always true.
@@ -137,7 +166,8 @@ public:
     // or more, and stores and saves the scale in the configuration. Does nothing before Dear ImGui is up.
     void SetUIScale(float scale);
     // Registers the launch-link schemes "kzl" and "rvo" with the desktop (the launcher started with
-    // "--skip-update" and the link). Failures are silent: clicked links then do not reach the launcher.
+    // "--skip-update" and the link), through the background writer once Init made it. A failure is only
+    // logged: clicked links then do not reach the launcher.
     void RegisterUrlSchemes() const;
     // Whether "changelog.txt" lies in the data folder; the user interface is told so when it exists.
     bool CheckChangelog();
@@ -197,6 +227,9 @@ private:
     void StopBackgroundWriter();     // what is queued reaches the disk, then the writer's thread ends
     // Steps of the phases
     bool AcquireInstanceLock();
+    // Removes what atomic writes interrupted by a crash left in our folders, the desktop's and the
+    // libraries, before the background writer writes there.
+    void RemoveLeftoversOfInterruptedWrites();
     // Tells the user why this start ends: `notice` in the user's language (and in English after it).
     void ShowStartError(const std::function<std::string(std::string_view locale)>& notice) const;
     std::string UserToOpen(const std::string& userName) const; // the user folder to open; see app_core.cpp

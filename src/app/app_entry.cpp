@@ -77,8 +77,9 @@ bool StartProgramBeside(const fs::path& launcherFolder, std::string_view program
 
 // Asks a running launcher to show its window, whether hidden, minimised or behind others, and to bring
 // it to the front. Whoever starts the launcher again (a menu entry, a link, the update program) wants
-// that window; a launcher that holds the lock but does not answer is reported on the terminal (a message
-// box would wait for a click, and cannot show Cyrillic under every locale).
+// that window; one on its way out is waited for (the road then goes on as with none running); a launcher
+// that holds the lock but does not answer is reported on the terminal (a message box would wait for a
+// click, and cannot show Cyrillic under every locale).
 platform::InstanceContact ShowRunningLauncher(std::chrono::milliseconds answerTimeout)
 {
     // (without a runtime folder no launcher can run: the start that would become one says why)
@@ -90,6 +91,8 @@ platform::InstanceContact ShowRunningLauncher(std::chrono::milliseconds answerTi
         ContactRunningLauncher(user, runtime.path, platform::InstanceRequest::Activate, answerTimeout);
     if (contact == platform::InstanceContact::NoAnswer)
         std::fprintf(stderr, "HalvaneLauncher: %s\n", AlreadyRunningNotice(MessagesLocale()).c_str());
+    else if (contact == platform::InstanceContact::Ending)
+        std::fprintf(stderr, "HalvaneLauncher: %s\n", StillEndingNotice(MessagesLocale()).c_str());
     return contact;
 }
 

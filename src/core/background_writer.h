@@ -41,8 +41,7 @@ public:
     using Job = std::function<void()>;
     // How the jobs write a whole file (platform::WriteFileAtomically unless a test gives another, for
     // instance one that holds the write as a slow disk would).
-    using FileWriter =
-        std::function<platform::FileWriteResult(const std::filesystem::path& path, std::string_view bytes, unsigned mode)>;
+    using FileWriter = platform::WholeFileWriter;
 
     // Starts the thread.
     BackgroundWriter();

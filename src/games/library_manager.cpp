@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/background_writer.h"
 #include "core/logger.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
@@ -591,35 +592,32 @@ void LibraryManager::ForgetFolderLocked(std::vector<LibraryFolder>::iterator fol
 // [SECTION] Start-up list
 //-----------------------------------------------------------------------------------------------------------
 
-void SetUpLibraryFolders(LibraryManager& libraries, ConfigManager& config, const std::string& libraryPath)
+void SetUpLibraryFolders(LibraryManager& libraries, ConfigManager& config, const std::string& libraryPath,
+                         BackgroundWriter* writer)
 {
     std::error_code ec;
     fs::create_directories(libraryPath, ec);
-    const fs::path marker = fs::path(libraryPath) / kLibraryMarkerName;
-    if (!fs::exists(marker, ec))
-        platform::WriteFileAtomically(marker, kLibraryMarkerText);  // (a failure shows when the folder is added)
-
-    auto storeList = [&] {
-        config.SetLibraryFolders(libraries.GetFoldersCopy());
-        config.SaveConfig();
-    };
-    const std::vector<LibraryFolder> configured = config.GetLibraryFolders();
-    if (configured.empty())
+    if (!fs::is_directory(libraryPath, ec))
     {
-        libraries.AddFolder(libraryPath, true);
-        storeList();
-        libraries.SetDefaultFolder(libraryPath);
-        storeList();
+        LogMessage(LogLevel::Error, "AddFolder: path does not exist: %s", libraryPath.c_str());
+        libraries.SetFolders(config.GetLibraryFolders());
         return;
     }
-    libraries.SetFolders(configured);
-    const bool listed = std::any_of(configured.begin(), configured.end(),
-                                    [&](const LibraryFolder& f) { return f.path == libraryPath; });
-    if (listed)
+    // (a failure is logged when the write runs; the folder serves as a library without its marker)
+    const fs::path marker = fs::path(libraryPath) / kLibraryMarkerName;
+    std::string pending;
+    if (!fs::exists(marker, ec) && !(writer && writer->Pending(marker, pending) == PendingFile::Written))
+        QueueOrWriteFile(writer, marker, std::string(kLibraryMarkerText), platform::kDefaultFileMode,
+                         "SetUpLibraryFolders: failed to create lib.qdf in " + libraryPath);
+
+    std::vector<LibraryFolder> folders = config.GetLibraryFolders();
+    if (std::none_of(folders.begin(), folders.end(), [&](const LibraryFolder& f) { return f.path == libraryPath; }))
     {
-        libraries.SetDefaultFolder(libraryPath);
-        storeList();
+        folders.push_back({libraryPath, true, 0, 0});
+        LogMessage(LogLevel::Info, "AddFolder: added library %s, default=1", libraryPath.c_str());
     }
-    else if (libraries.AddFolder(libraryPath, true))
-        storeList();
+    libraries.SetFolders(folders);
+    libraries.SetDefaultFolder(libraryPath);
+    config.SetLibraryFolders(libraries.GetFoldersCopy());
+    config.SaveConfig();
 }

@@ -24,6 +24,8 @@
 
 #include "core/config_manager.h"
 
+class BackgroundWriter;
+
 // The label of a volume that cannot be looked up.
 inline constexpr const char* kUnknownVolumeLabel = "Local Disk";
 // The marker file of a library folder and its whole content.
@@ -157,7 +159,10 @@ private:
 // marker when it has none. False (logged) when either fails.
 bool PrepareLibraryFolder(const std::string& path);
 
-// The start-up list of library folders: creates the default library folder `libraryPath` with its marker,
-// takes the configured list (or starts one with the default folder), makes the default folder the default
-// at every start, and copies the list back into the configuration and saves it.
-void SetUpLibraryFolders(LibraryManager& libraries, ConfigManager& config, const std::string& libraryPath);
+// The start-up list of library folders: creates the default library folder `libraryPath` with its marker
+// (queued on `writer` when given, so the start does not wait on the disk for it), takes the configured list
+// and adds the default folder to it when missing, makes the default folder the default at every start, and
+// copies the list back into the configuration and saves it. A default folder that cannot be made is left
+// out (logged).
+void SetUpLibraryFolders(LibraryManager& libraries, ConfigManager& config, const std::string& libraryPath,
+                         BackgroundWriter* writer = nullptr);

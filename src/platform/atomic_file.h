@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +34,11 @@ inline constexpr unsigned kDefaultFileMode = 0644;
 
 // Largest file ReadWholeFile accepts unless a caller asks for another limit.
 inline constexpr std::uint64_t kDefaultReadLimit = 64ull * 1024 * 1024;
+
+// Something that replaces a whole file as WriteFileAtomically does (a caller with a writer of its own, or
+// a test that holds the write as a slow disk would, gives another).
+using WholeFileWriter =
+    std::function<FileWriteResult(const std::filesystem::path& target, std::string_view bytes, unsigned mode)>;
 
 // Replaces `target` with `bytes`: writes a temporary file beside it (unique name, created exclusively
 // with `mode`), writes everything, syncs it, renames it over `target` and syncs the folder. On any failure

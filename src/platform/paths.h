@@ -43,6 +43,9 @@ struct FolderProblem
     std::filesystem::path path;
     FolderRefusal refusal = FolderRefusal::CannotOpen;
     unsigned owner = 0;      // OtherUser: the owner's user id
+    // OtherUser: how the owner is named to a person: the account's name in the password database, or the
+    // user id where the database knows no name for it.
+    std::string ownerName;
     std::string systemError; // the system's text for the failed call
 };
 
@@ -56,6 +59,9 @@ struct FolderResult
 
     bool Ok() const { return error.empty(); }
 };
+
+// The name of the account `uid` in the password database; empty when the database knows none.
+std::string AccountName(unsigned uid);
 
 // Reads the real environment of this process.
 UserEnvironment ReadUserEnvironment();

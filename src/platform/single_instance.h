@@ -6,7 +6,10 @@
 // holder listens on "<name>.sock", and another process that finds the lock taken connects there and
 // sends a one-byte request. The holder serves requests from its UI thread (ServeRequests, polled once per
 // frame), carries them out and answers with one byte; no answer within the caller's time limit means that
-// the running instance has no window to show (yet). Both ends check that the peer runs as the same user.
+// the running instance has no window to show (yet). An instance on its way out, whose UI thread is busy
+// taking it down (writing its last files on a slow disk may take seconds), answers from a thread of the
+// lock's own that it is ending, so the asker knows the lock will soon be free. Both ends check that the
+// peer runs as the same user.
 //
 // Testing whether the lock is held never takes it, so a process that only asks can never make a starting
 // instance believe that another one runs. Every descriptor is close-on-exec: programs we start never
@@ -18,6 +21,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -35,6 +39,7 @@ enum class InstanceContact
     NotRunning, // nobody holds the lock
     NoAnswer,   // the lock is held, but the request was not carried out within the time limit
     Done,       // the running instance carried out the request
+    Ending,     // the holder is on its way out: it lets the lock go once it has ended
 };
 
 // Whether the lock `name` in `folder` is held, and if so, asks its holder to carry out `request`,
@@ -67,11 +72,17 @@ public:
     // Stops listening, removes the socket and lets the lock go. Harmless when nothing is held.
     void Release();
 
+    // From now until Release, every request is answered that this instance is ending, from a thread of
+    // the lock's own (requests that were still waiting for ServeRequests among them), and `answered`, when
+    // given, is called on that thread after each such answer. ServeRequests does nothing meanwhile.
+    // Harmless when nothing is held.
+    void AnswerEnding(std::function<void()> answered = {});
+
     // Serves the requests that arrived since the last call, without blocking: accepts waiting connections
     // (a peer of another user is dropped), reads the request byte of each and calls `perform` with it; a
     // true result is answered so the asking process knows the window was shown. A connection whose byte
     // has not arrived yet waits for a later call, for at most two seconds. Call from the thread that may
-    // act on the window.
+    // act on the window. (Acquire, Release, AnswerEnding and ServeRequests are called from one thread.)
     void ServeRequests(const std::function<bool(InstanceRequest)>& perform);
 
 private:
@@ -81,10 +92,23 @@ private:
         std::chrono::steady_clock::time_point since;
     };
 
+    // Accepts the connections waiting on `listenFd`; a peer of another user is dropped.
+    static void AcceptPeers(int listenFd, std::vector<PendingPeer>& peers, std::chrono::steady_clock::time_point now);
+    // Reads each peer's request byte and sends `serve`'s answer to it (0: none), then ends its connection;
+    // a peer whose byte has not come yet stays, for at most two seconds. The number of answers sent.
+    static int ServePeers(std::vector<PendingPeer>& peers, std::chrono::steady_clock::time_point now,
+                          const std::function<char(InstanceRequest)>& serve);
+    // The ending thread's loop: answers every request until `m_stopEnding` is readable.
+    void AnswerEndingUntilStopped(std::vector<PendingPeer> peers, const std::function<void()>& answered) const;
+    void StopAnsweringEnding();
+
     int m_lockFd = -1;
     int m_listenFd = -1;
     std::filesystem::path m_socketPath;
     std::vector<PendingPeer> m_pending;
+    // While the instance ends: the thread that answers so, and the pipe that stops it.
+    std::thread m_endingThread;
+    int m_stopEnding[2] = {-1, -1};
 };
 
 } // namespace platform

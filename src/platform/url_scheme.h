@@ -8,6 +8,7 @@
 // Texts are escaped per the Desktop Entry rules, so any executable path survives the round trip.
 #pragma once
 
+#include "platform/atomic_file.h"
 #include "platform/paths.h"
 
 #include <filesystem>
@@ -35,9 +36,10 @@ struct UrlSchemeResult
 
 // Writes the desktop entry into ApplicationsFolder(env) and the scheme defaults into
 // ConfigHomeFolder(env)/mimeapps.list (a symlinked mimeapps.list is updated where it points). The entry's
-// command is the executable, the arguments and the link ("%u"). Each file is written atomically; a
-// failure of one does not stop the other.
-UrlSchemeResult RegisterUrlSchemes(const UrlSchemeRegistration& registration, const UserEnvironment& env);
+// command is the executable, the arguments and the link ("%u"). Each file is written atomically, through
+// `writeFile` when given; a failure of one does not stop the other.
+UrlSchemeResult RegisterUrlSchemes(const UrlSchemeRegistration& registration, const UserEnvironment& env,
+                                   const WholeFileWriter& writeFile = {});
 
 // A value of a desktop entry key of type string: "\", line breaks, tabs and a leading blank escaped.
 std::string DesktopEntryString(std::string_view value);

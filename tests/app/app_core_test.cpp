@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <thread>
 
@@ -36,22 +39,49 @@ class AppCoreStartTest : public ::testing::Test
 protected:
     void TearDown() override { LogClose(); }
 
-    // The sandbox's surroundings for a start that meets a lock holder which never answers: the wait for
-    // its answer is shortened (how long it lasts is no part of what these tests check).
+    // The sandbox's surroundings for a start that meets a lock holder which never answers, or keeps
+    // answering that it is ending: the waits are shortened (how long they last is no part of what these
+    // tests check).
     AppCoreEnvironment NoAnswerEnvironment()
     {
         AppCoreEnvironment environment = sandbox.Environment();
         environment.instanceAnswerTimeout = 200ms;
+        environment.instanceEndingWait = {300ms, 100ms};
         return environment;
     }
 
     Sandbox sandbox;
 };
 
+// The desktop files a start may change, as the user had them: a mimeapps.list of their own and no
+// launch-link entry. A start that does not become the running launcher leaves them so (links must go on
+// reaching the launcher that runs, or one that can start).
+class DesktopFiles
+{
+public:
+    explicit DesktopFiles(const Sandbox& sandbox)
+        : m_entry(sandbox.root / "data/applications/halvane-launcher-links.desktop"),
+          m_defaults(sandbox.root / "config/mimeapps.list")
+    {
+        WriteFile(m_defaults, kUsersDefaults);
+    }
+    void ExpectAsTheUserHadThem() const
+    {
+        EXPECT_FALSE(fs::exists(m_entry));
+        EXPECT_EQ(ReadFile(m_defaults), kUsersDefaults);
+    }
+
+private:
+    static constexpr const char* kUsersDefaults = "[Default Applications]\nx-scheme-handler/kzl=other.desktop\n";
+    fs::path m_entry;
+    fs::path m_defaults;
+};
+
 TEST_F(AppCoreStartTest, ASecondLauncherWithNoAnswerShowsTheMessageAndLogsNothing)
 {
     platform::InstanceLock first;
     ASSERT_EQ(first.Acquire(sandbox.Runtime(), kInstanceLockName), platform::InstanceLock::AcquireResult::Acquired);
+    const DesktopFiles desktop(sandbox);
 
     AppCoreEnvironment environment = NoAnswerEnvironment();
     environment.messagesLocale = "ru_RU.UTF-8";
@@ -65,6 +95,7 @@ TEST_F(AppCoreStartTest, ASecondLauncherWithNoAnswerShowsTheMessageAndLogsNothin
     EXPECT_EQ(sandbox.messages[0].second, "Лаунчер уже запущен. Он не ответил на просьбу показать своё окно.");
     EXPECT_FALSE(fs::exists(sandbox.Launcher() / "kzlsystem")); // no log, no configuration
     EXPECT_FALSE(fs::exists(sandbox.Launcher() / "userdata"));
+    desktop.ExpectAsTheUserHadThem();
     // The first launcher still holds its lock.
     EXPECT_TRUE(first.IsHeld());
     platform::InstanceLock third;
@@ -152,13 +183,30 @@ TEST_F(AppCoreStartTest, ALauncherInTheHomesFolderIsFoundWhileAndAfterTheTempora
 // the folder, never claims that a launcher runs, and ends before the log, the configuration or a window.
 TEST(AppCoreStartFailure, AStartWithoutAUsableLockSaysWhyAndEnds)
 {
-    enum class Plant { BothFoldersRefused, LockFileUnopenable };
-    for (const Plant plant : {Plant::BothFoldersRefused, Plant::LockFileUnopenable})
+    enum class Plant { BothFoldersRefused, BothFoldersOfAnotherAccount, LockFileUnopenable };
+    for (const Plant plant : {Plant::BothFoldersRefused, Plant::BothFoldersOfAnotherAccount, Plant::LockFileUnopenable})
     {
+        if (plant == Plant::BothFoldersOfAnotherAccount && geteuid() != 0)
+            continue; // (only root can hand a folder to another user)
         Sandbox box;
+        const DesktopFiles desktop(box);
         const std::string lockFile = (box.Runtime() / (std::string(kInstanceLockName) + ".lock")).string();
         std::string expected;
-        if (plant == Plant::BothFoldersRefused)
+        if (plant == Plant::BothFoldersOfAnotherAccount)
+        {
+            // Named by the account (as a person knows it) where the password database knows it.
+            constexpr uid_t kNobody = 65534;
+            const passwd* account = getpwuid(kNobody);
+            const std::string owner = account ? account->pw_name : std::to_string(kNobody);
+            const fs::path home = box.root / "account/.halvane-runtime";
+            fs::create_directory(home);
+            for (const fs::path& folder : {box.UserTemp(), home})
+                ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+            expected = "The launcher cannot start: no folder for its instance lock can be used.\n" + box.UserTemp().string() +
+                       " belongs to user " + owner + ".\n" + home.string() + " belongs to user " + owner +
+                       ".\nRemove or repair one of these folders, then start the launcher again.";
+        }
+        else if (plant == Plant::BothFoldersRefused)
         {
             fs::remove(box.Runtime());
             fs::remove(box.UserTemp());
@@ -190,6 +238,7 @@ TEST(AppCoreStartFailure, AStartWithoutAUsableLockSaysWhyAndEnds)
         EXPECT_EQ(box.errors[0].second, expected);
         EXPECT_TRUE(box.messages.empty());
         EXPECT_FALSE(fs::exists(box.Launcher() / "kzlsystem")); // no log, no configuration
+        desktop.ExpectAsTheUserHadThem();
         LogClose();
     }
 }
@@ -198,11 +247,11 @@ TEST(AppCoreStartFailure, AStartWithoutAUsableLockSaysWhyAndEnds)
 TEST(AppCoreStartFailure, TheNoticeNamesEachFolderAndWhyInOneLanguage)
 {
     using platform::FolderRefusal;
-    const auto problem = [](const char* path, FolderRefusal refusal, unsigned owner = 0, const char* systemError = "") {
+    const auto problem = [](const char* path, FolderRefusal refusal, const char* ownerName = "", const char* systemError = "") {
         platform::FolderProblem p;
         p.path = path;
         p.refusal = refusal;
-        p.owner = owner;
+        p.ownerName = ownerName;
         p.systemError = systemError;
         return p;
     };
@@ -214,19 +263,21 @@ TEST(AppCoreStartFailure, TheNoticeNamesEachFolderAndWhyInOneLanguage)
         std::string russian;
     };
     const Case cases[] = {
-        {problem("/tmp/halvane-1000", FolderRefusal::OtherUser, 12345), "/tmp/halvane-1000 belongs to user 12345.",
+        {problem("/tmp/halvane-1000", FolderRefusal::OtherUser, "nobody"), "/tmp/halvane-1000 belongs to user nobody.",
+         "/tmp/halvane-1000 принадлежит пользователю nobody."},
+        {problem("/tmp/halvane-1000", FolderRefusal::OtherUser, "12345"), "/tmp/halvane-1000 belongs to user 12345.",
          "/tmp/halvane-1000 принадлежит пользователю 12345."},
         {problem("/tmp/halvane-1000", FolderRefusal::SymbolicLink), "/tmp/halvane-1000 is a symbolic link.",
          "/tmp/halvane-1000 — символическая ссылка."},
         {problem("/h/.halvane-runtime", FolderRefusal::NotAFolder), "/h/.halvane-runtime is not a folder.",
          "/h/.halvane-runtime — не папка."},
-        {problem("/h/.halvane-runtime", FolderRefusal::CannotCreate, 0, "Read-only file system"),
+        {problem("/h/.halvane-runtime", FolderRefusal::CannotCreate, "", "Read-only file system"),
          "/h/.halvane-runtime cannot be created: Read-only file system.",
          "Папку /h/.halvane-runtime не удалось создать: Read-only file system."},
-        {problem("/h/.halvane-runtime", FolderRefusal::CannotOpen, 0, "Permission denied"),
+        {problem("/h/.halvane-runtime", FolderRefusal::CannotOpen, "", "Permission denied"),
          "/h/.halvane-runtime cannot be opened: Permission denied.",
          "Папку /h/.halvane-runtime не удалось открыть: Permission denied."},
-        {problem("/h/.halvane-runtime", FolderRefusal::CannotMakePrivate, 0, "Operation not permitted"),
+        {problem("/h/.halvane-runtime", FolderRefusal::CannotMakePrivate, "", "Operation not permitted"),
          "/h/.halvane-runtime cannot be closed to other users: Operation not permitted.",
          "Папку /h/.halvane-runtime не удалось закрыть от других пользователей: Operation not permitted."},
         {problem("", FolderRefusal::NoHomeFolder), "The password database names no home folder for user " + uid + ".",
@@ -246,20 +297,94 @@ TEST(AppCoreStartFailure, TheNoticeNamesEachFolderAndWhyInOneLanguage)
               "the socket path is too long: /x.");
 }
 
-TEST_F(AppCoreStartTest, EveryStartRegistersTheLaunchLinks)
+// Every start that takes the lock registers the launch links (here one whose window then cannot be made:
+// the registration is on its way by then, and the end writes it).
+TEST_F(AppCoreStartTest, EveryStartThatTakesTheLockRegistersTheLaunchLinks)
 {
-    platform::InstanceLock first;
-    ASSERT_EQ(first.Acquire(sandbox.Runtime(), kInstanceLockName), platform::InstanceLock::AcquireResult::Acquired);
-    AppCore app(NoAnswerEnvironment());
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "dummy", SDL_HINT_OVERRIDE);
+    AppCore app(sandbox.Environment());
     std::string user;
-    app.Init(0, nullptr, user, -1);
+    EXPECT_FALSE(app.Init(0, nullptr, user, -1));
     app.Shutdown();
+    SDL_ResetHint(SDL_HINT_VIDEO_DRIVER);
     const std::string entry = ReadFile(sandbox.root / "data/applications/halvane-launcher-links.desktop");
     EXPECT_NE(entry.find("Exec=" + (sandbox.Launcher() / "HalvaneLauncher").string() + " --skip-update %u\n"),
               std::string::npos);
     EXPECT_NE(entry.find("MimeType=x-scheme-handler/kzl;x-scheme-handler/rvo;\n"), std::string::npos);
     const std::string defaults = ReadFile(sandbox.root / "config/mimeapps.list");
     EXPECT_NE(defaults.find("x-scheme-handler/rvo=halvane-launcher-links.desktop"), std::string::npos);
+}
+
+// A launcher that keeps answering that it is ending is waited for as long as the start may wait; then the
+// start says so, in a box (it ends without a window), and writes nothing.
+TEST_F(AppCoreStartTest, AStartThatOutwaitsAnEndingLauncherSaysSoAndWritesNothing)
+{
+    platform::InstanceLock first;
+    ASSERT_EQ(first.Acquire(sandbox.Runtime(), kInstanceLockName), platform::InstanceLock::AcquireResult::Acquired);
+    first.AnswerEnding();
+    const DesktopFiles desktop(sandbox);
+
+    AppCore app(NoAnswerEnvironment());
+    std::string user;
+    EXPECT_FALSE(app.Init(0, nullptr, user, -1));
+    EXPECT_FALSE(app.HandedOverToRunningLauncher());
+    app.Shutdown();
+    ASSERT_EQ(sandbox.errors.size(), 1u);
+    EXPECT_EQ(sandbox.errors[0].second, "The launcher is still closing: it is saving its files. Start it again once it has closed.");
+    EXPECT_TRUE(sandbox.messages.empty());
+    EXPECT_EQ(StillEndingNotice("ru_RU.UTF-8"),
+              "Лаунчер ещё закрывается: он сохраняет свои файлы. Запустите его снова, когда он закроется.");
+    EXPECT_FALSE(fs::exists(sandbox.Launcher() / "kzlsystem"));
+    desktop.ExpectAsTheUserHadThem();
+}
+
+// The answers of a holder, one per question, and what the start makes of them: an ending holder is asked
+// again until it has gone (a short silence on its way out included), but no longer than the wait allows.
+TEST(ContactPastEnding, WaitsWhileTheHolderEndsAndNoLonger)
+{
+    using platform::InstanceContact;
+    constexpr InstanceContact E = InstanceContact::Ending, N = InstanceContact::NoAnswer, F = InstanceContact::NotRunning,
+                              D = InstanceContact::Done;
+    // (waits that no question of the case reaches, or the short one that the case runs out)
+    const InstanceEndingWait ample{60s, 30s}, shortGrace{60s, 300ms}, shortLimit{300ms, 30s};
+    struct Case
+    {
+        const char* name;
+        std::vector<InstanceContact> answers; // (the last one repeats)
+        InstanceEndingWait wait;
+        InstanceContact result;
+        size_t asked;                         // 0: asked again until the wait ran out
+    };
+    const Case cases[] = {
+        {"nobody holds the lock", {F}, ample, F, 1},
+        {"the holder shows its window", {D}, ample, D, 1},
+        {"the holder does not answer", {N}, ample, N, 1},
+        {"the holder ends, then lets the lock go", {E, E, F}, ample, F, 3},
+        {"the holder ends, falls silent, then lets the lock go", {E, N, N, F}, ample, F, 4},
+        {"the holder ends, and another start's launcher shows its window", {E, D}, ample, D, 2},
+        {"the holder ends, then stays silent past the grace", {E, N}, shortGrace, N, 0},
+        {"the holder keeps ending", {E}, shortLimit, E, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::deque<InstanceContact> answers(c.answers.begin(), c.answers.end());
+        size_t asked = 0;
+        const InstanceContact result = ContactPastEnding(
+            [&] {
+                ++asked;
+                const InstanceContact answer = answers.front();
+                if (answers.size() > 1)
+                    answers.pop_front();
+                return answer;
+            },
+            c.wait);
+        EXPECT_EQ(result, c.result);
+        if (c.asked != 0)
+            EXPECT_EQ(asked, c.asked);
+        else
+            EXPECT_GE(asked, 2u);
+    }
 }
 
 TEST_F(AppCoreStartTest, AWindowThatCannotBeMadeShutsDownOnlyWhatExists)

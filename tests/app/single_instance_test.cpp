@@ -30,6 +30,18 @@ constexpr const char* kName = "Test_Instance_Mutex";
 
 using Server = app_testing::InstanceServer;
 
+// A peer connected to the lock's socket in `dir` that has sent nothing yet.
+int ConnectPeer(const fs::path& dir)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = (dir / (std::string(kName) + ".sock")).string();
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    return fd;
+}
+
 TEST(SingleInstanceTest, OneHolderAtATime)
 {
     TempDir dir;
@@ -152,17 +164,8 @@ TEST(SingleInstanceTest, GarbageAndSilentPeersDoNotDisturbTheHolder)
     TempDir dir;
     InstanceLock lock;
     ASSERT_EQ(lock.Acquire(dir.Path(), kName), InstanceLock::AcquireResult::Acquired);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = (dir / (std::string(kName) + ".sock")).string();
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    auto connectPeer = [&] {
-        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        EXPECT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-        return fd;
-    };
-    const int silent = connectPeer();
-    const int garbage = connectPeer();
+    const int silent = ConnectPeer(dir.Path());
+    const int garbage = ConnectPeer(dir.Path());
     ASSERT_EQ(write(garbage, "x", 1), 1);
 
     int performed = 0;
@@ -178,6 +181,41 @@ TEST(SingleInstanceTest, GarbageAndSilentPeersDoNotDisturbTheHolder)
     Server server(lock, true);
     EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, InstanceRequest::Show, 2000ms), InstanceContact::Done);
     close(silent);
+}
+
+// On its way out the holder serves nothing from its frames, but a thread of the lock answers every request
+// that it is ending: a peer that was still waiting for the frames and a new one alike. Then the lock goes.
+TEST(SingleInstanceTest, AHolderOnItsWayOutAnswersThatItIsEnding)
+{
+    TempDir dir;
+    InstanceLock lock;
+    ASSERT_EQ(lock.Acquire(dir.Path(), kName), InstanceLock::AcquireResult::Acquired);
+    const int early = ConnectPeer(dir.Path());
+    int performed = 0;
+    const auto perform = [&](InstanceRequest) {
+        ++performed;
+        return true;
+    };
+    lock.ServeRequests(perform); // (accepted; its request has not come yet)
+
+    std::atomic<int> answered{0};
+    lock.AnswerEnding([&] { ++answered; });
+    ASSERT_EQ(write(early, "a", 1), 1);
+    char answer = 0;
+    EXPECT_EQ(read(early, &answer, 1), 1);
+    EXPECT_EQ(answer, 'e');
+    close(early);
+    for (const InstanceRequest request : {InstanceRequest::Show, InstanceRequest::Activate})
+        EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, request, 2000ms), InstanceContact::Ending);
+    lock.ServeRequests(perform);
+    EXPECT_EQ(performed, 0);
+    EXPECT_TRUE(lock.IsHeld());
+
+    lock.Release();
+    EXPECT_EQ(answered.load(), 3);
+    EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, InstanceRequest::Show, 100ms), InstanceContact::NotRunning);
+    InstanceLock next;
+    EXPECT_EQ(next.Acquire(dir.Path(), kName), InstanceLock::AcquireResult::Acquired);
 }
 
 TEST(SingleInstanceTest, BadNamesAndLongPathsFail)

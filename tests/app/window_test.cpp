@@ -31,6 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -1127,6 +1128,98 @@ TEST_F(AppCoreWindowTest, FramesGoOnWhileTheDiskHoldsAWriteAndTheEndWritesWhatIs
     const std::string saved = ReadFile(sandbox.Launcher() / "appcache/logo_positions.json");
     EXPECT_NE(saved.find("0.75"), std::string::npos) << saved;
     EXPECT_NE(held.Thread(), std::this_thread::get_id());
+}
+
+// The start's own files (the launch-link registration, the default library's marker) are written by the
+// background writer once the lock is held: a disk that holds every write holds back neither the start nor
+// its frames, and the files are there once it lets go.
+class AppCoreSlowDiskStartTest : public AppCoreWindowTest
+{
+protected:
+    void Adjust(AppCoreEnvironment& environment) override { environment.fileWriter = held.Writer(); }
+    void TearDown() override
+    {
+        held.Release();
+        AppCoreWindowTest::TearDown();
+    }
+    testing_support::HeldWrites held;
+};
+
+TEST_F(AppCoreSlowDiskStartTest, TheStartsOwnWritesHoldBackNoFrame)
+{
+    // (the fixture's start has returned while the disk holds its first write)
+    ASSERT_TRUE(held.WaitForWrites(1));
+    Frames(3);
+    const fs::path entry = sandbox.root / "data/applications/halvane-launcher-links.desktop";
+    const fs::path defaults = sandbox.root / "config/mimeapps.list";
+    const fs::path marker = sandbox.Launcher() / "norvolibary/lib.qdf";
+    for (const fs::path& file : {entry, defaults, marker})
+        EXPECT_FALSE(fs::exists(file)) << file;
+
+    held.Release();
+    app->GetBackgroundWriter()->WaitUntilIdle();
+    const std::vector<fs::path> begun = held.Begun();
+    for (const fs::path& file : {entry, defaults, marker})
+        EXPECT_NE(std::find(begun.begin(), begun.end(), file), begun.end()) << file;
+    EXPECT_NE(held.Thread(), std::this_thread::get_id());
+    EXPECT_NE(ReadFile(entry).find("MimeType=x-scheme-handler/kzl;x-scheme-handler/rvo;\n"), std::string::npos);
+    EXPECT_NE(ReadFile(defaults).find("x-scheme-handler/kzl=halvane-launcher-links.desktop"), std::string::npos);
+    EXPECT_EQ(ReadFile(marker), "qdf::true");
+}
+
+// Quit, and start again at once, while the quitting launcher still writes what it queued (a slow disk):
+// the new start learns that the first one is ending, waits for it, and opens its own window once the
+// first has ended.
+class AppCoreQuitTest : public AppCoreWindowTest
+{
+protected:
+    void Adjust(AppCoreEnvironment& environment) override
+    {
+        environment.instanceEndingAnswered = [this] {
+            std::lock_guard lock(mutex);
+            ++endingAnswers;
+            answered.notify_all();
+        };
+    }
+    bool WaitForAnEndingAnswer()
+    {
+        std::unique_lock lock(mutex);
+        return answered.wait_for(lock, 20s, [this] { return endingAnswers > 0; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable answered;
+    int endingAnswers = 0;
+};
+
+TEST_F(AppCoreQuitTest, AStartDuringTheQuitsWritesOpensItsWindowOnceTheFirstHasEnded)
+{
+    InstallLauncher(sandbox);
+    testing_support::HeldWrites held;
+    app->GetBackgroundWriter()->WaitUntilIdle();
+    app->GetBackgroundWriter()->SetFileWriter(held.Writer());
+    app->GetConfig()->SetLogoPosition(5, 0.25f, 0.75f, 0.3f, 0.3f); // (a write the disk holds)
+    ASSERT_TRUE(held.WaitForWrites(1));
+
+    // The second start comes once the first has begun to end; the disk lets go once that start was told.
+    platform::ProcessStartResult second;
+    bool told = false;
+    std::thread reopen([&] {
+        WaitForLogLine(sandbox.Log(), "Application quitting", 10s);
+        second = StartLauncher(sandbox, {"--skip-update", "--loginsuccessfull", "--username=" + user},
+                               {{"ASAN_OPTIONS", "detect_leaks=0"}, {"DBUS_SESSION_BUS_ADDRESS", ""}});
+        told = WaitForAnEndingAnswer();
+        held.Release();
+    });
+    app->Shutdown();
+    reopen.join();
+    ASSERT_TRUE(second.ok) << second.error;
+    EXPECT_TRUE(told);
+    EXPECT_NE(x11.WaitForViewableWindow(kLauncherWindowTitle, static_cast<long>(second.pid), 30s), 0u);
+    // (what the first one wrote on its way out is there)
+    EXPECT_NE(ReadFile(sandbox.Launcher() / "appcache/logo_positions.json").find("0.75"), std::string::npos);
+    kill(static_cast<pid_t>(second.pid), SIGTERM);
+    EXPECT_EQ(WaitLauncher(second.pid, 20s), 0);
 }
 
 TEST_F(AppCoreWindowTest, InterfaceScaleIsClampedKeepsTheColoursAndIsSaved)

@@ -3,6 +3,7 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,7 +106,13 @@ TEST(TempFolder, FolderOfAnotherUserIsRefused)
 
     const platform::FolderResult got = platform::PrivateTempFolder(EnvironmentWithTmp(root.Path()));
     EXPECT_FALSE(got.Ok());
-    EXPECT_NE(got.error.find("belongs to user 65534"), std::string::npos) << got.error;
+    // (named by the account, as a person knows it; its number only where the password database has none)
+    const passwd* account = getpwuid(kNobody);
+    const std::string owner = account ? account->pw_name : std::to_string(kNobody);
+    EXPECT_TRUE(got.error.ends_with(": it belongs to user " + owner)) << got.error;
+    ASSERT_EQ(got.problems.size(), 1u);
+    EXPECT_EQ(got.problems[0].owner, kNobody);
+    EXPECT_EQ(got.problems[0].ownerName, owner);
 }
 
 TEST(TempFolder, SubfolderIsCheckedLikeTheFolder)

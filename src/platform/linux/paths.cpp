@@ -87,14 +87,20 @@ std::optional<fs::path> FindUserDir(std::string_view text, std::string_view key,
 // The runtime folder's second place, in the home folder of the password database.
 constexpr char kHomeRuntimeFolderName[] = ".halvane-runtime";
 
-std::string LookUpAccountHome()
+// One field of the password database's entry for `uid`; empty when there is no entry or no such field.
+std::string PasswordField(uid_t uid, char* passwd::*field)
 {
     std::vector<char> buffer(16384);
     struct passwd entry{};
     struct passwd* result = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_dir)
-        return result->pw_dir;
+    if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->*field)
+        return result->*field;
     return {};
+}
+
+std::string LookUpAccountHome()
+{
+    return PasswordField(geteuid(), &passwd::pw_dir);
 }
 
 // Looked up once: every reading of the environment needs it, the password database may be a network
@@ -120,6 +126,11 @@ FolderResult HomeRuntimeFolder(const UserEnvironment& env)
 }
 
 } // namespace
+
+std::string AccountName(unsigned uid)
+{
+    return PasswordField(static_cast<uid_t>(uid), &passwd::pw_name);
+}
 
 UserEnvironment ReadUserEnvironment()
 {

@@ -13,7 +13,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 
@@ -27,6 +29,7 @@ using unix_socket::FillAddress;
 using unix_socket::PeerIsSameUser;
 
 constexpr char kAnswerDone = 'k';
+constexpr char kAnswerEnding = 'e';
 constexpr auto kPendingPeerLimit = std::chrono::seconds(2);
 
 std::string ErrnoText(int error)
@@ -110,8 +113,8 @@ InstanceContact ContactRunningInstance(const fs::path& folder, std::string_view 
         if (send(fd, &byte, 1, MSG_NOSIGNAL) == 1 && WaitReady(fd, POLLIN, deadline))
         {
             char answer = 0;
-            if (recv(fd, &answer, 1, 0) == 1 && answer == kAnswerDone)
-                result = InstanceContact::Done;
+            if (recv(fd, &answer, 1, 0) == 1 && (answer == kAnswerDone || answer == kAnswerEnding))
+                result = answer == kAnswerDone ? InstanceContact::Done : InstanceContact::Ending;
         }
     }
     close(fd);
@@ -170,6 +173,7 @@ InstanceLock::AcquireResult InstanceLock::Acquire(const fs::path& folder, std::s
 
 void InstanceLock::Release()
 {
+    StopAnsweringEnding();
     for (const PendingPeer& peer : m_pending)
         close(peer.fd);
     m_pending.clear();
@@ -190,31 +194,33 @@ void InstanceLock::Release()
     }
 }
 
-void InstanceLock::ServeRequests(const std::function<bool(InstanceRequest)>& perform)
+void InstanceLock::AcceptPeers(int listenFd, std::vector<PendingPeer>& peers, std::chrono::steady_clock::time_point now)
 {
-    if (m_listenFd < 0)
-        return;
-    const auto now = std::chrono::steady_clock::now();
     for (;;)
     {
-        const int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
         {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
-            break;
+            return;
         }
         if (!PeerIsSameUser(fd))
         {
             close(fd);
             continue;
         }
-        m_pending.push_back({fd, now});
+        peers.push_back({fd, now});
     }
+}
 
-    for (size_t i = 0; i < m_pending.size();)
+int InstanceLock::ServePeers(std::vector<PendingPeer>& peers, std::chrono::steady_clock::time_point now,
+                             const std::function<char(InstanceRequest)>& serve)
+{
+    int answers = 0;
+    for (size_t i = 0; i < peers.size();)
     {
-        PendingPeer& peer = m_pending[i];
+        PendingPeer& peer = peers[i];
         char byte = 0;
         const ssize_t got = recv(peer.fd, &byte, 1, 0);
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) && now - peer.since < kPendingPeerLimit)
@@ -224,11 +230,78 @@ void InstanceLock::ServeRequests(const std::function<bool(InstanceRequest)>& per
         }
         if (got == 1 && (byte == static_cast<char>(InstanceRequest::Show) || byte == static_cast<char>(InstanceRequest::Activate)))
         {
-            if (perform(static_cast<InstanceRequest>(byte)))
-                send(peer.fd, &kAnswerDone, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            const char answer = serve(static_cast<InstanceRequest>(byte));
+            if (answer != 0 && send(peer.fd, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1)
+                ++answers;
         }
         close(peer.fd);
-        m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
+        peers.erase(peers.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    return answers;
+}
+
+void InstanceLock::ServeRequests(const std::function<bool(InstanceRequest)>& perform)
+{
+    if (m_listenFd < 0 || m_endingThread.joinable())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    AcceptPeers(m_listenFd, m_pending, now);
+    ServePeers(m_pending, now, [&](InstanceRequest request) { return perform(request) ? kAnswerDone : '\0'; });
+}
+
+void InstanceLock::AnswerEnding(std::function<void()> answered)
+{
+    if (m_listenFd < 0 || m_endingThread.joinable())
+        return;
+    if (pipe2(m_stopEnding, O_CLOEXEC) != 0)
+    {
+        m_stopEnding[0] = m_stopEnding[1] = -1;
+        return;
+    }
+    std::vector<PendingPeer> peers = std::move(m_pending);
+    m_pending.clear();
+    m_endingThread = std::thread([this, peers = std::move(peers), answered = std::move(answered)]() mutable {
+        AnswerEndingUntilStopped(std::move(peers), answered);
+    });
+}
+
+void InstanceLock::AnswerEndingUntilStopped(std::vector<PendingPeer> peers, const std::function<void()>& answered) const
+{
+    for (;;)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        AcceptPeers(m_listenFd, peers, now);
+        const int answers = ServePeers(peers, now, [](InstanceRequest) { return kAnswerEnding; });
+        for (int i = 0; i < answers && answered; ++i)
+            answered();
+        // Until a connection, a peer's byte or the stop comes, or the limit of the longest waiting peer.
+        std::vector<pollfd> ready = {{m_stopEnding[0], POLLIN, 0}, {m_listenFd, POLLIN, 0}};
+        int timeout = -1;
+        for (const PendingPeer& peer : peers)
+        {
+            ready.push_back({peer.fd, POLLIN, 0});
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(peer.since + kPendingPeerLimit - now).count();
+            const int wait = static_cast<int>(std::max<std::int64_t>(left, 0));
+            timeout = timeout < 0 ? wait : std::min(timeout, wait);
+        }
+        if ((poll(ready.data(), ready.size(), timeout) < 0 && errno != EINTR) || ready[0].revents != 0)
+            break;
+    }
+    for (const PendingPeer& peer : peers)
+        close(peer.fd);
+}
+
+void InstanceLock::StopAnsweringEnding()
+{
+    if (!m_endingThread.joinable())
+        return;
+    const char stop = 's';
+    (void)!write(m_stopEnding[1], &stop, 1);
+    m_endingThread.join();
+    for (int& fd : m_stopEnding)
+    {
+        close(fd);
+        fd = -1;
     }
 }
 

@@ -19,6 +19,19 @@ std::string ErrnoText(int error)
     return std::system_category().message(error);
 }
 
+// The folder belongs to `owner`, named by account where the password database knows it.
+FolderProblem OtherUserProblem(const fs::path& path, uid_t owner)
+{
+    FolderProblem problem;
+    problem.path = path;
+    problem.refusal = FolderRefusal::OtherUser;
+    problem.owner = owner;
+    problem.ownerName = AccountName(owner);
+    if (problem.ownerName.empty())
+        problem.ownerName = std::to_string(owner);
+    return problem;
+}
+
 FolderProblem Problem(const fs::path& path, FolderRefusal refusal, int error = 0)
 {
     FolderProblem problem;
@@ -48,11 +61,7 @@ std::optional<FolderProblem> CheckPrivateFolder(const fs::path& path)
             return Problem(path, FolderRefusal::NotAFolder);
         // (another user's folder closed to us: say whose it is rather than "permission denied")
         if (errno == EACCES && seen && st.st_uid != geteuid())
-        {
-            FolderProblem problem = Problem(path, FolderRefusal::OtherUser);
-            problem.owner = st.st_uid;
-            return problem;
-        }
+            return OtherUserProblem(path, st.st_uid);
         return Problem(path, FolderRefusal::CannotOpen, errno);
     }
     std::optional<FolderProblem> problem;
@@ -61,10 +70,7 @@ std::optional<FolderProblem> CheckPrivateFolder(const fs::path& path)
     else if (!S_ISDIR(st.st_mode))
         problem = Problem(path, FolderRefusal::NotAFolder);
     else if (st.st_uid != geteuid())
-    {
-        problem = Problem(path, FolderRefusal::OtherUser);
-        problem->owner = st.st_uid;
-    }
+        problem = OtherUserProblem(path, st.st_uid);
     else if ((st.st_mode & 07777) != 0700 && fchmod(fd, 0700) != 0)
         problem = Problem(path, FolderRefusal::CannotMakePrivate, errno);
     close(fd);
@@ -97,7 +103,7 @@ std::string DescribeFolderProblem(const FolderProblem& problem)
     const std::string path = problem.path.string();
     switch (problem.refusal)
     {
-    case FolderRefusal::OtherUser: return "refusing " + path + ": it belongs to user " + std::to_string(problem.owner);
+    case FolderRefusal::OtherUser: return "refusing " + path + ": it belongs to user " + problem.ownerName;
     case FolderRefusal::SymbolicLink: return "refusing " + path + ": it is a symbolic link";
     case FolderRefusal::NotAFolder: return "refusing " + path + ": it is not a folder";
     case FolderRefusal::CannotCreate: return "cannot create folder " + path + ": " + problem.systemError;

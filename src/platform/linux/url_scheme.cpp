@@ -42,14 +42,15 @@ std::string_view Trim(std::string_view text)
 }
 
 // Writes `bytes` to `path` unless it already holds exactly them.
-bool WriteWhenChanged(const fs::path& path, const std::string& bytes, std::string& error)
+bool WriteWhenChanged(const fs::path& path, const std::string& bytes, const WholeFileWriter& writeFile, std::string& error)
 {
     const FileReadResult current = ReadWholeFile(path);
     if (current.ok && current.bytes == bytes)
         return true;
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    const FileWriteResult written = WriteFileAtomically(path, bytes);
+    const FileWriteResult written =
+        writeFile ? writeFile(path, bytes, kDefaultFileMode) : WriteFileAtomically(path, bytes, kDefaultFileMode);
     if (!written.ok)
         error = written.error;
     return written.ok;
@@ -185,7 +186,8 @@ std::string MergeMimeDefaults(std::string_view text, const std::vector<std::pair
     return out;
 }
 
-UrlSchemeResult RegisterUrlSchemes(const UrlSchemeRegistration& registration, const UserEnvironment& env)
+UrlSchemeResult RegisterUrlSchemes(const UrlSchemeRegistration& registration, const UserEnvironment& env,
+                                   const WholeFileWriter& writeFile)
 {
     UrlSchemeResult result;
     auto note = [&](const std::string& error) {
@@ -224,7 +226,7 @@ UrlSchemeResult RegisterUrlSchemes(const UrlSchemeRegistration& registration, co
     else
     {
         std::string error;
-        result.entryWritten = WriteWhenChanged(applications / fileName, DesktopEntryText(registration), error);
+        result.entryWritten = WriteWhenChanged(applications / fileName, DesktopEntryText(registration), writeFile, error);
         if (!result.entryWritten)
             note(error);
     }
@@ -254,7 +256,8 @@ UrlSchemeResult RegisterUrlSchemes(const UrlSchemeRegistration& registration, co
     for (const std::string& scheme : registration.schemes)
         defaults.emplace_back("x-scheme-handler/" + scheme, fileName);
     std::string error;
-    result.defaultsWritten = WriteWhenChanged(mimeApps, MergeMimeDefaults(current.ok ? current.bytes : "", defaults), error);
+    result.defaultsWritten =
+        WriteWhenChanged(mimeApps, MergeMimeDefaults(current.ok ? current.bytes : "", defaults), writeFile, error);
     if (!result.defaultsWritten)
         note(error);
     return result;
