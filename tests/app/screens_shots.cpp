@@ -269,6 +269,7 @@ TEST_F(LauncherScreensTest, TheWindowAtItsLeastSizeAndAbove)
             FramesWhile([&] { return ImGui::GetIO().DisplaySize.x != static_cast<float>(size.x) ||
                                      ImGui::GetIO().DisplaySize.y != static_cast<float>(size.y); },
                         5s);
+            x11.MovePointer(window, 2, size.y - 2);  // (the window's corner: no tooltip over the page)
             ui.SetActiveSection(NavSection_Library);
             ui.selection.selectedIndex = 0;
             ui.selection.selectedRuzodAppid = -1;
