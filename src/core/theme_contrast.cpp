@@ -22,6 +22,13 @@ ImVec4 Mix(const ImVec4& from, const ImVec4& to, float t)
 // Steps of the move towards black or white: fine enough that the colour keeps as much of its hue as it can.
 constexpr int kMixSteps = 40;
 
+// A channel as the window is drawn with it, 0..255: Dear ImGui hands the renderer colours of 8 bits a
+// channel (rounded as ColorConvertFloat4ToU32 rounds), and the frame holds 8 bits a channel.
+float Byte(float channel)
+{
+    return std::floor(std::clamp(channel, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
 } // namespace
 
 float RelativeLuminance(const ImVec4& color)
@@ -40,17 +47,19 @@ float WorstContrast(const ImVec4& color, std::span<const ImVec4> backgrounds)
 {
     float worst = 21.0f;
     for (const ImVec4& background : backgrounds)
-        worst = std::min(worst, ContrastRatio(color, background));
+        worst = std::min(worst, ContrastRatio(Composite(color, background), background));
     return worst;
 }
 
 ImVec4 Composite(const ImVec4& top, const ImVec4& below)
 {
-    const float a = std::clamp(top.w, 0.0f, 1.0f);
-    return ImVec4(top.x * a + below.x * (1.0f - a), top.y * a + below.y * (1.0f - a), top.z * a + below.z * (1.0f - a), 1.0f);
+    // (a few hundredths of contrast lie in the rounding: a shade computed at 3.01 in floats was drawn at 2.96)
+    const float a = Byte(top.w) / 255.0f;
+    const auto blend = [a](float up, float down) { return Byte((Byte(up) * a + Byte(down) * (1.0f - a)) / 255.0f) / 255.0f; };
+    return ImVec4(blend(top.x, below.x), blend(top.y, below.y), blend(top.z, below.z), 1.0f);
 }
 
-std::vector<ImVec4> ThemeSurfaces(const ImGuiStyle& style, int theme, StyleSlot surface)
+std::vector<ImVec4> ThemeSurfaces(const ImGuiStyle& style, int theme, StyleSlot surface, int depth)
 {
     std::vector<ImVec4> behind;
     const std::array<ImU32, 4> gradient = ConfigManager::GetGradientColors(theme);
@@ -65,8 +74,11 @@ std::vector<ImVec4> ThemeSurfaces(const ImGuiStyle& style, int theme, StyleSlot 
     for (const ImVec4& base : behind)
     {
         // (a popup is its own window: it sits on whatever is behind, the window's background included)
-        const ImVec4 window = Composite(windowBg, base);
-        surfaces.push_back(surface == StyleSlot_WindowBg ? window : Composite(top, window));
+        ImVec4 shown = Composite(windowBg, base);
+        if (surface != StyleSlot_WindowBg)
+            for (int layer = 0; layer < std::max(depth, 1); ++layer)
+                shown = Composite(top, shown);
+        surfaces.push_back(shown);
     }
     return surfaces;
 }

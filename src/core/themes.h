@@ -61,14 +61,17 @@ inline constexpr float kMinPopupAlpha = 1.0f;
 float RelativeLuminance(const ImVec4& color);
 // The contrast ratio of two opaque colours, 1..21.
 float ContrastRatio(const ImVec4& a, const ImVec4& b);
-// The lowest contrast ratio of `color` against any of `backgrounds` (21 when there are none).
+// The lowest contrast ratio of `color`, as drawn (Composite) on each of `backgrounds`, against that
+// background (21 when there are none).
 float WorstContrast(const ImVec4& color, std::span<const ImVec4> backgrounds);
-// `top` drawn with its alpha over the opaque `below`.
+// What the window shows where `top` is drawn with its alpha over the opaque `below`: both as the renderer
+// gets them and the blend as the frame keeps it, 8 bits a channel, each rounded to the nearest step.
 ImVec4 Composite(const ImVec4& top, const ImVec4& below);
 // The opaque colours a theme's text can sit on when drawn straight on a `surface` slot (WindowBg, ChildBg,
 // PopupBg): that slot over the window background over what is behind the window, the black of the frame
-// or each corner of the theme's gradient.
-std::vector<ImVec4> ThemeSurfaces(const ImGuiStyle& style, int theme, StyleSlot surface);
+// or each corner of the theme's gradient. `depth` child windows inside one another each lay a see-through
+// ChildBg over the one below (for the other slots it is ignored).
+std::vector<ImVec4> ThemeSurfaces(const ImGuiStyle& style, int theme, StyleSlot surface, int depth = 1);
 // `accent` kept as it is when it reaches kMinTextContrast on every one of `backgrounds`, else moved
 // towards black or white (whichever reaches it sooner) just far enough; the best it can do otherwise.
 ImVec4 ReadableOn(const ImVec4& accent, std::span<const ImVec4> backgrounds);

@@ -354,8 +354,11 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
     case ActionRow::Failed:
     {
         const std::string error = downloads ? downloads->GetError(page.appid) : std::string();
+        // (wrapped: in a narrow window the reason would run out of the panel)
+        ImGui::PushTextWrapPos(0.0f);
         ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s: %s", app.Text("install_failed").c_str(),
                            FailureReasonText(app, error).c_str());
+        ImGui::PopTextWrapPos();
         ImGui::Dummy(ImVec2(0, 3));
         // Retry resumes the same installation from the package the failed attempt left; Close forgets
         // the failure, and the page offers Install again.
@@ -391,33 +394,65 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
 // [SECTION] Details, gear menu and heart
 //-----------------------------------------------------------------------------
 
+// The row under the action goes on beside the last item while the next piece fits before the panel's
+// right edge, and wraps to a new line where it does not: in a narrow window nothing runs out of the panel.
+void WrapUnlessRoom(float width)
+{
+    if (ImGui::GetContentRegionAvail().x < width)
+        ImGui::NewLine();
+}
+
+void SameLineIfRoom(float width)
+{
+    ImGui::SameLine();
+    WrapUnlessRoom(width);
+}
+
+constexpr float kDetailsFontSize = 16.0f;
+constexpr float kGlyphFontSize = 36.0f;
+constexpr float kGlyphButtonSize = 38.0f;
+constexpr float kGlyphButtonGap = 5.0f;
+
+float TextWidthAt(float size, const std::string& text)
+{
+    ImGui::PushFont(nullptr, size);
+    const float width = ImGui::CalcTextSize(text.c_str()).x;
+    ImGui::PopFont();
+    return width;
+}
+
+// A detail of the page: its label over its value, at the details' font size.
+void PlayDetail(const std::string& label, const std::string& value)
+{
+    SameLineIfRoom(std::max(TextWidthAt(kDetailsFontSize, label), TextWidthAt(kDetailsFontSize, value)));
+    ImGui::BeginGroup();
+    ImGui::PushFont(nullptr, kDetailsFontSize);
+    ImGui::TextUnformatted(label.c_str());
+    ImGui::TextUnformatted(value.c_str());
+    ImGui::PopFont();
+    ImGui::EndGroup();
+}
+
 // Last played and play time, each label with its colon as on the grid's cards and in the storage manager.
 void PlayDetails(UIApp& app, const LibraryFrame& frame, int appid)
 {
-    const char* labelFormat = "%s:";
-    ImGui::SameLine();
-    ImGui::BeginGroup();
-    ImGui::PushFont(nullptr, 16.0f);
-    ImGui::Text(labelFormat, app.Text("last_played").c_str());
-    ImGui::TextUnformatted(RelativeDateText(app, frame.LastPlayed(appid)).c_str());
-    ImGui::PopFont();
-    ImGui::EndGroup();
-    ImGui::SameLine();
-    ImGui::BeginGroup();
-    ImGui::PushFont(nullptr, 16.0f);
-    ImGui::Text(labelFormat, app.Text("you_played").c_str());
+    PlayDetail(app.Text("last_played") + ":", RelativeDateText(app, frame.LastPlayed(appid)));
     const PlayTimeParts played = SplitPlayTime(frame.PlayTime(appid));
-    ImGui::Text("%llu %s %llu %s", static_cast<unsigned long long>(played.hours), app.Text("hours_short").c_str(),
-                static_cast<unsigned long long>(played.minutes),
-                app.Text("minutes_short").c_str());
-    ImGui::PopFont();
-    ImGui::EndGroup();
+    PlayDetail(app.Text("you_played") + ":", std::to_string(played.hours) + " " + app.Text("hours_short") + " " +
+                                                 std::to_string(played.minutes) + " " + app.Text("minutes_short"));
 }
 
 void MoveCursorXTo(float x)
 {
     if (ImGui::GetCursorPosX() < x)
         ImGui::SetCursorPosX(x);
+}
+
+// Where the gear and the heart end: 20 px inside the panel's right edge, or inside its scroll bar while
+// one shows.
+float GlyphButtonsEnd()
+{
+    return std::min(ImGui::GetWindowWidth() - 20.0f, ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x);
 }
 
 // The heart: blue for a favourite, else in the theme's text colour. True when clicked.
@@ -441,8 +476,8 @@ void DrawOwnedDetails(UIController& ui, UIApp& app, const LibraryFrame& frame, c
     if (ShowOwnedDetails(downloadState))
     {
         PlayDetails(app, frame, page.appid);
-        ImGui::SameLine();
-        MoveCursorXTo(ImGui::GetWindowWidth() - 38 - 20);
+        SameLineIfRoom(kGlyphButtonSize);
+        MoveCursorXTo(GlyphButtonsEnd() - kGlyphButtonSize);
         const bool favorite = app.favorites && app.favorites->IsFavorite(page.appid);
         if (HeartButton(app, "heart_button_lib", favorite))
             ToggleOwnedFavorite(ui, app, page.appid);
@@ -461,6 +496,7 @@ void DrawSyncIndicator(UIApp& app)
     static const ImVec4 kColors[4] = {{0, 0, 0, 0}, {1, 1, 0, 1}, kAccentGreen, kAccentRed};
     static const char* kTips[4] = {"", "syncing_tooltip", "synced_tooltip", "sync_error_tooltip"};
     const auto sync = static_cast<std::size_t>(state);
+    WrapUnlessRoom(TextWidthAt(kGlyphFontSize, kIconSync));
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 3.0f);
     ImGui::PushFont(nullptr, 36.0f);
     ImGui::TextColored(ReadableAccent(app, kColors[sync]), "%s", kIconSync);
@@ -477,8 +513,8 @@ void DrawSyncIndicator(UIApp& app)
 
 void DrawGearMenu(UIController& ui, UIApp& app, GameInfo& game)
 {
-    ImGui::SameLine();
-    MoveCursorXTo(ImGui::GetWindowWidth() - 38 - 20 - 38 - 5);
+    SameLineIfRoom(kGlyphButtonSize + kGlyphButtonGap + kGlyphButtonSize);
+    MoveCursorXTo(GlyphButtonsEnd() - kGlyphButtonSize - kGlyphButtonGap - kGlyphButtonSize);
     // (the glyph in the theme's text colour: a forced white vanished on the light themes)
     ImGui::PushStyleColor(ImGuiCol_Button, kGlyphButton);
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.4f, 0.4f, 0.4f, 0.5f));
@@ -511,7 +547,7 @@ void DrawInstalledDetails(UIController& ui, UIApp& app, const LibraryFrame& fram
     PlayDetails(app, frame, game.appid);
     DrawGearMenu(ui, app, game);
     ImGui::SameLine();
-    MoveCursorXTo(ImGui::GetWindowWidth() - 38 - 20);
+    MoveCursorXTo(GlyphButtonsEnd() - kGlyphButtonSize);
     if (HeartButton(app, "heart_button", game.favorite))
         ToggleInstalledFavorite(ui, app, game);
     ImGui::Separator();
@@ -610,7 +646,10 @@ void DrawRightPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
 
     ui.selection.selectedAppid = page.appid;
     ImGui::PushID(page.appid);
+    // (a long title wraps in a narrow window instead of running out of the panel)
+    ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(page.title.c_str());
+    ImGui::PopTextWrapPos();
     ImGui::Separator();
 
     DrawActionRow(ui, app, page, downloadState, buttonWidth);

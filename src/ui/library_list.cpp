@@ -25,10 +25,25 @@ namespace {
 
 constexpr float kLeftPanelMin = 250.0f;
 constexpr float kLeftPanelMax = 500.0f;
+// The room the game page beside the list needs for its widest row (the failed installation's retry and
+// close buttons, in Russian too); a narrow window narrows the list towards its least width to keep it.
+constexpr float kPageMinWidth = 360.0f;
 constexpr float kIconSize = 20.0f;
 
+// How many child windows the current window is, counting itself, each inside the one before: each lays
+// its background over the one below.
+int ChildDepth(const ImGuiWindow* window)
+{
+    int depth = 0;
+    for (; window && (window->Flags & ImGuiWindowFlags_ChildWindow) && !(window->Flags & ImGuiWindowFlags_Popup);
+         window = window->ParentWindow)
+        ++depth;
+    return depth;
+}
+
 // A selectable row (a click, or a double click) whose text is drawn in `design`'s colour kept readable on
-// what the row shows under it this frame: the panel, or the selected, hovered or pressed row's highlight.
+// what the row shows under it this frame: the panels it lies in, or the selected, hovered or pressed row's
+// highlight over them.
 // Which highlight the row gets is known only once it is submitted, so its label goes in unseen and its
 // text is drawn after it, where Dear ImGui's Selectable draws it.
 bool RowSelectable(const UIApp& app, const std::string& label, bool selected, ImVec4 design)
@@ -43,7 +58,7 @@ bool RowSelectable(const UIApp& app, const std::string& label, bool selected, Im
     const RowHighlight highlight = RowHighlightOf(selected, ImGui::IsItemHovered(), ImGui::IsItemActive());
     const ImRect row(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     const ImVec2 textSize = ImGui::CalcTextSize(label.c_str(), nullptr, true);
-    ImGui::PushStyleColor(ImGuiCol_Text, ReadableOnRow(app, design, highlight));
+    ImGui::PushStyleColor(ImGuiCol_Text, ReadableOnRow(app, design, highlight, ChildDepth(window)));
     ImGui::RenderTextClipped(textAt, ImVec2(std::min(row.Max.x, window->WorkRect.Max.x), textAt.y + textSize.y), label.c_str(),
                              nullptr, &textSize, ImGui::GetStyle().SelectableTextAlign, &row);
     ImGui::PopStyleColor();
@@ -179,7 +194,8 @@ void DrawGroupHeader(UIController& ui, const UIApp& app, const std::string& labe
 
 void DrawLeftPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
 {
-    const float width = std::clamp(app.config ? app.config->GetUISettings().left_panel_width : 360.0f, kLeftPanelMin, kLeftPanelMax);
+    const float setting = std::clamp(app.config ? app.config->GetUISettings().left_panel_width : 360.0f, kLeftPanelMin, kLeftPanelMax);
+    const float width = std::max(kLeftPanelMin, std::min(setting, ImGui::GetContentRegionAvail().x - kPageMinWidth));
     ImGui::BeginChild("LeftPanel", ImVec2(width, 0), ImGuiChildFlags_Borders, ImGuiWindowFlags_HorizontalScrollbar);
 
     ImGui::TextUnformatted(kIconFilter);

@@ -7,10 +7,13 @@
 #include "online/account_service.h"
 #include "ui/ui_controller.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kSectionKeys[] = {"ruzod", "library", "community", "profile"};
 constexpr ImVec2 kNavButtonSize(155.0f, 30.0f);
+constexpr float kNavBarIndent = 25.0f;
 
 } // namespace
 
@@ -18,15 +21,18 @@ void UIController::DrawNavBar(UIApp& app)
 {
     ImGui::BeginChild("TopNavBar", ImVec2(0.0f, 40.0f), ImGuiChildFlags_None, ImGuiWindowFlags_NoScrollbar);
     ImGui::Dummy(ImVec2(0.0f, 1.9f));
-    ImGui::SetCursorPosX(25.0f);
+    ImGui::SetCursorPosX(kNavBarIndent);
     int chosen = activeSection;
     const ImGuiStyle& style = ImGui::GetStyle();
+    // (a window narrower than the four buttons narrows them alike, so the last one is not cut off)
+    const float room = ImGui::GetContentRegionAvail().x - 3.0f * style.ItemSpacing.x;
+    const ImVec2 buttonSize(std::min(kNavButtonSize.x, room / 4.0f), kNavButtonSize.y);
     for (int i = 0; i < 4; ++i)
     {
         if (i > 0)
             ImGui::SameLine();
         ImGui::PushStyleColor(ImGuiCol_Button, style.Colors[i == activeSection ? ImGuiCol_ButtonActive : ImGuiCol_Button]);
-        if (ImGui::Button(KeyLabel(app.Text(kSectionKeys[i]), kSectionKeys[i]).c_str(), kNavButtonSize))
+        if (ImGui::Button(KeyLabel(app.Text(kSectionKeys[i]), kSectionKeys[i]).c_str(), buttonSize))
             chosen = i;
         ImGui::PopStyleColor();
     }

@@ -42,12 +42,12 @@ std::vector<ImVec4> RowBackgrounds(const ImGuiStyle& style, std::span<const ImVe
     return backgrounds;
 }
 
-ImVec4 ReadableOnRow(const ImGuiStyle& style, int theme, ImVec4 design, RowHighlight highlight)
+ImVec4 ReadableOnRow(const ImGuiStyle& style, int theme, ImVec4 design, RowHighlight highlight, int depth)
 {
-    return ReadableOn(design, RowBackgrounds(style, ThemeSurfaces(style, theme, StyleSlot_ChildBg), highlight));
+    return ReadableOn(design, RowBackgrounds(style, ThemeSurfaces(style, theme, StyleSlot_ChildBg, depth), highlight));
 }
 
-ImVec4 ReadableOnRow(const UIApp& app, ImVec4 design, RowHighlight highlight)
+ImVec4 ReadableOnRow(const UIApp& app, ImVec4 design, RowHighlight highlight, int depth)
 {
-    return ReadableOnRow(ImGui::GetStyle(), app.config ? app.config->GetTheme() : ThemeId_Dark, design, highlight);
+    return ReadableOnRow(ImGui::GetStyle(), app.config ? app.config->GetTheme() : ThemeId_Dark, design, highlight, depth);
 }

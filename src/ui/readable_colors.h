@@ -41,9 +41,10 @@ RowHighlight RowHighlightOf(bool selected, bool hovered, bool held);
 // What a row's text stands on: each of `panel` (the surfaces of the panel the row lies in), with the
 // highlight's colour of `style` drawn over it.
 std::vector<ImVec4> RowBackgrounds(const ImGuiStyle& style, std::span<const ImVec4> panel, RowHighlight highlight);
-// A row's colour (grey not installed, red failed, green running, ...) readable on the row of a child
-// window under `theme` with this highlight: kept where it reads, else made lighter or darker just far
+// A row's colour (grey not installed, red failed, green running, ...) readable on the row under `theme`
+// with this highlight, the row lying in `depth` child windows inside one another (each lays its
+// see-through background over the one below): kept where it reads, else made lighter or darker just far
 // enough (ReadableOn), so it keeps its hue.
-ImVec4 ReadableOnRow(const ImGuiStyle& style, int theme, ImVec4 design, RowHighlight highlight);
+ImVec4 ReadableOnRow(const ImGuiStyle& style, int theme, ImVec4 design, RowHighlight highlight, int depth);
 // The same on the current style and the theme the configuration holds.
-ImVec4 ReadableOnRow(const UIApp& app, ImVec4 design, RowHighlight highlight);
+ImVec4 ReadableOnRow(const UIApp& app, ImVec4 design, RowHighlight highlight, int depth);

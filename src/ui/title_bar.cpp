@@ -218,12 +218,25 @@ void DrawProductMenu(UIController& ui, UIApp& app, std::span<const ImVec4> barSu
     ImGui::PopFont();
 }
 
-// The application name in the middle: a cycling rainbow while online, grey while disconnected.
+// Where the profile button starts in a title bar `width` wide: its width and the window buttons' from the
+// right edge.
+float ProfileButtonX(float width)
+{
+    return width - kProfileButtonWidth - kWindowButtonsWidth - 20.0f;
+}
+
+// The application name in the middle: a cycling rainbow while online, grey while disconnected. Centred on
+// the bar where it fits there; in a narrow window it moves aside just enough to stay clear of the product
+// label (the cursor is beside it) and of the profile button, and is cut with "..." only where even the
+// room between them is too small.
 void DrawApplicationName(UIController& ui, UIApp& app, bool disconnected, std::span<const ImVec4> barSurfaces)
 {
-    const std::string& name = app.Text("app_name");
+    const float left = ImGui::GetCursorPosX();
+    const float right = ProfileButtonX(ImGui::GetWindowWidth()) - ImGui::GetStyle().ItemSpacing.x;
+    const std::string name = FitWithEllipsis(app.Text("app_name"), right - left, kProfileNameMinBytes,
+                                             [](const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x; });
     const float nameWidth = ImGui::CalcTextSize(name.c_str(), nullptr, false, -1.0f).x;
-    ImGui::SetCursorPosX((ImGui::GetWindowWidth() - nameWidth) / 2.0f);
+    ImGui::SetCursorPosX(std::clamp((ImGui::GetWindowWidth() - nameWidth) / 2.0f, left, std::max(left, right - nameWidth)));
     if (!disconnected)
         ui.titleHueTime = AdvanceTitleHueClock(ui.titleHueTime, ImGui::GetIO().DeltaTime, ui.windowStill);
     ImGui::TextColored(ApplicationNameColor(TitleHue(ui.titleHueTime), disconnected, barSurfaces), "%s", name.c_str());
@@ -253,7 +266,7 @@ void DrawProfileMenu(UIController& ui, UIApp& app)
 // the window buttons line up.
 float DrawProfileButton(UIController& ui, UIApp& app, bool disconnected, std::span<const ImVec4> barSurfaces)
 {
-    const float x = ImGui::GetWindowWidth() - kProfileButtonWidth - kWindowButtonsWidth - 20.0f;
+    const float x = ProfileButtonX(ImGui::GetWindowWidth());
     ImGui::SameLine();
     ImGui::SetCursorPosX(x);
     const bool loaded = app.account && app.account->IsProfileLoaded();

@@ -8,10 +8,12 @@
 // the store, the profile, every settings tab and the storage manager; the title bar on the light and the
 // gradient themes; the launcher's own sign-in popup, before and after a wrong password; a failed
 // installation in the list, on the grid and on its page; a game copied into a second library folder, and a
-// hovered row of a game not installed; the copies of a game started, refused and uninstalled. The
-// screenshots go to <build>/screenshots/screens_*.png.
+// hovered row of a game not installed, on every theme; the copies of a game started, refused and
+// uninstalled; the window at its least size and above, in both languages. The screenshots go to
+// <build>/screenshots/screens_*.png.
 #include "screens_fixture.h"
 
+#include "core/setting_ids.h"
 #include "item_hooks.h"
 
 #include <functional>
@@ -453,6 +455,58 @@ TEST_F(LauncherScreensTest, CopiesOfAGameStartedRefusedAndUninstalled)
         Shoot(look, "copies_one_left");
         StopLauncher();
         fs::remove_all(second);
+    }
+}
+
+// A row of a game not installed, hovered, on every built-in theme (screens_theme<N>_en_hovered_row.png): its
+// text against the row's highlight, to be read from the pixels.
+TEST_F(LauncherScreensTest, AHoveredRowOnEveryTheme)
+{
+    StartLauncher(Look{"dark", 0, "en"});
+    app->GetUIController()->SetActiveSection(NavSection_Library);
+    x11.MovePointer(window, kNotInstalledRow.x, kNotInstalledRow.y);
+    for (int theme = 0; theme < ThemeId_COUNT; ++theme)
+    {
+        const std::string name = "theme" + std::to_string(theme);
+        app->GetConfig()->SetTheme(theme);
+        app->ApplyTheme(theme);
+        Shoot(Look{name.c_str(), theme, "en"}, "hovered_row");
+    }
+}
+
+// The window at its least size, a little over it and its first size, in both languages: the library with
+// an installed game's page, a game's page whose installation failed and one not installed, and the store
+// (screens_<w>x<h>_<language>_*.png).
+TEST_F(LauncherScreensTest, TheWindowAtItsLeastSizeAndAbove)
+{
+    for (const char* language : {"en", "ru"})
+    {
+        StartLauncher(Look{"dark", 0, language});
+        UIController& ui = *app->GetUIController();
+        FailInstallOnItsPage();
+        for (const WindowPoint size : {WindowPoint{640, 480}, WindowPoint{700, 520}, WindowPoint{1024, 768}})
+        {
+            const std::string name = std::to_string(size.x) + "x" + std::to_string(size.y);
+            const Look look{name.c_str(), 0, language};
+            SDL_SetWindowSize(app->GetWindow(), size.x, size.y);
+            FramesWhile([&] { return ImGui::GetIO().DisplaySize.x != static_cast<float>(size.x) ||
+                                     ImGui::GetIO().DisplaySize.y != static_cast<float>(size.y); },
+                        5s);
+            x11.MovePointer(window, 2, size.y - 2);  // (the window's corner: no tooltip over the page)
+            ui.SetActiveSection(NavSection_Library);
+            ui.selection.selectedIndex = 0;
+            ui.selection.selectedRuzodAppid = -1;
+            ui.selection.libraryView = LibraryView::Game;
+            Shoot(look, "game_page");
+            ui.selection.selectedIndex = -1;
+            ui.selection.selectedRuzodAppid = 1001;
+            Shoot(look, "failed_page");
+            ui.selection.selectedRuzodAppid = 1003;
+            Shoot(look, "not_installed_page");
+            ui.SetActiveSection(NavSection_Ruzod);
+            Shoot(look, "store");
+        }
+        StopLauncher();
     }
 }
 

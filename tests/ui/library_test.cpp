@@ -2,10 +2,12 @@
 // state, the grid's columns and hover, the logo's drags, the install dialog's modes and folders, the
 // speed graph's arithmetic), then the list, the install dialog and the properties window driven the way a
 // user would in a headless context.
+#include "drawn_frame.h"
 #include "ui_fixture.h"
 
 #include "../app/app_sandbox.h"
 #include "app/app_fonts.h"
+#include "core/themes.h"
 
 #include "games/download_manager.h"
 #include "games/game_manager.h"
@@ -41,7 +43,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using ui_testing::UITest;
+using namespace ui_testing;
 
 GameInfo Game(int appid, std::string title, bool favorite = false)
 {
@@ -644,8 +646,9 @@ TEST_F(LibraryScreensTest, ListRowsSelectAndADoubleClickOnAGameNotInstalledOpens
     // lightened on the dark theme's blue.
     const ImGuiStyle& style = harness.Context()->Style;
     const ImU32 plainGrey = ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_TextDisabled]);
+    // (the list is a child window in the left panel's: two backgrounds under its rows)
     const ImU32 hoveredGrey = ImGui::ColorConvertFloat4ToU32(
-        ReadableOnRow(style, ThemeId_Dark, style.Colors[ImGuiCol_TextDisabled], RowHighlight::Hovered));
+        ReadableOnRow(style, ThemeId_Dark, style.Colors[ImGuiCol_TextDisabled], RowHighlight::Hovered, 2));
     ASSERT_NE(hoveredGrey, plainGrey);
     const auto listDraws = [&](ImU32 colour) {
         for (const ImGuiWindow* window : harness.Context()->Windows)
@@ -1536,6 +1539,201 @@ TEST_F(LibraryAtFirstSizeTest, TheGearMenuAndTheListsMarksReadWholeInBothLanguag
     }
     language->SetLanguage("en");
     app.downloads = nullptr;
+}
+
+// The launcher at each size its window allows (its least, 640 x 480, a little over it, and its first size),
+// with its own fonts and the icons merged into them, as LoadLauncherFonts loads them.
+class LauncherAtEverySizeTest : public LibraryAtFirstSizeTest
+{
+protected:
+    LauncherAtEverySizeTest()
+    {
+        ImGuiContext* previous = ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(harness.Context());
+        iconsMerged = LoadLauncherFonts(DefaultFontFolders(), HALVANE_TEST_ICON_FONT).iconsMerged;
+        // (lines drawn without the atlas' textures, so that only glyphs are textured from it)
+        ImGui::GetStyle().AntiAliasedLinesUseTex = false;
+        ImGui::SetCurrentContext(previous);
+    }
+
+    // In the launcher's child window `name`: nothing laid out beyond its right edge, every button inside
+    // it, every glyph inside it whole, and a glyph that touches a button lies wholly on it (its own label,
+    // not cut by its edge), never partly under it.
+    void ExpectNothingCutOrOverlapping(const std::string& name)
+    {
+        SCOPED_TRACE(name);
+        const ImGuiWindow* window = nullptr;
+        for (const ImGuiWindow* w : harness.Context()->Windows)
+            if (w->Active && std::string_view(w->Name).find("/" + name + "_") != std::string_view::npos)
+                window = w;
+        ASSERT_NE(window, nullptr);
+        const ImRect inside = window->InnerClipRect;
+        const auto within = [](const ImRect& outer, const ImRect& inner) {
+            return inner.Min.x >= outer.Min.x - 0.5f && inner.Max.x <= outer.Max.x + 0.5f && inner.Min.y >= outer.Min.y - 0.5f &&
+                   inner.Max.y <= outer.Max.y + 0.5f;
+        };
+        EXPECT_LE(window->DC.CursorMaxPos.x, inside.Max.x + 0.5f) << "laid out beyond the right edge";
+        std::vector<testing_support::ImGuiHarnessItem> buttons;
+        for (const testing_support::ImGuiHarnessItem& item : harness.Items())
+            if (!item.Label.empty() && window->Rect().Contains(item.Rect.GetCenter()) && !item.Rect.Contains(window->Rect()))
+            {
+                EXPECT_GE(item.Rect.Min.x, inside.Min.x - 0.5f) << item.Label;
+                EXPECT_LE(item.Rect.Max.x, inside.Max.x + 0.5f) << item.Label << " cut at the right edge";
+                buttons.push_back(item);
+            }
+        for (const DrawnGlyph& glyph : DrawnGlyphs(*window))
+        {
+            const std::string where = "glyph at (" + std::to_string(glyph.rect.Min.x) + ", " + std::to_string(glyph.rect.Min.y) + ")";
+            EXPECT_TRUE(within(inside, glyph.rect)) << where << " cut by the window's edge";
+            for (const testing_support::ImGuiHarnessItem& button : buttons)
+            {
+                ImRect overlap = glyph.rect;
+                overlap.ClipWithFull(button.Rect);
+                if (overlap.GetWidth() <= 0.5f || overlap.GetHeight() <= 0.5f)
+                    continue;
+                // (a text drawn before the button's frame runs under it, however much of it the frame covers)
+                EXPECT_FALSE(glyph.order < FirstFillOrder(*window->DrawList, button.Rect)) << where << " under " << button.Label;
+                {
+                    EXPECT_TRUE(within(button.Rect, glyph.rect)) << where << " partly under " << button.Label;
+                    // (a label wider than its button is clipped to it: its last glyph ends exactly on the edge)
+                    EXPECT_FALSE(std::fabs(glyph.rect.Max.x - button.Rect.Max.x) < 0.01f ||
+                                 std::fabs(glyph.rect.Min.x - button.Rect.Min.x) < 0.01f)
+                        << where << " cut by the edge of " << button.Label;
+                }
+            }
+        }
+    }
+
+    bool iconsMerged = false;
+};
+
+// At every size the window allows, in both languages: the title bar's name, profile button and window
+// buttons, the navigation's four buttons and a game page's header (title, action and the row of last
+// played, play time, gear and heart) each read whole, nothing under anything else and nothing cut: the
+// page of an installed game with a long title, of a game whose installation failed (retry and close side
+// by side) and of one not installed.
+TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
+{
+    ASSERT_FALSE(LauncherLook().FontPath.empty()) << "the launcher's regular font is not installed";
+    ASSERT_TRUE(iconsMerged);
+    const std::string longTitle = "Тайна старого маяка: возвращение смотрителя";
+    Install(20, longTitle);
+    Own(R"([{"appid":30,"title":"North"},{"appid":31,"title":"Harbor"}])");
+    backend.SetRoute("GET", "/api/games/30/download", testing_support::TextReply("gone", 404));
+    DownloadManager downloads(network.get(), &games);
+    app.downloads = &downloads;
+    downloads.AddTask(30, "North", network->BaseUrl() + "/api/games/30/download", "/api/games/30/manifest", libraryFolder, false,
+                      false, 0);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (downloads.GetState(30) != DownloadState::Failed && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(downloads.GetState(30), DownloadState::Failed);
+    ui.SetActiveSection(NavSection_Library);
+
+    struct Page
+    {
+        const char* what;
+        int selectedIndex, ownedAppid;
+    };
+    const Page pages[] = {{"installed", 0, -1}, {"failed", -1, 30}, {"not installed", -1, 31}};
+    for (const ImVec2 size : {ImVec2(640, 480), ImVec2(700, 520), ImVec2(800, 600), ImVec2(1024, 768)})
+        for (const char* languageCode : {"en", "ru"})
+            for (const Page& page : pages)
+            {
+                SCOPED_TRACE(std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y)) + " " +
+                             languageCode + " " + page.what);
+                harness.IO().DisplaySize = size;
+                language->SetLanguage(languageCode);
+                ui.selection.selectedIndex = page.selectedIndex;
+                ui.selection.selectedRuzodAppid = page.ownedAppid;
+                ui.selection.libraryView = LibraryView::Game;
+                Frames(3);
+                ExpectNothingCutOrOverlapping("TitleBar");
+                ExpectNothingCutOrOverlapping("TopNavBar");
+                ExpectNothingCutOrOverlapping("RightPanel");
+            }
+    language->SetLanguage("en");
+    app.downloads = nullptr;
+}
+
+// The list's rows on every built-in theme, as drawn: each row's text and its highlight as the list hands
+// them to the renderer, over what the frame shows under the list (the panels the list lies in, and the
+// gradient anywhere in the window), blended as the frame keeps them, 8 bits a channel, read at least 3:1;
+// bare, hovered, pressed and selected. The rows: the favourites' header (yellow) and an installed
+// favourite, the all-games header (the theme's text), a running game (green) and one not installed (grey).
+TEST_F(LibraryScreensTest, EveryRowReadsAsDrawnOnEveryThemeBareHoveredPressedAndSelected)
+{
+    Install(20, "Pixel Harbor").favorite = true;
+    Install(21, "Rail Runner");
+    games.SetGameRunning(21, true);
+    Own(R"([{"appid":30,"title":"North"}])");
+    ui.SetActiveSection(NavSection_Library);
+    harness.Context()->Style.AntiAliasedLinesUseTex = false;
+    const ImVec2 away(1200.0f, 780.0f);  // (the page's corner, beside the list)
+
+    const auto list = [&]() -> const ImGuiWindow* {
+        for (const ImGuiWindow* window : harness.Context()->Windows)
+            if (window->Active && std::string_view(window->Name).find("/GameList_") != std::string_view::npos)
+                return window;
+        return nullptr;
+    };
+    // (`state` names the highlight the row must show; "other" rows may show theirs or none)
+    const auto expectReadable = [&](const testing_support::ImGuiHarnessItem& row, const std::string& state) {
+        SCOPED_TRACE(row.Label + " " + state);
+        const ImGuiWindow* window = list();
+        ASSERT_NE(window, nullptr);
+        const std::vector<CornerColors> highlight = FillsOver(*window->DrawList, row.Rect);
+        if (state != "other")
+            ASSERT_EQ(highlight.empty(), state == "bare");
+        std::set<ImU32> text;
+        for (const DrawnGlyph& glyph : DrawnGlyphs(*window))
+            if (row.Rect.Contains(glyph.rect.GetCenter()))
+                text.insert(glyph.color);
+        ASSERT_EQ(text.size(), 1u) << "one colour for the row's text";
+        const std::vector<Rgb> under = ShownUnder(*window);
+        const std::vector<Rgb> backs = highlight.empty() ? under : LayFill(highlight.back(), under);
+        float worst = 21.0f;
+        Rgb worstBack{};
+        for (const Rgb& back : backs)
+        {
+            const float contrast = ContrastRatio(ToFloat(Blend(*text.begin(), back)), ToFloat(back));
+            if (contrast < worst)
+                worst = contrast, worstBack = back;
+        }
+        EXPECT_GE(worst, kMinTextContrast) << "text " << std::hex << *text.begin() << " on " << std::dec << worstBack[0] << ","
+                                           << worstBack[1] << "," << worstBack[2];
+    };
+
+    for (int theme = 0; theme < ThemeId_COUNT; ++theme)
+    {
+        SCOPED_TRACE("theme " + std::to_string(theme));
+        config->SetTheme(theme);
+        ApplyThemeToStyle(harness.Context()->Style, theme, false, nullptr);
+        harness.MouseMove(away);
+        Frames(20);  // (a click on the row clicked last, this soon, would be a double click)
+        std::vector<testing_support::ImGuiHarnessItem> rows;
+        for (const testing_support::ImGuiHarnessItem& item : harness.Items())
+            if (item.Label.ends_with("##row") || item.Label.ends_with("_header"))
+                rows.push_back(item);
+        ASSERT_EQ(rows.size(), 5u);
+        for (const testing_support::ImGuiHarnessItem& row : rows)
+        {
+            harness.MouseMove(row.Center());
+            Frames(2);
+            expectReadable(row, "hovered");
+            harness.MouseDown();
+            Frames(2);
+            expectReadable(row, "pressed");
+            harness.MouseUp();
+            Frames(2);
+            harness.MouseMove(away);
+            Frames(20);
+            expectReadable(row, "selected");
+            for (const testing_support::ImGuiHarnessItem& other : rows)
+                if (other.Id != row.Id)
+                    expectReadable(other, "other");
+        }
+    }
 }
 
 TEST_F(LibraryScreensTest, FavouritesFromTheListTheGridAndTheHeart)

@@ -187,8 +187,10 @@ TEST(ThemeContrast, EveryTextAndGlyphIsReadableOnEveryBuiltInTheme)
 }
 
 // The library list's rows on every built-in theme: each row colour (the theme's text and disabled text,
-// green running, blue update, red failed, yellow favourites) reads on the row as it is drawn, on the panel
-// and under the selected, hovered and pressed row's highlight; it keeps its hue, and a grey row stays grey.
+// green running, blue update, red failed, yellow favourites) reads on the row as it is drawn, in the list
+// inside the left panel (two child windows' backgrounds), on the panel and under the selected, hovered and
+// pressed row's highlight; it keeps its hue, and a grey row stays grey. (The rows as the list really draws
+// them: library_test.cpp.)
 TEST(ThemeContrast, EveryListRowReadsUnderItsHighlightOnEveryBuiltInTheme)
 {
     struct Highlight
@@ -211,7 +213,8 @@ TEST(ThemeContrast, EveryListRowReadsUnderItsHighlightOnEveryBuiltInTheme)
                                                           {"update", kAccentBlue},
                                                           {"failed", kAccentRed},
                                                           {"favourites", kAccentYellow}};
-        const std::vector<ImVec4> panel = ThemeSurfaces(style, theme, StyleSlot_ChildBg);
+        constexpr int kListDepth = 2;
+        const std::vector<ImVec4> panel = ThemeSurfaces(style, theme, StyleSlot_ChildBg, kListDepth);
         for (const Highlight& h : highlights)
         {
             SCOPED_TRACE(h.slot == ImGuiCol_COUNT ? "panel" : ImGui::GetStyleColorName(h.slot));
@@ -221,7 +224,7 @@ TEST(ThemeContrast, EveryListRowReadsUnderItsHighlightOnEveryBuiltInTheme)
                     surface = Composite(style.Colors[h.slot], surface);
             for (const auto& [what, design] : designs)
             {
-                const ImVec4 shown = ReadableOnRow(style, theme, design, h.highlight);
+                const ImVec4 shown = ReadableOnRow(style, theme, design, h.highlight, kListDepth);
                 EXPECT_GE(WorstContrast(shown, row), kMinTextContrast) << what;
                 float hue = 0.0f, saturation = 0.0f, value = 0.0f, shownHue = 0.0f, shownSaturation = 0.0f;
                 ImGui::ColorConvertRGBtoHSV(design.x, design.y, design.z, hue, saturation, value);

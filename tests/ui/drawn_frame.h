@@ -1,0 +1,193 @@
+// What a headless frame handed the renderer, read back from a window's draw list: the glyphs of its texts
+// and the fills laid exactly over a rectangle, each with its colours; and what the window then shows,
+// blended the way the frame keeps it, 8 bits a channel.
+#pragma once
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace ui_testing {
+
+// The triangles of `list` in the order they are drawn, each with its three vertices, and whether they are
+// textured from the font atlas (the atlas' own white pixel aside: plain fills and lines use that).
+template <typename Visit>
+void ForEachTriangle(const ImDrawList& list, Visit&& visit)
+{
+    const ImVec2 white = list._Data->TexUvWhitePixel;
+    for (const ImDrawCmd& cmd : list.CmdBuffer)
+    {
+        if (cmd.UserCallback != nullptr)
+            continue;
+        for (unsigned int i = 0; i + 2 < cmd.ElemCount; i += 3)
+        {
+            const ImDrawVert* v[3];
+            bool glyph = cmd.TexRef._TexData != nullptr;  // (an image has a texture of its own)
+            for (int k = 0; k < 3; ++k)
+            {
+                v[k] = &list.VtxBuffer[static_cast<int>(cmd.VtxOffset + list.IdxBuffer[static_cast<int>(cmd.IdxOffset + i + k)])];
+                glyph = glyph && (v[k]->uv.x != white.x || v[k]->uv.y != white.y);
+            }
+            visit(v, glyph);
+        }
+    }
+}
+
+struct DrawnGlyph
+{
+    ImRect rect;
+    ImU32 color;
+    int order;  // (the triangle's place in its draw list: what comes later is drawn over what came before)
+};
+
+// Each glyph `window` drew, once per triangle (a glyph is two). The harness' style must draw lines without
+// the atlas' line textures (ImGuiStyle::AntiAliasedLinesUseTex off), or they would pass for glyphs.
+inline std::vector<DrawnGlyph> DrawnGlyphs(const ImGuiWindow& window)
+{
+    std::vector<DrawnGlyph> glyphs;
+    int order = 0;
+    ForEachTriangle(*window.DrawList, [&](const ImDrawVert* const* v, bool glyph) {
+        ++order;
+        if (!glyph)
+            return;
+        ImRect rect(v[0]->pos, v[0]->pos);
+        rect.Add(v[1]->pos);
+        rect.Add(v[2]->pos);
+        glyphs.push_back(DrawnGlyph{rect, v[0]->col, order});
+    });
+    return glyphs;
+}
+
+// The place in `list` of the first untextured triangle with its corners on `rect`'s (a fill laid over it,
+// such as a button's frame), as DrawnGlyph::order counts; -1 when there is none.
+inline int FirstFillOrder(const ImDrawList& list, const ImRect& rect)
+{
+    const auto onCorner = [&](ImVec2 p) {
+        return (std::fabs(p.x - rect.Min.x) < 0.01f || std::fabs(p.x - rect.Max.x) < 0.01f) &&
+               (std::fabs(p.y - rect.Min.y) < 0.01f || std::fabs(p.y - rect.Max.y) < 0.01f);
+    };
+    int order = 0, found = -1;
+    ForEachTriangle(list, [&](const ImDrawVert* const* v, bool glyph) {
+        ++order;
+        if (found < 0 && !glyph && onCorner(v[0]->pos) && onCorner(v[1]->pos) && onCorner(v[2]->pos))
+            found = order;
+    });
+    return found;
+}
+
+// A fill laid exactly over a rectangle: its corners' colours, top left, top right, bottom right, bottom
+// left (all four alike for a plain fill, each its own for a gradient).
+using CornerColors = std::array<ImU32, 4>;
+
+// The untextured fills `list` holds laid exactly over `rect`, in the order drawn.
+inline std::vector<CornerColors> FillsOver(const ImDrawList& list, const ImRect& rect)
+{
+    const ImVec2 corners[4] = {rect.Min, ImVec2(rect.Max.x, rect.Min.y), rect.Max, ImVec2(rect.Min.x, rect.Max.y)};
+    const auto cornerOf = [&](ImVec2 p) {
+        for (int c = 0; c < 4; ++c)
+            if (std::fabs(p.x - corners[c].x) < 0.01f && std::fabs(p.y - corners[c].y) < 0.01f)
+                return c;
+        return -1;
+    };
+    std::vector<CornerColors> fills;
+    CornerColors pending{};
+    int seen = 0;  // (bits of the corners met so far; a rectangle is two triangles)
+    ForEachTriangle(list, [&](const ImDrawVert* const* v, bool glyph) {
+        int found[3];
+        for (int k = 0; k < 3; ++k)
+            if (glyph || (found[k] = cornerOf(v[k]->pos)) < 0)
+                return;
+        for (int k = 0; k < 3; ++k)
+        {
+            pending[static_cast<std::size_t>(found[k])] = v[k]->col;
+            seen |= 1 << found[k];
+        }
+        if (seen == 0xF)
+        {
+            fills.push_back(pending);
+            seen = 0;
+        }
+    });
+    return fills;
+}
+
+// A colour the frame holds: red, green, blue, 0..255.
+using Rgb = std::array<int, 3>;
+
+// `top` blended with its alpha over `below`, as the frame keeps it: each channel rounded to 8 bits.
+inline Rgb Blend(ImU32 top, const Rgb& below)
+{
+    const int alpha = static_cast<int>((top >> IM_COL32_A_SHIFT) & 0xFF);
+    const int channel[3] = {static_cast<int>((top >> IM_COL32_R_SHIFT) & 0xFF), static_cast<int>((top >> IM_COL32_G_SHIFT) & 0xFF),
+                            static_cast<int>((top >> IM_COL32_B_SHIFT) & 0xFF)};
+    Rgb shown{};
+    for (std::size_t c = 0; c < 3; ++c)
+        shown[c] = static_cast<int>(std::lround((channel[c] * alpha + below[c] * (255 - alpha)) / 255.0));
+    return shown;
+}
+
+inline ImVec4 ToFloat(const Rgb& color)
+{
+    return ImVec4(static_cast<float>(color[0]) / 255.0f, static_cast<float>(color[1]) / 255.0f,
+                  static_cast<float>(color[2]) / 255.0f, 1.0f);
+}
+
+// Every colour a fill shows somewhere over each of `below` (one colour under the whole fill): a plain fill
+// blended over each; a gradient, drawn as the triangles top left, top right, bottom right and top left,
+// bottom right, bottom left with their corners' colours mixed in between, at points `1 / steps` apart
+// across both.
+inline std::vector<Rgb> LayFill(const CornerColors& fill, const std::vector<Rgb>& below, int steps = 16)
+{
+    std::vector<ImU32> tops;
+    if (std::all_of(fill.begin(), fill.end(), [&](ImU32 c) { return c == fill[0]; }))
+        tops.push_back(fill[0]);
+    else
+        for (const std::array<std::size_t, 3> triangle : {std::array<std::size_t, 3>{0, 1, 2}, std::array<std::size_t, 3>{0, 2, 3}})
+            for (int i = 0; i <= steps; ++i)
+                for (int j = 0; i + j <= steps; ++j)
+                {
+                    const float w[3] = {static_cast<float>(i) / steps, static_cast<float>(j) / steps,
+                                        static_cast<float>(steps - i - j) / steps};
+                    ImVec4 mixed(0, 0, 0, 0);
+                    for (std::size_t k = 0; k < 3; ++k)
+                    {
+                        const ImVec4 corner = ImGui::ColorConvertU32ToFloat4(fill[triangle[k]]);
+                        mixed = ImVec4(mixed.x + corner.x * w[k], mixed.y + corner.y * w[k], mixed.z + corner.z * w[k],
+                                       mixed.w + corner.w * w[k]);
+                    }
+                    tops.push_back(ImGui::ColorConvertFloat4ToU32(mixed));
+                }
+    std::vector<Rgb> shown;
+    for (const ImU32 top : tops)
+        for (const Rgb& under : below)
+            shown.push_back(Blend(top, under));
+    std::sort(shown.begin(), shown.end());
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+    return shown;
+}
+
+// What the frame shows under `window`'s contents: the frame's black, then from the outermost window in,
+// each window's fills laid over its whole rectangle (its background, which a child window may draw in its
+// parent's draw list; the launcher's gradient).
+inline std::vector<Rgb> ShownUnder(const ImGuiWindow& window)
+{
+    std::vector<const ImGuiWindow*> chain;
+    for (const ImGuiWindow* w = &window; w != nullptr; w = w->ParentWindow)
+        chain.insert(chain.begin(), w);
+    std::vector<Rgb> shown = {Rgb{0, 0, 0}};
+    for (const ImGuiWindow* w : chain)
+    {
+        std::vector<CornerColors> fills = w->ParentWindow ? FillsOver(*w->ParentWindow->DrawList, w->Rect()) : std::vector<CornerColors>();
+        for (const CornerColors& fill : FillsOver(*w->DrawList, w->Rect()))
+            fills.push_back(fill);
+        for (const CornerColors& fill : fills)
+            shown = LayFill(fill, shown);
+    }
+    return shown;
+}
+
+} // namespace ui_testing
