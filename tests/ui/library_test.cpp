@@ -1684,7 +1684,9 @@ TEST_F(LibraryScreensTest, EveryRowReadsAsDrawnOnEveryThemeBareHoveredPressedAnd
         ASSERT_NE(window, nullptr);
         const std::vector<CornerColors> highlight = FillsOver(*window->DrawList, row.Rect);
         if (state != "other")
+        {
             ASSERT_EQ(highlight.empty(), state == "bare");
+        }
         std::set<ImU32> text;
         for (const DrawnGlyph& glyph : DrawnGlyphs(*window))
             if (row.Rect.Contains(glyph.rect.GetCenter()))
