@@ -28,8 +28,8 @@ protected:
     }
 
     testing_support::TempDir dir;
-    HeldWrites held;
-    BackgroundWriter writer;  // (last: stopped first)
+    BackgroundWriter writer;
+    HeldWrites held;  // (last: lets go before the writer stops)
 };
 
 // While the disk holds one write, the others wait in order; a later job of a waiting key takes its place at

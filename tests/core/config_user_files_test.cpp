@@ -264,8 +264,8 @@ TEST_F(UserFilesTest, SettersSaveTheUserFileAtOnce)
 // file comes after the writes queued before it.
 TEST_F(UserFilesTest, SavesGoThroughTheWriterAndTheStoresReadsSeeThemQueued)
 {
-    testing_support::HeldWrites held;
     BackgroundWriter writer;
+    testing_support::HeldWrites held;  // (lets go before the writer stops)
     writer.SetFileWriter(held.Writer());
     config.SetBackgroundWriter(&writer);
 

@@ -79,8 +79,8 @@ TEST_F(FavoritesTest, ChangesAreWrittenAndReadBackOnlyWhenTheyChangeSomething)
 // as the write will leave it, instead of bringing back the old file's.
 TEST_F(FavoritesTest, ALoadWhileTheWriteIsHeldKeepsTheNewList)
 {
-    testing_support::HeldWrites held;
     BackgroundWriter writer;
+    testing_support::HeldWrites held;  // (lets go before the writer stops)
     writer.SetFileWriter(held.Writer());
     FavoritesService favorites(config.get(), &writer);
     testing_support::WriteFile(favorites.GetFavoritesPath(), R"({"favorites":[1]})");

@@ -365,7 +365,9 @@ TEST_F(CloudSaveTest, AnEmptySaveIsNothingToRestoreButOneThatYieldsNoFileFails)
 }
 
 // The cache is a second writer of the statistics file: a file it could not read stays byte for byte (what
-// this run adds stays in memory), while a file it read, or none, takes the new totals.
+// this run adds stays in memory), while a file it read, or none, takes the new totals. The test itself reads
+// the unreadable file only while its owner may (before it is closed to reading and after it is opened
+// again), so it holds for any user.
 TEST_F(CloudSaveTest, TheStatisticsCacheNeverReplacesAStatsFileItCouldNotRead)
 {
     const fs::path file = fs::path(config->GetUserDataPath()) / "data.cst";
@@ -373,7 +375,7 @@ TEST_F(CloudSaveTest, TheStatisticsCacheNeverReplacesAStatsFileItCouldNotRead)
     {
         const char* name;
         std::function<void()> make;
-        bool denyReading;  // read as a user without root's override of file permissions
+        bool denyReading;  // owner-write-only while the cache runs, read as a user without root's override
         bool readable;
         std::uint64_t savedSeconds;  // 0: the file is kept as it was
     } cases[] = {
@@ -383,12 +385,7 @@ TEST_F(CloudSaveTest, TheStatisticsCacheNeverReplacesAStatsFileItCouldNotRead)
              fs::resize_file(file, 64ull * 1024 * 1024);  // (larger than any statistics file)
          },
          false, false, 0},
-        {"no read access",
-         [&] {
-             config->SaveAllData({{3, 40}}, {});
-             fs::permissions(file, fs::perms::owner_write);
-         },
-         true, false, 0},
+        {"no read access", [&] { config->SaveAllData({{3, 40}}, {}); }, true, false, 0},
         {"readable", [&] { config->SaveAllData({{3, 40}}, {}); }, false, true, 60},
         {"none", [] {}, false, false, 20},
     };
@@ -398,6 +395,8 @@ TEST_F(CloudSaveTest, TheStatisticsCacheNeverReplacesAStatsFileItCouldNotRead)
         fs::remove(file);
         c.make();
         const std::string before = fs::exists(file) ? ReadFile(file) : "";
+        if (c.denyReading)
+            fs::permissions(file, fs::perms::owner_write);
         {
             const auto bind = c.denyReading ? std::make_unique<PermissionsBind>() : nullptr;
             CloudSaveService service(nullptr, config.get(), "");
@@ -408,6 +407,8 @@ TEST_F(CloudSaveTest, TheStatisticsCacheNeverReplacesAStatsFileItCouldNotRead)
         }
         if (c.savedSeconds == 0)
         {
+            if (c.denyReading)
+                fs::permissions(file, fs::perms::owner_read, fs::perm_options::add);
             EXPECT_TRUE(ReadFile(file) == before) << "the unreadable file was replaced";
             continue;
         }

@@ -463,14 +463,19 @@ TEST_F(SocialTest, ShutdownStopsWaitingJobsAndStartsNothingMore)
         friends->AcceptFriend(id);
     friends->OpenChat(2, "a");
     ASSERT_TRUE(backend.WaitForRequests(7, 10s));
-    std::thread release([hold] {
-        std::this_thread::sleep_for(300ms);  // (the shut-down below has told the jobs to stop by then)
+    // The shut-down's waits end at once, but each request still runs to its end before the join: so the
+    // shut-down runs beside the test, which lets the replies go once a message is refused, the sign that the
+    // jobs have been told to stop. (A message sent before that is one more held request whose job stops like
+    // the others.)
+    std::thread stopper([&] { friends->Shutdown(); });
+    const bool stopping = WaitUntil([&] { return !friends->SendChatMessage("before the shut-down"); });
+    {
         std::lock_guard lock(hold->mutex);
         hold->released = true;
-        hold->changed.notify_all();
-    });
-    friends->Shutdown();  // (the waits end at once; each request still runs to its end before the join)
-    release.join();
+    }
+    hold->changed.notify_all();
+    stopper.join();
+    ASSERT_TRUE(stopping);
 
     EXPECT_EQ(UserIds(friends->GetFriends()), std::vector<int>{2});  // (no job touched the lists)
     EXPECT_TRUE(friends->IsFriendsLoading());                        // (the stopped load keeps its flag)

@@ -311,7 +311,9 @@ TEST_F(CommunityTest, ReviewListReplyTable)
         const auto threadsBefore = ThreadCount();
         account->LoadReviews(1001);
         if (!c.serverDown)
+        {
             ASSERT_TRUE(backend.WaitForRequests(1, 10s));
+        }
         // Once the load's request and worker have ended, its reply has been read (or left the list alone).
         ASSERT_TRUE(WaitUntil([&] { return ThreadCount() <= threadsBefore; }));
         EXPECT_EQ(ReviewIds(*account), c.ids);
@@ -395,7 +397,9 @@ TEST_F(CommunityTest, PostsSendTheirBodiesAndReloadAsTheyShould)
         // (once the post's threads have ended, no reload is still to come)
         ASSERT_TRUE(WaitUntil([&] { return ThreadCount() <= idle; }));
         if (c.reloadPath)
+        {
             EXPECT_EQ(backend.RequestsTo("GET", c.reloadPath).size(), 1u);
+        }
         const auto posts = backend.RequestsTo("POST", c.path);
         ASSERT_EQ(posts.size(), 1u);
         EXPECT_EQ(posts[0].Header("Authorization"), "Bearer T-123");

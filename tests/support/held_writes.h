@@ -1,11 +1,17 @@
 // A file writer for BackgroundWriter::SetFileWriter that holds every write until Release, as a disk that
 // takes its time to flush would, so a test sees what the frames and the queue do meanwhile. After the
 // release the writes go to disk through platform::WriteFileAtomically.
+//
+// The hold ends at the latest when the HeldWrites goes out of scope, so a test that stops early (a failed
+// fatal assertion) fails instead of leaving the writer's stop waiting for ever: declare it after the
+// writer it holds, so it lets go first. The writes share its state, so a writer that outlives it still
+// writes safely.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,15 +24,20 @@ namespace testing_support {
 class HeldWrites
 {
 public:
+    HeldWrites() = default;
+    ~HeldWrites() { Release(); }
+    HeldWrites(const HeldWrites&) = delete;
+    HeldWrites& operator=(const HeldWrites&) = delete;
+
     BackgroundWriter::FileWriter Writer()
     {
-        return [this](const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
+        return [state = m_state](const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
             {
-                std::unique_lock lock(m_mutex);
-                m_begun.push_back(path);
-                m_thread = std::this_thread::get_id();
-                m_changed.notify_all();
-                m_changed.wait(lock, [this] { return m_released; });
+                std::unique_lock lock(state->mutex);
+                state->begun.push_back(path);
+                state->thread = std::this_thread::get_id();
+                state->changed.notify_all();
+                state->changed.wait(lock, [&] { return state->released; });
             }
             return platform::WriteFileAtomically(path, bytes, mode);
         };
@@ -35,37 +46,41 @@ public:
     // Waits until `count` writes have begun (and are held); false when that takes longer than `timeout`.
     bool WaitForWrites(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, timeout, [&] { return m_begun.size() >= count; });
+        std::unique_lock lock(m_state->mutex);
+        return m_state->changed.wait_for(lock, timeout, [&] { return m_state->begun.size() >= count; });
     }
 
     void Release()
     {
         {
-            std::lock_guard lock(m_mutex);
-            m_released = true;
+            std::lock_guard lock(m_state->mutex);
+            m_state->released = true;
         }
-        m_changed.notify_all();
+        m_state->changed.notify_all();
     }
 
     // The files written so far, in order, and the thread the last write ran on.
     std::vector<std::filesystem::path> Begun() const
     {
-        std::lock_guard lock(m_mutex);
-        return m_begun;
+        std::lock_guard lock(m_state->mutex);
+        return m_state->begun;
     }
     std::thread::id Thread() const
     {
-        std::lock_guard lock(m_mutex);
-        return m_thread;
+        std::lock_guard lock(m_state->mutex);
+        return m_state->thread;
     }
 
 private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_released = false;
-    std::vector<std::filesystem::path> m_begun;
-    std::thread::id m_thread;
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+        std::vector<std::filesystem::path> begun;
+        std::thread::id thread;
+    };
+    const std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 } // namespace testing_support

@@ -554,8 +554,8 @@ TEST_F(SettingsWindowTest, AClickNeverWaitsForTheDiskAndTheLastChoiceIsWritten)
     } configHome(temp / "config");
     const fs::path entry = platform::AutostartFolder(platform::ReadUserEnvironment()) /
                            (platform::ProgramFileName(platform::kLauncherProgram) + ".desktop");
-    testing_support::HeldWrites held;
     BackgroundWriter writer;
+    testing_support::HeldWrites held;  // (lets go before the writer stops)
     writer.SetFileWriter(held.Writer());
     config->SetBackgroundWriter(&writer);
     app.writer = &writer;
