@@ -306,18 +306,19 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
         break;
     case ActionRow::UpdateFailed:
     {
-        // Close (beside the reason, so that the buttons' line is no wider than Update's and the details
-        // beside it keep their room) forgets the failure, and the page offers Update again; Retry starts
-        // the update again.
-        ImGui::AlignTextToFramePadding();
+        // As a failed installation: the reason, wrapped (in a narrow window it would run out of the panel),
+        // Retry, which starts the update again, and Close, which forgets the failure so that the page
+        // offers Update again.
+        ImGui::PushTextWrapPos(0.0f);
         ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s: %s", app.Text("update_failed").c_str(),
                            FailureReasonText(app, updateFailure).c_str());
-        ImGui::SameLine();
-        if (ImGui::Button(KeyLabel(app.Text("close"), "dismiss_update_failure").c_str()))
-            updates.DismissUpdateFailure(page.appid);
+        ImGui::PopTextWrapPos();
         ImGui::Dummy(ImVec2(0, 3));
         if (ActionButton(IconLabel(kIconRetry, app, "retry"), ImVec2(buttonWidth, 36)))
             StartOfferedUpdate(updates, page.appid);
+        ImGui::SameLine();
+        if (ImGui::Button(KeyLabel(app.Text("close"), "dismiss_update_failure").c_str(), ImVec2(0, 36)))
+            updates.DismissUpdateFailure(page.appid);
         break;
     }
     case ActionRow::Update:

@@ -288,6 +288,14 @@ TEST_F(LauncherScreensTest, AFailedUpdateAndAShortcutFromTheMenuThatCannotBeMade
         FramesWhile([&] { return updates.IsUpdateInProgress(); }, 30s);
         ASSERT_EQ(updates.GetUpdateFailure(77), "Download failed");
         Shoot(look, "update_failed_page");
+        // (and in the least window the launcher allows, where the reason wraps)
+        for (const WindowPoint size : {WindowPoint{640, 480}, WindowPoint{1024, 768}})
+        {
+            SDL_SetWindowSize(app->GetWindow(), size.x, size.y);
+            FramesWhile([&] { return ImGui::GetIO().DisplaySize.x != static_cast<float>(size.x); }, 5s);
+            if (size.x == 640)
+                Shoot(look, "update_failed_page_640x480");
+        }
         // (the grid scrolled to the updated game's card, the third)
         ui.selection = LibrarySelection{};
         Frames(2);
