@@ -607,7 +607,12 @@ std::string ListRowText(const std::string& title, const std::string& mark, float
     std::size_t end = dots;
     while (end > 0 && cut[end - 1] == ' ')
         --end;
-    return cut.erase(end, dots - end) + tail;
+    const std::string head = cut.erase(end, dots - end);
+    if (width(head + tail) <= room)
+        return head + tail;
+    // (in the narrowest list a long mark gives way too, with "...", rather than run past the row's edge;
+    // its dash and first letter stay)
+    return head + FitWithEllipsis(tail, room - width(head), 7, width);
 }
 
 std::string FolderOfPath(const std::string& path)

@@ -285,7 +285,8 @@ std::vector<std::string> BuildInstallFolderList(const std::string& defaultFolder
 std::string GroupHeaderLabel(std::string_view text, std::size_t count);
 // A list row's text: the title, then " – " (a blank, U+2013 and a blank) and the mark when there is one.
 // When the whole does not fit `room` pixels as `width` measures them, the title is cut with "..." so that
-// the mark still reads whole.
+// the mark still reads whole; only where even a title of a letter or two leaves too little room is the
+// mark cut with "..." too.
 std::string ListRowText(const std::string& title, const std::string& mark, float room,
                         const std::function<float(const std::string&)>& width);
 // The folder of a file path: up to its last '/' or '\', or the whole path when it has neither.

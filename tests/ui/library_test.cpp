@@ -150,6 +150,7 @@ TEST(LibraryRows, GroupsGridRowsFilterAndHeaders)
     EXPECT_EQ(ListRowText("Lighthouse", "failed", 18.0f, bytes), "Ligh... \xE2\x80\x93 failed");
     EXPECT_EQ(ListRowText("Маяк и море", "ошибка", 27.0f, bytes), "Мая... \xE2\x80\x93 ошибка");
     EXPECT_EQ(ListRowText("Маяк и море", "ошибка", 32.0f, bytes), "Маяк и... \xE2\x80\x93 ошибка");  // (no "Маяк ...")
+    EXPECT_EQ(ListRowText("Маяк и море", "ошибка обновления", 30.0f, bytes), "Ма... \xE2\x80\x93 ошибка о...");
 
     EXPECT_EQ(GroupHeaderLabel("Favorites", 12), "Favorites (12)");
     // 63 bytes at most, never a split character.
