@@ -354,37 +354,6 @@ TEST_F(LauncherScreensTest, AGameInTwoLibraryFoldersAndAHoveredRow)
     StopLauncher();
 }
 
-// The window place of the item whose label ends with `suffix` ("##play") in the frame `frame` runs, if drawn.
-std::optional<WindowPoint> ItemPlace(const std::function<void()>& frame, const std::string& suffix)
-{
-    struct Sink : ImGuiItemHookSink
-    {
-        std::string suffix;
-        std::map<ImGuiID, ImRect> boxes;
-        std::optional<ImRect> found;
-    } sink;
-    sink.User = &sink;
-    sink.suffix = suffix;
-    sink.ItemAdd = [](void* user, ImGuiID id, const ImRect& box) { static_cast<Sink*>(user)->boxes[id] = box; };
-    sink.ItemInfo = [](void* user, ImGuiID id, const char* label, ImGuiItemStatusFlags) {
-        Sink& found = *static_cast<Sink*>(user);
-        const std::string text = label ? label : "";
-        if (text.size() >= found.suffix.size() && text.compare(text.size() - found.suffix.size(), found.suffix.size(), found.suffix) == 0 &&
-            found.boxes.count(id))
-            found.found = found.boxes[id];
-    };
-    ImGuiContext& context = *ImGui::GetCurrentContext();
-    context.TestEngine = &sink;
-    context.TestEngineHookItems = true;
-    frame();
-    context.TestEngine = nullptr;
-    context.TestEngineHookItems = false;
-    if (!sink.found)
-        return std::nullopt;
-    const ImVec2 centre = sink.found->GetCenter();
-    return WindowPoint{static_cast<int>(centre.x), static_cast<int>(centre.y)};
-}
-
 // A game copied into a second library folder, started with a click on Play on the second copy's page
 // (screens_dark_<language>_copies_started.png: it runs, in its own folder); the first copy, whose program
 // has gone, refused with its notice (screens_dark_<language>_copies_refused.png); then demo game 1001 in
@@ -415,7 +384,7 @@ TEST_F(LauncherScreensTest, CopiesOfAGameStartedRefusedAndUninstalled)
             Frames(3);
         };
         const auto click = [&](const std::string& suffix) {
-            const std::optional<WindowPoint> place = ItemPlace([&] { Frames(1); }, suffix);
+            const std::optional<WindowPoint> place = ItemPlace(suffix, [&] { Frames(1); });
             ASSERT_TRUE(place) << suffix;
             Click(place->x, place->y);
         };

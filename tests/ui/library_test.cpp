@@ -1292,17 +1292,6 @@ protected:
         ui.selection.libraryView = LibraryView::Game;
         Frame();
     }
-    // Steps frames (real time passes between them) until `done` holds, for ten seconds at most.
-    bool FramesUntil(const std::function<bool()>& done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-        {
-            Frame();
-            std::this_thread::sleep_for(5ms);
-        }
-        return done();
-    }
     bool NoticeShown(const std::string& text) { return FrameText().find(text) != std::string::npos; }
 
     std::string second;
