@@ -255,28 +255,42 @@ void DrawPlayButton(UIApp& app, const PageGame& page, float buttonWidth)
     ImGui::PopStyleColor(2);
 }
 
-// Starts the game's offered update (nothing when the offer has gone meanwhile).
-void StartOfferedUpdate(GameUpdateJob& updates, int appid)
+// Starts the offered update of the page's copy (nothing when the offer has gone meanwhile).
+void StartOfferedUpdate(GameUpdateJob& updates, int appid, const std::string& libraryFolder)
 {
     const std::string version = updates.GetAvailableUpdateVersion(appid);
     if (!version.empty())
-        updates.StartUpdate(appid, "/api/games/" + std::to_string(appid) + "/update/download", version);
+        updates.StartUpdate(appid, libraryFolder, "/api/games/" + std::to_string(appid) + "/update/download", version);
+}
+
+// While another update runs, Update and Retry are disabled (the job takes one update at a time) and this
+// line under them says why: the copy's own update can start once that one ends.
+void DrawUpdateWaitNote(UIApp& app, bool waits)
+{
+    if (!waits)
+        return;
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(app.Text("update_waits").c_str());
+    ImGui::PopTextWrapPos();
 }
 
 void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadState downloadState, float buttonWidth)
 {
     GameManager& games = *app.games;
     GameUpdateJob& updates = games.Updates();
+    // (the update state is the page's own copy's: a game in two library folders is updated copy by copy)
+    const std::string copyFolder = page.installed ? page.installed->libraryFolder : std::string();
     GameStateInputs inputs;
     inputs.deleting = games.IsDeleting();
     inputs.installedRecord = page.installed != nullptr;
     inputs.running = games.IsGameRunning(page.appid);
-    inputs.hasUpdate = updates.HasUpdate(page.appid);
-    inputs.updating = updates.IsUpdateInProgress();
-    const std::string updateFailure = updates.GetUpdateFailure(page.appid);
+    inputs.hasUpdate = page.installed && updates.HasUpdate(page.appid, copyFolder);
+    inputs.updating = page.installed && updates.IsUpdating(page.appid, copyFolder);
+    const std::string updateFailure = page.installed ? updates.GetUpdateFailure(page.appid, copyFolder) : std::string();
     inputs.updateFailed = !updateFailure.empty();
     inputs.installedNow = !page.installed && games.IsGameInstalled(page.appid);
     inputs.downloadState = downloadState;
+    inputs.anotherUpdateRuns = !inputs.updating && updates.IsUpdateInProgress();
     DownloadManager* downloads = app.downloads;
 
     switch (ChooseActionRow(inputs))
@@ -314,19 +328,25 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
                            FailureReasonText(app, updateFailure).c_str());
         ImGui::PopTextWrapPos();
         ImGui::Dummy(ImVec2(0, 3));
+        ImGui::BeginDisabled(inputs.anotherUpdateRuns);
         if (ActionButton(IconLabel(kIconRetry, app, "retry"), ImVec2(buttonWidth, 36)))
-            StartOfferedUpdate(updates, page.appid);
+            StartOfferedUpdate(updates, page.appid, copyFolder);
+        ImGui::EndDisabled();
         ImGui::SameLine();
         if (ImGui::Button(KeyLabel(app.Text("close"), "dismiss_update_failure").c_str(), ImVec2(0, 36)))
-            updates.DismissUpdateFailure(page.appid);
+            updates.DismissUpdateFailure(page.appid, copyFolder);
+        DrawUpdateWaitNote(app, inputs.anotherUpdateRuns);
         break;
     }
     case ActionRow::Update:
         PushButtonColors(ImVec4(0.8f, 0.6f, 0, 1), ImVec4(1, 0.8f, 0, 1));
         ImGui::Dummy(ImVec2(0, 3));
+        ImGui::BeginDisabled(inputs.anotherUpdateRuns);
         if (ActionButton(IconLabel(kIconUpdate, app, "update"), ImVec2(buttonWidth, 36)))
-            StartOfferedUpdate(updates, page.appid);
+            StartOfferedUpdate(updates, page.appid, copyFolder);
+        ImGui::EndDisabled();
         ImGui::PopStyleColor(2);
+        DrawUpdateWaitNote(app, inputs.anotherUpdateRuns);
         break;
     case ActionRow::Downloading:
     {
