@@ -88,10 +88,10 @@ public:
 
     // ---- Checking and offers
 
-    // Checks these games for updates on a worker and replaces the offers with the result: a game the back
-    // end answers for is offered the update for its copies whose recorded version differs from the back
-    // end's (or, with no copy listed, when the game's record does); a game it gives no answer for keeps
-    // the offer it had; a game not in the list has none.
+    // Checks these games for updates on a worker. A game the back end answers for gets the answer as its
+    // offer: the update for its copies whose recorded version differs from the back end's (or, with no
+    // copy listed, when the game's record does), or none. Every other game, one it gives no answer for
+    // included, keeps the offer it had.
     void CheckForUpdatesAsync(std::vector<ProfileLibraryGame> games);
     // Asks the back end; true (with its version) when that differs from the game's recorded version.
     bool CheckForUpdate(int appid, std::string& serverVersion);

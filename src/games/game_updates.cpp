@@ -194,33 +194,29 @@ bool GameUpdateJob::SaveVersion(int appid, const std::string& version, const std
 void GameUpdateJob::CheckForUpdatesAsync(std::vector<ProfileLibraryGame> games)
 {
     m_workers.Start([this, games = std::move(games)] {
-        // The result replaces the offers as a whole, but only an answer changes a game's offer: a game the
-        // back end gives no answer for (it is away, or its reply is of no use) keeps the offer it had, and
-        // the failure of that offer's last attempt stays shown with it.
-        std::map<int, Offer> offers;
-        std::vector<int> unanswered;
+        // Only an answer changes a game's offer: a game the back end gives no answer for (it is away, or
+        // its reply is of no use) keeps the offer it had, and the failure of that offer's last attempt
+        // stays shown with it.
+        std::map<int, std::optional<Offer>> answered;  // (an empty offer: up to date)
         for (const ProfileLibraryGame& game : games)
         {
             if (m_workers.IsStopping())
                 return;
-            const std::optional<std::string> serverVersion = AskServerVersion(game.appid);
-            if (!serverVersion)
-                unanswered.push_back(game.appid);
-            else if (std::optional<Offer> offer = OfferFor(game.appid, *serverVersion))
-                offers[game.appid] = std::move(*offer);
+            if (const std::optional<std::string> serverVersion = AskServerVersion(game.appid))
+                answered[game.appid] = OfferFor(game.appid, *serverVersion);
         }
         {
             std::lock_guard lock(m_offersMutex);
-            for (const int appid : unanswered)
+            for (auto& [appid, offer] : answered)
             {
-                const auto kept = m_availableUpdates.find(appid);
-                if (kept != m_availableUpdates.end())
-                    offers[appid] = kept->second;
+                if (offer)
+                    m_availableUpdates[appid] = std::move(*offer);
+                else
+                    m_availableUpdates.erase(appid);
             }
-            m_availableUpdates = std::move(offers);
         }
-        LogMessage(LogLevel::Info, "Update check: the back end answered for %zu of %zu games",
-                   games.size() - unanswered.size(), games.size());
+        LogMessage(LogLevel::Info, "Update check: the back end answered for %zu of %zu games", answered.size(),
+                   games.size());
     });
 }
 

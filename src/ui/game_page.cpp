@@ -263,18 +263,9 @@ void StartOfferedUpdate(GameUpdateJob& updates, int appid, const std::string& li
         updates.StartUpdate(appid, libraryFolder, "/api/games/" + std::to_string(appid) + "/update/download", version);
 }
 
-// While another update runs, Update and Retry are disabled (the job takes one update at a time) and this
-// line under them says why: the copy's own update can start once that one ends.
-void DrawUpdateWaitNote(UIApp& app, bool waits)
-{
-    if (!waits)
-        return;
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(app.Text("update_waits").c_str());
-    ImGui::PopTextWrapPos();
-}
-
-void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadState downloadState, float buttonWidth)
+// Draws the action row; true when the copy's Update or Retry waits, disabled, for another update to end
+// (the job takes one update at a time).
+bool DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadState downloadState, float buttonWidth)
 {
     GameManager& games = *app.games;
     GameUpdateJob& updates = games.Updates();
@@ -335,8 +326,7 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
         ImGui::SameLine();
         if (ImGui::Button(KeyLabel(app.Text("close"), "dismiss_update_failure").c_str(), ImVec2(0, 36)))
             updates.DismissUpdateFailure(page.appid, copyFolder);
-        DrawUpdateWaitNote(app, inputs.anotherUpdateRuns);
-        break;
+        return inputs.anotherUpdateRuns;
     }
     case ActionRow::Update:
         PushButtonColors(ImVec4(0.8f, 0.6f, 0, 1), ImVec4(1, 0.8f, 0, 1));
@@ -346,8 +336,7 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
             StartOfferedUpdate(updates, page.appid, copyFolder);
         ImGui::EndDisabled();
         ImGui::PopStyleColor(2);
-        DrawUpdateWaitNote(app, inputs.anotherUpdateRuns);
-        break;
+        return inputs.anotherUpdateRuns;
     case ActionRow::Downloading:
     {
         ImGui::Dummy(ImVec2(0, 3));
@@ -409,6 +398,7 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
         break;
     }
     }
+    return false;
 }
 
 //-----------------------------------------------------------------------------
@@ -593,6 +583,15 @@ void DrawShortcutNotice(UIApp& app, int appid)
         app.downloads->DismissShortcutNotice(appid);
 }
 
+// Why the copy's Update (or Retry) is disabled: another update runs, and this one can start once it ends.
+void DrawUpdateWaitNote(const UIApp& app)
+{
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(app.Text("update_waits").c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::Separator();
+}
+
 // Why the last start of this copy was refused (a click on Play is never left without an answer).
 void DrawRefusedLaunchNotice(UIApp& app, const GameInfo& game)
 {
@@ -673,13 +672,15 @@ void DrawRightPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
     ImGui::PopTextWrapPos();
     ImGui::Separator();
 
-    DrawActionRow(ui, app, page, downloadState, buttonWidth);
+    const bool updateWaits = DrawActionRow(ui, app, page, downloadState, buttonWidth);
     if (page.owned && !app.games->IsDeleting())
         DrawOwnedDetails(ui, app, frame, page, downloadState);
     if (page.installed)
     {
         ImGui::SameLine();
         DrawInstalledDetails(ui, app, frame, *page.installed);
+        if (updateWaits)
+            DrawUpdateWaitNote(app);
         if (app.downloads && app.downloads->DesktopShortcutFailed(page.appid))
             DrawShortcutNotice(app, page.appid);
         DrawRefusedLaunchNotice(app, *page.installed);

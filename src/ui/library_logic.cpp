@@ -234,7 +234,7 @@ const char* GridCardStatusKey(EntryStatus status)
     case EntryStatus::UpdateFailed:
         return "update_failed";
     case EntryStatus::Updating:
-        return "updating";
+        return "updating_now";
     case EntryStatus::NotInstalled:
         return "not_installed";
     case EntryStatus::Running:

@@ -462,7 +462,8 @@ TEST_F(LauncherScreensTest, CopiesOfAGameStartedRefusedAndUninstalled)
 
 // A game copied into a second library folder, both copies offered an update: the second copy's update
 // running on its page (screens_<look>_copies_update_running.png), the first copy's page meanwhile, its
-// Update waiting with the line that says why (_copies_update_waits.png), then, the update done, the second
+// Update waiting with the line that says why (_copies_update_waits.png), and the grid's cards of the two
+// (_copies_update_grid.png); then, the update done, the second
 // copy's page with Play and the first copy's, still offered the update (_copies_updated_one.png,
 // _copies_other_offered.png).
 TEST_F(LauncherScreensTest, CopiesOfAGameUpdatedEachByItself)
@@ -480,9 +481,9 @@ TEST_F(LauncherScreensTest, CopiesOfAGameUpdatedEachByItself)
         ASSERT_TRUE(updates.SaveVersion(77, "1.0"));
         const std::string newProgram = "#!/bin/sh\necho 2.0.0\n";
         testing_support::BuildZip(sandbox.root / "wind.zip", {{.name = "wind.sh", .data = newProgram},
-                                                              {.name = "data.bin", .data = std::string(300000, 'w')}});
+                                                              {.name = "data.bin", .data = std::string(300000, 'w'), .store = true}});
         testing_support::FakeReply slow = testing_support::FileReply(testing_support::ReadFile(sandbox.root / "wind.zip"));
-        slow.bytesPerSecond = 100000;
+        slow.bytesPerSecond = 15000;  // (about 20 s: long enough for both pictures while it runs)
         backend.SetRoute("GET", "/api/games/77/update/download", slow);
         backend.SetRoute("GET", "/api/games/77/update/info", testing_support::JsonReply(R"({"version":"2.0.0"})"));
         ProfileLibraryGame wind;
@@ -505,6 +506,14 @@ TEST_F(LauncherScreensTest, CopiesOfAGameUpdatedEachByItself)
         Shoot(look, "copies_update_running");
         showPage(first);
         Shoot(look, "copies_update_waits");
+        // (the grid scrolled to the copies' row)
+        ui.selection = LibrarySelection{};
+        Frames(2);
+        x11.MovePointer(window, kGridMiddle.x, kGridMiddle.y);
+        Frames(2);
+        ImGui::GetIO().AddMouseWheelEvent(0.0f, -kGridScrollNotches);
+        Shoot(look, "copies_update_grid");
+        x11.MovePointer(window, 0, 0);
         FramesWhile([&] { return updates.IsUpdateInProgress(); }, 30s);
         ASSERT_EQ(updates.GetUpdateError(), "");
         FramesWhile([&] { return games.GetGames().size() != 2u; }, 5s);

@@ -297,12 +297,13 @@ TEST_F(GameUpdateJobTest, OffersComeFromTheServerVersionDifferingFromTheRecord)
         EXPECT_EQ(job->GetAvailableUpdateVersion(c.appid), c.version);
     }
 
-    // A later check replaces the offers as a whole.
+    // A later check changes the offers of the games it was answered for; a game it did not ask about keeps
+    // its offer.
     WriteFile(job->GetVersionFilePath(11), "1.0");
-    job->CheckForUpdatesAsync({Owned(11), Owned(13)});
-    ASSERT_TRUE(WaitUntil([&] { return !job->HasUpdate(15); }));
+    CheckForUpdatesAndWait(*job, {Owned(11), Owned(13)});
     EXPECT_FALSE(job->HasUpdate(11));
     EXPECT_TRUE(job->HasUpdate(13));
+    EXPECT_TRUE(job->HasUpdate(15));
     job->ClearAvailableUpdate(13);
     EXPECT_FALSE(job->HasUpdate(13));
 }

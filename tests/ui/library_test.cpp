@@ -301,7 +301,7 @@ TEST(LibraryEntryStatus, EveryGameState)
         {"installed, update offered", true, false, true, false, false, DownloadState::None, EntryStatus::Update, "status_update",
          "installed"},
         {"installed, its update runs", true, false, true, true, false, DownloadState::None, EntryStatus::Updating,
-         "status_updating", "updating"},
+         "status_updating", "updating_now"},
         {"installed, update failed", true, false, true, false, true, DownloadState::None, EntryStatus::UpdateFailed,
          "status_update_failed", "update_failed"},
         {"update failed, offer gone since", true, false, false, false, true, DownloadState::None, EntryStatus::Installed, nullptr,
