@@ -89,6 +89,17 @@ constexpr float kGridScrollNotches = 4.0f;
 constexpr WindowPoint kNotInstalledRow{150, 279};
 constexpr WindowPoint kGridMiddle{700, 400};
 
+// The grid of all games instead of a page, with the pointer over it and scrolled down to its second row
+// of cards (the third and fourth game); `frames` lets the launcher draw between the steps.
+void ShowGridScrolled(X11Connection& x11, unsigned long window, UIController& ui, const std::function<void()>& frames)
+{
+    ui.selection = LibrarySelection{};
+    frames();
+    x11.MovePointer(window, kGridMiddle.x, kGridMiddle.y);
+    frames();
+    ImGui::GetIO().AddMouseWheelEvent(0.0f, -kGridScrollNotches);
+}
+
 TEST_F(LauncherScreensTest, ThemesLanguagesAndDialogs)
 {
     const Look looks[] = {{"dark", 0, "en"}, {"dark", 0, "ru"},         {"light", 1, "en"},
@@ -326,11 +337,7 @@ TEST_F(LauncherScreensTest, AFailedUpdateAndAShortcutFromTheMenuThatCannotBeMade
                 Shoot(look, "update_failed_page_640x480");
         }
         // (the grid scrolled to the updated game's card, the third)
-        ui.selection = LibrarySelection{};
-        Frames(2);
-        x11.MovePointer(window, kGridMiddle.x, kGridMiddle.y);
-        Frames(2);
-        ImGui::GetIO().AddMouseWheelEvent(0.0f, -kGridScrollNotches);
+        ShowGridScrolled(x11, window, ui, [&] { Frames(2); });
         Shoot(look, "update_failed_grid");
         x11.MovePointer(window, 0, 0);
 
@@ -507,11 +514,7 @@ TEST_F(LauncherScreensTest, CopiesOfAGameUpdatedEachByItself)
         showPage(first);
         Shoot(look, "copies_update_waits");
         // (the grid scrolled to the copies' row)
-        ui.selection = LibrarySelection{};
-        Frames(2);
-        x11.MovePointer(window, kGridMiddle.x, kGridMiddle.y);
-        Frames(2);
-        ImGui::GetIO().AddMouseWheelEvent(0.0f, -kGridScrollNotches);
+        ShowGridScrolled(x11, window, ui, [&] { Frames(2); });
         Shoot(look, "copies_update_grid");
         x11.MovePointer(window, 0, 0);
         FramesWhile([&] { return updates.IsUpdateInProgress(); }, 30s);
