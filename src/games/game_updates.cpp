@@ -133,7 +133,7 @@ std::string GameUpdateJob::GetVersionFilePath(int appid) const
 
 namespace {
 
-// The record of a game; one of "0.0.0" for every copy when there is none or it cannot be read.
+// The record of a game; "0.0.0" for every copy when there is none or it cannot be read.
 VersionRecord ReadVersionRecord(const std::string& path)
 {
     const platform::FileReadResult file = platform::ReadWholeFile(path, kVersionRecordLimit);
@@ -300,14 +300,23 @@ void GameUpdateJob::ClearAvailableUpdate(int appid)
 
 void GameUpdateJob::ClearAvailableUpdate(int appid, const std::string& libraryFolder)
 {
+    // (the folders are compared on disk outside the lock, which the screens take every frame)
+    std::vector<std::string> thisCopy;
+    {
+        std::lock_guard lock(m_offersMutex);
+        const auto offer = m_availableUpdates.find(appid);
+        if (offer == m_availableUpdates.end())
+            return;
+        thisCopy = offer->second.copies;
+    }
+    std::erase_if(thisCopy, [&](const std::string& folder) { return !IsSameFolder(folder, libraryFolder); });
     std::lock_guard lock(m_offersMutex);
     const auto offer = m_availableUpdates.find(appid);
     if (offer == m_availableUpdates.end())
         return;
-    std::vector<std::string>& copies = offer->second.copies;
-    copies.erase(std::remove_if(copies.begin(), copies.end(),
-                                [&](const std::string& folder) { return IsSameFolder(folder, libraryFolder); }),
-                 copies.end());
-    if (copies.empty())
+    std::erase_if(offer->second.copies, [&](const std::string& folder) {
+        return std::find(thisCopy.begin(), thisCopy.end(), folder) != thisCopy.end();
+    });
+    if (offer->second.copies.empty())
         m_availableUpdates.erase(offer);
 }
