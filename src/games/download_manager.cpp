@@ -601,7 +601,8 @@ bool DownloadManager::CommitInstall(DownloadTask& task, const fs::path& library,
     // The version record first, then the data on disk, then the manifest, which makes the game installed.
     // A kill or power loss at any point leaves either no game or a complete one: without the manifest the
     // scan ignores the game folder and the stale version record.
-    m_gameManager->Updates().SaveVersion(task.appid, version);
+    // (the game's copies in other library folders keep their own versions, and their offers)
+    m_gameManager->Updates().SaveVersion(task.appid, version, library.string());
     const platform::FileWriteResult flushed = platform::FlushFileSystem(library);
     if (!flushed.ok)
         LogMessage(LogLevel::Warn, "RunTask: %s", flushed.error.c_str());
@@ -612,7 +613,7 @@ bool DownloadManager::CommitInstall(DownloadTask& task, const fs::path& library,
         Fail(task, "Cannot write manifest", "Cannot write manifest for game " + std::to_string(task.appid));
         return false;
     }
-    m_gameManager->Updates().ClearAvailableUpdate(task.appid);
+    m_gameManager->Updates().ClearAvailableUpdate(task.appid, library.string());
     return true;
 }
 

@@ -36,6 +36,15 @@ namespace fs = std::filesystem;
 // [SECTION] Sizes, dates and the version
 //-----------------------------------------------------------------------------------------------------------
 
+bool IsSameFolder(const fs::path& a, const fs::path& b)
+{
+    if (a == b)
+        return true;
+    std::error_code ec;
+    const bool same = fs::equivalent(a, b, ec);
+    return same || (ec && (a.lexically_normal() / "").lexically_normal() == (b.lexically_normal() / "").lexically_normal());
+}
+
 std::uint64_t GetDirectorySize(const std::string& path)
 {
     std::uint64_t total = 0;

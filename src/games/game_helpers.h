@@ -30,6 +30,11 @@ struct RelativeDateWords
 std::string FormatRelativeDate(std::uint64_t time);
 std::string FormatRelativeDate(std::uint64_t time, std::int64_t now, const RelativeDateWords& words = {});
 
+// Whether two paths name one folder: the same folder on disk, or, where either cannot be looked at, the
+// same path once "." and ".." and repeated separators are taken out. (What tells a game's copies in two
+// library folders apart.)
+bool IsSameFolder(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // The launcher's own version ("1.9.0").
 std::string GetLauncherVersion();
 

@@ -98,7 +98,8 @@ GameManager::GameManager(ConfigManager* config, NetworkClient* network)
       })
     , m_playTimeBook(config, network, m_workers)
     , m_updateJob(config, network, m_workers,
-                  {.locate = [this](int appid) { return LocateForUpdate(appid); },
+                  {.locate = [this](int appid, const std::string& folder) { return LocateForUpdate(appid, folder); },
+                   .copies = [this](int appid) { return CopyFolders(appid); },
                    .reportChange = [this] { ReportLibraryChange(); }},
                   [this](int) { AfterGameUpdated(); })
     , m_config(config)
@@ -161,12 +162,31 @@ void GameManager::ReportLibraryChange()
         MarkLibraryChanged();
 }
 
-GameUpdateJob::Target GameManager::LocateForUpdate(int appid) const
+GameUpdateJob::Target GameManager::LocateForUpdate(int appid, const std::string& libraryFolder) const
 {
-    const std::optional<GameInfo> game = FindGameCopy(appid);
-    if (!game || game->apppath.empty())
+    std::string apppath;
+    {
+        std::lock_guard lock(m_gamesMutex);
+        for (const GameInfo& game : m_games)
+            if (game.appid == appid && game.libraryFolder == libraryFolder)
+            {
+                apppath = game.apppath;
+                break;
+            }
+    }
+    if (apppath.empty())
         return {};
-    return {game->apppath, GetInstallPathForAppid(appid)};
+    return {apppath, GetInstallPathIn(libraryFolder, appid)};
+}
+
+std::vector<std::string> GameManager::CopyFolders(int appid) const
+{
+    std::vector<std::string> folders;
+    std::lock_guard lock(m_gamesMutex);
+    for (const GameInfo& game : m_games)
+        if (game.appid == appid)
+            folders.push_back(game.libraryFolder);
+    return folders;
 }
 
 void GameManager::AfterGameUpdated()

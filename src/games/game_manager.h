@@ -268,8 +268,11 @@ private:
     int ScanLibraryFolder(const std::string& folder);
     // Raises the library-changed flag when a library-changed callback is set (the update job's failures).
     void ReportLibraryChange();
-    // Where the update job puts an update: the listed game's folder name and its folder from the manifest.
-    GameUpdateJob::Target LocateForUpdate(int appid) const;
+    // Where the update job puts an update of the copy in `libraryFolder`: the listed copy's folder name and
+    // its folder from the manifest there.
+    GameUpdateJob::Target LocateForUpdate(int appid, const std::string& libraryFolder) const;
+    // The library folders of the listed copies of a game, in list order (any thread).
+    std::vector<std::string> CopyFolders(int appid) const;
     // The update job has put a new version of the game in place: rescan on the UI thread.
     void AfterGameUpdated();
 

@@ -22,6 +22,7 @@
 #include <system_error>
 
 #include "core/logger.h"
+#include "games/game_helpers.h"
 #include "games/shortcuts.h"
 #include "platform/paths.h"
 
@@ -141,14 +142,8 @@ void RemoveFileWithLog(const fs::path& path, const char* deletedFormat)
 bool AnotherCopyRemains(const GameManager& games, int appid, const fs::path& libraryRoot)
 {
     for (const LibraryFolder& folder : games.GetLibraryFolders())
-    {
-        std::error_code ec;
-        const bool same = fs::equivalent(folder.path, libraryRoot, ec);
-        if (same || (ec && fs::path(folder.path).lexically_normal() == libraryRoot.lexically_normal()))
-            continue;
-        if (!games.GetInstallPathIn(folder.path, appid).empty())
+        if (!IsSameFolder(folder.path, libraryRoot) && !games.GetInstallPathIn(folder.path, appid).empty())
             return true;
-    }
     return false;
 }
 

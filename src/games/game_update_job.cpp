@@ -73,24 +73,30 @@ void GameUpdateJob::SetUpdateError(const std::string& text)
     m_updateError = text;
 }
 
-std::string GameUpdateJob::GetUpdateFailure(int appid) const
+std::string GameUpdateJob::GetUpdateFailure(int appid, const std::string& libraryFolder) const
 {
     std::lock_guard lock(m_updateErrorMutex);
-    const auto found = m_failures.find(appid);
+    const auto found = m_failures.find({appid, libraryFolder});
     return found == m_failures.end() ? std::string() : found->second;
 }
 
-void GameUpdateJob::DismissUpdateFailure(int appid)
+void GameUpdateJob::DismissUpdateFailure(int appid, const std::string& libraryFolder)
 {
     std::lock_guard lock(m_updateErrorMutex);
-    m_failures.erase(appid);
+    m_failures.erase({appid, libraryFolder});
 }
 
-void GameUpdateJob::KeepFailure(int appid)
+void GameUpdateJob::KeepFailure(const CopyKey& copy)
 {
     std::lock_guard lock(m_updateErrorMutex);
     if (!m_updateError.empty())
-        m_failures[appid] = m_updateError;
+        m_failures[copy] = m_updateError;
+}
+
+bool GameUpdateJob::IsUpdating(int appid, const std::string& libraryFolder) const
+{
+    std::lock_guard lock(m_updateErrorMutex);
+    return m_updateInProgress.load() && m_updatingCopy == CopyKey{appid, libraryFolder};
 }
 
 std::string GameUpdateJob::UpdateTempRoot() const
@@ -103,7 +109,8 @@ std::string GameUpdateJob::UpdateTempRoot() const
     return temp.Ok() ? temp.path.string() : std::string();
 }
 
-void GameUpdateJob::StartUpdate(int appid, const std::string& downloadPath, const std::string& newVersion)
+void GameUpdateJob::StartUpdate(int appid, const std::string& libraryFolder, const std::string& downloadPath,
+                                const std::string& newVersion)
 {
     if (m_updateInProgress.exchange(true))
     {
@@ -111,28 +118,35 @@ void GameUpdateJob::StartUpdate(int appid, const std::string& downloadPath, cons
         return;
     }
     m_updateProgress.store(0.0f);
-    SetUpdateError("");
-    DismissUpdateFailure(appid);
-    const bool started = m_workers.Start([this, appid, downloadPath, newVersion] {
+    const CopyKey copy{appid, libraryFolder};
+    {
+        std::lock_guard lock(m_updateErrorMutex);
+        m_updateError.clear();
+        m_updatingCopy = copy;
+        m_failures.erase(copy);
+    }
+    const bool started = m_workers.Start([this, copy, downloadPath, newVersion] {
         try
         {
-            PerformUpdate(appid, downloadPath, newVersion);
+            PerformUpdate(copy.first, copy.second, downloadPath, newVersion);
         }
         catch (const std::exception& error)
         {
-            LogMessage(LogLevel::Error, "PerformUpdate failed for appid=%d: %s", appid, error.what());
+            LogMessage(LogLevel::Error, "PerformUpdate failed for appid=%d: %s", copy.first, error.what());
             SetUpdateError("Update failed");
         }
-        KeepFailure(appid);
+        KeepFailure(copy);
         m_updateInProgress.store(false);
     });
     if (!started)
         m_updateInProgress.store(false);  // (shutting down)
 }
 
-void GameUpdateJob::PerformUpdate(int appid, const std::string& downloadPath, const std::string& newVersion)
+void GameUpdateJob::PerformUpdate(int appid, const std::string& libraryFolder, const std::string& downloadPath,
+                                  const std::string& newVersion)
 {
     LogMessage(LogLevel::Info, "PerformUpdate started for appid=%d", appid);
+    LogMessage(LogLevel::Info, "PerformUpdate: the copy in %s", libraryFolder.c_str());
     if (!m_network || !m_config)
     {
         SetUpdateError("Download failed");
@@ -171,7 +185,7 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& downloadPath, co
     }
     LogMessage(LogLevel::Info, "Update downloaded successfully: %s", updateZip.c_str());
 
-    const Target target = m_library.locate(appid);
+    const Target target = m_library.locate(appid, libraryFolder);
     if (target.apppath.empty())
     {
         SetUpdateError("Game not found during update");
@@ -214,11 +228,10 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& downloadPath, co
     }
     LogMessage(LogLevel::Info, "Unzip completed successfully");
 
-    const std::string record = GetVersionFilePath(appid);
-    if (!WriteVersionRecord(record, newVersion))
+    if (!WriteCopyVersion(appid, newVersion, libraryFolder))
     {
         SetUpdateError("Cannot save version file");
-        LogMessage(LogLevel::Error, "Cannot save version file: %s", record.c_str());
+        LogMessage(LogLevel::Error, "Cannot save version file: %s", GetVersionFilePath(appid).c_str());
         m_library.reportChange();
         return;
     }
@@ -226,7 +239,8 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& downloadPath, co
     RemoveFolder(tempDir.path);
     LogMessage(LogLevel::Info, "Temporary folder cleaned");
 
-    ClearAvailableUpdate(appid);
+    // (the game's other copies keep their offer: their files are as old as they were)
+    ClearAvailableUpdate(appid, libraryFolder);
     if (m_updated)
         m_updated(appid);
 }

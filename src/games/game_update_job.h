@@ -1,12 +1,17 @@
 // The game updates of the library: the installed-version records, the check against the back end and the
 // offers it leaves, and the update job -- one game update at a time on a worker, with its progress and its
 // failure text. The job downloads the package (resumed when a kept one belongs to the same version),
-// unpacks it over the game's folder, writes the installed-version record, drops the offer and tells the
-// library, which rescans on the UI thread.
+// unpacks it over the folder of one copy of the game, writes the installed-version record, drops that
+// copy's offer and tells the library, which rescans on the UI thread.
 //
-// A job that fails leaves its game's failure (the reason, in the words of GetUpdateError) until the
-// game's update is started again or the failure dismissed, so a user who was away still sees why the
-// game was not updated; another game's update leaves it as it is.
+// A game may be installed in several library folders. Each such copy is named by its library folder, has
+// its own recorded version and its own offer, is updated on its own and keeps its own failure: updating
+// one copy leaves the others as old as they are, and offered the update.
+//
+// A job that fails leaves its copy's failure (the reason, in the words of GetUpdateError) until that
+// copy's update is started again or the failure dismissed, so a user who was away still sees why the
+// game was not updated; another update leaves it as it is, and so does a check the back end does not
+// answer.
 //
 // Threads. Every call may come from any thread. The check and the job run on workers of the group handed
 // to the constructor, whose Stop also ends them (an unpacking included); one mutex guards the offers,
@@ -18,7 +23,9 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "online/account_service.h"
@@ -45,11 +52,13 @@ public:
         std::string gameFolder;
     };
 
-    // What the job asks of the library it updates and tells it, on the job's worker.
+    // What the job and the check ask of the library and tell it, on their workers.
     struct Library
     {
-        // Asked once the package is downloaded.
-        std::function<Target(int appid)> locate;
+        // Asked once the package is downloaded: the copy of the game in `libraryFolder`.
+        std::function<Target(int appid, const std::string& libraryFolder)> locate;
+        // The library folders of the game's listed copies, in list order; empty when none is listed.
+        std::function<std::vector<std::string>(int appid)> copies;
         // The job failed after the download; the library may have changed.
         std::function<void()> reportChange;
     };
@@ -67,52 +76,90 @@ public:
 
     // "<data folder>/game_versions/<appid>.tsv".
     std::string GetVersionFilePath(int appid) const;
-    // Writes the installed-version record (nothing for an empty version); false when it cannot be written.
-    bool SaveVersion(int appid, const std::string& version);
-    // The recorded version: the record's first line, "0.0.0" when there is no record.
+    // Records `version` as that of the game's copy in `libraryFolder`; the game's other listed copies keep
+    // the versions they had. An empty `libraryFolder` records it for every copy. Nothing for an empty
+    // version; false when the record cannot be written.
+    bool SaveVersion(int appid, const std::string& version, const std::string& libraryFolder = {});
+    // The recorded version of the game: the record's first line, "0.0.0" when there is no record.
     std::string ReadInstalledVersion(int appid) const;
+    // The recorded version of the copy in `libraryFolder`: its own line in the record when it has one,
+    // else the first line.
+    std::string ReadInstalledVersion(int appid, const std::string& libraryFolder) const;
 
     // ---- Checking and offers
 
-    // Checks these games for updates on a worker and replaces the offers with the result.
+    // Checks these games for updates on a worker. A game the back end answers for gets the answer as its
+    // offer: the update for its copies whose recorded version differs from the back end's (or, with no
+    // copy listed, when the game's record does), or none. Every other game, one it gives no answer for
+    // included, keeps the offer it had.
     void CheckForUpdatesAsync(std::vector<ProfileLibraryGame> games);
-    // Asks the back end; true (with its version) when that differs from the recorded one.
+    // Asks the back end; true (with its version) when that differs from the game's recorded version.
     bool CheckForUpdate(int appid, std::string& serverVersion);
+    // An update is offered for some copy of the game (or for the game itself when none is listed).
     bool HasUpdate(int appid) const;
+    // An update is offered for the copy in `libraryFolder`.
+    bool HasUpdate(int appid, const std::string& libraryFolder) const;
     // The offered version, empty when none.
     std::string GetAvailableUpdateVersion(int appid) const;
+    // Drops the game's offer for every copy.
     void ClearAvailableUpdate(int appid);
+    // Drops the offer of the copy in `libraryFolder` (what an installation there or its update leaves);
+    // the other copies keep theirs.
+    void ClearAvailableUpdate(int appid, const std::string& libraryFolder);
 
     // ---- The job
 
     // The folder that holds the job's "KZLUpdate_<appid>" folders (the private temporary folder unless a
     // test gives another).
     void SetUpdateTempFolder(std::string folder);
-    // Starts the update job (and forgets the game's failure); while one runs, logs that and starts nothing.
-    void StartUpdate(int appid, const std::string& downloadPath, const std::string& newVersion);
-    // One update at a time, for all games.
+    // Starts the update job for the copy of the game in `libraryFolder` (and forgets that copy's failure);
+    // while one runs, logs that and starts nothing.
+    void StartUpdate(int appid, const std::string& libraryFolder, const std::string& downloadPath,
+                     const std::string& newVersion);
+    // One update at a time, for all games and copies.
     bool IsUpdateInProgress() const { return m_updateInProgress.load(); }
+    // The running job updates the copy of the game in `libraryFolder`.
+    bool IsUpdating(int appid, const std::string& libraryFolder) const;
     float GetUpdateProgress() const { return m_updateProgress.load(); }
     // The failure text of the running or last job, empty while it has none.
     std::string GetUpdateError() const;
-    // Why the last update of `appid` failed, empty when it did not or the failure was dismissed. Set as its
-    // job ends, before IsUpdateInProgress turns false.
-    std::string GetUpdateFailure(int appid) const;
-    void DismissUpdateFailure(int appid);
+    // Why the last update of the copy in `libraryFolder` failed, empty when it did not or the failure was
+    // dismissed. Set as its job ends, before IsUpdateInProgress turns false.
+    std::string GetUpdateFailure(int appid, const std::string& libraryFolder) const;
+    void DismissUpdateFailure(int appid, const std::string& libraryFolder);
     // Unpacks an update package over `targetFolder` (existing files replaced, others kept). False when
     // the archive is missing, empty or corrupt, holds an entry that would land outside the folder, or
     // yields no file; a link entry is skipped with a warning.
     bool UnzipArchive(const std::string& zipPath, const std::string& targetFolder);
 
 private:
+    // One copy of a game: its appid and library folder.
+    using CopyKey = std::pair<int, std::string>;
+
+    // An offer: the back end's version, and the library folders of the copies older than it (empty for a
+    // game with no listed copy).
+    struct Offer
+    {
+        std::string version;
+        std::vector<std::string> copies;
+    };
+
     // The update job, on its worker.
-    void PerformUpdate(int appid, const std::string& downloadPath, const std::string& newVersion);
+    void PerformUpdate(int appid, const std::string& libraryFolder, const std::string& downloadPath,
+                       const std::string& newVersion);
     void SetUpdateError(const std::string& text);
-    // The job's end: a failure text it left becomes the game's failure.
-    void KeepFailure(int appid);
+    // The job's end: a failure text it left becomes the copy's failure.
+    void KeepFailure(const CopyKey& copy);
     std::string UpdateTempRoot() const;
+    // The back end's version of the game, or nothing when it gives no usable answer.
+    std::optional<std::string> AskServerVersion(int appid);
+    // The offer for a game whose version on the back end is `serverVersion`; nothing when every copy has it.
+    std::optional<Offer> OfferFor(int appid, const std::string& serverVersion) const;
+    // Records the version of the copy in `libraryFolder` (of every copy when empty), keeping the other
+    // listed copies' versions; false when the record cannot be written.
+    bool WriteCopyVersion(int appid, const std::string& version, const std::string& libraryFolder);
     // Writes an installed-version record, its folder made first; false when it cannot be written.
-    static bool WriteVersionRecord(const std::string& path, const std::string& version);
+    static bool WriteVersionRecord(const std::string& path, const std::string& content);
 
     ConfigManager* m_config;
     NetworkClient* m_network;
@@ -121,7 +168,7 @@ private:
     std::function<void(int appid)> m_updated;
 
     // ---- Offers
-    std::map<int, std::string> m_availableUpdates;
+    std::map<int, Offer> m_availableUpdates;
     mutable std::mutex m_offersMutex;
 
     // ---- The job
@@ -129,6 +176,7 @@ private:
     std::atomic<bool> m_updateInProgress{false};
     std::atomic<float> m_updateProgress{0.0f};
     mutable std::mutex m_updateErrorMutex;
-    std::string m_updateError;                // under m_updateErrorMutex
-    std::map<int, std::string> m_failures;    // GetUpdateFailure; under m_updateErrorMutex
+    std::string m_updateError;                   // under m_updateErrorMutex
+    CopyKey m_updatingCopy;                      // the running job's copy; under m_updateErrorMutex
+    std::map<CopyKey, std::string> m_failures;   // GetUpdateFailure; under m_updateErrorMutex
 };

@@ -7,13 +7,16 @@
 
 #include "games/game_update_job.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "core/config_manager.h"
 #include "core/logger.h"
+#include "games/game_helpers.h"
 #include "online/network_client.h"
 #include "online/worker_group.h"
 #include "platform/atomic_file.h"
@@ -24,12 +27,89 @@ namespace {
 // The version of a game without a record.
 constexpr const char* kNoRecordedVersion = "0.0.0";
 
-std::string FirstLine(const std::string& text)
+// An installed-version record. Its first line is the version of every copy of the game that has no line
+// of its own; while all copies agree it is the whole record, as it always was, and a record of that one
+// line gives every copy its version. A copy whose version differs from the first line (one of two copies
+// updated, or a second copy installed at a newer version) has a line "<version>\t<library folder>" below
+// it, both fields with backslash escapes for a backslash, tab, line feed and carriage return. A reader
+// that knows only the first line reads the version written last.
+struct VersionRecord
 {
-    std::string line = text.substr(0, text.find('\n'));
+    std::string version;
+    std::vector<std::pair<std::string, std::string>> copies;  // library folder, version
+
+    const std::string& VersionOf(const std::string& libraryFolder) const
+    {
+        for (const auto& [folder, copyVersion] : copies)
+            if (IsSameFolder(folder, libraryFolder))
+                return copyVersion;
+        return version;
+    }
+};
+
+std::string WithoutLineEnd(std::string line)
+{
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line;
+}
+
+std::string EscapeField(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text)
+        switch (c)
+        {
+        case '\\': escaped += "\\\\"; break;
+        case '\t': escaped += "\\t"; break;
+        case '\n': escaped += "\\n"; break;
+        case '\r': escaped += "\\r"; break;
+        default: escaped += c; break;
+        }
+    return escaped;
+}
+
+std::string UnescapeField(std::string_view text)
+{
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != '\\' || i + 1 == text.size())
+        {
+            plain += text[i];
+            continue;
+        }
+        const char next = text[++i];
+        plain += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    }
+    return plain;
+}
+
+VersionRecord ParseVersionRecord(const std::string& text)
+{
+    VersionRecord record;
+    std::size_t start = text.find('\n');
+    record.version = WithoutLineEnd(text.substr(0, start));
+    while (start != std::string::npos)
+    {
+        const std::size_t end = text.find('\n', start + 1);
+        const std::string line = WithoutLineEnd(text.substr(start + 1, end == std::string::npos ? end : end - start - 1));
+        start = end;
+        // (a line without a tab is no copy's: written by hand, or by something else)
+        const std::size_t tab = line.find('\t');
+        if (tab != std::string::npos)
+            record.copies.emplace_back(UnescapeField(std::string_view(line).substr(tab + 1)),
+                                       UnescapeField(std::string_view(line).substr(0, tab)));
+    }
+    return record;
+}
+
+std::string FormatVersionRecord(const VersionRecord& record)
+{
+    std::string text = record.version;
+    for (const auto& [folder, version] : record.copies)
+        text += "\n" + EscapeField(version) + "\t" + EscapeField(folder);
+    return text;
 }
 
 } // namespace
@@ -38,11 +118,11 @@ std::string FirstLine(const std::string& text)
 // [SECTION] Installed-version records
 //-----------------------------------------------------------------------------------------------------------
 
-bool GameUpdateJob::WriteVersionRecord(const std::string& path, const std::string& version)
+bool GameUpdateJob::WriteVersionRecord(const std::string& path, const std::string& content)
 {
     std::error_code ec;
     platform::CreateFolders(std::filesystem::path(path).parent_path(), ec);
-    return platform::WriteFileAtomically(path, std::string_view(version)).ok;
+    return platform::WriteFileAtomically(path, std::string_view(content)).ok;
 }
 
 std::string GameUpdateJob::GetVersionFilePath(int appid) const
@@ -51,20 +131,54 @@ std::string GameUpdateJob::GetVersionFilePath(int appid) const
     return root + "/game_versions/" + std::to_string(appid) + ".tsv";
 }
 
-std::string GameUpdateJob::ReadInstalledVersion(int appid) const
+namespace {
+
+// The record of a game; "0.0.0" for every copy when there is none or it cannot be read.
+VersionRecord ReadVersionRecord(const std::string& path)
 {
-    const platform::FileReadResult record = platform::ReadWholeFile(GetVersionFilePath(appid), kVersionRecordLimit);
-    return record.ok ? FirstLine(record.bytes) : std::string(kNoRecordedVersion);
+    const platform::FileReadResult file = platform::ReadWholeFile(path, kVersionRecordLimit);
+    return file.ok ? ParseVersionRecord(file.bytes) : VersionRecord{kNoRecordedVersion, {}};
 }
 
-bool GameUpdateJob::SaveVersion(int appid, const std::string& version)
+} // namespace
+
+std::string GameUpdateJob::ReadInstalledVersion(int appid) const
+{
+    return ReadVersionRecord(GetVersionFilePath(appid)).version;
+}
+
+std::string GameUpdateJob::ReadInstalledVersion(int appid, const std::string& libraryFolder) const
+{
+    return ReadVersionRecord(GetVersionFilePath(appid)).VersionOf(libraryFolder);
+}
+
+bool GameUpdateJob::WriteCopyVersion(int appid, const std::string& version, const std::string& libraryFolder)
+{
+    // The copy written becomes the first line; every other listed copy keeps what it read before, in a
+    // line of its own where that differs.
+    const std::string path = GetVersionFilePath(appid);
+    VersionRecord record{version, {}};
+    if (!libraryFolder.empty() && m_library.copies)
+    {
+        const VersionRecord before = ReadVersionRecord(path);
+        for (const std::string& folder : m_library.copies(appid))
+        {
+            const std::string& kept = before.VersionOf(folder);
+            if (!IsSameFolder(folder, libraryFolder) && kept != version)
+                record.copies.emplace_back(folder, kept);
+        }
+    }
+    return WriteVersionRecord(path, FormatVersionRecord(record));
+}
+
+bool GameUpdateJob::SaveVersion(int appid, const std::string& version, const std::string& libraryFolder)
 {
     if (version.empty())
     {
         LogMessage(LogLevel::Error, "Attempt to save empty version for appid=%d", appid);
         return false;
     }
-    if (!WriteVersionRecord(GetVersionFilePath(appid), version))
+    if (!WriteCopyVersion(appid, version, libraryFolder))
     {
         LogMessage(LogLevel::Error, "Cannot save version file for game %d", appid);
         return false;
@@ -80,37 +194,76 @@ bool GameUpdateJob::SaveVersion(int appid, const std::string& version)
 void GameUpdateJob::CheckForUpdatesAsync(std::vector<ProfileLibraryGame> games)
 {
     m_workers.Start([this, games = std::move(games)] {
-        std::map<int, std::string> offers;
+        // Only an answer changes a game's offer: a game the back end gives no answer for (it is away, or
+        // its reply is of no use) keeps the offer it had, and the failure of that offer's last attempt
+        // stays shown with it.
+        std::map<int, std::optional<Offer>> answered;  // (an empty offer: up to date)
         for (const ProfileLibraryGame& game : games)
         {
             if (m_workers.IsStopping())
                 return;
-            std::string version;
-            if (CheckForUpdate(game.appid, version))
-                offers[game.appid] = version;
+            if (const std::optional<std::string> serverVersion = AskServerVersion(game.appid))
+                answered[game.appid] = OfferFor(game.appid, *serverVersion);
         }
-        std::lock_guard lock(m_offersMutex);
-        m_availableUpdates = std::move(offers);
+        {
+            std::lock_guard lock(m_offersMutex);
+            for (auto& [appid, offer] : answered)
+            {
+                if (offer)
+                    m_availableUpdates[appid] = std::move(*offer);
+                else
+                    m_availableUpdates.erase(appid);
+            }
+        }
+        LogMessage(LogLevel::Info, "Update check: the back end answered for %zu of %zu games", answered.size(),
+                   games.size());
     });
 }
 
-bool GameUpdateJob::CheckForUpdate(int appid, std::string& serverVersion)
+std::optional<std::string> GameUpdateJob::AskServerVersion(int appid)
 {
     if (!m_network || !m_config)
-        return false;
+        return std::nullopt;
     const std::string url = HostBaseUrl(m_config->GetHostConfig()) + "/api/games/" + std::to_string(appid) + "/update/info";
     LogMessage(LogLevel::Info, "Checking update for appid=%d", appid);
     const std::string reply = m_network->Get(url, "");
     if (reply.empty())
-        return false;
+        return std::nullopt;
     const nlohmann::json info = nlohmann::json::parse(reply, nullptr, /*allow_exceptions=*/false);
     if (!info.is_object())
-        return false;
+        return std::nullopt;
     const auto version = info.find("version");
     if (version == info.end() || !version->is_string())
-        return false;
+        return std::nullopt;
+    return version->get<std::string>();
+}
 
-    serverVersion = version->get<std::string>();
+std::optional<GameUpdateJob::Offer> GameUpdateJob::OfferFor(int appid, const std::string& serverVersion) const
+{
+    const VersionRecord record = ReadVersionRecord(GetVersionFilePath(appid));
+    const std::vector<std::string> copies = m_library.copies ? m_library.copies(appid) : std::vector<std::string>{};
+    Offer offer{serverVersion, {}};
+    if (copies.empty())
+    {
+        LogMessage(LogLevel::Info, "Local version: %s, server version: %s", record.version.c_str(), serverVersion.c_str());
+        return record.version != serverVersion ? std::optional<Offer>(offer) : std::nullopt;
+    }
+    for (const std::string& folder : copies)
+    {
+        const std::string& local = record.VersionOf(folder);
+        LogMessage(LogLevel::Info, "Local version: %s, server version: %s", local.c_str(), serverVersion.c_str());
+        if (local != serverVersion)
+            offer.copies.push_back(folder);
+    }
+    return offer.copies.empty() ? std::nullopt : std::optional<Offer>(offer);
+}
+
+bool GameUpdateJob::CheckForUpdate(int appid, std::string& serverVersion)
+{
+    const std::optional<std::string> answer = AskServerVersion(appid);
+    if (!answer)
+        return false;
+    serverVersion = *answer;
     const std::string localVersion = ReadInstalledVersion(appid);
     LogMessage(LogLevel::Info, "Local version: %s, server version: %s", localVersion.c_str(), serverVersion.c_str());
     return localVersion != serverVersion;
@@ -122,15 +275,48 @@ bool GameUpdateJob::HasUpdate(int appid) const
     return m_availableUpdates.count(appid) != 0;
 }
 
+bool GameUpdateJob::HasUpdate(int appid, const std::string& libraryFolder) const
+{
+    std::lock_guard lock(m_offersMutex);
+    const auto offer = m_availableUpdates.find(appid);
+    if (offer == m_availableUpdates.end())
+        return false;
+    const std::vector<std::string>& copies = offer->second.copies;
+    return std::find(copies.begin(), copies.end(), libraryFolder) != copies.end();
+}
+
 std::string GameUpdateJob::GetAvailableUpdateVersion(int appid) const
 {
     std::lock_guard lock(m_offersMutex);
     const auto offer = m_availableUpdates.find(appid);
-    return offer == m_availableUpdates.end() ? std::string() : offer->second;
+    return offer == m_availableUpdates.end() ? std::string() : offer->second.version;
 }
 
 void GameUpdateJob::ClearAvailableUpdate(int appid)
 {
     std::lock_guard lock(m_offersMutex);
     m_availableUpdates.erase(appid);
+}
+
+void GameUpdateJob::ClearAvailableUpdate(int appid, const std::string& libraryFolder)
+{
+    // (the folders are compared on disk outside the lock, which the screens take every frame)
+    std::vector<std::string> thisCopy;
+    {
+        std::lock_guard lock(m_offersMutex);
+        const auto offer = m_availableUpdates.find(appid);
+        if (offer == m_availableUpdates.end())
+            return;
+        thisCopy = offer->second.copies;
+    }
+    std::erase_if(thisCopy, [&](const std::string& folder) { return !IsSameFolder(folder, libraryFolder); });
+    std::lock_guard lock(m_offersMutex);
+    const auto offer = m_availableUpdates.find(appid);
+    if (offer == m_availableUpdates.end())
+        return;
+    std::erase_if(offer->second.copies, [&](const std::string& folder) {
+        return std::find(thisCopy.begin(), thisCopy.end(), folder) != thisCopy.end();
+    });
+    if (offer->second.copies.empty())
+        m_availableUpdates.erase(offer);
 }

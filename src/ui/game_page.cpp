@@ -255,28 +255,33 @@ void DrawPlayButton(UIApp& app, const PageGame& page, float buttonWidth)
     ImGui::PopStyleColor(2);
 }
 
-// Starts the game's offered update (nothing when the offer has gone meanwhile).
-void StartOfferedUpdate(GameUpdateJob& updates, int appid)
+// Starts the offered update of the page's copy (nothing when the offer has gone meanwhile).
+void StartOfferedUpdate(GameUpdateJob& updates, int appid, const std::string& libraryFolder)
 {
     const std::string version = updates.GetAvailableUpdateVersion(appid);
     if (!version.empty())
-        updates.StartUpdate(appid, "/api/games/" + std::to_string(appid) + "/update/download", version);
+        updates.StartUpdate(appid, libraryFolder, "/api/games/" + std::to_string(appid) + "/update/download", version);
 }
 
-void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadState downloadState, float buttonWidth)
+// Draws the action row; true when the copy's Update or Retry waits, disabled, for another update to end
+// (the job takes one update at a time).
+bool DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadState downloadState, float buttonWidth)
 {
     GameManager& games = *app.games;
     GameUpdateJob& updates = games.Updates();
+    // (the update state is the page's own copy's: a game in two library folders is updated copy by copy)
+    const std::string copyFolder = page.installed ? page.installed->libraryFolder : std::string();
     GameStateInputs inputs;
     inputs.deleting = games.IsDeleting();
     inputs.installedRecord = page.installed != nullptr;
     inputs.running = games.IsGameRunning(page.appid);
-    inputs.hasUpdate = updates.HasUpdate(page.appid);
-    inputs.updating = updates.IsUpdateInProgress();
-    const std::string updateFailure = updates.GetUpdateFailure(page.appid);
+    inputs.hasUpdate = page.installed && updates.HasUpdate(page.appid, copyFolder);
+    inputs.updating = page.installed && updates.IsUpdating(page.appid, copyFolder);
+    const std::string updateFailure = page.installed ? updates.GetUpdateFailure(page.appid, copyFolder) : std::string();
     inputs.updateFailed = !updateFailure.empty();
     inputs.installedNow = !page.installed && games.IsGameInstalled(page.appid);
     inputs.downloadState = downloadState;
+    inputs.anotherUpdateRuns = !inputs.updating && updates.IsUpdateInProgress();
     DownloadManager* downloads = app.downloads;
 
     switch (ChooseActionRow(inputs))
@@ -314,20 +319,24 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
                            FailureReasonText(app, updateFailure).c_str());
         ImGui::PopTextWrapPos();
         ImGui::Dummy(ImVec2(0, 3));
+        ImGui::BeginDisabled(inputs.anotherUpdateRuns);
         if (ActionButton(IconLabel(kIconRetry, app, "retry"), ImVec2(buttonWidth, 36)))
-            StartOfferedUpdate(updates, page.appid);
+            StartOfferedUpdate(updates, page.appid, copyFolder);
+        ImGui::EndDisabled();
         ImGui::SameLine();
         if (ImGui::Button(KeyLabel(app.Text("close"), "dismiss_update_failure").c_str(), ImVec2(0, 36)))
-            updates.DismissUpdateFailure(page.appid);
-        break;
+            updates.DismissUpdateFailure(page.appid, copyFolder);
+        return inputs.anotherUpdateRuns;
     }
     case ActionRow::Update:
         PushButtonColors(ImVec4(0.8f, 0.6f, 0, 1), ImVec4(1, 0.8f, 0, 1));
         ImGui::Dummy(ImVec2(0, 3));
+        ImGui::BeginDisabled(inputs.anotherUpdateRuns);
         if (ActionButton(IconLabel(kIconUpdate, app, "update"), ImVec2(buttonWidth, 36)))
-            StartOfferedUpdate(updates, page.appid);
+            StartOfferedUpdate(updates, page.appid, copyFolder);
+        ImGui::EndDisabled();
         ImGui::PopStyleColor(2);
-        break;
+        return inputs.anotherUpdateRuns;
     case ActionRow::Downloading:
     {
         ImGui::Dummy(ImVec2(0, 3));
@@ -389,6 +398,7 @@ void DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
         break;
     }
     }
+    return false;
 }
 
 //-----------------------------------------------------------------------------
@@ -573,6 +583,15 @@ void DrawShortcutNotice(UIApp& app, int appid)
         app.downloads->DismissShortcutNotice(appid);
 }
 
+// Why the copy's Update (or Retry) is disabled: another update runs, and this one can start once it ends.
+void DrawUpdateWaitNote(const UIApp& app)
+{
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(app.Text("update_waits").c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::Separator();
+}
+
 // Why the last start of this copy was refused (a click on Play is never left without an answer).
 void DrawRefusedLaunchNotice(UIApp& app, const GameInfo& game)
 {
@@ -653,13 +672,15 @@ void DrawRightPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
     ImGui::PopTextWrapPos();
     ImGui::Separator();
 
-    DrawActionRow(ui, app, page, downloadState, buttonWidth);
+    const bool updateWaits = DrawActionRow(ui, app, page, downloadState, buttonWidth);
     if (page.owned && !app.games->IsDeleting())
         DrawOwnedDetails(ui, app, frame, page, downloadState);
     if (page.installed)
     {
         ImGui::SameLine();
         DrawInstalledDetails(ui, app, frame, *page.installed);
+        if (updateWaits)
+            DrawUpdateWaitNote(app);
         if (app.downloads && app.downloads->DesktopShortcutFailed(page.appid))
             DrawShortcutNotice(app, page.appid);
         DrawRefusedLaunchNotice(app, *page.installed);

@@ -112,7 +112,7 @@ void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
     ImVec4 color = ImGui::GetStyleColorVec4(ImGuiCol_Text);
     if (status == EntryStatus::Running)
         color = kAccentGreen;
-    else if (status == EntryStatus::Update)
+    else if (status == EntryStatus::Update || status == EntryStatus::Updating)
         color = kAccentBlue;
     else if (status == EntryStatus::InstallFailed || status == EntryStatus::UpdateFailed)
         color = kAccentRed;

@@ -188,7 +188,8 @@ LibraryGroups SplitFavorites(const std::vector<LibraryEntry>& entries)
     return groups;
 }
 
-EntryStatus ChooseEntryStatus(bool installed, bool running, bool hasUpdate, bool updateFailed, DownloadState downloadState)
+EntryStatus ChooseEntryStatus(bool installed, bool running, bool hasUpdate, bool updating, bool updateFailed,
+                              DownloadState downloadState)
 {
     if (installed)
     {
@@ -196,6 +197,8 @@ EntryStatus ChooseEntryStatus(bool installed, bool running, bool hasUpdate, bool
             return EntryStatus::Running;
         if (!hasUpdate)
             return EntryStatus::Installed;
+        if (updating)
+            return EntryStatus::Updating;
         return updateFailed ? EntryStatus::UpdateFailed : EntryStatus::Update;
     }
     return downloadState == DownloadState::Failed ? EntryStatus::InstallFailed : EntryStatus::NotInstalled;
@@ -209,6 +212,8 @@ const char* ListRowMarkKey(EntryStatus status)
         return "status_running";
     case EntryStatus::Update:
         return "status_update";
+    case EntryStatus::Updating:
+        return "status_updating";
     case EntryStatus::UpdateFailed:
         return "status_update_failed";
     case EntryStatus::InstallFailed:
@@ -228,6 +233,8 @@ const char* GridCardStatusKey(EntryStatus status)
         return "install_failed";
     case EntryStatus::UpdateFailed:
         return "update_failed";
+    case EntryStatus::Updating:
+        return "updating_now";
     case EntryStatus::NotInstalled:
         return "not_installed";
     case EntryStatus::Running:

@@ -84,12 +84,15 @@ enum class EntryStatus
 {
     Running,        // the installed game runs
     Update,         // installed, an update is offered
+    Updating,       // installed, and the running update is this copy's
     UpdateFailed,   // installed, an update is offered and its last attempt failed (its page says why)
     Installed,
     InstallFailed,  // not installed, and its installation failed (its page says why and offers a retry)
     NotInstalled,
 };
-EntryStatus ChooseEntryStatus(bool installed, bool running, bool hasUpdate, bool updateFailed, DownloadState downloadState);
+// `hasUpdate`, `updating` and `updateFailed` are the row's or card's own copy's.
+EntryStatus ChooseEntryStatus(bool installed, bool running, bool hasUpdate, bool updating, bool updateFailed,
+                              DownloadState downloadState);
 // The text key of the mark a list row shows after its title, or nullptr for none.
 const char* ListRowMarkKey(EntryStatus status);
 // The text key of the status line under a grid card's title.
@@ -157,9 +160,9 @@ enum class ActionRow
     Uninstalling,  // an uninstall runs (for any game): its progress
     Stop,          // the installed game runs
     Play,          // installed, no update (also an owned game that has just been installed)
-    Updating,      // an update runs (one at a time for all games): its progress
-    Update,        // an update is offered
-    UpdateFailed,  // the game's last update failed: the reason, a retry and a close
+    Updating,      // this copy's update runs: its progress
+    Update,        // an update is offered (to start once no other update runs)
+    UpdateFailed,  // the copy's last update failed: the reason, a retry and a close
     Downloading,   // the download task runs (queued, or transferring): progress and speed
     Unpacking,     // the package is being unpacked
     Failed,        // the download task failed: the error and a retry
@@ -171,11 +174,14 @@ struct GameStateInputs
     bool deleting = false;       // the game library runs an uninstall
     bool installedRecord = false;// the page shows an installed record
     bool running = false;
-    bool hasUpdate = false;
-    bool updating = false;       // an update runs (one at a time for all games)
-    bool updateFailed = false;   // the game's last update failed, and the failure was not dismissed
+    bool hasUpdate = false;      // an update is offered for the page's copy
+    bool updating = false;       // the running update is the page's copy's
+    bool updateFailed = false;   // the copy's last update failed, and the failure was not dismissed
     bool installedNow = false;   // owned page, but the game library already holds the appid
     DownloadState downloadState = DownloadState::None;
+    // An update of another game or copy runs: the job takes one at a time, so this copy's Update and Retry
+    // wait (disabled, with a line that says why) until it ends.
+    bool anotherUpdateRuns = false;
 };
 
 ActionRow ChooseActionRow(const GameStateInputs& state);

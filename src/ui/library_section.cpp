@@ -230,10 +230,14 @@ void SelectEntry(UIController& ui, UIApp& app, const LibraryEntry& entry)
 EntryStatus EntryStatusOf(const UIApp& app, const LibraryEntry& entry)
 {
     const bool running = entry.installed && app.games && app.games->IsGameRunning(entry.appid);
-    const bool update = entry.installed && app.games && app.games->Updates().HasUpdate(entry.appid);
-    const bool updateFailed = update && !app.games->Updates().GetUpdateFailure(entry.appid).empty();
+    // (the update state is the row's or card's own copy's: a game in two library folders is updated copy by copy)
+    const std::string folder = entry.game ? entry.game->libraryFolder : std::string();
+    const GameUpdateJob* updates = app.games ? &app.games->Updates() : nullptr;
+    const bool update = entry.installed && updates && updates->HasUpdate(entry.appid, folder);
+    const bool updating = update && updates->IsUpdating(entry.appid, folder);
+    const bool updateFailed = update && !updates->GetUpdateFailure(entry.appid, folder).empty();
     const DownloadState download = !entry.installed && app.downloads ? app.downloads->GetState(entry.appid) : DownloadState::None;
-    return ChooseEntryStatus(entry.installed, running, update, updateFailed, download);
+    return ChooseEntryStatus(entry.installed, running, update, updating, updateFailed, download);
 }
 
 void InstalledGameMenuItems(UIController& ui, UIApp& app, GameInfo& game)

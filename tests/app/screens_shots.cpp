@@ -3,8 +3,8 @@
 // and in Russian, the plain window and the update, log-out and running-games dialogs over it; the
 // library's grid, a game page, the properties window, the install dialog and the page of a game while its
 // package downloads, with its speed graph, and the page of one whose desktop shortcut could not be made;
-// a game update running, then failed on its page and on the grid, and a shortcut the game's menu could
-// not make;
+// a game update running, then failed on its page and on the grid, and still failed after a check nobody
+// answered, and a shortcut the game's menu could not make; a game's two copies updated one at a time;
 // the store, the profile, every settings tab and the storage manager; the title bar on the light and the
 // gradient themes; the launcher's own sign-in popup, before and after a wrong password; a failed
 // installation in the list, on the grid and on its page; a game copied into a second library folder, and a
@@ -15,6 +15,7 @@
 
 #include "core/setting_ids.h"
 #include "item_hooks.h"
+#include "support/zip_fixture.h"
 
 #include <functional>
 #include <map>
@@ -58,10 +59,46 @@ std::optional<WindowPoint> ItemPlace(const std::string& ending, const std::funct
     const ImVec2 middle = sink.found->GetCenter() - ImGui::GetMainViewport()->Pos;
     return WindowPoint{static_cast<int>(middle.x), static_cast<int>(middle.y)};
 }
+// A second copy of the installed game 77, in the library folder "second_library" with `program` as its
+// program, added to the libraries and listed; its library folder.
+fs::path AddSecondCopy(AppCore& app, const Sandbox& sandbox, const std::string& program)
+{
+    const fs::path second = sandbox.Launcher() / "second_library";
+    WriteFile(second / "appmanifest_77.acf", "appid=77\ntitle=Северный ветер\napppath=Wind\nexecutelaunch=wind.sh");
+    WriteFile(second / "common/Wind/wind.sh", program);
+    fs::permissions(second / "common/Wind/wind.sh", fs::perms::owner_all);
+    EXPECT_TRUE(app.GetLibraryManager()->AddFolder(second.string(), false));
+    app.GetGameManager()->ScanGames();
+    EXPECT_EQ(app.GetGameManager()->GetGames().size(), 2u);
+    return second;
+}
+
+// Selects the page of the copy of game 77 in `folder`.
+void SelectCopyPage(AppCore& app, const fs::path& folder)
+{
+    GameManager& games = *app.GetGameManager();
+    UIController& ui = *app.GetUIController();
+    for (std::size_t i = 0; i < games.GetGames().size(); ++i)
+        if (games.GetGame(static_cast<int>(i)).appid == 77 && games.GetGame(static_cast<int>(i)).libraryFolder == folder.string())
+            ui.selection.selectedIndex = static_cast<int>(i);
+    ui.selection.libraryView = LibraryView::Game;
+}
+
 constexpr WindowPoint kSecondCopyCard{840, 400};
 constexpr float kGridScrollNotches = 4.0f;
 constexpr WindowPoint kNotInstalledRow{150, 279};
 constexpr WindowPoint kGridMiddle{700, 400};
+
+// The grid of all games instead of a page, with the pointer over it and scrolled down to its second row
+// of cards (the third and fourth game); `frames` lets the launcher draw between the steps.
+void ShowGridScrolled(X11Connection& x11, unsigned long window, UIController& ui, const std::function<void()>& frames)
+{
+    ui.selection = LibrarySelection{};
+    frames();
+    x11.MovePointer(window, kGridMiddle.x, kGridMiddle.y);
+    frames();
+    ImGui::GetIO().AddMouseWheelEvent(0.0f, -kGridScrollNotches);
+}
 
 TEST_F(LauncherScreensTest, ThemesLanguagesAndDialogs)
 {
@@ -245,8 +282,10 @@ TEST_F(LauncherScreensTest, ADesktopShortcutThatCouldNotBeMadeOnItsPage)
 
 // A game update whose download ends with the back end gone: while it runs, its line under the bar
 // (screens_<look>_update_running.png); then the page's reason with Retry and Close, the list's row and
-// the grid's card (screens_<look>_update_failed_page.png, _update_failed_grid.png). Then "Create desktop
-// shortcut" from the game's menu where a file stands in the desktop folder's place: the page tells so
+// the grid's card (screens_<look>_update_failed_page.png, _update_failed_grid.png); then the page once a
+// click on Store and one on Library have run the update check, which nobody answers: the failure is still
+// there (screens_<look>_update_failed_after_check.png). Then "Create desktop shortcut" from the game's
+// menu where a file stands in the desktop folder's place: the page tells so
 // (screens_<look>_menu_shortcut_failed_page.png).
 TEST_F(LauncherScreensTest, AFailedUpdateAndAShortcutFromTheMenuThatCannotBeMade)
 {
@@ -286,7 +325,8 @@ TEST_F(LauncherScreensTest, AFailedUpdateAndAShortcutFromTheMenuThatCannotBeMade
         Shoot(look, "update_running");
         backend.Stop();
         FramesWhile([&] { return updates.IsUpdateInProgress(); }, 30s);
-        ASSERT_EQ(updates.GetUpdateFailure(77), "Download failed");
+        const std::string copy = app->GetGameManager()->GetGame(0).libraryFolder;
+        ASSERT_EQ(updates.GetUpdateFailure(77, copy), "Download failed");
         Shoot(look, "update_failed_page");
         // (and in the least window the launcher allows, where the reason wraps)
         for (const WindowPoint size : {WindowPoint{640, 480}, WindowPoint{1024, 768}})
@@ -297,11 +337,7 @@ TEST_F(LauncherScreensTest, AFailedUpdateAndAShortcutFromTheMenuThatCannotBeMade
                 Shoot(look, "update_failed_page_640x480");
         }
         // (the grid scrolled to the updated game's card, the third)
-        ui.selection = LibrarySelection{};
-        Frames(2);
-        x11.MovePointer(window, kGridMiddle.x, kGridMiddle.y);
-        Frames(2);
-        ImGui::GetIO().AddMouseWheelEvent(0.0f, -kGridScrollNotches);
+        ShowGridScrolled(x11, window, ui, [&] { Frames(2); });
         Shoot(look, "update_failed_grid");
         x11.MovePointer(window, 0, 0);
 
@@ -311,8 +347,17 @@ TEST_F(LauncherScreensTest, AFailedUpdateAndAShortcutFromTheMenuThatCannotBeMade
         ui.selection.selectedIndex = 0;
         ui.selection.libraryView = LibraryView::Game;
         Frames(2);
+        // (the back end is still gone: the check the two clicks start gets no answer)
+        const std::size_t logged = testing_support::ReadFile(sandbox.Log()).size();
+        clickItem("##ruzod");
+        clickItem("##library");
+        FramesWhile([&] { return testing_support::ReadFile(sandbox.Log()).find("Update check: the back end answered for 0", logged) == std::string::npos; }, 10s);
+        ASSERT_NE(testing_support::ReadFile(sandbox.Log()).find("Update check: the back end answered for 0", logged), std::string::npos);
+        EXPECT_TRUE(updates.HasUpdate(77, copy));
+        ASSERT_EQ(updates.GetUpdateFailure(77, copy), "Download failed");
+        Shoot(look, "update_failed_after_check");
         clickItem("##dismiss_update_failure");
-        ASSERT_TRUE(updates.GetUpdateFailure(77).empty());
+        ASSERT_TRUE(updates.GetUpdateFailure(77, copy).empty());
         clickItem("##gear_context_menu");
         clickItem("##create_shortcut");
         FramesWhile([&] { return !app->GetDownloadManager()->DesktopShortcutFailed(77); }, 10s);
@@ -330,12 +375,7 @@ TEST_F(LauncherScreensTest, AGameInTwoLibraryFoldersAndAHoveredRow)
 {
     const Look look{"dark", 0, "en"};
     StartLauncher(look);
-    const fs::path second = sandbox.Launcher() / "second_library";
-    WriteFile(second / "appmanifest_77.acf", "appid=77\ntitle=Северный ветер\napppath=Wind\nexecutelaunch=wind.sh");
-    WriteFile(second / "common/Wind/wind.sh", "#!/bin/sh\n");
-    ASSERT_TRUE(app->GetLibraryManager()->AddFolder(second.string(), false));
-    app->GetGameManager()->ScanGames();
-    ASSERT_EQ(app->GetGameManager()->GetGames().size(), 2u);
+    AddSecondCopy(*app, sandbox, "#!/bin/sh\n");
     UIController& ui = *app->GetUIController();
     ui.SetActiveSection(NavSection_Library);
     ui.selection = LibrarySelection{};
@@ -368,19 +408,11 @@ TEST_F(LauncherScreensTest, CopiesOfAGameStartedRefusedAndUninstalled)
         UIController& ui = *app->GetUIController();
         GameManager& games = *app->GetGameManager();
         const fs::path first = sandbox.Launcher() / "norvolibary";
-        const fs::path second = sandbox.Launcher() / "second_library";
-        WriteFile(second / "appmanifest_77.acf", "appid=77\ntitle=Северный ветер\napppath=Wind\nexecutelaunch=wind.sh");
-        WriteFile(second / "common/Wind/wind.sh", "#!/bin/sh\nprintf '%s' \"$PWD\" > ran.txt\nexec sleep 30\n");
-        fs::permissions(second / "common/Wind/wind.sh", fs::perms::owner_all);
-        ASSERT_TRUE(app->GetLibraryManager()->AddFolder(second.string(), false));
-        games.ScanGames();
+        const fs::path second = AddSecondCopy(*app, sandbox, "#!/bin/sh\nprintf '%s' \"$PWD\" > ran.txt\nexec sleep 30\n");
         ASSERT_EQ(games.GetGames().size(), 2u);
         ui.SetActiveSection(NavSection_Library);
         const auto showPage = [&](const fs::path& folder) {
-            for (std::size_t i = 0; i < games.GetGames().size(); ++i)
-                if (games.GetGame(static_cast<int>(i)).libraryFolder == folder.string())
-                    ui.selection.selectedIndex = static_cast<int>(i);
-            ui.selection.libraryView = LibraryView::Game;
+            SelectCopyPage(*app, folder);
             Frames(3);
         };
         const auto click = [&](const std::string& suffix) {
@@ -430,6 +462,72 @@ TEST_F(LauncherScreensTest, CopiesOfAGameStartedRefusedAndUninstalled)
                 ui.selection.selectedIndex = static_cast<int>(i);
         EXPECT_FALSE(games.Updates().HasUpdate(1001));
         Shoot(look, "copies_one_left");
+        StopLauncher();
+        fs::remove_all(second);
+    }
+}
+
+// A game copied into a second library folder, both copies offered an update: the second copy's update
+// running on its page (screens_<look>_copies_update_running.png), the first copy's page meanwhile, its
+// Update waiting with the line that says why (_copies_update_waits.png), and the grid's cards of the two
+// (_copies_update_grid.png); then, the update done, the second
+// copy's page with Play and the first copy's, still offered the update (_copies_updated_one.png,
+// _copies_other_offered.png).
+TEST_F(LauncherScreensTest, CopiesOfAGameUpdatedEachByItself)
+{
+    for (const Look& look : {Look{"dark", 0, "en"}, Look{"light", 1, "ru"}})
+    {
+        SCOPED_TRACE(look.language);
+        StartLauncher(look);
+        UIController& ui = *app->GetUIController();
+        GameManager& games = *app->GetGameManager();
+        GameUpdateJob& updates = games.Updates();
+        const fs::path first = sandbox.Launcher() / "norvolibary";
+        const fs::path second = AddSecondCopy(*app, sandbox, "#!/bin/sh\n");
+        ASSERT_EQ(games.GetGames().size(), 2u);
+        ASSERT_TRUE(updates.SaveVersion(77, "1.0"));
+        const std::string newProgram = "#!/bin/sh\necho 2.0.0\n";
+        testing_support::BuildZip(sandbox.root / "wind.zip", {{.name = "wind.sh", .data = newProgram},
+                                                              {.name = "data.bin", .data = std::string(300000, 'w'), .store = true}});
+        testing_support::FakeReply slow = testing_support::FileReply(testing_support::ReadFile(sandbox.root / "wind.zip"));
+        slow.bytesPerSecond = 15000;  // (about 20 s: long enough for both pictures while it runs)
+        backend.SetRoute("GET", "/api/games/77/update/download", slow);
+        backend.SetRoute("GET", "/api/games/77/update/info", testing_support::JsonReply(R"({"version":"2.0.0"})"));
+        ProfileLibraryGame wind;
+        wind.appid = 77;
+        updates.CheckForUpdatesAsync({wind});
+        FramesWhile([&] { return !updates.HasUpdate(77, first.string()) || !updates.HasUpdate(77, second.string()); }, 10s);
+        ASSERT_TRUE(updates.HasUpdate(77, first.string()) && updates.HasUpdate(77, second.string()));
+        ui.SetActiveSection(NavSection_Library);
+        const auto showPage = [&](const fs::path& folder) {
+            SelectCopyPage(*app, folder);
+            Frames(3);
+        };
+
+        showPage(second);
+        const std::optional<WindowPoint> update = ItemPlace("##update", [&] { Frames(1); });
+        ASSERT_TRUE(update);
+        Click(update->x, update->y);
+        FramesWhile([&] { return updates.GetUpdateProgress() < 0.2f; }, 10s);
+        ASSERT_TRUE(updates.IsUpdating(77, second.string()));
+        Shoot(look, "copies_update_running");
+        showPage(first);
+        Shoot(look, "copies_update_waits");
+        // (the grid scrolled to the copies' row)
+        ShowGridScrolled(x11, window, ui, [&] { Frames(2); });
+        Shoot(look, "copies_update_grid");
+        x11.MovePointer(window, 0, 0);
+        FramesWhile([&] { return updates.IsUpdateInProgress(); }, 30s);
+        ASSERT_EQ(updates.GetUpdateError(), "");
+        FramesWhile([&] { return games.GetGames().size() != 2u; }, 5s);
+        EXPECT_EQ(testing_support::ReadFile(second / "common/Wind/wind.sh"), newProgram);
+        EXPECT_EQ(testing_support::ReadFile(first / "common/Wind/wind.sh"), "#!/bin/sh\n");
+        EXPECT_FALSE(updates.HasUpdate(77, second.string()));
+        EXPECT_TRUE(updates.HasUpdate(77, first.string()));
+        showPage(second);
+        Shoot(look, "copies_updated_one");
+        showPage(first);
+        Shoot(look, "copies_other_offered");
         StopLauncher();
         fs::remove_all(second);
     }

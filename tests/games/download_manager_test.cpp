@@ -462,6 +462,44 @@ TEST_F(DownloadManagerTest, CommitMakesTheGameInstalledOnlyWithItsManifest)
     EXPECT_EQ(games->Updates().ReadInstalledVersion(kNorthern), "2.0.0");
 }
 
+// A second copy installed where the game already is, at the back end's newer version, records that
+// version for itself alone: the first copy keeps the version it has and stays offered the update.
+TEST_F(DownloadManagerTest, ASecondCopyAtANewerVersionLeavesTheFirstOldAndOffered)
+{
+    const testing_support::DemoGame& game = demo.catalogue.games.front();
+    ASSERT_EQ(game.appid, kNorthern);
+    const std::string manifest = testing_support::DemoManifestText(game);
+    const std::string package = testing_support::DemoPackagePath(demo.catalogue, kNorthern).string();
+    const std::string second = MakeLibrary("second");
+    ASSERT_TRUE(libraries->AddFolder(second, false));
+    ASSERT_TRUE(DownloadManager::UnzipFile(package, (fs::path(library) / "common" / game.apppath).string(), nullptr));
+    WriteFile(fs::path(library) / ManifestFileName(kNorthern), manifest);
+    games->ScanGames();
+    ASSERT_TRUE(games->Updates().SaveVersion(kNorthern, game.version));
+    demo.backend.SetRoute("GET", GamePath(kNorthern) + "/update/info", testing_support::JsonReply(R"({"version":"2.0.0"})"));
+    CheckForUpdatesAndWait(games->Updates(), {games_test::Owned(kNorthern)});
+    ASSERT_TRUE(games->Updates().HasUpdate(kNorthern, library));
+
+    DownloadTask task;
+    task.appid = kNorthern;
+    task.installPath = fs::path(second) / "common" / game.apppath;
+    task.manifestPath = fs::path(second) / ManifestFileName(kNorthern);
+    ASSERT_TRUE(DownloadManager::UnzipFile(package, task.installPath.string(), nullptr));
+    ASSERT_TRUE(downloads->CommitInstall(task, second, manifest, "2.0.0"));
+    games->ScanGames();
+    ASSERT_EQ(games->GetGames().size(), 2u);
+    for (const bool checked : {false, true})
+    {
+        SCOPED_TRACE(checked ? "after the next check" : "after the installation");
+        if (checked)
+            CheckForUpdatesAndWait(games->Updates(), {games_test::Owned(kNorthern)});
+        EXPECT_EQ(games->Updates().ReadInstalledVersion(kNorthern, library), game.version);
+        EXPECT_EQ(games->Updates().ReadInstalledVersion(kNorthern, second), "2.0.0");
+        EXPECT_TRUE(games->Updates().HasUpdate(kNorthern, library));
+        EXPECT_FALSE(games->Updates().HasUpdate(kNorthern, second));
+    }
+}
+
 TEST_F(DownloadManagerTest, UnzipReportsEachChunkAndEndsWithTheTotal)
 {
     const std::string data(150000, 'g');

@@ -29,22 +29,25 @@ namespace fs = std::filesystem;
 
 constexpr int kAppid = 42;
 const std::string kPackagePath = "/api/games/42/update/download";
+const std::string kCopy = "/games/library";  // the library folder of the game's copy the job updates
 
 // The library as the job sees it: fixed answers, and a record of what it was asked and told. (Written on
 // the job's worker; the test reads it once the job's flag is down.)
 struct FakeLibrary
 {
     GameUpdateJob::Target target;
-    std::vector<int> located;
+    std::vector<std::string> copies;  // the library folders of the listed copies, for every game
+    std::vector<std::pair<int, std::string>> located;
     int changes = 0;
     std::vector<int> updated;
 
     GameUpdateJob::Library Link()
     {
-        return {.locate = [this](int appid) {
-                    located.push_back(appid);
+        return {.locate = [this](int appid, const std::string& folder) {
+                    located.emplace_back(appid, folder);
                     return target;
                 },
+                .copies = [this](int) { return copies; },
                 .reportChange = [this] { ++changes; }};
     }
 };
@@ -90,7 +93,7 @@ protected:
 
     void RunJob(GameUpdateJob& which)
     {
-        which.StartUpdate(kAppid, kPackagePath, "2.0");
+        which.StartUpdate(kAppid, kCopy, kPackagePath, "2.0");
         ASSERT_TRUE(WaitUntil([&] { return !which.IsUpdateInProgress(); }));
     }
 
@@ -114,7 +117,7 @@ TEST_F(GameUpdateJobTest, AnUpdateGoesWhereTheLibrarySaysAndIsReportedOnce)
     EXPECT_EQ(job->ReadInstalledVersion(kAppid), "2.0");
     EXPECT_EQ(job->GetVersionFilePath(kAppid), config->GetRootDir() + "/game_versions/42.tsv");
     EXPECT_FALSE(job->HasUpdate(kAppid));
-    EXPECT_EQ(library.located, std::vector<int>{kAppid});
+    EXPECT_EQ(library.located, (std::vector<std::pair<int, std::string>>{{kAppid, kCopy}}));
     EXPECT_EQ(library.updated, std::vector<int>{kAppid});
     EXPECT_EQ(library.changes, 0);
     EXPECT_FALSE(fs::exists(temp / "library/downloading"));
@@ -145,7 +148,7 @@ TEST_F(GameUpdateJobTest, FailuresAfterTheDownloadKeepTheOfferAndReportAChange)
             WriteFile(config->GetRootDir() + "/game_versions", "blocking");
         RunJob(*job);
         EXPECT_EQ(job->GetUpdateError(), c.error);
-        EXPECT_EQ(job->GetUpdateFailure(kAppid), c.error);
+        EXPECT_EQ(job->GetUpdateFailure(kAppid, kCopy), c.error);
         EXPECT_EQ(library.changes, 1);
         EXPECT_TRUE(library.updated.empty());
         EXPECT_TRUE(job->HasUpdate(kAppid));
@@ -171,9 +174,9 @@ TEST_F(GameUpdateJobTest, ASecondStartWhileOneRunsIsRefused)
     slow.reply = testing_support::FileReply(ReadFile(temp / "update.zip"));
     slow.delay = std::chrono::milliseconds(300);
     backend.SetRoute(slow);
-    job->StartUpdate(kAppid, kPackagePath, "2.0");
+    job->StartUpdate(kAppid, kCopy, kPackagePath, "2.0");
     EXPECT_TRUE(job->IsUpdateInProgress());
-    job->StartUpdate(kAppid, kPackagePath, "2.0");
+    job->StartUpdate(kAppid, kCopy, kPackagePath, "2.0");
     EXPECT_TRUE(Logged("Update already in progress for appid=42"));
     ASSERT_TRUE(WaitUntil([&] { return !job->IsUpdateInProgress(); }));
     EXPECT_EQ(backend.RequestsTo("GET", kPackagePath).size(), 1u);
@@ -187,26 +190,26 @@ TEST_F(GameUpdateJobTest, AFailureStaysWithItsGameUntilItsUpdateStartsAgainOrIsD
     const std::string otherPackage = "/api/games/43/update/download";
     backend.SetRoute("GET", kPackagePath, testing_support::TextReply("unavailable", 503));
     RunJob(*job);
-    EXPECT_EQ(job->GetUpdateFailure(kAppid), "Download failed");
+    EXPECT_EQ(job->GetUpdateFailure(kAppid, kCopy), "Download failed");
 
     backend.SetRoute("GET", otherPackage, testing_support::FileReply(ReadFile(temp / "update.zip")));
-    job->StartUpdate(43, otherPackage, "2.0");
+    job->StartUpdate(43, kCopy, otherPackage, "2.0");
     ASSERT_TRUE(WaitUntil([&] { return !job->IsUpdateInProgress(); }));
     EXPECT_EQ(job->GetUpdateError(), "");
-    EXPECT_EQ(job->GetUpdateFailure(43), "");
-    EXPECT_EQ(job->GetUpdateFailure(kAppid), "Download failed");
+    EXPECT_EQ(job->GetUpdateFailure(43, kCopy), "");
+    EXPECT_EQ(job->GetUpdateFailure(kAppid, kCopy), "Download failed");
 
-    job->DismissUpdateFailure(kAppid);
-    EXPECT_EQ(job->GetUpdateFailure(kAppid), "");
+    job->DismissUpdateFailure(kAppid, kCopy);
+    EXPECT_EQ(job->GetUpdateFailure(kAppid, kCopy), "");
     RunJob(*job);
-    EXPECT_EQ(job->GetUpdateFailure(kAppid), "Download failed");
+    EXPECT_EQ(job->GetUpdateFailure(kAppid, kCopy), "Download failed");
     backend.SetRoute("GET", kPackagePath, testing_support::FileReply(ReadFile(temp / "update.zip")));
     RunJob(*job);
-    EXPECT_EQ(job->GetUpdateFailure(kAppid), "");
+    EXPECT_EQ(job->GetUpdateFailure(kAppid, kCopy), "");
     EXPECT_EQ(ReadFile(gameFolder / "game.sh"), "new");
 }
 
-TEST_F(GameUpdateJobTest, VersionRecordsHoldTheVersionAlone)
+TEST_F(GameUpdateJobTest, VersionRecordsHoldTheVersionOfEachCopy)
 {
     EXPECT_EQ(job->GetVersionFilePath(7), config->GetRootDir() + "/game_versions/7.tsv");
     EXPECT_EQ(job->ReadInstalledVersion(7), "0.0.0");
@@ -218,6 +221,26 @@ TEST_F(GameUpdateJobTest, VersionRecordsHoldTheVersionAlone)
     EXPECT_EQ(ReadFile(job->GetVersionFilePath(7)), "2.1");
     WriteFile(job->GetVersionFilePath(7), "3.0\r\nsecond line");
     EXPECT_EQ(job->ReadInstalledVersion(7), "3.0");
+
+    // A record of one line is the version of every copy, as records always were. The copy written takes the
+    // first line, and another copy that differs keeps its version in a line of its own, until it agrees.
+    library.copies = {"/a", "/b"};
+    WriteFile(job->GetVersionFilePath(7), "3.0");
+    EXPECT_EQ(job->ReadInstalledVersion(7, "/a"), "3.0");
+    EXPECT_EQ(job->ReadInstalledVersion(7, "/b"), "3.0");
+    EXPECT_TRUE(job->SaveVersion(7, "4.0", "/b"));
+    EXPECT_EQ(ReadFile(job->GetVersionFilePath(7)), "4.0\n3.0\t/a");
+    EXPECT_EQ(job->ReadInstalledVersion(7, "/a"), "3.0");
+    EXPECT_EQ(job->ReadInstalledVersion(7, "/b"), "4.0");
+    EXPECT_EQ(job->ReadInstalledVersion(7), "4.0");
+    EXPECT_TRUE(job->SaveVersion(7, "4.0", "/a"));
+    EXPECT_EQ(ReadFile(job->GetVersionFilePath(7)), "4.0");
+    // (a line of a folder no longer listed goes with the next write; a line that is no copy's is passed over)
+    WriteFile(job->GetVersionFilePath(7), "4.0\n2.0\t/gone\nnot a copy's line");
+    EXPECT_EQ(job->ReadInstalledVersion(7, "/gone"), "2.0");
+    EXPECT_EQ(job->ReadInstalledVersion(7, "/a"), "4.0");
+    EXPECT_TRUE(job->SaveVersion(7, "5.0", "/a"));
+    EXPECT_EQ(ReadFile(job->GetVersionFilePath(7)), "5.0\n4.0\t/b");
 }
 
 TEST_F(GameUpdateJobTest, OffersComeFromTheServerVersionDifferingFromTheRecord)
@@ -274,14 +297,67 @@ TEST_F(GameUpdateJobTest, OffersComeFromTheServerVersionDifferingFromTheRecord)
         EXPECT_EQ(job->GetAvailableUpdateVersion(c.appid), c.version);
     }
 
-    // A later check replaces the offers as a whole.
+    // A later check changes the offers of the games it was answered for; a game it did not ask about keeps
+    // its offer.
     WriteFile(job->GetVersionFilePath(11), "1.0");
-    job->CheckForUpdatesAsync({Owned(11), Owned(13)});
-    ASSERT_TRUE(WaitUntil([&] { return !job->HasUpdate(15); }));
+    CheckForUpdatesAndWait(*job, {Owned(11), Owned(13)});
     EXPECT_FALSE(job->HasUpdate(11));
     EXPECT_TRUE(job->HasUpdate(13));
+    EXPECT_TRUE(job->HasUpdate(15));
     job->ClearAvailableUpdate(13);
     EXPECT_FALSE(job->HasUpdate(13));
+}
+
+// Only an answer changes a game's offer. A game the back end gives no usable answer for keeps the offer it
+// had, whether the reply is an error, not JSON or without a version, or no back end is there at all; so
+// the failure of the offer's last attempt stays to be shown. An answer takes the offer away (the version
+// recorded) or replaces it (a newer one).
+TEST_F(GameUpdateJobTest, OnlyAnAnsweredCheckChangesAnOffer)
+{
+    const struct
+    {
+        int appid;
+        testing_support::FakeReply later;
+        const char* offered;  // nullptr: none
+    } cases[] = {
+        {51, testing_support::TextReply("unavailable", 503), "2.0"},
+        {52, testing_support::TextReply("<html>busy</html>"), "2.0"},
+        {53, testing_support::JsonReply(R"({"ver":"3.0"})"), "2.0"},
+        {54, testing_support::JsonReply(R"({"version":"1.0"})"), nullptr},
+        {55, testing_support::JsonReply(R"({"version":"3.0"})"), "3.0"},
+    };
+    std::vector<ProfileLibraryGame> owned;
+    for (const auto& c : cases)
+    {
+        const std::string game = "/api/games/" + std::to_string(c.appid);
+        backend.SetRoute("GET", game + "/update/info", testing_support::JsonReply(R"({"version":"2.0"})"));
+        backend.SetRoute("GET", game + "/update/download", testing_support::TextReply("unavailable", 503));
+        WriteFile(job->GetVersionFilePath(c.appid), "1.0");
+        owned.push_back(Owned(c.appid));
+    }
+    CheckForUpdatesAndWait(*job, owned);
+    for (const auto& c : cases)
+        ASSERT_EQ(job->GetAvailableUpdateVersion(c.appid), "2.0") << c.appid;
+    job->StartUpdate(51, kCopy, "/api/games/51/update/download", "2.0");
+    ASSERT_TRUE(WaitUntil([&] { return !job->IsUpdateInProgress(); }));
+    ASSERT_EQ(job->GetUpdateFailure(51, kCopy), "Download failed");
+
+    for (const auto& c : cases)
+        backend.SetRoute("GET", "/api/games/" + std::to_string(c.appid) + "/update/info", c.later);
+    for (const bool backEndGone : {false, true})
+    {
+        SCOPED_TRACE(backEndGone ? "no back end" : "the back end's replies");
+        if (backEndGone)
+            backend.Stop();
+        CheckForUpdatesAndWait(*job, owned);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.appid);
+            EXPECT_EQ(job->HasUpdate(c.appid), c.offered != nullptr);
+            EXPECT_EQ(job->GetAvailableUpdateVersion(c.appid), c.offered ? c.offered : "");
+        }
+        EXPECT_EQ(job->GetUpdateFailure(51, kCopy), "Download failed");
+    }
 }
 
 TEST_F(GameUpdateJobTest, UpdatePackagesFollowTheirOwnFolderRules)

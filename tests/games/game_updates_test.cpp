@@ -69,13 +69,27 @@ protected:
         return folder;
     }
 
-    void RunUpdate(int appid, const std::string& version)
+    // Updates the game's copy in `folder` (by default the copy in the first library folder).
+    void RunUpdate(int appid, const std::string& version, const std::string& folder = {})
     {
-        games->Updates().StartUpdate(appid, "/api/games/" + std::to_string(appid) + "/update/download", version);
+        games->Updates().StartUpdate(appid, folder.empty() ? library : folder,
+                                     "/api/games/" + std::to_string(appid) + "/update/download", version);
         ASSERT_TRUE(WaitUntil([&] { return !games->Updates().IsUpdateInProgress(); }));
     }
 
     fs::path UpdateFolder(int appid) const { return temp / "tmp" / ("KZLUpdate_" + std::to_string(appid)); }
+
+    // Runs an update check of the demo game and waits until it has ended.
+    void CheckAndWait() { CheckForUpdatesAndWait(games->Updates(), {Owned(kDemoAppid)}); }
+
+    // The demo game in `lib` at an old version: its package unpacked with its readme as that version left it.
+    void PlaceOldCopy(const std::string& lib)
+    {
+        const fs::path folder = fs::path(lib) / "common/NorthernFrontier";
+        ASSERT_TRUE(games->Updates().UnzipArchive(testing_support::DemoPackagePath(catalogue, kDemoAppid).string(), folder.string()));
+        WriteFile(folder / "readme.txt", "0.9");
+        WriteFile(fs::path(lib) / ManifestFileName(kDemoAppid), ReadFile(testing_support::DemoManifestPath(catalogue, kDemoAppid)));
+    }
 
     games_test::DemoBackend demo;
     FakeBackend& backend = demo.backend;
@@ -121,6 +135,61 @@ TEST_F(GameUpdatesTest, AnUpdateIsAppliedEndToEnd)
     const size_t lines = LogText().size();
     games->ScanGames();
     EXPECT_EQ(LogText().find("Game rescanned after update", lines), std::string::npos);
+}
+
+// A game in two library folders is updated copy by copy: the update of either copy puts the new files in
+// that copy alone and records its version alone, and the other copy, as old as it was, stays offered the
+// update, by the checks that follow too. Once both are updated the record is one line again, as a record
+// of copies that agree always is. (The second library's name has a tab, a line feed and a backslash in it,
+// which its line in the record keeps.)
+TEST_F(GameUpdatesTest, EachCopyIsUpdatedByItselfAndTheOtherStaysOffered)
+{
+    const std::string second = MakeLibrary("second \t\n\\ copy");
+    ASSERT_TRUE(libraries->AddFolder(second, false));
+    const std::string record = games->Updates().GetVersionFilePath(kDemoAppid);
+    const struct
+    {
+        std::string updated, other, recordAfter;
+    } cases[] = {
+        {library, second, "1.0.0\n0.9\t" + (temp / "second \\t\\n\\\\ copy").string()},
+        {second, library, "1.0.0\n0.9\t" + library},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.updated);
+        PlaceOldCopy(library);
+        PlaceOldCopy(second);
+        games->ScanGames();
+        ASSERT_EQ(games->GetGames().size(), 2u);
+        ASSERT_TRUE(games->Updates().SaveVersion(kDemoAppid, "0.9"));
+        CheckAndWait();
+        ASSERT_TRUE(games->Updates().HasUpdate(kDemoAppid, library));
+        ASSERT_TRUE(games->Updates().HasUpdate(kDemoAppid, second));
+
+        RunUpdate(kDemoAppid, "1.0.0", c.updated);
+        EXPECT_EQ(games->Updates().GetUpdateError(), "");
+        EXPECT_NE(ReadFile(fs::path(c.updated) / "common/NorthernFrontier/readme.txt"), "0.9");
+        EXPECT_EQ(ReadFile(fs::path(c.other) / "common/NorthernFrontier/readme.txt"), "0.9");
+        EXPECT_EQ(ReadFile(record), c.recordAfter);
+        EXPECT_EQ(games->Updates().ReadInstalledVersion(kDemoAppid, c.updated), "1.0.0");
+        EXPECT_EQ(games->Updates().ReadInstalledVersion(kDemoAppid, c.other), "0.9");
+        for (const bool again : {false, true})
+        {
+            SCOPED_TRACE(again ? "after the next check" : "after the update");
+            if (again)
+                CheckAndWait();
+            EXPECT_FALSE(games->Updates().HasUpdate(kDemoAppid, c.updated));
+            EXPECT_TRUE(games->Updates().HasUpdate(kDemoAppid, c.other));
+            EXPECT_EQ(games->Updates().GetAvailableUpdateVersion(kDemoAppid), "1.0.0");
+        }
+
+        RunUpdate(kDemoAppid, "1.0.0", c.other);
+        EXPECT_NE(ReadFile(fs::path(c.other) / "common/NorthernFrontier/readme.txt"), "0.9");
+        EXPECT_EQ(ReadFile(record), "1.0.0");
+        EXPECT_FALSE(games->Updates().HasUpdate(kDemoAppid));
+        CheckAndWait();
+        EXPECT_FALSE(games->Updates().HasUpdate(kDemoAppid));
+    }
 }
 
 TEST_F(GameUpdatesTest, FailedUpdatesKeepTheOfferAndSayWhy)

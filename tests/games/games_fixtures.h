@@ -1,6 +1,6 @@
 // Shared pieces of the game library's tests: the log in a file the test reads, library folders with
-// manifests and game folders on a temporary folder, the demo back end, owned games for an update check,
-// and the online tests' poll helper.
+// manifests and game folders on a temporary folder, the demo back end, owned games for an update check
+// and a check waited for, and the online tests' poll helper.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/logger.h"
+#include "games/game_update_job.h"
 #include "online/account_service.h"
 #include "online/network_client.h"
 #include "online/online_fixtures.h"
@@ -92,6 +93,14 @@ protected:
             fs::create_directories((folder / file).parent_path());
             testing_support::WriteFile(folder / file, "x");
         }
+    }
+
+    // Runs an update check of these games and waits until it has ended (its last log line).
+    void CheckForUpdatesAndWait(GameUpdateJob& updates, const std::vector<ProfileLibraryGame>& games) const
+    {
+        const size_t logged = LogText().size();
+        updates.CheckForUpdatesAsync(games);
+        ASSERT_TRUE(WaitUntil([&] { return LogText().find("Update check: the back end answered", logged) != std::string::npos; }));
     }
 
     testing_support::TempDir temp;

@@ -7,6 +7,7 @@
 
 #include "../app/app_sandbox.h"
 #include "app/app_fonts.h"
+#include "core/logger.h"
 #include "core/themes.h"
 
 #include "games/download_manager.h"
@@ -249,7 +250,8 @@ TEST(LibraryActionRow, EveryGameState)
         ActionRow row;
         bool ownedDetails;
     };
-    //                deleting installed running update updating updateFailed installedNow downloadState
+    // deleting installed running update updating (this copy) updateFailed installedNow downloadState
+    // anotherUpdateRuns (of another game or copy; false when left out)
     const Case cases[] = {
         {"uninstall runs (any game)", {true, true, true, true, true, true, false, DownloadState::None}, ActionRow::Uninstalling, true},
         {"uninstall runs, owned page", {true, false, false, false, false, false, false, DownloadState::Downloading}, ActionRow::Uninstalling, false},
@@ -258,7 +260,9 @@ TEST(LibraryActionRow, EveryGameState)
         {"installed, update offered", {false, true, false, true, false, false, false, DownloadState::None}, ActionRow::Update, true},
         {"installed, update running", {false, true, false, true, true, false, false, DownloadState::None}, ActionRow::Updating, true},
         {"installed, update failed", {false, true, false, true, false, true, false, DownloadState::None}, ActionRow::UpdateFailed, true},
-        {"update failed, another update runs", {false, true, false, true, true, true, false, DownloadState::None}, ActionRow::Updating, true},
+        {"update offered, another update runs", {false, true, false, true, false, false, false, DownloadState::None, true}, ActionRow::Update, true},
+        {"update failed, another update runs", {false, true, false, true, false, true, false, DownloadState::None, true}, ActionRow::UpdateFailed, true},
+        {"update failed, its retry runs", {false, true, false, true, true, true, false, DownloadState::None}, ActionRow::Updating, true},
         {"update failed, offer gone since", {false, true, false, false, false, true, false, DownloadState::None}, ActionRow::Play, true},
         {"owned, installed meanwhile", {false, false, false, false, false, false, true, DownloadState::Completed}, ActionRow::Play, true},
         {"owned, queued or downloading", {false, false, false, false, false, false, false, DownloadState::Downloading}, ActionRow::Downloading, false},
@@ -286,32 +290,36 @@ TEST(LibraryEntryStatus, EveryGameState)
     struct Case
     {
         const char* state;
-        bool installed, running, update, updateFailed;
+        bool installed, running, update, updating, updateFailed;
         DownloadState download;
         EntryStatus status;
         const char* rowMark;
         const char* cardLine;
     };
     const Case cases[] = {
-        {"installed, running", true, true, true, false, DownloadState::None, EntryStatus::Running, "status_running", "installed"},
-        {"installed, update offered", true, false, true, false, DownloadState::None, EntryStatus::Update, "status_update", "installed"},
-        {"installed, update failed", true, false, true, true, DownloadState::None, EntryStatus::UpdateFailed,
-         "status_update_failed", "update_failed"},
-        {"update failed, offer gone since", true, false, false, true, DownloadState::None, EntryStatus::Installed, nullptr,
+        {"installed, running", true, true, true, false, false, DownloadState::None, EntryStatus::Running, "status_running", "installed"},
+        {"installed, update offered", true, false, true, false, false, DownloadState::None, EntryStatus::Update, "status_update",
          "installed"},
-        {"installed", true, false, false, false, DownloadState::Failed, EntryStatus::Installed, nullptr, "installed"},
-        {"owned, failed", false, false, false, false, DownloadState::Failed, EntryStatus::InstallFailed, "status_install_failed",
-         "install_failed"},
-        {"owned, no task", false, false, false, false, DownloadState::None, EntryStatus::NotInstalled, nullptr, "not_installed"},
-        {"owned, downloading", false, false, false, false, DownloadState::Downloading, EntryStatus::NotInstalled, nullptr,
+        {"installed, its update runs", true, false, true, true, false, DownloadState::None, EntryStatus::Updating,
+         "status_updating", "updating_now"},
+        {"installed, update failed", true, false, true, false, true, DownloadState::None, EntryStatus::UpdateFailed,
+         "status_update_failed", "update_failed"},
+        {"update failed, offer gone since", true, false, false, false, true, DownloadState::None, EntryStatus::Installed, nullptr,
+         "installed"},
+        {"installed", true, false, false, false, false, DownloadState::Failed, EntryStatus::Installed, nullptr, "installed"},
+        {"owned, failed", false, false, false, false, false, DownloadState::Failed, EntryStatus::InstallFailed,
+         "status_install_failed", "install_failed"},
+        {"owned, no task", false, false, false, false, false, DownloadState::None, EntryStatus::NotInstalled, nullptr,
          "not_installed"},
-        {"owned, cancelled", false, false, false, false, DownloadState::Cancelled, EntryStatus::NotInstalled, nullptr,
+        {"owned, downloading", false, false, false, false, false, DownloadState::Downloading, EntryStatus::NotInstalled, nullptr,
+         "not_installed"},
+        {"owned, cancelled", false, false, false, false, false, DownloadState::Cancelled, EntryStatus::NotInstalled, nullptr,
          "not_installed"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.state);
-        const EntryStatus status = ChooseEntryStatus(c.installed, c.running, c.update, c.updateFailed, c.download);
+        const EntryStatus status = ChooseEntryStatus(c.installed, c.running, c.update, c.updating, c.updateFailed, c.download);
         EXPECT_EQ(status, c.status);
         EXPECT_STREQ(ListRowMarkKey(status), c.rowMark);
         EXPECT_STREQ(GridCardStatusKey(status), c.cardLine);
@@ -615,6 +623,60 @@ protected:
         std::copy_if(close + 1, items.end(), std::back_inserter(tabs),
                      [&](const auto& item) { return item.Rect.Min.y == (close + 1)->Rect.Min.y; });
         return tabs;
+    }
+
+    // The log, while this lives: what tells a test that an update check has ended (its last line says how
+    // many games the back end answered for).
+    struct CheckLog
+    {
+        explicit CheckLog(std::filesystem::path file) : path(std::move(file)) { LogOpen(path.string(), LogLevel::Info, false); }
+        ~CheckLog() { LogClose(); }
+        CheckLog(const CheckLog&) = delete;
+        CheckLog& operator=(const CheckLog&) = delete;
+        std::size_t Size() const { return testing_support::ReadFile(path).size(); }
+        bool CheckEndedSince(std::size_t logged) const
+        {
+            return testing_support::ReadFile(path).find("Update check: the back end answered", logged) != std::string::npos;
+        }
+        std::filesystem::path path;
+    };
+    // Shows the screens another game library (one with a REST client, for updates) while this lives.
+    struct ShownGames
+    {
+        ShownGames(UIApp& shownIn, GameManager& shown) : app(shownIn), before(shownIn.games) { app.games = &shown; }
+        ~ShownGames() { app.games = before; }
+        ShownGames(const ShownGames&) = delete;
+        ShownGames& operator=(const ShownGames&) = delete;
+        UIApp& app;
+        GameManager* before;
+    };
+    // A game library with a REST client (for updates: the fixture's has none), holding these games
+    // installed in the library folder.
+    std::unique_ptr<GameManager> UpdatingLibrary(const std::vector<std::pair<int, std::string>>& installed)
+    {
+        auto library = std::make_unique<GameManager>(config.get(), network.get());
+        library->Updates().SetUpdateTempFolder(temp.Path().string());
+        for (const auto& [appid, title] : installed)
+        {
+            GameInfo game = Game(appid, title);
+            game.exePath = libraryFolder + "/common/" + title + "/game.sh";
+            game.libraryFolder = libraryFolder;
+            library->GetGames().push_back(game);
+        }
+        return library;
+    }
+    // Points the launcher's host configuration at the fake back end.
+    void UseBackendAsHost()
+    {
+        testing_support::WriteFile(temp / "kzlsystem/host.json",
+                                   R"({"address":"127.0.0.1","port":)" + std::to_string(backend.Port()) + "}");
+        ASSERT_TRUE(config->LoadHostConfig());
+    }
+    // The page's update button and the list's row of a game with this title and mark.
+    static std::string UpdateButton() { return std::string(kIconUpdate) + " Update##update"; }
+    static std::string Row(const std::string& title, const std::string& mark)
+    {
+        return title + (mark.empty() ? "" : " \xE2\x80\x93 " + mark) + "##row";
     }
 
     std::string libraryFolder;
@@ -1414,6 +1476,78 @@ TEST_F(TwoCopiesTest, UninstallingEitherCopyFromItsPageLeavesTheOtherWhole)
     }
 }
 
+// "Update" on a copy's page updates that copy: its files and its recorded version. The other copy, as old
+// as it was, is still offered the update on its page (and on the list's row where the row stands for it),
+// also after the next check. Either copy first.
+TEST_F(TwoCopiesTest, UpdateOnACopysPageUpdatesThatCopyAndLeavesTheOtherOffered)
+{
+    ASSERT_TRUE(backend.Start());
+    network = std::make_unique<NetworkClient>("127.0.0.1", backend.Port());
+    UseBackendAsHost();
+    backend.SetRoute("GET", "/api/games/77/update/info", testing_support::JsonReply(R"({"version":"2.0"})"));
+    const std::string newProgram = "#!/bin/sh\necho 2.0\n";
+    testing_support::BuildZip(temp / "wind-2.0.zip", {{.name = "wind.sh", .data = newProgram}});
+    backend.SetRoute("GET", "/api/games/77/update/download",
+                     testing_support::FileReply(testing_support::ReadFile(temp / "wind-2.0.zip")));
+    const CheckLog log(temp / "library.log");
+    const std::unique_ptr<GameManager> library = UpdatingLibrary({});
+    GameManager& updating = *library;
+    updating.SetLibraryManager(&libraries);
+    const ShownGames shown(app, updating);
+    GameUpdateJob& updates = updating.Updates();
+    const auto check = [&] {
+        const std::size_t logged = log.Size();
+        updates.CheckForUpdatesAsync({Owned(77, "Wind")});
+        ASSERT_TRUE(FramesUntil([&] { return log.CheckEndedSince(logged); }));
+    };
+    const auto showPageOf = [&](const std::string& folder) {
+        for (std::size_t i = 0; i < updating.GetGames().size(); ++i)
+            if (updating.GetGame(static_cast<int>(i)).libraryFolder == folder)
+                ui.selection.selectedIndex = static_cast<int>(i);
+        ui.selection.libraryView = LibraryView::Game;
+        Frame();
+    };
+    const auto program = [](const std::string& folder) { return std::filesystem::path(folder) / "common/Wind/wind.sh"; };
+
+    for (const bool firstCopyAsks : {true, false})
+    {
+        SCOPED_TRACE(firstCopyAsks ? "the first copy's page" : "the second copy's page");
+        AddCopy(libraryFolder);
+        AddCopy(second);
+        updating.ScanGames();
+        ASSERT_EQ(updating.GetGames().size(), 2u);
+        ASSERT_TRUE(updates.SaveVersion(77, "1.0"));
+        check();
+        ASSERT_TRUE(updates.HasUpdate(77, libraryFolder) && updates.HasUpdate(77, second));
+        const std::string asked = firstCopyAsks ? libraryFolder : second;
+        const std::string other = firstCopyAsks ? second : libraryFolder;
+        const std::string oldProgram = testing_support::ReadFile(program(other));
+
+        showPageOf(asked);
+        ASSERT_TRUE(Click(UpdateButton()));
+        ASSERT_TRUE(FramesUntil([&] { return !updates.IsUpdateInProgress(); }));
+        ASSERT_EQ(updates.GetUpdateError(), "");
+        ASSERT_TRUE(updating.IsRescanRequested());
+        updating.ClearRescanRequested();
+        updating.ScanGames();  // (what the frame does when the library asks)
+        EXPECT_EQ(testing_support::ReadFile(program(asked)), newProgram);
+        EXPECT_EQ(testing_support::ReadFile(program(other)), oldProgram);
+        for (const bool checked : {false, true})
+        {
+            SCOPED_TRACE(checked ? "after the next check" : "after the update");
+            if (checked)
+                check();
+            showPageOf(asked);
+            EXPECT_TRUE(Shown("\xEE\x82\x93 Play##play"));
+            EXPECT_FALSE(Shown(UpdateButton()));
+            showPageOf(other);
+            EXPECT_TRUE(Shown(UpdateButton()));
+            EXPECT_FALSE(Shown("\xEE\x82\x93 Play##play"));
+            EXPECT_EQ(Shown(Row("Wind", app.Text("status_update"))), other == second);
+        }
+    }
+}
+
 // The library as the launcher shows it at first: its window's first size (1024 x 768) and its own regular
 // font, so that what fits here fits on the screen.
 class LibraryAtFirstSizeTest : public LibraryScreensTest
@@ -1923,15 +2057,11 @@ TEST_F(LibraryScreensTest, AFailedUpdateStaysShownWithItsReasonUntilRetriedOrDis
         return testing_support::TextReply("unavailable", 503);
     };
     backend.SetRoute(download);
-    GameManager updating(config.get(), network.get());
-    updating.Updates().SetUpdateTempFolder(temp.Path().string());
-    GameInfo game = Game(20, "Pixel Harbor");
-    game.exePath = libraryFolder + "/common/Pixel Harbor/game.sh";
-    updating.GetGames().push_back(game);
-    app.games = &updating;
-    GameUpdateJob& updates = updating.Updates();
+    const std::unique_ptr<GameManager> updating = UpdatingLibrary({{20, "Pixel Harbor"}});
+    app.games = updating.get();
+    GameUpdateJob& updates = updating->Updates();
     updates.CheckForUpdatesAsync({Owned(20, "Pixel Harbor")});
-    ASSERT_TRUE(FramesUntil([&] { return updates.HasUpdate(20); }));
+    ASSERT_TRUE(FramesUntil([&] { return updates.HasUpdate(20, libraryFolder); }));
 
     const std::string offeredRow = "Pixel Harbor \xE2\x80\x93 update available##row";
     const std::string failedRow = "Pixel Harbor \xE2\x80\x93 update failed##row";
@@ -1945,16 +2075,16 @@ TEST_F(LibraryScreensTest, AFailedUpdateStaysShownWithItsReasonUntilRetriedOrDis
         ASSERT_TRUE(Click(button));
         ASSERT_TRUE(FramesUntil([&] { return requests->load() == attempt; }));
         EXPECT_TRUE(updates.IsUpdateInProgress());
-        EXPECT_TRUE(updates.GetUpdateFailure(20).empty());
+        EXPECT_TRUE(updates.GetUpdateFailure(20, libraryFolder).empty());
         const std::string running = FrameText();
         EXPECT_NE(running.find(std::string(kIconUpdate) + " " + app.Text("updating") + "\n"), std::string::npos) << running;
         EXPECT_EQ(running.find("##"), std::string::npos) << running;
-        EXPECT_TRUE(Shown(offeredRow));
+        EXPECT_TRUE(Shown("Pixel Harbor \xE2\x80\x93 updating##row"));
         released->store(attempt);
         ASSERT_TRUE(FramesUntil([&] { return !updates.IsUpdateInProgress(); }));
         for (int frame = 0; frame < 5; ++frame)
             Frame();
-        EXPECT_EQ(updates.GetUpdateFailure(20), "Download failed");
+        EXPECT_EQ(updates.GetUpdateFailure(20, libraryFolder), "Download failed");
         EXPECT_NE(FrameText().find(failure), std::string::npos);
         EXPECT_TRUE(Shown(retry));
         EXPECT_TRUE(Shown("Close##dismiss_update_failure"));
@@ -1973,11 +2103,128 @@ TEST_F(LibraryScreensTest, AFailedUpdateStaysShownWithItsReasonUntilRetriedOrDis
     EXPECT_EQ(backend.RequestsTo("GET", "/api/games/20/update/download").size(), 2u);
     ASSERT_TRUE(Click("Close##dismiss_update_failure"));
     Frame();
-    EXPECT_TRUE(updates.GetUpdateFailure(20).empty());
+    EXPECT_TRUE(updates.GetUpdateFailure(20, libraryFolder).empty());
     EXPECT_EQ(FrameText().find(failure), std::string::npos);
     EXPECT_TRUE(Shown(updateButton));
     EXPECT_TRUE(Shown(offeredRow));
     app.games = &games;
+}
+
+// A failed update stays shown while the back end is away. Switching to the store and back to the library
+// runs the update check, which gets no answer: the game's page still gives the reason with Retry and
+// Close, the list's row and the grid's card still say the update failed, and Retry tries again.
+TEST_F(LibraryScreensTest, AFailedUpdateStaysShownWhileTheBackEndIsAway)
+{
+    Own(R"([{"appid":20,"title":"Pixel Harbor"}])");
+    UseBackendAsHost();
+    backend.SetRoute("GET", "/api/games/20/update/info", testing_support::JsonReply(R"({"version":"2.0"})"));
+    backend.SetRoute("GET", "/api/games/20/update/download", testing_support::TextReply("unavailable", 503));
+    const CheckLog log(temp / "library.log");
+    const std::unique_ptr<GameManager> updating = UpdatingLibrary({{20, "Pixel Harbor"}});
+    const ShownGames shown(app, *updating);
+    GameUpdateJob& updates = updating->Updates();
+    const auto storeAndBack = [&] {
+        const std::size_t logged = log.Size();
+        ASSERT_TRUE(Click("Store##ruzod"));
+        ASSERT_TRUE(Click("Library##library"));
+        ASSERT_TRUE(FramesUntil([&] { return log.CheckEndedSince(logged); }));
+    };
+    const std::string failedRow = Row("Pixel Harbor", app.Text("status_update_failed"));
+    const std::string retry = std::string(kIconRetry) + " Retry##retry";
+    const std::string failure = app.Text("update_failed") + ": " + app.Text("failure_download");
+    const auto failureShown = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ui.selection = LibrarySelection{};
+        EXPECT_NE(FrameText().find(app.Text("update_failed")), std::string::npos) << "the grid's card";
+        ASSERT_TRUE(Click(failedRow));
+        Frame();
+        EXPECT_NE(FrameText().find(failure), std::string::npos);
+        EXPECT_TRUE(Shown(retry));
+        EXPECT_TRUE(Shown("Close##dismiss_update_failure"));
+        EXPECT_FALSE(Shown("\xEE\x82\x93 Play##play"));
+        EXPECT_TRUE(Shown(failedRow));
+    };
+
+    storeAndBack();
+    ASSERT_TRUE(updates.HasUpdate(20, libraryFolder));
+    ASSERT_TRUE(Click(Row("Pixel Harbor", app.Text("status_update"))));
+    ASSERT_TRUE(Click(UpdateButton()));
+    ASSERT_TRUE(FramesUntil([&] { return !updates.IsUpdateInProgress(); }));
+    ASSERT_EQ(updates.GetUpdateFailure(20, libraryFolder), "Download failed");
+    failureShown("with the back end there");
+
+    backend.Stop();
+    storeAndBack();
+    failureShown("after a check the back end did not answer");
+    ASSERT_TRUE(Click(retry));
+    ASSERT_TRUE(FramesUntil([&] { return !updates.IsUpdateInProgress(); }));
+    EXPECT_EQ(updates.GetUpdateFailure(20, libraryFolder), "Download failed");
+    failureShown("after a retry without the back end");
+}
+
+// While one game updates, its page alone shows the download's bar and its "Update" label, and its list
+// row says "updating". Another game offered an update shows its own state: its Update waits, disabled
+// with a line that says why (the job takes one update at a time), and a click on it starts nothing. Once
+// the running update has ended, the other game's Update starts its own.
+TEST_F(LibraryScreensTest, WhileOneGameUpdatesAnotherGamesPageShowsItsOwnState)
+{
+    Own(R"([{"appid":20,"title":"Pixel Harbor"},{"appid":21,"title":"North"}])");
+    UseBackendAsHost();
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    for (const int appid : {20, 21})
+    {
+        const std::string path = "/api/games/" + std::to_string(appid);
+        backend.SetRoute("GET", path + "/update/info", testing_support::JsonReply(R"({"version":"2.0"})"));
+        testing_support::FakeRoute download;
+        download.path = path + "/update/download";
+        download.handler = [released](const testing_support::RecordedRequest&) {
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (!released->load() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(5ms);
+            return testing_support::TextReply("unavailable", 503);
+        };
+        backend.SetRoute(download);
+    }
+    const std::unique_ptr<GameManager> updating = UpdatingLibrary({{20, "Pixel Harbor"}, {21, "North"}});
+    const ShownGames shown(app, *updating);
+    GameUpdateJob& updates = updating->Updates();
+    updates.CheckForUpdatesAsync(account->GetLibraryGames());
+    ASSERT_TRUE(FramesUntil([&] { return updates.HasUpdate(20, libraryFolder) && updates.HasUpdate(21, libraryFolder); }));
+    const std::string updatingLine = std::string(kIconUpdate) + " " + app.Text("updating") + "\n";
+    const std::string waits = app.Text("update_waits");
+    const std::string northOffered = Row("North", app.Text("status_update"));
+    ui.SetActiveSection(NavSection_Library);
+    Frame();
+
+    ASSERT_TRUE(Click(Row("Pixel Harbor", app.Text("status_update"))));
+    ASSERT_TRUE(Click(UpdateButton()));
+    ASSERT_TRUE(FramesUntil([&] { return backend.RequestsTo("GET", "/api/games/20/update/download").size() == 1; }));
+    std::string page = FrameText();
+    EXPECT_NE(page.find(updatingLine), std::string::npos) << page;
+    EXPECT_EQ(page.find(waits), std::string::npos) << page;
+
+    ASSERT_TRUE(Click(northOffered));
+    Frame();
+    page = FrameText();
+    EXPECT_EQ(page.find(updatingLine), std::string::npos) << page;
+    EXPECT_NE(page.find(waits), std::string::npos) << page;
+    EXPECT_TRUE(Shown(UpdateButton()));
+    EXPECT_TRUE(Shown(Row("Pixel Harbor", app.Text("status_updating"))));
+    EXPECT_TRUE(Shown(northOffered));
+    ASSERT_TRUE(Click(UpdateButton()));
+    Frames(2);
+    EXPECT_TRUE(updates.IsUpdating(20, libraryFolder));
+    EXPECT_FALSE(updates.IsUpdating(21, libraryFolder));
+
+    released->store(true);
+    ASSERT_TRUE(FramesUntil([&] { return !updates.IsUpdateInProgress(); }));
+    page = FrameText();
+    EXPECT_EQ(page.find(waits), std::string::npos) << page;
+    ASSERT_TRUE(Click(UpdateButton()));
+    ASSERT_TRUE(FramesUntil([&] { return !updates.IsUpdateInProgress(); }));
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/games/21/update/download").size(), 1u);
+    EXPECT_EQ(updates.GetUpdateFailure(21, libraryFolder), "Download failed");
+    EXPECT_EQ(updates.GetUpdateFailure(20, libraryFolder), "Download failed");
 }
 
 // "Create desktop shortcut" in the game's menu where no shortcut can be made is told on the game's page
