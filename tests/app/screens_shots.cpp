@@ -9,9 +9,9 @@
 // gradient themes; the launcher's own sign-in popup, before and after a wrong password; a failed
 // installation in the list, on the grid and on its page; a game copied into a second library folder, and a
 // hovered row of a game not installed, on every theme; a hovered grid card, the install dialog's three
-// forms and the changelog on the light, dark and a gradient theme; the copies of a game started, refused
-// and uninstalled; the window at its least size and above, in both languages. The screenshots go to
-// <build>/screenshots/screens_*.png.
+// forms and the changelog on the light, dark and a gradient theme; a profile that cannot load; the copies
+// of a game started, refused and uninstalled; the window at its least size and above, in both languages.
+// The screenshots go to <build>/screenshots/screens_*.png.
 #include "screens_fixture.h"
 
 #include "core/setting_ids.h"
@@ -492,6 +492,24 @@ TEST_F(LauncherScreensTest, AHoveredCardTheInstallDialogAndTheChangelogOnLightDa
         ui.dialogs.changelogAvailable = false;
         ImGui::ClosePopupToLevel(0, true);
         StopLauncher();
+    }
+}
+
+// The profile when the back end fails its load, on the light and the rainbow theme: the reason in red, in
+// the profile's panel (screens_<look>_en_profile_error.png).
+TEST_F(LauncherScreensTest, AProfileThatCannotLoadOnTheLightAndRainbowThemes)
+{
+    for (const Look& look : {Look{"light", 1, "en"}, Look{"theme18", 18, "en"}})
+    {
+        SCOPED_TRACE(look.name);
+        backend.SetRoute("GET", "/api/profile", testing_support::TextReply("down", 500));
+        StartLauncher(look);
+        FramesWhile([&] { return !app->GetAccountService()->HasProfileError(); }, 10s);
+        ASSERT_TRUE(app->GetAccountService()->HasProfileError());
+        app->GetUIController()->SetActiveSection(NavSection_Profile);
+        Shoot(look, "profile_error");
+        StopLauncher();
+        testing_support::AddDemoRoutes(backend, catalogue);
     }
 }
 
