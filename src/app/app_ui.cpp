@@ -10,6 +10,7 @@
 #include "core/background_writer.h"
 #include "core/config_manager.h"
 #include "core/logger.h"
+#include "core/setting_ids.h"
 #include "games/game_manager.h"
 #include "online/account_service.h"
 #include "online/friends_manager.h"
@@ -118,7 +119,7 @@ void AppCore::DrawUserInterface()
     m_uiController->DrawChangelogWindow(m_uiApp);
     // The social window: drawn here only, once per frame (it draws nothing while its windows are closed).
     if (m_socialWindow)
-        m_socialWindow->Draw();
+        m_socialWindow->Draw(m_configManager ? m_configManager->GetTheme() : ThemeId_Dark);
 
     m_tray.RefreshMenu();
 }

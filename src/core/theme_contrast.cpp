@@ -124,7 +124,7 @@ void MakeThemeReadable(ImGuiStyle& style, int theme)
     // A label's backing moves away from the text's colour until the text stands out on it.
     const ImVec4 text = style.Colors[ImGuiCol_Text];
     const ImVec4 away = RelativeLuminance(text) > 0.18f ? ImVec4(0.0f, 0.0f, 0.0f, 1.0f) : ImVec4(1.0f, 1.0f, 1.0f, 1.0f);
-    for (const ImGuiCol slot : {ImGuiCol_Button, ImGuiCol_Header, ImGuiCol_FrameBg})
+    for (const ImGuiCol slot : kLabelBackings)
     {
         ImVec4& backing = style.Colors[slot];
         const ImVec4 original = backing;

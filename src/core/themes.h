@@ -56,6 +56,12 @@ void ApplyTheme(int theme, const ConfigManager& config);
 inline constexpr float kMinTextContrast = 3.0f;
 // Popups and combo lists are at least this opaque, so the text behind them does not show through.
 inline constexpr float kMinPopupAlpha = 1.0f;
+// The backings the theme's text stands on as a label: buttons, selectable rows and menu items, input
+// fields and check boxes, and tabs, each bare, hovered and pressed (or selected).
+inline constexpr ImGuiCol kLabelBackings[] = {ImGuiCol_Button,         ImGuiCol_ButtonHovered, ImGuiCol_ButtonActive,
+                                              ImGuiCol_Header,         ImGuiCol_HeaderHovered, ImGuiCol_HeaderActive,
+                                              ImGuiCol_FrameBg,        ImGuiCol_FrameBgHovered, ImGuiCol_FrameBgActive,
+                                              ImGuiCol_Tab,            ImGuiCol_TabHovered,    ImGuiCol_TabSelected};
 
 // The relative luminance of a colour's red, green and blue (sRGB; alpha ignored), 0..1.
 float RelativeLuminance(const ImVec4& color);
@@ -76,6 +82,7 @@ std::vector<ImVec4> ThemeSurfaces(const ImGuiStyle& style, int theme, StyleSlot 
 // towards black or white (whichever reaches it sooner) just far enough; the best it can do otherwise.
 ImVec4 ReadableOn(const ImVec4& accent, std::span<const ImVec4> backgrounds);
 // Makes the style of `theme` readable where its tables fall short: popups and combo lists opaque, the
-// disabled text and the backings of labels (buttons, selected rows, input fields) moved just far enough to
-// reach kMinTextContrast on the theme's child and popup surfaces. Colours that already reach it stay.
+// disabled text and the backings of labels (kLabelBackings: buttons, rows, input fields and tabs, hovered
+// and pressed too) moved just far enough to reach kMinTextContrast on the theme's child and popup
+// surfaces. Colours that already reach it stay.
 void MakeThemeReadable(ImGuiStyle& style, int theme);

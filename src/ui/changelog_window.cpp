@@ -5,8 +5,10 @@
 #include "core/background_writer.h"
 #include "core/config_manager.h"
 #include "core/logger.h"
+#include "core/setting_ids.h"
 #include "ui/changelog.h"
 #include "ui/icons.h"
+#include "ui/readable_colors.h"
 #include "ui/ui_controller.h"
 
 #include <cfloat>
@@ -44,7 +46,7 @@ void UIController::DrawChangelogWindow(UIApp& app)
     ImGui::SetNextWindowSize(ImVec2(420.0f, 700.0f), ImGuiCond_Once);
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Once, ImVec2(0.5f, 0.5f));
     ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.15f, 0.15f, 0.15f, 0.7f));
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0.1f, 0.1f, 0.1f, 0.7f));
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, FixedTextBacking(FixedText::ChangelogMarkup));
 
     const fs::path file = app.config ? fs::path(app.config->GetRootDir()) / kChangelogFileName : fs::path();
     bool open = true;
@@ -61,20 +63,25 @@ void UIController::DrawChangelogWindow(UIApp& app)
         ImGui::Dummy(ImVec2(0.0f, 4.0f));
 
         ImGui::BeginChild("ChangelogScroll", ImVec2(0.0f, -40.0f), ImGuiChildFlags_Borders);
+        // (the pane is dark on every theme: the theme's text, too, is kept readable on it)
+        const int theme = app.config ? app.config->GetTheme() : ThemeId_Dark;
+        ImGui::PushStyleColor(ImGuiCol_Text,
+                              ReadableWhere(ImGui::GetStyle(), theme, ImGui::GetStyleColorVec4(ImGuiCol_Text), FixedText::ChangelogMarkup));
         const std::vector<ChangelogEntry> entries =
             app.config ? ReadChangelog(app.config->GetRootDir(), app.config->GetLanguageCode()) : std::vector<ChangelogEntry>();
         if (entries.empty())
             ImGui::TextWrapped("%s", app.Text("changelog_empty").c_str());
         for (const ChangelogEntry& entry : entries)
         {
-            RenderMarkupLine("[size=26][b][" + app.Text("changelog_version") + " " + entry.version + "[/b][/size]" + "]");
+            RenderMarkupLine("[size=26][b][" + app.Text("changelog_version") + " " + entry.version + "[/b][/size]" + "]", theme);
             ImGui::NewLine();
             for (const std::string& line : entry.lines)
             {
-                RenderMarkupLine(line);
+                RenderMarkupLine(line, theme);
                 ImGui::NewLine();
             }
         }
+        ImGui::PopStyleColor();
         ImGui::EndChild();
 
         ImGui::SetCursorPosX(size.x - 120.0f);
@@ -95,7 +102,7 @@ void UIController::DrawChangelogWindow(UIApp& app)
     ImGui::PopStyleColor(2);
 }
 
-void UIController::RenderMarkupLine(const std::string& text)
+void UIController::RenderMarkupLine(const std::string& text, int theme)
 {
     const std::vector<MarkupSegment> segments = ParseMarkup(text);
     if (segments.empty())
@@ -141,7 +148,8 @@ void UIController::RenderMarkupLine(const std::string& text)
         }
         const float drawSize = font->LegacySize > 0.0f ? font->LegacySize : fontSize;
         if (segment.color != 0)
-            ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(segment.color));
+            ImGui::PushStyleColor(ImGuiCol_Text, ReadableWhere(ImGui::GetStyle(), theme,
+                                                               ImGui::ColorConvertU32ToFloat4(segment.color), FixedText::ChangelogMarkup));
         for (const std::string& word : SplitWords(segment.text))
         {
             bool needSpace = !atLineStart;

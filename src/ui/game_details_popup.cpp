@@ -2,6 +2,7 @@
 // close button, the banner, the description and the action row that fits ownership and the download
 // state (go to library; progress; failed with retry; install; buy), then close.
 #include "ui/library_screens.h"
+#include "ui/readable_colors.h"
 
 #include "games/download_manager.h"
 #include "games/image_cache.h"
@@ -109,7 +110,7 @@ void UIController::DrawGameDetailsPopup(UIApp& app)
         }
         else if (downloadState == DownloadState::Failed)
         {
-            ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s", app.Text("install_failed").c_str());
+            ImGui::TextColored(FixedTextColor(app, FixedText::DetailsInstallFailed), "%s", app.Text("install_failed").c_str());
             // (the same installation again, resumed from what the failed attempt left)
             if (ImGui::Button(KeyLabel(app.Text("retry"), "retry").c_str()))
             {

@@ -315,7 +315,7 @@ bool DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
         // Retry, which starts the update again, and Close, which forgets the failure so that the page
         // offers Update again.
         ImGui::PushTextWrapPos(0.0f);
-        ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s: %s", app.Text("update_failed").c_str(),
+        ImGui::TextColored(FixedTextColor(app, FixedText::PageUpdateFailed), "%s: %s", app.Text("update_failed").c_str(),
                            FailureReasonText(app, updateFailure).c_str());
         ImGui::PopTextWrapPos();
         ImGui::Dummy(ImVec2(0, 3));
@@ -366,7 +366,7 @@ bool DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
         const std::string error = downloads ? downloads->GetError(page.appid) : std::string();
         // (wrapped: in a narrow window the reason would run out of the panel)
         ImGui::PushTextWrapPos(0.0f);
-        ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s: %s", app.Text("install_failed").c_str(),
+        ImGui::TextColored(FixedTextColor(app, FixedText::PageInstallFailed), "%s: %s", app.Text("install_failed").c_str(),
                            FailureReasonText(app, error).c_str());
         ImGui::PopTextWrapPos();
         ImGui::Dummy(ImVec2(0, 3));
@@ -469,10 +469,11 @@ float GlyphButtonsEnd()
 // The heart: blue for a favourite, else in the theme's text colour. True when clicked.
 bool HeartButton(const UIApp& app, const char* id, bool favorite)
 {
-    ImGui::PushStyleColor(ImGuiCol_Text, favorite ? ReadableAccent(app, kAccentBlue) : ImGui::GetStyleColorVec4(ImGuiCol_Text));
+    ImGui::PushStyleColor(ImGuiCol_Text,
+                          favorite ? FixedTextColor(app, FixedText::PageFavouriteHeart) : ImGui::GetStyleColorVec4(ImGuiCol_Text));
     ImGui::PushStyleColor(ImGuiCol_Button, kGlyphButton);
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.4f, 0.4f, 0.4f, 0.5f));
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.6f, 0.6f, 0.6f, 0.6f));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, kGlyphButtonHovered);
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, kGlyphButtonActive);
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 8.0f);
     ImGui::PushFont(nullptr, 36.0f);
     const bool pressed = ImGui::Button((std::string(kIconHeart) + "##" + id).c_str(), ImVec2(38, 38));
@@ -504,13 +505,15 @@ void DrawSyncIndicator(UIApp& app)
         ImGui::Dummy(ImVec2(0, 0));
         return;
     }
-    static const ImVec4 kColors[4] = {{0, 0, 0, 0}, {1, 1, 0, 1}, kAccentGreen, kAccentRed};
+    // (by StatsSyncState; None has returned above)
+    static const FixedText kColors[4] = {FixedText::PageSyncing, FixedText::PageSyncing, FixedText::PageSynced,
+                                         FixedText::PageSyncError};
     static const char* kTips[4] = {"", "syncing_tooltip", "synced_tooltip", "sync_error_tooltip"};
     const auto sync = static_cast<std::size_t>(state);
     WrapUnlessRoom(TextWidthAt(kGlyphFontSize, kIconSync));
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 3.0f);
     ImGui::PushFont(nullptr, 36.0f);
-    ImGui::TextColored(ReadableAccent(app, kColors[sync]), "%s", kIconSync);
+    ImGui::TextColored(FixedTextColor(app, kColors[sync]), "%s", kIconSync);
     ImGui::PopFont();
     if (ImGui::IsItemHovered())
     {
@@ -528,8 +531,8 @@ void DrawGearMenu(UIController& ui, UIApp& app, GameInfo& game)
     MoveCursorXTo(GlyphButtonsEnd() - kGlyphButtonSize - kGlyphButtonGap - kGlyphButtonSize);
     // (the glyph in the theme's text colour: a forced white vanished on the light themes)
     ImGui::PushStyleColor(ImGuiCol_Button, kGlyphButton);
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.4f, 0.4f, 0.4f, 0.5f));
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.6f, 0.6f, 0.6f, 0.6f));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, kGlyphButtonHovered);
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, kGlyphButtonActive);
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 6.0f);
     ImGui::PushFont(nullptr, 36.0f);
     const bool pressed = ImGui::Button((std::string(kIconGear) + "##gear_context_menu").c_str(), ImVec2(38, 38));
@@ -565,10 +568,10 @@ void DrawInstalledDetails(UIController& ui, UIApp& app, const LibraryFrame& fram
 }
 
 // A notice under the details, wrapped, with a close button (`dismissId`); true when that was clicked.
-bool DrawNotice(const UIApp& app, const std::string& text, ImVec4 accent, const char* dismissId)
+bool DrawNotice(const UIApp& app, const std::string& text, FixedText color, const char* dismissId)
 {
     ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextColored(ReadableAccent(app, accent), "%s", text.c_str());
+    ImGui::TextColored(FixedTextColor(app, color), "%s", text.c_str());
     ImGui::PopTextWrapPos();
     const bool dismissed = ImGui::Button(KeyLabel(app.Text("close"), dismissId).c_str());
     ImGui::Separator();
@@ -579,7 +582,7 @@ bool DrawNotice(const UIApp& app, const std::string& text, ImVec4 accent, const 
 // notice away.
 void DrawShortcutNotice(UIApp& app, int appid)
 {
-    if (DrawNotice(app, app.Text("desktop_shortcut_failed"), kAccentOrange, "dismiss_shortcut_notice"))
+    if (DrawNotice(app, app.Text("desktop_shortcut_failed"), FixedText::PageShortcutNotice, "dismiss_shortcut_notice"))
         app.downloads->DismissShortcutNotice(appid);
 }
 
@@ -596,7 +599,7 @@ void DrawUpdateWaitNote(const UIApp& app)
 void DrawRefusedLaunchNotice(UIApp& app, const GameInfo& game)
 {
     const char* key = RefusedLaunchNoticeKey(app.games->GetRefusedLaunch(), game);
-    if (key && DrawNotice(app, app.Text(key), kAccentRed, "dismiss_launch_notice"))
+    if (key && DrawNotice(app, app.Text(key), FixedText::PageLaunchNotice, "dismiss_launch_notice"))
         app.games->DismissRefusedLaunch();
 }
 
@@ -610,9 +613,12 @@ void DrawSpeedGraph(const UIApp& app, const std::vector<float>& samples, ImVec2 
 {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     // (a dark backing keeps the axis readable over the header image)
-    ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), IM_COL32(0, 0, 0, 140));
+    const ImVec4 backing = FixedTextBacking(FixedText::PageSpeedAxis);
+    ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), ImGui::ColorConvertFloat4ToU32(backing));
     const SizeUnits units = SizeUnitsOf(app);
-    DrawSpeedPlot(ImGui::GetWindowDrawList(), at, size, samples, SpeedPlotColors{},
+    SpeedPlotColors colors;
+    colors.axis = FixedTextColorU32(app, FixedText::PageSpeedAxis);
+    DrawSpeedPlot(ImGui::GetWindowDrawList(), at, size, samples, colors,
                   SpeedUnitLabels{units.bytes + units.perSecond, units.kilo + units.perSecond, units.mega + units.perSecond});
     ImGui::Dummy(size);
 }

@@ -3,6 +3,7 @@
 // folders with their drives and free space (a game) or the base game's folder (downloadable content),
 // and the install and cancel buttons. Confirming hands the request to the game library's install queue.
 #include "ui/library_screens.h"
+#include "ui/readable_colors.h"
 
 #include "core/logger.h"
 #include "games/library_manager.h"
@@ -61,7 +62,7 @@ void DrawFolderList(UIController& ui, UIApp& app)
 
     if (state.installLibraryPaths.empty())
     {
-        ImGui::TextColored(ImVec4(1, 0.5f, 0, 1), "%s", app.Text("no_library_folders").c_str());
+        ImGui::TextColored(FixedTextColor(app, FixedText::InstallNoFolders), "%s", app.Text("no_library_folders").c_str());
         return;
     }
     if (state.installLibraryIndex >= static_cast<int>(state.installLibraryPaths.size()) || state.installLibraryIndex < 0)
@@ -92,7 +93,7 @@ void DrawFolderList(UIController& ui, UIApp& app)
                 ImGui::NewLine();
                 ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
             }
-            ImGui::TextColored(ImVec4(0.6f, 0.6f, 0.6f, 1), "%s", freeText.c_str());
+            ImGui::TextColored(FixedTextColor(app, FixedText::InstallFreeSpace), "%s", freeText.c_str());
         }
     }
 }
@@ -156,7 +157,7 @@ void UIController::DrawInstallDialog(UIApp& app)
         basePath = FindBaseGameFolder(app, dialog.contextDlcAppid);
         if (basePath.empty())
         {
-            ImGui::TextColored(ImVec4(1, 0.5f, 0, 1), "%s", app.Text("dlc_base_not_installed").c_str());
+            ImGui::TextColored(FixedTextColor(app, FixedText::InstallBaseNotInstalled), "%s", app.Text("dlc_base_not_installed").c_str());
             bool found = false;
             if (app.ruzod)
                 for (const RuzodGame& entry : app.ruzod->GetGames())
@@ -173,13 +174,13 @@ void UIController::DrawInstallDialog(UIApp& app)
             }
             else
             {
-                ImGui::TextColored(ImVec4(1, 0, 0, 1), "%s", app.Text("dlc_base_not_in_store").c_str());
+                ImGui::TextColored(FixedTextColor(app, FixedText::InstallBaseNotInStore), "%s", app.Text("dlc_base_not_in_store").c_str());
             }
         }
         else
         {
-            ImGui::TextColored(ImVec4(0.8f, 0.8f, 0.8f, 1), "%s", basePath.c_str());
-            ImGui::TextColored(ImVec4(0.5f, 0.8f, 1.0f, 1), "%s", app.Text("dlc_will_install_here").c_str());
+            ImGui::TextColored(FixedTextColor(app, FixedText::InstallBaseFolder), "%s", basePath.c_str());
+            ImGui::TextColored(FixedTextColor(app, FixedText::InstallWillInstallHere), "%s", app.Text("dlc_will_install_here").c_str());
         }
     }
     else
@@ -192,10 +193,7 @@ void UIController::DrawInstallDialog(UIApp& app)
     ImGui::SetCursorPosX((ImGui::GetWindowWidth() - 2 * kButtonWidth - 10) / 2.0f);
     if (!mayInstall)
     {
-        ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.4f, 0.4f, 0.4f, 1));
-        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.4f, 0.4f, 0.4f, 1));
-        ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.4f, 0.4f, 0.4f, 1));
-        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.6f, 0.6f, 0.6f, 1));
+        PushGreyedButtonColors(app, FixedText::InstallGreyedButton);
     }
     const bool installPressed =
         ImGui::Button(KeyLabel(app.Text("install"), "install_confirm").c_str(), ImVec2(kButtonWidth, kButtonHeight));

@@ -81,7 +81,7 @@ void DrawCard(UIController& ui, UIApp& app, const LibraryFrame& frame, const Lib
     else
     {
         draw->AddRectFilled(imagePos, ImVec2(imagePos.x + baseImageSize.x, imagePos.y + baseImageSize.y), IM_COL32(60, 60, 70, 255));
-        draw->AddText(ImVec2(imagePos.x + 10.0f, imagePos.y + 10.0f), IM_COL32(200, 200, 200, 255), app.Text("no_image").c_str());
+        draw->AddText(ImVec2(imagePos.x + 10.0f, imagePos.y + 10.0f), FixedTextColorU32(app, FixedText::GridNoImage), app.Text("no_image").c_str());
     }
 
     ImGui::Dummy(ImVec2(0, 6));
@@ -90,12 +90,14 @@ void DrawCard(UIController& ui, UIApp& app, const LibraryFrame& frame, const Lib
     ImGui::PopFont();
     const EntryStatus status = EntryStatusOf(app, entry);
     const bool failed = status == EntryStatus::InstallFailed || status == EntryStatus::UpdateFailed;
-    const ImVec4 statusColor = failed ? kAccentRed : entry.installed ? kAccentGreen : ImVec4(1, 0.5f, 0, 1);
-    ImGui::TextColored(ReadableAccent(app, statusColor), "%s", app.Text(GridCardStatusKey(status)).c_str());
+    const FixedText statusText = failed ? FixedText::GridFailed : entry.installed ? FixedText::GridInstalled : FixedText::GridNotInstalled;
+    ImGui::TextColored(FixedTextColor(app, statusText), "%s", app.Text(GridCardStatusKey(status)).c_str());
 
     if (card.infoFade > 0.001f)
     {
-        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.8f, 0.8f, 0.8f, card.infoFade));
+        ImVec4 info = FixedTextColor(app, FixedText::GridPlayInfo);
+        info.w *= card.infoFade;
+        ImGui::PushStyleColor(ImGuiCol_Text, info);
         ImGui::PushFont(nullptr, 14.0f);
         const PlayTimeParts played = SplitPlayTime(frame.PlayTime(entry.appid));
         ImGui::Text("%s: %llu %s %llu %s", app.Text("you_played").c_str(), static_cast<unsigned long long>(played.hours),

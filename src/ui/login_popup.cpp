@@ -5,6 +5,7 @@
 // of account, and at a start without a login token). A successful sign-in stores the token and loads
 // the profile, so the launcher goes on as after the web helper.
 #include "ui/ui_controller.h"
+#include "ui/readable_colors.h"
 
 #include <cstring>
 
@@ -46,7 +47,7 @@ void UIController::DrawLoginPopup(UIApp& app)
         ImGui::InputText("##password", dialogs.login.password, sizeof(dialogs.login.password), ImGuiInputTextFlags_Password);
         const std::string message = login.getLoginMessage ? login.getLoginMessage() : std::string();
         if (!message.empty())
-            ImGui::TextColored(ImVec4(1.0f, 0.0f, 0.0f, 1.0f), "%s", message.c_str());
+            ImGui::TextColored(FixedTextColor(app, FixedText::LoginMessage), "%s", message.c_str());
         if (ImGui::Button(KeyLabel(app.Text("login"), "login").c_str(), kLoginButtonSize))
         {
             if (login.resetLoginState)

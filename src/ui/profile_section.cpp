@@ -4,6 +4,7 @@
 // ("GamesList"). Before that: "profile_not_logged_in", "profile_loading" or, while a failed load waits for
 // its retry, "profile_error".
 #include "ui/ui_controller.h"
+#include "ui/readable_colors.h"
 
 #include "core/config_manager.h"
 #include "core/logger.h"
@@ -23,7 +24,6 @@ constexpr float kGamesListHeight = 200.0f;
 constexpr float kChangeAvatarTextSize = 18.0f;
 constexpr float kRingDotRadius = 3.0f;
 constexpr float kRingTurnsPerSecond = 1.2f;
-const ImVec4 kErrorColor(1.0f, 0.0f, 0.0f, 1.0f);
 
 void DrawAvatarRing(ImVec2 min, ImVec2 max)
 {
@@ -37,6 +37,19 @@ void DrawAvatarRing(ImVec2 min, ImVec2 max)
     RequestDecorativeFrames(0.1f);
 }
 
+// A message in the profile's place, in the panel the profile fills once loaded, as the screens draw their
+// texts: straight on the window's background it would lie on a gradient theme's bare gradient, on which no
+// colour reads everywhere.
+void ProfileMessage(const std::string& text, const ImVec4* color = nullptr)
+{
+    ImGui::BeginChild("ProfileContent", ImVec2(0.0f, 0.0f), ImGuiChildFlags_Borders);
+    if (color)
+        ImGui::TextColored(*color, "%s", text.c_str());
+    else
+        ImGui::TextUnformatted(text.c_str());
+    ImGui::EndChild();
+}
+
 } // namespace
 
 void UIController::DrawProfileContent(UIApp& app)
@@ -45,10 +58,7 @@ void UIController::DrawProfileContent(UIApp& app)
     AccountService* account = app.account;
     const bool signedIn = app.config ? !app.config->GetToken().empty() : account && account->HasToken();
     if (!account || !signedIn)
-    {
-        ImGui::TextUnformatted(app.Text("profile_not_logged_in").c_str());
-        return;
-    }
+        return ProfileMessage(app.Text("profile_not_logged_in"));
     if (!account->IsProfileLoaded() && !account->IsProfileLoading())
     {
         if (RetryDue(state.profileLastLoad, ImGui::GetTime()))
@@ -58,17 +68,13 @@ void UIController::DrawProfileContent(UIApp& app)
             return;
         }
         // (a failed load is tried again after a few seconds; until then the user sees why nothing shows)
-        if (account->HasProfileError())
-            ImGui::TextColored(kErrorColor, "%s", app.Text("profile_error").c_str());
-        else
-            ImGui::TextUnformatted(app.Text("profile_loading").c_str());
-        return;
+        if (!account->HasProfileError())
+            return ProfileMessage(app.Text("profile_loading"));
+        const ImVec4 error = FixedTextColor(app, FixedText::ProfileError);
+        return ProfileMessage(app.Text("profile_error"), &error);
     }
     if (account->IsProfileLoading())
-    {
-        ImGui::TextUnformatted(app.Text("profile_loading").c_str());
-        return;
-    }
+        return ProfileMessage(app.Text("profile_loading"));
 
     AvatarService* avatar = app.avatar;
     const std::string avatarUrl = account->GetAvatarUrl();
@@ -130,12 +136,12 @@ void UIController::DrawProfileContent(UIApp& app)
             state.pickImageFile(app.window, state.avatarPick);
         }
         if (state.avatarDialogFailed)
-            ImGui::TextColored(kErrorColor, "%s", app.Text("file_dialog_failed").c_str());
+            ImGui::TextColored(FixedTextColor(app, FixedText::ProfileAvatarError), "%s", app.Text("file_dialog_failed").c_str());
     }
     const std::string status = avatar ? avatar->GetUploadStatus() : std::string();
     if (!status.empty())
     {
-        ImGui::TextColored(kErrorColor, "%s", status.c_str());
+        ImGui::TextColored(FixedTextColor(app, FixedText::ProfileAvatarError), "%s", status.c_str());
         if (ImGui::Button(KeyLabel(app.Text("ok"), "avatar_status_ok").c_str()))
             avatar->ClearUploadStatus();
     }

@@ -26,11 +26,10 @@
 
 #include "core/language_manager.h"
 #include "online/friends_manager.h"
+#include "ui/readable_colors.h"
 
 namespace {
 
-const ImVec4 kErrorColour(1.0f, 0.0f, 0.0f, 1.0f);
-const ImVec4 kOnlineColour(0.0f, 1.0f, 0.0f, 1.0f);
 constexpr ImVec2 kSocialWindowSize(700.0f, 500.0f);
 constexpr ImVec2 kSideWindowSize(500.0f, 600.0f);  // chat and profile
 constexpr ImVec2 kRowButtonSize(70.0f, 25.0f);
@@ -45,11 +44,6 @@ void PlaceWindow(ImVec2 size)
 {
     ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-}
-
-void ErrorText(const std::string& text)
-{
-    ImGui::TextColored(kErrorColour, "%s", text.c_str());
 }
 
 // A button of at least `size`, widened to hold its label in the font in use (the launcher's 22-pixel font
@@ -102,8 +96,9 @@ SocialWindow::SocialWindow(FriendsManager& friends, const LanguageManager* langu
 {
 }
 
-void SocialWindow::Draw()
+void SocialWindow::Draw(int theme)
 {
+    m_theme = theme;
     DrawSocialTabs();
     DrawChatWindow();
     DrawUserProfile();
@@ -120,6 +115,11 @@ void SocialWindow::OpenProfile(int userId)
 {
     m_friends.OpenProfile(userId);
     m_profileOpen = true;
+}
+
+void SocialWindow::ErrorText(const std::string& text, FixedText where) const
+{
+    ImGui::TextColored(FixedTextColor(ImGui::GetStyle(), m_theme, where), "%s", text.c_str());
 }
 
 const std::string& SocialWindow::LoadingText() const
@@ -188,7 +188,7 @@ void SocialWindow::DrawFriendsList()
     if (m_friends.IsFriendsLoading())
         return ImGui::TextUnformatted(LoadingText().c_str());
     if (!error.empty())
-        return ErrorText(error);
+        return ErrorText(error, FixedText::SocialError);
     if (friends.empty())
         ImGui::TextUnformatted("У вас пока нет друзей.");
     for (const FriendInfo& friendInfo : friends)
@@ -199,7 +199,7 @@ void SocialWindow::DrawFriendsList()
         ImGui::SameLine();
         ImGui::TextUnformatted(friendInfo.username.c_str());
         ImGui::SameLine();
-        ImGui::TextColored(kOnlineColour, "%s", "● Онлайн");  // (whatever the status says)
+        ImGui::TextColored(FixedTextColor(ImGui::GetStyle(), m_theme, FixedText::SocialOnline), "%s", "● Онлайн");  // (whatever the status says)
         switch (RightAlignedButtons(rightEdge, {"Написать", "Профиль", "Удалить"}, kRowButtonSize, kRowButtonGap))
         {
         case 0:
@@ -242,7 +242,7 @@ void SocialWindow::DrawFriendRequests()
     if (m_friends.IsFriendsLoading())
         return ImGui::TextUnformatted(LoadingText().c_str());
     if (!error.empty())
-        return ErrorText(error);
+        return ErrorText(error, FixedText::SocialError);
     if (requests.empty())
         ImGui::TextUnformatted("Нет входящих заявок.");
     for (const FriendInfo& request : requests)
@@ -278,7 +278,7 @@ void SocialWindow::DrawUserSearch()
     if (m_friends.IsSearching())
         return ImGui::TextUnformatted("Загрузка...");
     if (!error.empty())
-        return ErrorText(error);
+        return ErrorText(error, FixedText::SocialError);
     for (const UserProfile& user : results)
     {
         ImGui::PushID(user.id);
@@ -328,7 +328,7 @@ void SocialWindow::DrawChatWindow()
     if (loading)
         ImGui::TextUnformatted("Загрузка...");
     else if (!error.empty())
-        ErrorText(error);
+        ErrorText(error, FixedText::SocialChatError);
     else
     {
         for (const ChatMessage& message : conversation)

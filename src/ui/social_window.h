@@ -9,6 +9,7 @@
 #include <string>
 
 class FriendsManager;
+enum class FixedText;
 class LanguageManager;
 struct FriendInfo;
 
@@ -23,8 +24,8 @@ public:
     SocialWindow(FriendsManager& friends, const LanguageManager* language, TextureLoader loadTexture);
 
     // Once per frame, UI thread, inside a Dear ImGui frame: the window "Друзья", the chat window and the
-    // profile window, each while it is open.
-    void Draw();
+    // profile window, each while it is open, their coloured texts kept readable on `theme` (a ThemeId).
+    void Draw(int theme = 0);
 
     // The window "Друзья" is drawn while shown; its close box hides it.
     bool IsShown() const { return m_shown; }
@@ -61,6 +62,8 @@ private:
     void DrawUserProfile();
     void DrawRemoveFriendPopup(const FriendInfo& friendInfo);
     const std::string& LoadingText() const;
+    // `text` in the error colour, readable where `where` (a FixedText) stands.
+    void ErrorText(const std::string& text, FixedText where) const;
     // A texture of the avatar at `avatarUrl` (resolved against the back end); 0 when there is none.
     std::uint32_t AvatarTexture(const std::string& avatarUrl) const;
 
@@ -68,6 +71,7 @@ private:
     const LanguageManager* m_language;
     TextureLoader m_loadTexture;
 
+    int m_theme = 0;
     bool m_shown = false;
     bool m_chatOpen = false;
     bool m_profileOpen = false;

@@ -10,6 +10,7 @@
 // [SECTION] The card list
 // [SECTION] The tab
 #include "ui/ui_controller.h"
+#include "ui/readable_colors.h"
 
 #include "core/background_writer.h"
 #include "core/config_manager.h"
@@ -38,7 +39,6 @@ constexpr float kCardHoverGrowth = 0.05f;
 constexpr float kHeaderAspect = 460.0f / 215.0f;
 constexpr const char* kRemoveConfirmId = "RemoveLibraryConfirm";
 constexpr const char* kDeleteConfirmId = "DeleteSelectedConfirm";
-const ImVec4 kErrorColor(1.0f, 0.0f, 0.0f, 1.0f);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Helpers
@@ -175,7 +175,7 @@ void DrawRemoveLibraryConfirmation(UIApp& app, UIController& ui)
     ImGui::Spacing();
     if (state.removeLibraryDeletesFolder)
     {
-        ImGui::TextColored(ImVec4(1.0f, 0.3f, 0.3f, 1.0f), "%s", app.Text("remove_library_deletes_folder").c_str());
+        ImGui::TextColored(FixedTextColor(app, FixedText::StorageRemoveDeletesFolder), "%s", app.Text("remove_library_deletes_folder").c_str());
         ImGui::TextUnformatted(fs::path(state.removeLibraryPath).parent_path().string().c_str());
     }
     else
@@ -307,7 +307,7 @@ void UIController::DrawInstalledGameCard(UIApp& app, InstalledGameRow& row, ImVe
     const ImVec2 pos(min.x - (scaled.x - s.x) / 2.0f, min.y - (scaled.y - s.y) / 2.0f);
     const ImVec2 end(pos.x + scaled.x, pos.y + scaled.y);
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    draw->AddRectFilled(pos, end, IM_COL32(30, 30, 40, 255));
+    draw->AddRectFilled(pos, end, ImGui::ColorConvertFloat4ToU32(FixedTextBacking(FixedText::StorageCardTitle)));
 
     float aspect = kHeaderAspect;
     if (row.headerTexture != 0 && row.headerWidth > 0 && row.headerHeight > 0)
@@ -328,18 +328,19 @@ void UIController::DrawInstalledGameCard(UIApp& app, InstalledGameRow& row, ImVe
     {
         draw->AddRectFilledMultiColor(box, ImVec2(box.x + boxWidth, box.y + boxHeight), IM_COL32(70, 75, 90, 255),
                                       IM_COL32(55, 60, 75, 255), IM_COL32(40, 45, 60, 255), IM_COL32(50, 55, 70, 255));
-        draw->AddText(ImVec2(box.x + 10.0f * scale, box.y + 10.0f * scale), IM_COL32(200, 200, 200, 180), app.Text("no_image").c_str());
+        draw->AddText(ImVec2(box.x + 10.0f * scale, box.y + 10.0f * scale), FixedTextColorU32(app, FixedText::StorageCardNoImage), app.Text("no_image").c_str());
     }
 
     const float textX = pos.x + 10.0f * scale + imageWidth + 15.0f * scale;
     const float textY = pos.y + 10.0f * scale;
-    draw->AddText(ImVec2(textX, textY), IM_COL32(255, 255, 255, 255), row.title.c_str());
+    draw->AddText(ImVec2(textX, textY), FixedTextColorU32(app, FixedText::StorageCardTitle), row.title.c_str());
     // (the size is walked on a worker; until it is known the card says so)
     const std::string size =
         app.Text("size") + ": " + (row.sizeKnown ? FormatSize(row.size, SizeUnitsOf(app)) : app.Text("size_counting"));
-    draw->AddText(ImVec2(textX, textY + 25.0f * scale), IM_COL32(200, 200, 200, 200), size.c_str());
+    const ImU32 detail = FixedTextColorU32(app, FixedText::StorageCardDetail);
+    draw->AddText(ImVec2(textX, textY + 25.0f * scale), detail, size.c_str());
     const std::string played = app.Text("last_played") + ": " + row.lastPlayed;
-    draw->AddText(ImVec2(textX, textY + 50.0f * scale), IM_COL32(200, 200, 200, 200), played.c_str());
+    draw->AddText(ImVec2(textX, textY + 50.0f * scale), detail, played.c_str());
 
     const ImVec2 after = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(ImVec2(pos.x + scaled.x - 40.0f * scale, pos.y + 10.0f * scale));
@@ -471,7 +472,7 @@ void UIController::DrawStorageSettings(UIApp& app)
         ImGui::EndCombo();
     }
     if (state.folderDialogFailed)
-        ImGui::TextColored(kErrorColor, "%s", app.Text("folder_dialog_failed").c_str());
+        ImGui::TextColored(FixedTextColor(app, FixedText::StorageFolderDialogFailed), "%s", app.Text("folder_dialog_failed").c_str());
     ImGui::PopID();
     ImGui::Separator();
 
@@ -544,7 +545,7 @@ void UIController::DrawStorageSettings(UIApp& app)
     if (ImGui::BeginPopupModal(deleteTitle.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize))
     {
         ImGui::Text("%s %s", kIconTrash, app.Text("confirm_delete_message").c_str());
-        ImGui::TextColored(ImVec4(1.0f, 0.3f, 0.3f, 1.0f), "%s %s", kIconWarning, app.Text("confirm_delete_warning").c_str());
+        ImGui::TextColored(FixedTextColor(app, FixedText::StorageDeleteWarning), "%s %s", kIconWarning, app.Text("confirm_delete_warning").c_str());
         if (ImGui::Button(KeyLabel(app.Text("yes"), "delete_yes").c_str()))
         {
             for (const InstalledGameRow& row : state.installedGames)

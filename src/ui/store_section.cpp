@@ -4,6 +4,7 @@
 // ownership stripe). A click on a card asks for the game details popup, where the game is bought or
 // installed.
 #include "ui/ui_controller.h"
+#include "ui/readable_colors.h"
 
 #include "games/game_manager.h"
 #include "games/image_cache.h"
@@ -22,7 +23,6 @@ constexpr float kCardRounding = 6.0f;
 constexpr float kStripeWidth = 6.0f;
 constexpr float kHoverRise = 5.0f; // 0.2 s to full size
 constexpr float kHoverFall = 8.0f; // 0.125 s back
-const ImVec4 kCardTitleColor(0.95f, 0.95f, 0.95f, 1.0f);
 
 } // namespace
 
@@ -58,7 +58,7 @@ void UIController::DrawRuzodList(UIApp& app)
         app.CheckConnection();
         ImGui::BeginChild("RuzodList", ImVec2(0.0f, 0.0f), ImGuiChildFlags_Borders);
         ImGui::PushFont(nullptr, kNoConnectionIconSize);
-        ImGui::TextColored(ImVec4(1.0f, 0.5f, 0.0f, 1.0f), "%s", kIconNoConnection);
+        ImGui::TextColored(FixedTextColor(app, FixedText::StoreNoConnection), "%s", kIconNoConnection);
         ImGui::SameLine(0.0f, 15.0f);
         ImGui::TextUnformatted(app.Text("ruzod_connection_error").c_str());
         ImGui::PopFont();
@@ -140,7 +140,8 @@ void UIController::DrawRuzodList(UIApp& app)
         const ImVec2 p = ImGui::GetItemRectMin();
 
         draw->AddRectFilled(ImVec2(p.x - o, p.y), ImVec2(p.x + grid.cardWidth * s + o, p.y + scaledHeight),
-                            IM_COL32(40, 40, 50, 220), kCardRounding);
+                            ImGui::ColorConvertFloat4ToU32(FixedTextBacking(FixedText::StoreCardTitle)),
+                            kCardRounding);
         const ImTextureID image = app.imageCache ? static_cast<ImTextureID>(app.imageCache->GetGameImage(game.appid, "header")) : 0;
         const ImVec2 imageMin(p.x - o, p.y);
         const ImVec2 imageMax(imageMin.x + grid.cardWidth * s, imageMin.y + grid.imageHeight * s);
@@ -149,7 +150,7 @@ void UIController::DrawRuzodList(UIApp& app)
         else
         {
             draw->AddRectFilled(imageMin, imageMax, IM_COL32(80, 80, 90, 255), 4.0f);
-            draw->AddText(ImVec2(imageMin.x + 10.0f, imageMin.y + 10.0f), IM_COL32(200, 200, 200, 255), app.Text("no_image").c_str());
+            draw->AddText(ImVec2(imageMin.x + 10.0f, imageMin.y + 10.0f), FixedTextColorU32(app, FixedText::StoreCardNoImage), app.Text("no_image").c_str());
         }
         if (t > 0.01f)
         {
@@ -163,7 +164,7 @@ void UIController::DrawRuzodList(UIApp& app)
         ImGui::SetCursorScreenPos(ImVec2(p.x + 6.0f, p.y + grid.imageHeight * s + 2.0f));
         ImGui::PushTextWrapPos(p.x + grid.cardWidth * s - 6.0f - 4.0f - ImGui::GetWindowPos().x + ImGui::GetScrollX());
         // (the card's background is dark in every theme, so its title is light in every theme)
-        ImGui::PushStyleColor(ImGuiCol_Text, kCardTitleColor);
+        ImGui::PushStyleColor(ImGuiCol_Text, FixedTextColor(app, FixedText::StoreCardTitle));
         ImGui::TextUnformatted(game.title.c_str());
         ImGui::PopStyleColor();
         ImGui::PopTextWrapPos();

@@ -195,7 +195,8 @@ public:
     void StartAccountAction(UIApp& app, AccountAction action);
     void RunAccountAction(UIApp& app, AccountAction action);
     void DrawLoginPopup(UIApp& app);
-    void RenderMarkupLine(const std::string& text);
+    // A line of the changelog's markup, its coloured words kept readable on `theme` (a ThemeId).
+    void RenderMarkupLine(const std::string& text, int theme = 0);
 
     // Sections
     void DrawRuzodList(UIApp& app);

@@ -130,7 +130,7 @@ PairChoice ButtonPair(const UIApp& app)
 
 void OrangeWrapped(const UIApp& app, const std::string& text)
 {
-    ImGui::PushStyleColor(ImGuiCol_Text, ReadableAccent(app, kAccentOrange, StyleSlot_PopupBg));
+    ImGui::PushStyleColor(ImGuiCol_Text, FixedTextColor(app, FixedText::UpdateDialogWarning));
     ImGui::TextWrapped("%s", text.c_str());
     ImGui::PopStyleColor();
 }
@@ -351,10 +351,10 @@ void UIController::DrawAccountDialogs(UIApp& app)
         });
         ImGui::Dummy(ImVec2(0.0f, 12.0f));
         CentreButtonPair(); // (the pair is centred as a whole, like the other dialogs' pairs)
-        ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.5f, 0.5f, 0.5f, 1.0f));
-        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.7f, 0.7f, 0.7f, 1.0f));
-        ImGui::Button(KeyLabel(app.Text("ok"), "ok").c_str(), kDialogButtonSize); // (greyed: does nothing)
-        ImGui::PopStyleColor(2);
+        // (greyed, and it stays so under the mouse: it does nothing)
+        PushGreyedButtonColors(app, FixedText::GamesRunningGreyedButton);
+        ImGui::Button(KeyLabel(app.Text("ok"), "ok").c_str(), kDialogButtonSize);
+        ImGui::PopStyleColor(4);
         ImGui::SameLine(0.0f, 10.0f);
         if (ImGui::Button(KeyLabel(app.Text("cancel"), "cancel").c_str(), kDialogButtonSize))
         {

@@ -8,9 +8,10 @@
 // the store, the profile, every settings tab and the storage manager; the title bar on the light and the
 // gradient themes; the launcher's own sign-in popup, before and after a wrong password; a failed
 // installation in the list, on the grid and on its page; a game copied into a second library folder, and a
-// hovered row of a game not installed, on every theme; the copies of a game started, refused and
-// uninstalled; the window at its least size and above, in both languages. The screenshots go to
-// <build>/screenshots/screens_*.png.
+// hovered row of a game not installed, on every theme; a hovered grid card, the install dialog's three
+// forms and the changelog on the light, dark and a gradient theme; a profile that cannot load; the copies
+// of a game started, refused and uninstalled; the window at its least size and above, in both languages.
+// The screenshots go to <build>/screenshots/screens_*.png.
 #include "screens_fixture.h"
 
 #include "core/setting_ids.h"
@@ -88,6 +89,7 @@ constexpr WindowPoint kSecondCopyCard{840, 400};
 constexpr float kGridScrollNotches = 4.0f;
 constexpr WindowPoint kNotInstalledRow{150, 279};
 constexpr WindowPoint kGridMiddle{700, 400};
+constexpr WindowPoint kFirstCard{536, 300};  // (the grid's first card on the 1024 x 768 window)
 
 // The grid of all games instead of a page, with the pointer over it and scrolled down to its second row
 // of cards (the third and fourth game); `frames` lets the launcher draw between the steps.
@@ -546,6 +548,66 @@ TEST_F(LauncherScreensTest, AHoveredRowOnEveryTheme)
         app->GetConfig()->SetTheme(theme);
         app->ApplyTheme(theme);
         Shoot(Look{name.c_str(), theme, "en"}, "hovered_row");
+    }
+}
+
+// A hovered grid card with its play-time lines, then the install dialog of a game, of content whose base
+// game is installed and of content whose base game is missing (and offered nowhere), on the light, the
+// dark and a gradient theme, and the changelog with its coloured words: the texts drawn in colours of their
+// own, to be read from the pixels (screens_<look>_en_hovered_card.png, _install_game.png, _install_dlc.png,
+// _install_dlc_no_base.png, _changelog.png).
+TEST_F(LauncherScreensTest, AHoveredCardTheInstallDialogAndTheChangelogOnLightDarkAndGradientThemes)
+{
+    for (const Look& look : {Look{"light", 1, "en"}, Look{"dark", 0, "en"}, Look{"theme13", 13, "en"}})
+    {
+        SCOPED_TRACE(look.name);
+        StartLauncher(look);
+        UIController& ui = *app->GetUIController();
+        ui.SetActiveSection(NavSection_Library);
+        ui.selection = LibrarySelection{};
+        Frames(3);
+        x11.MovePointer(window, kFirstCard.x, kFirstCard.y);
+        // (long enough a hover for the card's play-time lines)
+        FramesWhile([] { return true; }, 2500ms);
+        Shoot(look, "hovered_card");
+        x11.MovePointer(window, 2, 700);
+
+        ui.OpenInstallDialog(1001, catalogue.games[0].title, 0, false);
+        Shoot(look, "install_game");
+        ImGui::ClosePopupToLevel(0, true);
+        ui.OpenInstallDialog(5001, "Add-on", 77, true);
+        Shoot(look, "install_dlc");
+        ImGui::ClosePopupToLevel(0, true);
+        ui.OpenInstallDialog(5002, "Add-on", 4242, true);
+        Shoot(look, "install_dlc_no_base");
+        ImGui::ClosePopupToLevel(0, true);
+
+        WriteFile(sandbox.Data("changelog.txt"),
+                  "en:\n{\n2.0.0\n- [color=added]Added:[/color] the speed graph\n- [color=fixed]Fixed:[/color] a stuck download\n"
+                  "- [color=warning]Note:[/color] [b]bold[/b] and [code]code[/code]\n}\n");
+        ui.dialogs.changelogAvailable = true;
+        Shoot(look, "changelog");
+        ui.dialogs.changelogAvailable = false;
+        ImGui::ClosePopupToLevel(0, true);
+        StopLauncher();
+    }
+}
+
+// The profile when the back end fails its load, on the light and the rainbow theme: the reason in red, in
+// the profile's panel (screens_<look>_en_profile_error.png).
+TEST_F(LauncherScreensTest, AProfileThatCannotLoadOnTheLightAndRainbowThemes)
+{
+    for (const Look& look : {Look{"light", 1, "en"}, Look{"theme18", 18, "en"}})
+    {
+        SCOPED_TRACE(look.name);
+        backend.SetRoute("GET", "/api/profile", testing_support::TextReply("down", 500));
+        StartLauncher(look);
+        FramesWhile([&] { return !app->GetAccountService()->HasProfileError(); }, 10s);
+        ASSERT_TRUE(app->GetAccountService()->HasProfileError());
+        app->GetUIController()->SetActiveSection(NavSection_Profile);
+        Shoot(look, "profile_error");
+        StopLauncher();
+        testing_support::AddDemoRoutes(backend, catalogue);
     }
 }
 

@@ -421,7 +421,7 @@ TEST(Themes, ApplyThemeUsesTheCurrentContextAndTheStore)
 TEST(Themes, TheReadabilityPassKeepsWhatIsAlreadyReadable)
 {
     const StyleSlotColors none = BuiltInStyleSlotColors(false);
-    for (const int theme : {ThemeId_Dark, ThemeId_Light, ThemeId_Blue, ThemeId_Discord})
+    for (const int theme : {ThemeId_Dark, ThemeId_Light, ThemeId_Blue, ThemeId_GradientOcean})
     {
         ImGuiStyle readable;
         ApplyThemeToStyle(readable, theme, false, none.data());

@@ -13,10 +13,11 @@
 
 namespace ui_testing {
 
-// The triangles of `list` in the order they are drawn, each with its three vertices, and whether they are
-// textured from the font atlas (the atlas' own white pixel aside: plain fills and lines use that).
+// The triangles of `list` in the order they are drawn, each with its draw command (its clip rectangle and
+// texture), its three vertices, and whether they are textured from the font atlas (the atlas' own white
+// pixel aside: plain fills and lines use that).
 template <typename Visit>
-void ForEachTriangle(const ImDrawList& list, Visit&& visit)
+void ForEachDrawnTriangle(const ImDrawList& list, Visit&& visit)
 {
     const ImVec2 white = list._Data->TexUvWhitePixel;
     for (const ImDrawCmd& cmd : list.CmdBuffer)
@@ -32,9 +33,16 @@ void ForEachTriangle(const ImDrawList& list, Visit&& visit)
                 v[k] = &list.VtxBuffer[static_cast<int>(cmd.VtxOffset + list.IdxBuffer[static_cast<int>(cmd.IdxOffset + i + k)])];
                 glyph = glyph && (v[k]->uv.x != white.x || v[k]->uv.y != white.y);
             }
-            visit(v, glyph);
+            visit(cmd, v, glyph);
         }
     }
+}
+
+// The same without the draw command.
+template <typename Visit>
+void ForEachTriangle(const ImDrawList& list, Visit&& visit)
+{
+    ForEachDrawnTriangle(list, [&](const ImDrawCmd&, const ImDrawVert* const* v, bool glyph) { visit(v, glyph); });
 }
 
 struct DrawnGlyph
@@ -188,6 +196,93 @@ inline std::vector<Rgb> ShownUnder(const ImGuiWindow& window)
             shown = LayFill(fill, shown);
     }
     return shown;
+}
+
+// A glyph `window` drew and every colour the frame shows under its middle.
+struct GlyphOnGround
+{
+    DrawnGlyph glyph;
+    std::vector<Rgb> under;
+};
+
+// Each glyph of `window` with what lies under it as the renderer draws the frame: on the frame's black,
+// from the outermost window in, every untextured triangle whose clip rectangle and area hold the glyph's
+// middle, its colour there laid over in the order drawn (all of an enclosing window's, whose list is
+// drawn before the window's; of the window's own, those before the glyph). An image there stands for any
+// colour from black to white. The harness' style must draw lines without the atlas' line textures.
+inline std::vector<GlyphOnGround> GlyphsOnTheirGround(const ImGuiWindow& window)
+{
+    struct Fill
+    {
+        ImRect clip, box;
+        ImVec2 p[3];
+        ImVec4 color[3];
+        bool image;
+        int order;  // (in its own list, as DrawnGlyph::order counts)
+    };
+    std::vector<const ImGuiWindow*> chain;
+    for (const ImGuiWindow* w = &window; w != nullptr; w = w->ParentWindow)
+        chain.insert(chain.begin(), w);
+    std::vector<std::vector<Fill>> fills;
+    for (const ImGuiWindow* w : chain)
+    {
+        std::vector<Fill>& own = fills.emplace_back();
+        int order = 0;
+        ForEachDrawnTriangle(*w->DrawList, [&](const ImDrawCmd& cmd, const ImDrawVert* const* v, bool glyph) {
+            ++order;
+            if (glyph)
+                return;
+            Fill fill{ImRect(cmd.ClipRect.x, cmd.ClipRect.y, cmd.ClipRect.z, cmd.ClipRect.w), ImRect(v[0]->pos, v[0]->pos), {}, {},
+                      cmd.TexRef._TexData == nullptr, order};
+            for (int k = 0; k < 3; ++k)
+            {
+                fill.box.Add(v[k]->pos);
+                fill.p[k] = v[k]->pos;
+                fill.color[k] = ImGui::ColorConvertU32ToFloat4(v[k]->col);
+            }
+            own.push_back(fill);
+        });
+    }
+    const auto cross = [](ImVec2 a, ImVec2 b, ImVec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+    std::vector<GlyphOnGround> result;
+    for (const DrawnGlyph& glyph : DrawnGlyphs(window))
+    {
+        const ImVec2 at = glyph.rect.GetCenter();
+        std::vector<Rgb> under = {Rgb{0, 0, 0}};
+        for (std::size_t w = 0; w < chain.size(); ++w)
+            for (const Fill& fill : fills[w])
+            {
+                if (w + 1 == chain.size() && fill.order > glyph.order)
+                    break;
+                if (!fill.clip.Contains(at) || !fill.box.Contains(at))
+                    continue;
+                const float area = cross(fill.p[0], fill.p[1], fill.p[2]);
+                if (std::fabs(area) < 1e-6f)
+                    continue;
+                const float w0 = cross(fill.p[1], fill.p[2], at) / area, w1 = cross(fill.p[2], fill.p[0], at) / area;
+                const float w2 = 1.0f - w0 - w1;
+                if (w0 < 0.0f || w1 < 0.0f || w2 < 0.0f)
+                    continue;
+                if (fill.image)
+                {
+                    under = {Rgb{0, 0, 0}, Rgb{255, 255, 255}};
+                    continue;
+                }
+                const ImVec4 color(fill.color[0].x * w0 + fill.color[1].x * w1 + fill.color[2].x * w2,
+                                   fill.color[0].y * w0 + fill.color[1].y * w1 + fill.color[2].y * w2,
+                                   fill.color[0].z * w0 + fill.color[1].z * w1 + fill.color[2].z * w2,
+                                   fill.color[0].w * w0 + fill.color[1].w * w1 + fill.color[2].w * w2);
+                const ImU32 top = ImGui::ColorConvertFloat4ToU32(color);
+                if ((top >> IM_COL32_A_SHIFT) == 0)
+                    continue;
+                for (Rgb& shown : under)
+                    shown = Blend(top, shown);
+                std::sort(under.begin(), under.end());
+                under.erase(std::unique(under.begin(), under.end()), under.end());
+            }
+        result.push_back(GlyphOnGround{glyph, std::move(under)});
+    }
+    return result;
 }
 
 } // namespace ui_testing

@@ -1862,6 +1862,104 @@ TEST_F(LibraryScreensTest, EveryRowReadsAsDrawnOnEveryThemeBareHoveredPressedAnd
     }
 }
 
+// The texts in colours of their own where the library draws them, on every built-in theme, as drawn: a
+// hovered grid card's status and its "You played" and "Last played" lines, and the cards without a cover;
+// the install dialog of a game (its folders and their free space), of content whose base game is
+// installed (the base game's folder and where the content goes) and of content whose base game is missing
+// (the warning and the greyed install button). Every glyph of those windows reads at least 3:1 on what the
+// frame shows under it.
+TEST_F(LibraryScreensTest, TextsInColoursOfTheirOwnReadAsDrawnOnEveryTheme)
+{
+    Install(20, "Pixel Harbor").apppath = "Pixel Harbor";
+    std::filesystem::create_directories(libraryFolder + "/common/Pixel Harbor");
+    Own(R"([{"appid":20,"title":"Pixel Harbor"},{"appid":30,"title":"North"}])");
+    ui.SetActiveSection(NavSection_Library);
+    harness.Context()->Style.AntiAliasedLinesUseTex = false;
+
+    // The glyphs of `window` and of the child windows inside it, each against what lies under it.
+    const auto expectReadable = [&](const ImGuiWindow* window, const std::string& what) {
+        ASSERT_NE(window, nullptr) << what;
+        int checked = 0, failed = 0;
+        std::string first;
+        for (const ImGuiWindow* w : harness.Context()->Windows)
+        {
+            const ImGuiWindow* up = w;
+            while (up != window && up != nullptr && (up->Flags & ImGuiWindowFlags_ChildWindow))
+                up = up->ParentWindow;
+            if (!w->Active || up != window)
+                continue;
+            for (const GlyphOnGround& drawn : GlyphsOnTheirGround(*w))
+            {
+                ++checked;
+                for (const Rgb& under : drawn.under)
+                {
+                    const float contrast = ContrastRatio(ToFloat(Blend(drawn.glyph.color, under)), ToFloat(under));
+                    if (contrast >= kMinTextContrast)
+                        continue;
+                    if (failed++ == 0)
+                    {
+                        char text[160];
+                        std::snprintf(text, sizeof text, "%08x on %d,%d,%d at %.0f,%.0f: %.2f:1", drawn.glyph.color, under[0],
+                                      under[1], under[2], drawn.glyph.rect.Min.x, drawn.glyph.rect.Min.y, contrast);
+                        first = text;
+                    }
+                    break;
+                }
+            }
+        }
+        EXPECT_GT(checked, 0) << what;
+        EXPECT_EQ(failed, 0) << what << ": " << failed << " glyphs under 3:1, the first " << first;
+    };
+    const auto rightPanel = [&]() -> const ImGuiWindow* {
+        for (const ImGuiWindow* window : harness.Context()->Windows)
+            if (window->Active && std::string_view(window->Name).find("/RightPanel_") != std::string_view::npos)
+                return window;
+        return nullptr;
+    };
+
+    // The first card (A to Z: "North", not installed) hovered until its play-time lines show in full.
+    Frames(2);
+    const std::vector<testing_support::ImGuiHarnessItem> cards = ItemsLabelled("##grid_click");
+    ASSERT_EQ(cards.size(), 2u);
+    harness.MouseMove(cards[0].Center());
+    for (int frame = 0; frame < 600 && ui.library.gridInfoFade[CardKey(30)] < 1.0f; ++frame)
+        Frame();
+    ASSERT_EQ(ui.library.gridInfoFade[CardKey(30)], 1.0f);
+    for (int theme = 0; theme < ThemeId_COUNT; ++theme)
+    {
+        config->SetTheme(theme);
+        ApplyThemeToStyle(harness.Context()->Style, theme, false, nullptr);
+        Frames(2);
+        expectReadable(rightPanel(), "the grid on theme " + std::to_string(theme));
+    }
+    harness.MouseMove(ImVec2(1200.0f, 780.0f));
+
+    struct Dialog
+    {
+        const char* what;
+        int appid, contextDlc;
+        const char* shows;  // (a label the dialog shows in this case)
+    };
+    const Dialog dialogs[] = {{"a game", 30, 0, "##folder0"},
+                              {"content of an installed base game", 31, 20, "Install##install_confirm"},
+                              {"content of a missing base game", 32, 40, "Install##install_confirm"}};
+    for (int theme = 0; theme < ThemeId_COUNT; ++theme)
+    {
+        config->SetTheme(theme);
+        ApplyThemeToStyle(harness.Context()->Style, theme, false, nullptr);
+        for (const Dialog& dialog : dialogs)
+        {
+            ui.OpenInstallDialog(dialog.appid, "Add-on", dialog.contextDlc, dialog.contextDlc != 0);
+            Frames(3);
+            ASSERT_TRUE(Shown(std::string(dialog.shows).starts_with("##") ? libraryFolder + dialog.shows : dialog.shows));
+            expectReadable(DrawnWindow(kInstallDialogId), std::string("the install dialog of ") + dialog.what + " on theme " +
+                                                               std::to_string(theme));
+            ASSERT_TRUE(Click("Cancel##cancel"));
+            Frames(2);
+        }
+    }
+}
+
 TEST_F(LibraryScreensTest, FavouritesFromTheListTheGridAndTheHeart)
 {
     GameInfo& installed = Install(20, "Pixel Harbor");

@@ -2,6 +2,7 @@
 // text to fit.
 #include "core/style_slots.h"
 #include "core/themes.h"
+#include "ui/changelog.h"
 #include "ui/readable_colors.h"
 #include "ui/title_bar.h"
 #include "ui/ui_controller.h"
@@ -167,8 +168,8 @@ TEST(ThemeContrast, EveryTextAndGlyphIsReadableOnEveryBuiltInTheme)
             const std::vector<ImVec4> backgrounds = ThemeSurfaces(style, theme, surface);
             EXPECT_GE(WorstContrast(text, backgrounds), kMinTextContrast) << "text";
             EXPECT_GE(WorstContrast(style.Colors[ImGuiCol_TextDisabled], backgrounds), kMinTextContrast) << "disabled text";
-            // Labels on buttons, on the selected row and in input fields; the gear and heart glyphs.
-            for (const ImGuiCol backing : {ImGuiCol_Button, ImGuiCol_Header, ImGuiCol_FrameBg})
+            // Labels on buttons, rows, input fields and tabs, bare, hovered and pressed; the gear and heart glyphs.
+            for (const ImGuiCol backing : kLabelBackings)
             {
                 std::vector<ImVec4> behind;
                 for (const ImVec4& background : backgrounds)
@@ -176,8 +177,9 @@ TEST(ThemeContrast, EveryTextAndGlyphIsReadableOnEveryBuiltInTheme)
                 EXPECT_GE(WorstContrast(text, behind), kMinTextContrast) << ImGui::GetStyleColorName(backing);
             }
             std::vector<ImVec4> glyph;
-            for (const ImVec4& background : backgrounds)
-                glyph.push_back(Composite(kGlyphButton, background));
+            for (const ImVec4& backing : {kGlyphButton, kGlyphButtonHovered, kGlyphButtonActive})
+                for (const ImVec4& background : backgrounds)
+                    glyph.push_back(Composite(backing, background));
             EXPECT_GE(WorstContrast(text, glyph), kMinTextContrast) << "glyph button";
             for (const Accent& accent : accents)
                 EXPECT_GE(WorstContrast(ReadableAccent(style, theme, accent.color, surface), backgrounds), kMinTextContrast)
@@ -185,6 +187,22 @@ TEST(ThemeContrast, EveryTextAndGlyphIsReadableOnEveryBuiltInTheme)
         }
     }
 }
+
+namespace {
+
+// `shown`, drawn for the design `design`, keeps the design's hue, or stays grey where the design is grey.
+void ExpectKeepsItsHue(const ImVec4& design, const ImVec4& shown, const std::string& what)
+{
+    float hue = 0.0f, saturation = 0.0f, value = 0.0f, shownHue = 0.0f, shownSaturation = 0.0f;
+    ImGui::ColorConvertRGBtoHSV(design.x, design.y, design.z, hue, saturation, value);
+    ImGui::ColorConvertRGBtoHSV(shown.x, shown.y, shown.z, shownHue, shownSaturation, value);
+    if (saturation > 0.2f)
+        EXPECT_NEAR(std::fmod(shownHue - hue + 1.5f, 1.0f) - 0.5f, 0.0f, 0.02f) << what << " keeps its hue";
+    else
+        EXPECT_LT(shownSaturation, 0.2f) << what << " stays grey";
+}
+
+} // namespace
 
 // The library list's rows on every built-in theme: each row colour (the theme's text and disabled text,
 // green running, blue update, red failed, yellow favourites) reads on the row as it is drawn, in the list
@@ -226,13 +244,7 @@ TEST(ThemeContrast, EveryListRowReadsUnderItsHighlightOnEveryBuiltInTheme)
             {
                 const ImVec4 shown = ReadableOnRow(style, theme, design, h.highlight, kListDepth);
                 EXPECT_GE(WorstContrast(shown, row), kMinTextContrast) << what;
-                float hue = 0.0f, saturation = 0.0f, value = 0.0f, shownHue = 0.0f, shownSaturation = 0.0f;
-                ImGui::ColorConvertRGBtoHSV(design.x, design.y, design.z, hue, saturation, value);
-                ImGui::ColorConvertRGBtoHSV(shown.x, shown.y, shown.z, shownHue, shownSaturation, value);
-                if (saturation > 0.2f)
-                    EXPECT_NEAR(std::fmod(shownHue - hue + 1.5f, 1.0f) - 0.5f, 0.0f, 0.02f) << what << " keeps its hue";
-                else
-                    EXPECT_LT(shownSaturation, 0.2f) << what << " stays grey";
+                ExpectKeepsItsHue(design, shown, what);
             }
         }
     }
@@ -242,6 +254,45 @@ TEST(ThemeContrast, EveryListRowReadsUnderItsHighlightOnEveryBuiltInTheme)
     EXPECT_EQ(RowHighlightOf(true, true, false), RowHighlight::Hovered);
     EXPECT_EQ(RowHighlightOf(false, true, true), RowHighlight::Pressed);
     EXPECT_EQ(RowHighlightOf(true, false, true), RowHighlight::Selected);  // (pressed, then dragged off the row)
+}
+
+// Every text the screens draw in a colour of its own (the table kFixedTexts, one entry for each such
+// text, in the order of FixedText) on every built-in theme: the colour drawn reads at least 3:1 on every
+// colour its ground can show, and keeps its hue (a grey stays grey). The changelog's pane with each colour
+// its markup names, the lightest and darkest a file can give, and the theme's text. (Where the grounds
+// meet the frame as drawn: library_test.cpp.)
+TEST(ThemeContrast, EveryTextInAColourOfItsOwnReadsOnEveryBuiltInTheme)
+{
+    for (int i = 0; i < static_cast<int>(FixedText::Count); ++i)
+        EXPECT_EQ(static_cast<int>(kFixedTexts[i].text), i) << kFixedTexts[i].name;
+    std::vector<ImVec4> markup;
+    for (const char* name : {"warning", "added", "fixed", "#ffffff", "#000000", "#808080"})
+        markup.push_back(ImGui::ColorConvertU32ToFloat4(ParseMarkupColor(name)));
+    for (int theme = 0; theme < ThemeId_COUNT; ++theme)
+    {
+        SCOPED_TRACE("theme " + std::to_string(theme));
+        ImGuiStyle style;
+        ApplyThemeToStyle(style, theme, false, nullptr);
+        for (const FixedTextStyle& entry : kFixedTexts)
+        {
+            const std::vector<ImVec4> ground = GroundSurfaces(style, theme, entry.ground);
+            ASSERT_FALSE(ground.empty()) << entry.name;
+            std::vector<ImVec4> designs = {entry.design};
+            if (entry.text == FixedText::ChangelogMarkup)
+            {
+                designs.insert(designs.end(), markup.begin(), markup.end());
+                designs.push_back(style.Colors[ImGuiCol_Text]);
+            }
+            for (const ImVec4& design : designs)
+            {
+                const ImVec4 shown = ReadableWhere(style, theme, design, entry.text);
+                EXPECT_GE(WorstContrast(shown, ground), kMinTextContrast) << entry.name;
+                ExpectKeepsItsHue(design, shown, entry.name);
+            }
+            const ImVec4 drawn = FixedTextColor(style, theme, entry.text);
+            EXPECT_EQ(drawn.w, entry.design.w) << entry.name << " keeps its alpha";
+        }
+    }
 }
 
 TEST(ThemeContrast, AnAccentKeepsItsColourWhereItIsReadableAndMovesJustEnoughElsewhere)
