@@ -373,7 +373,8 @@ bool CloudSaveService::ExtractZip(const std::string& zipPath, const std::string&
     const platform::FolderResult stagingFolder = MakeFreshInCache(cache, fs::path("cloudsave_staging") / std::to_string(appid));
     if (!stagingFolder.Ok())
     {
-        LogMessage(LogLevel::Error, "Failed to create directory %s", stagingFolder.error.c_str());
+        LogMessage(LogLevel::Error, "Failed to create directory %s (%s)", (cache / "cloudsave_staging" / std::to_string(appid)).c_str(),
+                   stagingFolder.error.c_str());
         return false;
     }
     const fs::path& staging = stagingFolder.path;
