@@ -96,8 +96,9 @@ TEST(OwnFilesTest, EnsureOwnFoldersMakesChecksAndClosesOurFolders)
         EXPECT_EQ(ModeOf(base / "a") & 022, 0u);
     }
     TempDir base;
-    EXPECT_FALSE(platform::EnsureOwnFolders(base.Path(), "a/../../b").Ok());
-    EXPECT_FALSE(fs::exists(base.Path().parent_path() / "b"));
+    fs::create_directory(base / "inner");
+    EXPECT_FALSE(platform::EnsureOwnFolders(base / "inner", "a/../../b").Ok());
+    EXPECT_FALSE(fs::exists(base / "b"));
 }
 
 TEST(OwnFilesTest, AFolderOfAnotherUserIsRefusedAndLeftAsItIs)
