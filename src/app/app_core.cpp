@@ -34,6 +34,7 @@
 #include "online/network_client.h"
 #include "online/ruzod_service.h"
 #include "platform/atomic_file.h"
+#include "platform/own_files.h"
 #include "platform/program_name.h"
 #include "platform/url_scheme.h"
 #include "ui/social_window.h"
@@ -167,11 +168,13 @@ void AppCore::OpenLogAndConfiguration(std::string& userName)
     m_libraryPath = (launcherFolder / kDefaultLibraryName).string();
     m_iconFontPath = (fs::path(m_dataFolder) / "OpenFontIcons.ttf").string();
 
-    // The log. (The data folder is made first, so the very first start is logged too.)
-    std::error_code ec;
-    fs::create_directories(m_dataFolder, ec);
+    // The log. (The data folder is made first, so the very first start is logged too. It is ours alone:
+    // one that an earlier start made under a wider umask loses the write bits of group and others.)
+    const platform::FolderResult dataFolder = platform::EnsureOwnFolders(launcherFolder, "kzlsystem");
     LogOpen((fs::path(m_dataFolder) / "halvane_debug.cstlog").string(), LogLevel::Debug, false);
     LogMessage(LogLevel::Info, "Application started");
+    if (!dataFolder.Ok())
+        LogMessage(LogLevel::Error, "Data folder: %s", dataFolder.error.c_str());
 
     // The configuration store, host.json and config.json, then the user's data folder and its user.json
     // (missing or broken files leave the defaults). Its saves go through the background writer.
@@ -187,7 +190,8 @@ void AppCore::OpenLogAndConfiguration(std::string& userName)
     m_configManager->LoadUserData();
 
     // Installed-version records, and the language packs.
-    fs::create_directories(fs::path(m_dataFolder) / "game_versions", ec);
+    if (const platform::FolderResult versions = platform::EnsureOwnFolders(launcherFolder, "kzlsystem/game_versions"); !versions.Ok())
+        LogMessage(LogLevel::Error, "Version records: %s", versions.error.c_str());
     m_languageManager = std::make_unique<LanguageManager>((fs::path(m_dataFolder) / "locales").string(),
                                                           m_configManager->GetLanguageCode());
 }

@@ -233,6 +233,9 @@ HostConfig ReadUpdateCheckHost(const fs::path& dataFolder)
 
 SDL_AppResult LauncherAppInit(void** appstate, int argc, char** argv)
 {
+    // (before anything is created: nothing of ours may be writable by another user, whatever the umask;
+    // the games and programs we start get the user's own)
+    platform::NarrowCreationMask();
     // (first, while no other thread runs: SDL's video start-up connects to the session bus, and without
     // one libdbus would launch a bus that outlives the launcher; games still get the environment as it was)
     platform::KeepSessionBusFromAutolaunching();

@@ -1,6 +1,7 @@
 #include "app/app_launch_link.h"
 
 #include "platform/atomic_file.h"
+#include "platform/own_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -97,8 +98,13 @@ LaunchRoad ChooseLaunchRoad(const LauncherCommandLine& commandLine)
 
 bool WritePendingLaunchFile(const fs::path& cacheFolder, int appid, std::string* error)
 {
-    std::error_code ec;
-    fs::create_directory(cacheFolder, ec);
+    const platform::FolderResult folder = platform::EnsureOwnFolders(cacheFolder.parent_path(), cacheFolder.filename());
+    if (!folder.Ok())
+    {
+        if (error)
+            *error = folder.error;
+        return false;
+    }
     const platform::FileWriteResult written =
         platform::WriteFileAtomically(cacheFolder / kPendingLaunchFileName, std::to_string(appid));
     if (!written.ok && error)

@@ -5,6 +5,7 @@
 #include "app/startup_update_check.h"
 
 #include "platform/atomic_file.h"
+#include "platform/own_files.h"
 #include "platform/program_name.h"
 #include "platform/sha256.h"
 #include "platform/temp_folder.h"
@@ -13,6 +14,7 @@
 
 #include <SDL3/SDL_messagebox.h>
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -113,9 +115,8 @@ std::string ReadInstalledOffer(const fs::path& dataFolder)
 
 void RecordInstalledOffer(const fs::path& dataFolder, const std::string& version)
 {
-    std::error_code ec;
-    fs::create_directories(dataFolder, ec);
-    platform::WriteFileAtomically(dataFolder / kUpdaterInstalledOfferFile, version);
+    if (platform::EnsureOwnFolders(dataFolder.parent_path(), dataFolder.filename()).Ok())
+        platform::WriteFileAtomically(dataFolder / kUpdaterInstalledOfferFile, version);
 }
 
 } // namespace
@@ -189,9 +190,12 @@ bool HttpDownloadFile(const std::string& url, const fs::path& file, const std::a
     if (!curl)
         return false;
     const fs::path partial = file.string() + ".part";
-    FILE* out = std::fopen(partial.c_str(), "wbe"); // ("e": close-on-exec)
+    const int fd = platform::CreateFreshFile(partial);
+    FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (!out)
     {
+        if (fd >= 0)
+            close(fd);
         curl_easy_cleanup(curl);
         return false;
     }
@@ -315,13 +319,15 @@ bool CheckUpdaterUpdate(const HostConfig& host, const fs::path& launcherFolder, 
         RemoveQuietly(zip);
         return false;
     }
-    // (a package left from an earlier check must not supply the program)
-    RemoveQuietly(unpack);
-    std::error_code ec;
-    fs::create_directories(unpack, ec);
-    if (ec || !UnzipToFolder(zip, unpack))
+    // (a package left from an earlier check must not supply the program, nor a folder found there: its
+    // files could be swapped before the program is copied)
+    const platform::FolderResult unpackFolder = platform::MakeFreshFolder(launcherFolder, kUpdaterUnpackFolderName);
+    if (!unpackFolder.Ok())
+        std::fprintf(stderr, "HalvaneLauncher: update check: %s\n", unpackFolder.error.c_str());
+    if (!unpackFolder.Ok() || !UnzipToFolder(zip, unpack))
     {
-        RemoveQuietly(unpack);
+        if (unpackFolder.Ok())
+            RemoveQuietly(unpack);
         RemoveQuietly(zip);
         return false;
     }

@@ -19,6 +19,8 @@
 #include "core/json_file.h"
 #include "core/logger.h"
 #include "core/setting_ids.h"
+#include "platform/own_files.h"
+#include "platform/zip.h"
 
 namespace fs = std::filesystem;
 
@@ -55,21 +57,35 @@ std::string PrintableName(const std::string& name)
     return printable;
 }
 
-void CreateFolder(const fs::path& folder)
+// Makes or checks one of the launcher's own folders, `relative` below `base`: ours alone, so one that an
+// earlier start made under a wider umask loses the write bits of group and others.
+void CreateFolder(const fs::path& base, const fs::path& relative)
 {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error)
-        LogMessage(LogLevel::Error, "ConfigManager: cannot create folder %s: %s", folder.c_str(), error.message().c_str());
+    std::error_code ec;
+    platform::CreateFolders(base, ec); // (the launcher's folder: not ours to check)
+    const platform::FolderResult folder = platform::EnsureOwnFolders(base, relative);
+    if (!folder.Ok())
+        LogMessage(LogLevel::Error, "ConfigManager: %s", folder.error.c_str());
 }
 
-// The launcher's folder: the data folder's parent (a trailing "/" of the data folder does not count).
-fs::path LauncherFolderOf(const std::string& dataFolder)
+// The data folder as a path whose last part is its own name (a trailing "/" does not count).
+fs::path WithoutTrailingSeparator(const std::string& dataFolder)
 {
     fs::path path = fs::path(dataFolder).lexically_normal();
     if (!path.has_filename())
         path = path.parent_path();
-    return path.parent_path();
+    return path;
+}
+
+// The launcher's folder: the data folder's parent.
+fs::path LauncherFolderOf(const std::string& dataFolder)
+{
+    return WithoutTrailingSeparator(dataFolder).parent_path();
+}
+
+fs::path DataFolderName(const std::string& dataFolder)
+{
+    return WithoutTrailingSeparator(dataFolder).filename();
 }
 
 } // namespace
@@ -89,11 +105,10 @@ ConfigManager::ConfigManager(const std::string& dataFolder, const std::string& u
     LogMessage(LogLevel::Info, "User1: %s", printable.c_str());
     LogMessage(LogLevel::Info, "User2: %s", printable.c_str());
 
-    CreateFolder(rootDir);
+    CreateFolder(m_launcherDir, DataFolderName(rootDir));
     SelectUserFolderLocked(userName);
     appCacheDir = (fs::path(m_launcherDir) / "appcache").string();
-    CreateFolder(appCacheDir);
-    CreateFolder(fs::path(appCacheDir) / "avatars");
+    CreateFolder(m_launcherDir, "appcache/avatars");
     LoadLogoPositions();
 }
 
@@ -136,7 +151,7 @@ void ConfigManager::SelectUserFolderLocked(const std::string& userName)
     m_userDataFilePath = (folder / "user.json").string();
     m_dataCstPath = (folder / "data.cst").string();
 
-    CreateFolder(folder);
+    CreateFolder(m_launcherDir, fs::path("userdata") / folderName);
     // (user.json holds the login token: the folder is the user's alone)
     std::error_code error;
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);

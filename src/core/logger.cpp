@@ -1,10 +1,15 @@
 #include "logger.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
 
+#include "platform/own_files.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -38,6 +43,32 @@ void DropPartialCharacter(char* message, size_t length)
         message[start - 1] = '\0';
 }
 
+// The log is ours alone (the log lines name folders, users and requests). A file found at its name is
+// appended to only when it is a plain file of ours that nobody else may write; any other (another user's,
+// a link, one an earlier start left open to others) is replaced by a new file, and so is ours when the
+// log starts afresh. A device (/dev/null) is written as it is. The descriptor is close-on-exec: it must
+// not leak into the games and helpers the launcher starts.
+FILE* OpenLogFile(const std::string& path, bool append)
+{
+    struct stat st{};
+    const bool device = lstat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+    int fd = -1;
+    if (device)
+        fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    else
+    {
+        fd = append ? platform::OpenOwnFileToAppend(path) : -1;
+        if (fd < 0)
+            fd = platform::CreateFreshFile(path);
+    }
+    if (fd < 0)
+        return nullptr;
+    FILE* file = fdopen(fd, "a");
+    if (!file)
+        close(fd);
+    return file;
+}
+
 } // namespace
 
 bool LogOpen(const std::string& path, LogLevel minLevel, bool append)
@@ -48,8 +79,7 @@ bool LogOpen(const std::string& path, LogLevel minLevel, bool append)
         std::fclose(g_logFile);
         g_logFile = nullptr;
     }
-    // "e": the descriptor must not leak into the games and helpers the launcher starts.
-    g_logFile = std::fopen(path.c_str(), append ? "ae" : "we");
+    g_logFile = OpenLogFile(path, append);
     if (!g_logFile)
         return false;
     g_minLevel = static_cast<int>(minLevel);

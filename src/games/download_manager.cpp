@@ -20,6 +20,7 @@
 #include "games/shortcuts.h"
 #include "online/network_client.h"
 #include "platform/atomic_file.h"
+#include "platform/own_files.h"
 #include "platform/zip.h"
 
 namespace fs = std::filesystem;
@@ -476,13 +477,15 @@ void DownloadManager::Install(DownloadTask& task)
             return;
         }
     }
+    // The staging folder lasts from one attempt to the next (a download is resumed), so it must be ours
+    // alone: what another user could change would be installed as the game.
     task.downloadDir = library / kStagingFolderName / id;
     std::error_code ec;
-    platform::CreateFolders(task.downloadDir, ec);
-    if (ec)
+    platform::CreateFolders(library, ec);
+    const platform::FolderResult staging = platform::EnsureOwnFolders(library, fs::path(kStagingFolderName) / id);
+    if (!staging.Ok())
     {
-        Fail(task, "Cannot create download folder",
-             "Cannot create download folder for game " + id + ": " + ec.message());
+        Fail(task, "Cannot create download folder", "Cannot create download folder for game " + id + ": " + staging.error);
         return;
     }
     const fs::path package = task.downloadDir / kPackageFileName;
@@ -538,12 +541,14 @@ void DownloadManager::Install(DownloadTask& task)
     // Unpacking goes into the staging folder (on the library's file system), so a failure leaves nothing
     // of the new game in the library.
     task.state.store(DownloadState::Installing);
+    // (made anew: what an interrupted attempt left goes, its temporary files included; a new game's folder
+    // is this one, renamed into place)
     const fs::path extractDir = task.downloadDir / kExtractFolderName;
-    fs::remove_all(extractDir, ec); // (what an interrupted attempt left, its temporary files included)
-    platform::CreateFolders(extractDir, ec); // (a new game's folder is this one, renamed into place)
-    if (ec)
+    const platform::FolderResult extractFolder =
+        platform::MakeFreshFolder(library, fs::path(kStagingFolderName) / id / kExtractFolderName);
+    if (!extractFolder.Ok())
     {
-        Fail(task, "Cannot create game folder", "Cannot create game folder for game " + id + ": " + ec.message());
+        Fail(task, "Cannot create game folder", "Cannot create game folder for game " + id + ": " + extractFolder.error);
         return;
     }
     StartExtractSampling(task, Clock::now());

@@ -19,6 +19,7 @@
 #include "online/network_client.h"
 #include "online/worker_group.h"
 #include "platform/atomic_file.h"
+#include "platform/own_files.h"
 #include "platform/temp_folder.h"
 #include "platform/zip.h"
 
@@ -207,14 +208,20 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& libraryFolder, c
     // (its file system) first; only then are the game's files replaced, so a refused or damaged entry
     // leaves the old version untouched.
     const std::string library = gameFolder.substr(0, gameFolder.size() - ("/common/" + target.apppath).size());
-    const fs::path staging = fs::path(library) / "downloading" / (std::to_string(appid) + "-update");
+    const fs::path stagingName = fs::path("downloading") / (std::to_string(appid) + "-update");
+    const fs::path staging = fs::path(library) / stagingName;
     const fs::path extracted = staging / "extract";
-    fs::remove_all(staging, ec);
-    const bool unpacked = UnzipArchive(updateZip.string(), extracted.string());
+    // (made anew by us: one found there, another user's above all, could have its files swapped before
+    // they replace the game's)
+    const platform::FolderResult stagingFolder = platform::MakeFreshFolder(library, stagingName);
+    if (!stagingFolder.Ok())
+        LogMessage(LogLevel::Error, "PerformUpdate: %s", stagingFolder.error.c_str());
+    const bool unpacked = stagingFolder.Ok() && UnzipArchive(updateZip.string(), extracted.string());
     const platform::ZipExtractResult moved = unpacked ? platform::MoveTreeInto(extracted, gameFolder) : platform::ZipExtractResult{};
     for (const std::string& skipped : moved.skipped)
         LogMessage(LogLevel::Warn, "PerformUpdate: not written through a symlink in the game folder: %s", skipped.c_str());
-    RemoveFolder(staging);
+    if (stagingFolder.Ok())
+        RemoveFolder(staging);
     fs::remove(staging.parent_path(), ec); // (the "downloading" folder goes when nothing else is in it)
     if (!unpacked || !moved.ok)
     {

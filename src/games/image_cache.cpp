@@ -28,6 +28,7 @@
 #include "core/logger.h"
 #include "games/manifest.h"
 #include "online/network_client.h"
+#include "platform/own_files.h"
 
 namespace fs = std::filesystem;
 
@@ -573,6 +574,7 @@ std::uint32_t ImageCache::GetGameImage(int appid, const std::string& name)
         if (IsRecentlyFailed(failureKey))
             return 0;
         GameImageRequest request;
+        request.cacheRoot = m_cacheRoot;
         request.folder = m_cacheRoot + "/games/" + appidText;
         request.imagePath = request.folder + "/" + name;
         if (const std::uint32_t cached = LookUp(request.imagePath))
@@ -677,9 +679,11 @@ std::optional<LoadedGameImage> ImageCache::DownloadGameImage(const GameImageRequ
             MarkFailed(request.failureKey);
         return std::nullopt;
     };
+    // (the cache is the launcher's own, itself included: a folder an earlier start left open to others is
+    // closed, one of another user's is not written into)
     std::error_code ec;
-    fs::create_directories(request.folder, ec);
-    if (ec)
+    const fs::path cacheRoot = fs::path(request.cacheRoot).lexically_normal();
+    if (!platform::EnsureOwnFolders(cacheRoot.parent_path(), fs::path(request.folder).lexically_relative(cacheRoot.parent_path())).Ok())
         return fail();
     const std::string temporary = request.imagePath + ".tmp";
     try

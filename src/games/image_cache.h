@@ -109,6 +109,7 @@ struct GameImageRequest
 {
     int appid = 0;
     std::string name;
+    std::string cacheRoot;   // the launcher's cache folder
     std::string folder;      // "<cache root>/games/<appid>"
     std::string imagePath;   // folder + "/" + name: the key of the texture map and of the loads
     std::string failureKey;  // "<appid>|<name>"

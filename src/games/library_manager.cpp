@@ -24,6 +24,7 @@
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "platform/text_lines.h"
+#include "platform/zip.h"
 
 namespace fs = std::filesystem;
 
@@ -300,7 +301,7 @@ bool WriteMarkerWhenMissing(const std::string& path)
 bool PrepareLibraryFolder(const std::string& path)
 {
     std::error_code ec;
-    if (!fs::exists(path, ec) && !fs::create_directories(path, ec))
+    if (!fs::exists(path, ec) && !platform::CreateFolders(path, ec))
     {
         LogMessage(LogLevel::Error, "AddFolder: cannot create %s: %s", path.c_str(), ec.message().c_str());
         return false;
@@ -596,7 +597,7 @@ void SetUpLibraryFolders(LibraryManager& libraries, ConfigManager& config, const
                          BackgroundWriter* writer)
 {
     std::error_code ec;
-    fs::create_directories(libraryPath, ec);
+    platform::CreateFolders(libraryPath, ec);
     if (!fs::is_directory(libraryPath, ec))
     {
         LogMessage(LogLevel::Error, "AddFolder: path does not exist: %s", libraryPath.c_str());

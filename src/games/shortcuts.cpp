@@ -386,7 +386,7 @@ void SetAutoStart(bool enable, const platform::UserEnvironment& env, const std::
     }
     if (executablePath.empty())
         return;
-    fs::create_directories(folder, ec);
+    platform::CreateFolders(folder, ec);
     DesktopEntry entry;
     entry.name = "Halvane Launcher";
     entry.exec = platform::DesktopExecArgument(executablePath);

@@ -25,6 +25,7 @@
 #include "core/logger.h"
 #include "online/secret_masking.h"
 #include "platform/atomic_file.h"
+#include "platform/own_files.h"
 #include "platform/temp_folder.h"
 #include "platform/zip.h"
 
@@ -138,6 +139,13 @@ bool ReplaceFile(const fs::path& from, const fs::path& to)
     if (ec)
         fs::remove(part, ec);
     return !ec;
+}
+
+// Makes the folder `relative` below the launcher's cache folder anew (platform::MakeFreshFolder), the cache
+// folder itself checked to be ours as well.
+platform::FolderResult MakeFreshInCache(const fs::path& cache, const fs::path& relative)
+{
+    return platform::MakeFreshFolder(cache.parent_path(), cache.filename() / relative);
 }
 
 // Keeps `file` as `backup` (a second link to it when both are on one file system, else a copy).
@@ -359,15 +367,17 @@ bool CloudSaveService::ExtractZip(const std::string& zipPath, const std::string&
     }
     // Unpacked first into a staging folder beside the backups, so that every file is complete before it
     // replaces anything and the replaced ones can be kept.
-    const std::string cache = m_config ? m_config->GetAppCacheDir() : fs::path(zipPath).parent_path().string();
-    const fs::path staging = fs::path(cache) / "cloudsave_staging" / std::to_string(appid);
-    fs::remove_all(staging, ec);
-    platform::CreateFolders(staging, ec);
-    if (ec)
+    // The staging folder is made anew by us: one found there, another user's above all, could have its
+    // files swapped after the unpacking and restored as the game's.
+    const fs::path cache = m_config ? fs::path(m_config->GetAppCacheDir()) : fs::path(zipPath).parent_path();
+    const platform::FolderResult stagingFolder = MakeFreshInCache(cache, fs::path("cloudsave_staging") / std::to_string(appid));
+    if (!stagingFolder.Ok())
     {
-        LogMessage(LogLevel::Error, "Failed to create directory %s", staging.c_str());
+        LogMessage(LogLevel::Error, "Failed to create directory %s (%s)", (cache / "cloudsave_staging" / std::to_string(appid)).c_str(),
+                   stagingFolder.error.c_str());
         return false;
     }
+    const fs::path& staging = stagingFolder.path;
 
     platform::ZipExtractOptions options;
     options.applyUnixMode = false;
@@ -412,6 +422,7 @@ bool CloudSaveService::PlaceFiles(const std::string& staging, const std::string&
     platform::CreateFolders(target, ec);
     const fs::path backupRoot = GetBackupFolder(appid);
     bool backupStarted = false;
+    bool backupRefused = false;
     bool result = true;
     for (const fs::path& relative : files)
     {
@@ -439,11 +450,16 @@ bool CloudSaveService::PlaceFiles(const std::string& staging, const std::string&
             }
             if (!backupStarted)
             {
-                // One generation: the backup of the last download that changed something.
-                fs::remove_all(backupRoot, ec);
+                // One generation: the backup of the last download that changed something, in a folder
+                // made anew by us (one of another user's would hand them the player's saves).
                 backupStarted = true;
+                const platform::FolderResult backupFolder =
+                    MakeFreshInCache(fs::path(backupRoot).parent_path().parent_path(), fs::path("cloudsave_backup") / std::to_string(appid));
+                backupRefused = !backupFolder.Ok();
+                if (backupRefused)
+                    LogMessage(LogLevel::Error, "Cannot keep backups: %s", backupFolder.error.c_str());
             }
-            if (!KeepBackup(to, backupRoot / relative))
+            if (backupRefused || !KeepBackup(to, backupRoot / relative))
             {
                 // (never replaced without its backup)
                 LogMessage(LogLevel::Error, "Cannot keep a backup of %s", to.c_str());

@@ -11,6 +11,7 @@
 #include "online/network_client.h"
 
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -25,6 +26,7 @@
 #include "core/logger.h"
 #include "online/secret_masking.h"
 #include "platform/atomic_file.h"
+#include "platform/own_files.h"
 #include "platform/transfer_failure.h"
 
 namespace fs = std::filesystem;
@@ -622,6 +624,23 @@ std::uintmax_t FileSizeOrZero(const std::string& path)
     return error ? 0 : size;
 }
 
+// The download's file, to append to from `offset` (a partial file of ours that only we may write: see
+// OpenOwnFileToAppend) or, from 0, a new file of ours in place of whatever stood at its name. A partial
+// file that no longer passes is started afresh, and `offset` says so.
+std::FILE* OpenDownloadFile(const std::string& destination, std::uintmax_t& offset)
+{
+    int fd = offset > 0 ? platform::OpenOwnFileToAppend(destination) : -1;
+    if (fd < 0)
+    {
+        offset = 0;
+        fd = platform::CreateFreshFile(destination);
+    }
+    std::FILE* file = fd >= 0 ? fdopen(fd, "ab") : nullptr;
+    if (!file && fd >= 0)
+        close(fd);
+    return file;
+}
+
 // libcurl's result text for a code given as a plain number.
 const char* ResultText(int code)
 {
@@ -640,10 +659,19 @@ bool NetworkClient::DownloadFile(const std::string& url, const std::string& dest
 {
     std::uintmax_t offset = 0;
     std::error_code error;
-    if (fs::exists(destination, error))
+    if (fs::exists(fs::symlink_status(destination, error)))
     {
-        offset = FileSizeOrZero(destination);
-        LogMessage(LogLevel::Info, "Resuming download from %zu bytes", static_cast<size_t>(offset));
+        // (only a partial file that nobody else could have written into is gone on with)
+        const int fd = platform::OpenOwnFileToAppend(destination);
+        if (fd >= 0)
+        {
+            offset = FileSizeOrZero(destination);
+            close(fd);
+            LogMessage(LogLevel::Info, "Resuming download from %zu bytes", static_cast<size_t>(offset));
+        }
+        else
+            LogMessage(LogLevel::Warn, "Not resuming %s: not a plain file of ours closed to other users; starting afresh",
+                       destination.c_str());
     }
 
     bool restartedFromZero = false;
@@ -653,12 +681,12 @@ bool NetworkClient::DownloadFile(const std::string& url, const std::string& dest
         CurlHandle handle(curl_easy_init());
         if (!handle)
             return false;
+        std::FILE* file = OpenDownloadFile(destination, offset);
+        if (!file)
+            return false;
         // (a download from zero gets the validator of the reply it receives)
         if (offset == 0)
             fs::remove(NetworkClient::DownloadValidatorPath(destination), error);
-        std::FILE* file = std::fopen(destination.c_str(), offset > 0 ? "ab" : "wb");
-        if (!file)
-            return false;
 
         DownloadContext context;
         context.file = file;

@@ -64,6 +64,13 @@ inline constexpr std::chrono::milliseconds kWaitForever{-1};
 // the process environment); a second call for the same name keeps the first call's former value.
 void SetEnvironmentForThisProcessOnly(const std::string& name, const std::string& value);
 
+// Narrows this process's file creation mask (umask) by the write bits of group and others, so that no
+// file or folder this program or a library in it creates is writable by another user, whatever umask it
+// was started with (a stricter one still narrows). The mask it was started with is kept for the programs
+// it starts: StartProcess and StartDetachedProcess give games and helpers the user's own mask. Call it
+// first thing, before other threads run; a second call keeps the first call's mask for the children.
+void NarrowCreationMask();
+
 // Starts a child that the caller must reap with WaitProcess.
 ProcessStartResult StartProcess(const ProcessStartOptions& options);
 

@@ -31,6 +31,15 @@ FolderResult PrivateTempFolderIn(const std::filesystem::path& base);
 // are refused.
 FolderResult CreatePrivateSubfolder(const std::filesystem::path& parent, std::string_view name);
 
+// A folder refused for `refusal`; `error` (an errno value, 0 for none) gives the system's text.
+FolderProblem RefusedFolder(const std::filesystem::path& path, FolderRefusal refusal, int error = 0);
+
+// A folder refused because it belongs to `owner`, named by account where the password database knows it.
+FolderProblem OtherUsersFolder(const std::filesystem::path& path, unsigned owner);
+
+// The result for one refused folder: no path, its description as the error.
+FolderResult RefusedFolderResult(FolderProblem problem);
+
 // The text of FolderResult::error for one refused folder: "refusing <path>: it belongs to user <uid>",
 // "... it is a symbolic link", "... it is not a folder", "cannot create folder <path>: <system text>", ...
 std::string DescribeFolderProblem(const FolderProblem& problem);

@@ -8,6 +8,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_version.h"
+#include "platform/own_files.h"
 #include "platform/program_name.h"
 #include "platform/sha256.h"
 #include "platform/temp_folder.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -69,14 +71,14 @@ void RemoveQuietly(const fs::path& path)
     fs::remove_all(path, ec); // (a leftover is retried by the next run; it never stops the road)
 }
 
-// A fresh, empty unpack folder; false when it cannot be made.
+// A fresh, empty unpack folder made by us; false when it cannot be made. (One found there, another
+// user's above all, is never unpacked into: its files could be swapped before they are copied.)
 bool MakeEmptyFolder(const fs::path& folder)
 {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    ec.clear();
-    fs::create_directories(folder, ec);
-    return !ec;
+    const platform::FolderResult made = platform::MakeFreshFolder(folder.parent_path(), folder.filename());
+    if (!made.Ok())
+        std::fprintf(stderr, "RVO-UpdateService: %s\n", made.error.c_str());
+    return made.Ok();
 }
 
 // The first regular file called `name` below `folder`, in name order.
@@ -176,7 +178,8 @@ std::optional<RoadEnd> CheckUpdateProgram(Road& road)
         return std::nullopt; // (the download has removed its file; this check fails silently)
 
     const fs::path unpackFolder = road.InFolder(kUpdaterUnpackFolderName);
-    if (FileHasBytes(package) && MakeEmptyFolder(unpackFolder) && ExtractPackage(package, unpackFolder, road.view))
+    const bool unpackFolderMade = FileHasBytes(package) && MakeEmptyFolder(unpackFolder);
+    if (unpackFolderMade && ExtractPackage(package, unpackFolder, road.view))
     {
         std::optional<fs::path> found = FindFileNamed(unpackFolder, platform::ProgramFileName(platform::kUpdaterProgram));
         if (!found)
@@ -195,7 +198,8 @@ std::optional<RoadEnd> CheckUpdateProgram(Road& road)
     }
     if (road.view.IsCancelled())
         return RoadEnd::Cancelled;
-    RemoveQuietly(unpackFolder);
+    if (unpackFolderMade)
+        RemoveQuietly(unpackFolder); // (one that was refused is not ours to remove)
     RemoveQuietly(package);
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 // launcher. See updater_entry.h for the ways it can run.
 #include "platform/file_version.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/session_bus.h"
 #include "updater/updater_entry.h"
 
@@ -15,6 +16,9 @@ HALVANE_EMBED_FILE_VERSION(HALVANE_UPDATER_VERSION);
 
 int main(int argc, char** argv)
 {
+    // (before anything is created: nothing the update program unpacks or installs may be writable by
+    // another user, whatever the umask; the programs it starts get the user's own)
+    platform::NarrowCreationMask();
     // (an elevated run writes start requests into a pipe; a reader that went away must not kill it)
     std::signal(SIGPIPE, SIG_IGN);
     // (its progress window starts SDL, which would launch a session bus where none is; the programs it

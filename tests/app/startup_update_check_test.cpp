@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace testing_support;
@@ -295,6 +296,60 @@ TEST_F(StartupUpdateCheckTest, AnOldUnpackFolderDoesNotSupplyTheProgram)
     ServePackage({{"z/" + kUpdater, kProgramBytes}});
     ASSERT_TRUE(Check());
     EXPECT_EQ(ReadFile(temp / "KZLUpdaterTemp" / kUpdater), kProgramBytes);
+}
+
+// Under umask 000 the check leaves nothing another user may write: not the unpack folder (while the new
+// program is read from it, a swap would run their program), not the data folder, not the partial package,
+// which is a file of ours made anew and never one found under its name (a link is not followed).
+TEST_F(StartupUpdateCheckTest, UnderUmask000NothingTheCheckMakesIsWritableByOthers)
+{
+    WriteFile(temp / "elsewhere", "not to be written");
+    fs::create_symlink(temp / "elsewhere", launcher / "updater_update.zip.part");
+    fs::create_directories(launcher / "_updater_update/left");
+    fs::permissions(launcher / "_updater_update", fs::perms::all);
+    fs::permissions(launcher / "_updater_update/left", fs::perms::all);
+    std::vector<std::string> openWhileRead{"not looked at"};
+    environment.startProcess = [&](const platform::ProcessStartOptions& options) {
+        started.push_back(options);
+        openWhileRead = EntriesWritableByOthers(launcher / "_updater_update");
+        return platform::ProcessStartResult{true, 1, {}};
+    };
+    Offer(R"({"version":"1.4.0","url":"/u.zip"})");
+    ServePackage({{"bin/"}, {"bin/" + kUpdater, kProgramBytes}});
+    {
+        const ScopedUmask mask(0);
+        ASSERT_TRUE(Check());
+    }
+    EXPECT_EQ(openWhileRead, std::vector<std::string>{});
+    EXPECT_EQ(EntriesWritableByOthers(launcher.Path()), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(launcher / "kzlsystem" / kUpdaterInstalledOfferFile));
+    EXPECT_EQ(ReadFile(temp / "elsewhere"), "not to be written");
+    ExpectCleanLauncherFolder();
+}
+
+// An unpack folder of another user is neither unpacked into nor removed: the check ends without starting
+// anything and says why on the terminal.
+TEST_F(StartupUpdateCheckTest, AnUnpackFolderOfAnotherUserIsNeitherUsedNorRemoved)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand a folder to another user";
+    const fs::path planted = launcher / "_updater_update";
+    WriteFile(planted / kUpdater, "theirs");
+    for (const fs::path& path : {planted, planted / kUpdater})
+    {
+        fs::permissions(path, fs::perms::all);
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
+    Offer(R"({"version":"1.4.0","url":"/u.zip"})");
+    ServePackage({{kUpdater, kProgramBytes}});
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Check());
+    const std::string terminal = testing::internal::GetCapturedStderr();
+    EXPECT_NE(terminal.find("HalvaneLauncher: update check: refusing " + planted.string() + ": it belongs to user "),
+              std::string::npos) << terminal;
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(ReadFile(planted / kUpdater), "theirs");
+    EXPECT_FALSE(fs::exists(launcher / "updater_update.zip"));
 }
 
 TEST_F(StartupUpdateCheckTest, FailuresOfTheTemporaryCopyShowAMessageAndEndTheCheck)

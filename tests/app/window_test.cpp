@@ -169,6 +169,24 @@ TEST_F(SignedInLauncherTest, StartsShowsItsWindowAndEndsCleanlyOnSigterm)
     EXPECT_FALSE(fs::exists(sandbox.Launcher() / (platform::ProgramFileName(platform::kWebHelperProgram) + ".started")));
 }
 
+// A first start under umask 000 leaves nothing another user may write: the launcher's folders and files
+// (its data and cache folders, the user's folder, the default library, the log) and the launch-link
+// handler and defaults among the user's desktop files.
+TEST_F(SignedInLauncherTest, UnderUmask000NothingTheStartMakesIsWritableByOthers)
+{
+    {
+        const testing_support::ScopedUmask mask(0);
+        const platform::ProcessStartResult started = StartLauncher(sandbox, kSignedIn, kWindowEnvironment);
+        ASSERT_TRUE(started.ok) << started.error;
+        pid = started.pid;
+    }
+    ASSERT_TRUE(WaitForLogLine(sandbox.Log(), "Initialization complete, 0 games found", 30s));
+    EXPECT_EQ(Terminate(), 0);
+    ASSERT_TRUE(fs::exists(sandbox.Launcher() / "norvolibary/lib.qdf"));
+    ASSERT_TRUE(fs::exists(sandbox.root / "data/applications/halvane-launcher-links.desktop"));
+    EXPECT_EQ(testing_support::EntriesWritableByOthers(sandbox.root.Path()), std::vector<std::string>{});
+}
+
 TEST_F(SignedInLauncherTest, ASecondStartOnAnyRoadRaisesTheFirstAndEnds)
 {
     const unsigned long window = Start();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <functional>
@@ -104,6 +105,23 @@ protected:
     void ServePackage(int appid, const std::string& bytes)
     {
         demo.backend.SetRoute("GET", GamePath(appid) + "/download", testing_support::FileReply(bytes));
+    }
+
+    // Serves the demo package of `appid`, the first three requests (one task's attempts) cut after 40000
+    // bytes of their range.
+    void ServeFirstAttemptsCut(int appid)
+    {
+        const std::string bytes = ReadFile(testing_support::DemoPackagePath(demo.catalogue, appid));
+        auto requests = std::make_shared<std::atomic<int>>(0);
+        FakeRoute cut;
+        cut.path = GamePath(appid) + "/download";
+        cut.handler = [bytes, requests](const RecordedRequest&) {
+            FakeReply reply = testing_support::FileReply(bytes);
+            if (requests->fetch_add(1) < 3)
+                reply.cutAfter = 40000;
+            return reply;
+        };
+        demo.backend.SetRoute(cut);
     }
 
     static std::string BuildZipBytes(const fs::path& path, const std::vector<ZipFixtureEntry>& entries)
@@ -296,17 +314,7 @@ TEST_F(DownloadManagerTest, ManifestIsWrittenLastAndStagingOfInstalledGamesGoesA
 TEST_F(DownloadManagerTest, FailedTaskIsKeptUntilRetriedAndRetryResumes)
 {
     // Every request of the first task's three attempts is cut after 40000 bytes of its range.
-    const std::string bytes = ReadFile(testing_support::DemoPackagePath(demo.catalogue, kHarbor));
-    auto requests = std::make_shared<std::atomic<int>>(0);
-    FakeRoute cut;
-    cut.path = GamePath(kHarbor) + "/download";
-    cut.handler = [bytes, requests](const RecordedRequest&) {
-        FakeReply reply = testing_support::FileReply(bytes);
-        if (requests->fetch_add(1) < 3)
-            reply.cutAfter = 40000;
-        return reply;
-    };
-    demo.backend.SetRoute(cut);
+    ServeFirstAttemptsCut(kHarbor);
 
     Install(kHarbor);
     ASSERT_EQ(Finish(kHarbor), DownloadState::Failed);
@@ -536,11 +544,134 @@ TEST_F(DownloadManagerTest, UnderUmask000NoFolderAnInstallMakesIsWritableByOther
     }
     ASSERT_TRUE(fs::exists(bare / "common/NorthernFrontier/data/level1.dat"));
     ASSERT_TRUE(fs::exists(bare / "downloading/1003/game.zip"));
-    EXPECT_EQ(testing_support::FoldersWritableByOthers(bare), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::EntriesWritableByOthers(bare), std::vector<std::string>{});
     ASSERT_TRUE(fs::exists(temp / "kzlsystem/game_versions/1001.tsv"));
-    EXPECT_EQ(testing_support::FoldersWritableByOthers(temp / "kzlsystem/game_versions"), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::EntriesWritableByOthers(temp / "kzlsystem/game_versions"), std::vector<std::string>{});
     ASSERT_TRUE(fs::exists(temp / "home/.local/share/applications/halvane-launcher-game-1001.desktop"));
-    EXPECT_EQ(testing_support::FoldersWritableByOthers(temp / "home/.local"), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::EntriesWritableByOthers(temp / "home/.local"), std::vector<std::string>{});
+}
+
+// An installation cut off with its package kept, then resumed, under umask 000: nothing it leaves on the
+// way or at the end may be written by another user (a kept package open to others would be resumed with
+// their bytes in it).
+TEST_F(DownloadManagerTest, UnderUmask000AnInterruptedAndResumedInstallLeavesNothingWritableByOthers)
+{
+    ServeFirstAttemptsCut(kHarbor);
+    const testing_support::ScopedUmask mask(0);
+    Install(kHarbor);
+    ASSERT_EQ(Finish(kHarbor), DownloadState::Failed);
+    ASSERT_TRUE(fs::exists(fs::path(library) / "downloading/1002/game.zip"));
+    EXPECT_EQ(testing_support::EntriesWritableByOthers(library), std::vector<std::string>{});
+
+    ASSERT_TRUE(downloads->Retry(kHarbor));
+    ASSERT_EQ(Finish(kHarbor), DownloadState::Completed) << downloads->GetError(kHarbor);
+    EXPECT_EQ(demo.backend.RequestsTo("GET", GamePath(kHarbor) + "/download").back().Header("Range"), "bytes=120000-");
+    ASSERT_TRUE(fs::exists(fs::path(library) / "common/PixelHarbor/data/level1.dat"));
+    EXPECT_EQ(testing_support::EntriesWritableByOthers(library), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::EntriesWritableByOthers(temp / "kzlsystem"), std::vector<std::string>{});
+}
+
+// A package left by a killed installation is resumed only when nobody else could have written into it. One
+// of ours that an earlier umask left open to others, another user's, or a link in its place is replaced
+// by a new download, even at the very length of the server's package (which the server answers with
+// "range not satisfiable", otherwise taken for a complete download).
+TEST_F(DownloadManagerTest, APackageOthersCouldHaveWrittenIsDownloadedAfresh)
+{
+    const std::string real = ReadFile(testing_support::DemoPackagePath(demo.catalogue, kLighthouse));
+    const std::string small = BuildZipBytes(temp / "theirs.zip", {{.name = "theirs.sh", .data = "x", .store = true}});
+    ASSERT_LT(small.size(), real.size());
+    const std::string theirs = BuildZipBytes(
+        temp / "theirs.zip", {{.name = "theirs.sh", .data = std::string(real.size() - small.size() + 1, '#'), .store = true}});
+    ASSERT_EQ(theirs.size(), real.size());
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(const fs::path& package)> plant;
+        bool needsAnotherUser = false;
+    };
+    const std::vector<Case> cases = {
+        {"ours, open to others", [&](const fs::path& package) { WriteFile(package, theirs); chmod(package.c_str(), 0666); }},
+        {"a link to a file elsewhere",
+         [&](const fs::path& package) {
+             WriteFile(temp / "elsewhere.zip", theirs);
+             fs::create_symlink(temp / "elsewhere.zip", package);
+         }},
+        {"another user's",
+         [&](const fs::path& package) {
+             WriteFile(package, theirs);
+             chmod(package.c_str(), 0644);
+             ASSERT_EQ(chown(package.c_str(), 65534, 65534), 0);
+         },
+         true},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.needsAnotherUser && geteuid() != 0)
+            continue; // (needs root to make a file of another user)
+        const fs::path lib = MakeLibrary("lib" + std::to_string(index++));
+        fs::create_directories(lib / "downloading/1003");
+        c.plant(lib / "downloading/1003/game.zip");
+        const size_t before = demo.backend.RequestsTo("GET", GamePath(kLighthouse) + "/download").size();
+
+        Install(kLighthouse, lib.string());
+        ASSERT_EQ(Finish(kLighthouse), DownloadState::Completed) << downloads->GetError(kLighthouse);
+        const auto sent = demo.backend.RequestsTo("GET", GamePath(kLighthouse) + "/download");
+        ASSERT_EQ(sent.size(), before + 1);
+        EXPECT_EQ(sent.back().Header("Range"), "");
+        EXPECT_TRUE(Logged("Not resuming " + (lib / "downloading/1003/game.zip").string()));
+        EXPECT_FALSE(fs::exists(lib / "common/LighthouseMystery/theirs.sh"));
+        EXPECT_FALSE(ListTree(lib / "common/LighthouseMystery").empty());
+        if (fs::exists(temp / "elsewhere.zip"))
+        {
+            EXPECT_EQ(ReadFile(temp / "elsewhere.zip"), theirs);
+        }
+        downloads->Update();
+    }
+}
+
+// A staging or unpack folder that another user made (in a library open to others, or before this launcher
+// closed its folders) is never used, nor removed: the installation fails with the usual words, the log
+// says whose the folder is, and nothing of theirs reaches the library.
+TEST_F(DownloadManagerTest, AStagingFolderOfAnotherUserIsNotUsed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand a folder to another user";
+    const std::string real = ReadFile(testing_support::DemoPackagePath(demo.catalogue, kLighthouse));
+    struct Case
+    {
+        const char* planted;  // below the library: another user's folder, with their "game.sh" in it
+        const char* error;
+    };
+    const Case cases[] = {
+        {"downloading", "Cannot create download folder"},
+        {"downloading/1003/extract", "Cannot create game folder"},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.planted);
+        const fs::path lib = MakeLibrary("lib" + std::to_string(index++));
+        const fs::path planted = lib / c.planted;
+        WriteFile(planted / "game.sh", "theirs");
+        WriteFile(lib / "downloading/1003/game.zip", real);
+        for (const fs::path& path : {planted, planted / "game.sh"})
+        {
+            chmod(path.c_str(), 0777);
+            ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        }
+
+        Install(kLighthouse, lib.string());
+        ASSERT_EQ(Finish(kLighthouse), DownloadState::Failed);
+        EXPECT_EQ(downloads->GetError(kLighthouse), c.error);
+        EXPECT_TRUE(Logged("refusing " + planted.string() + ": it belongs to user "));
+        EXPECT_EQ(ReadFile(planted / "game.sh"), "theirs");
+        EXPECT_TRUE(fs::is_empty(lib / "common"));
+        EXPECT_FALSE(fs::exists(lib / "appmanifest_1003.acf"));
+        downloads->DismissFailed(kLighthouse);
+    }
 }
 
 TEST_F(DownloadManagerTest, ContentIsMergedIntoItsBaseGame)

@@ -248,12 +248,17 @@ TEST_F(CloudSaveTest, ReplacedFilesAreKeptAsOneBackupGeneration)
     EXPECT_EQ(FilesBelow(backup), (std::map<std::string, std::string>{{"saves/s3.dat", "fresh"}}));
 }
 
-// Whatever the umask, the folders a restore makes (in the game's folder, for the backup, and the game's
-// folder itself when it is missing) are closed to other local users.
-TEST_F(CloudSaveTest, UnderUmask000NoFolderARestoreMakesIsWritableByOthers)
+// Whatever the umask, the folders and files a restore makes (in the game's folder, for the backup, and the
+// game's folder itself when it is missing) are closed to other local users; a staging folder an earlier
+// run left open to them is made anew.
+TEST_F(CloudSaveTest, UnderUmask000NothingARestoreMakesIsWritableByOthers)
 {
     Rules(R"([{"path":"saves","type":"folder"}])");
     Put("saves/deep/s1.dat", "local");
+    const fs::path staging = fs::path(config->GetAppCacheDir()) / "cloudsave_staging";
+    WriteFile(staging / "7/saves/deep/s1.dat", "left by an earlier run");
+    for (const fs::path& folder : {staging, staging / "7", staging / "7/saves", staging / "7/saves/deep"})
+        fs::permissions(folder, fs::perms::all);
     StoreArchive({{"saves/deep/s1.dat", "cloud"}, {"saves/new/more/s2.dat", "fresh"}});
     const fs::path backup = cloud->GetBackupFolder(kAppid);
     const fs::path fresh = temp / "fresh/game";
@@ -265,11 +270,39 @@ TEST_F(CloudSaveTest, UnderUmask000NoFolderARestoreMakesIsWritableByOthers)
     EXPECT_EQ(FilesBelow(backup), (std::map<std::string, std::string>{{"saves/deep/s1.dat", "local"}}));
     EXPECT_EQ(FilesBelow(fresh), (std::map<std::string, std::string>{{"saves/deep/s1.dat", "cloud"},
                                                                      {"saves/new/more/s2.dat", "fresh"}}));
-    EXPECT_EQ(testing_support::FoldersWritableByOthers(game / "saves/new"), std::vector<std::string>{});
-    EXPECT_EQ(testing_support::FoldersWritableByOthers(backup.parent_path()), std::vector<std::string>{});
-    EXPECT_EQ(testing_support::FoldersWritableByOthers(fs::path(config->GetAppCacheDir()) / "cloudsave_staging"),
-              std::vector<std::string>{});
-    EXPECT_EQ(testing_support::FoldersWritableByOthers(temp / "fresh"), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::EntriesWritableByOthers(game / "saves"), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::EntriesWritableByOthers(backup.parent_path()), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::EntriesWritableByOthers(staging), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::EntriesWritableByOthers(temp / "fresh"), std::vector<std::string>{});
+}
+
+// A staging or backup folder that another user put among the launcher's (before it closed its folders) is
+// neither used nor removed: the restore fails (the game then starts with the saves it has), nothing of
+// theirs reaches the game's folder, no save of the player reaches theirs, and the log says whose it is.
+TEST_F(CloudSaveTest, AStagingOrBackupFolderOfAnotherUserIsNotUsed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand a folder to another user";
+    Rules(R"([{"path":"saves","type":"folder"}])");
+    StoreArchive({{"saves/s1.dat", "cloud"}});
+    for (const char* name : {"cloudsave_staging", "cloudsave_backup"})
+    {
+        SCOPED_TRACE(name);
+        Put("saves/s1.dat", "local");
+        const fs::path planted = fs::path(config->GetAppCacheDir()) / name;
+        WriteFile(planted / "7/saves/s1.dat", "theirs");
+        for (const fs::path& path : {planted, planted / "7", planted / "7/saves", planted / "7/saves/s1.dat"})
+        {
+            fs::permissions(path, fs::perms::all);
+            ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        }
+
+        EXPECT_FALSE(cloud->DownloadAndExtractSave(kAppid, game.string()));
+        EXPECT_EQ(ReadFile(game / "saves/s1.dat"), "local");
+        EXPECT_EQ(FilesBelow(planted), (std::map<std::string, std::string>{{"7/saves/s1.dat", "theirs"}}));
+        EXPECT_NE(LogText().find("refusing " + planted.string() + ": it belongs to user "), std::string::npos);
+        fs::remove_all(planted);
+    }
 }
 
 TEST_F(CloudSaveTest, RuleRepliesAndTheirLogLines)

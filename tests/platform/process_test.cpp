@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -330,6 +332,81 @@ platform::ProcessId ReadPid(const fs::path& file)
 }
 
 } // namespace
+
+namespace {
+
+// Run in a child process of the test (the narrowed mask stays the process's): started with `mask`, the
+// program creates nothing that group or others may write, while every program it starts, detached or not,
+// gets `mask` itself. A thread of ours keeps creating files meanwhile: none of them may ever be born with
+// the children's wider mask. Exit codes: 0 as described, 2 a mode of ours, 3 a child's mask, 4 a file of
+// the busy thread open to others.
+void NarrowInAChild(mode_t mask, const fs::path& folder)
+{
+    umask(mask);
+    platform::NarrowCreationMask();
+    const mode_t narrowed = mask | 022;
+    const fs::path ours = folder / "ours";
+    const int fd = open((folder / "ours.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    struct stat file{};
+    struct stat made{};
+    if (mkdir(ours.c_str(), 0777) != 0 || fd < 0 || fstat(fd, &file) != 0 || stat(ours.c_str(), &made) != 0 ||
+        (file.st_mode & 07777) != (0666 & ~narrowed) || (made.st_mode & 07777) != (0777 & ~narrowed))
+        std::_Exit(2);
+    close(fd);
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> wide{false};
+    std::thread busy([&] {
+        const fs::path name = folder / "busy";
+        while (!stop.load())
+        {
+            const int made = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            struct stat st{};
+            if (made >= 0 && fstat(made, &st) == 0 && (st.st_mode & 022) != 0)
+                wide.store(true);
+            if (made >= 0)
+                close(made);
+            unlink(name.c_str());
+        }
+    });
+    char expected[8];
+    std::snprintf(expected, sizeof(expected), "%04o", static_cast<unsigned>(mask));
+    bool childrenRight = true;
+    for (int i = 0; i < 20 && childrenRight; ++i)
+    {
+        const fs::path record = folder / ("child" + std::to_string(i));
+        platform::ProcessStartOptions options;
+        options.program = "/bin/sh";
+        options.arguments = {"-c", "umask > \"$1.part\" && mv \"$1.part\" \"$1\"", "sh", record.string()};
+        const bool detached = i % 2 == 1;
+        const platform::ProcessStartResult started =
+            detached ? platform::StartDetachedProcess(options) : platform::StartProcess(options);
+        if (!started.ok)
+            childrenRight = false;
+        else if (!detached)
+            platform::WaitProcess(started.pid, 10s);
+        for (int wait = 0; wait < 1000 && !fs::exists(record); ++wait)
+            std::this_thread::sleep_for(10ms);
+        childrenRight = childrenRight && fs::exists(record) && ReadFile(record) == std::string(expected) + "\n";
+    }
+    stop.store(true);
+    busy.join();
+    if (!childrenRight)
+        std::_Exit(3);
+    std::_Exit(wide.load() ? 4 : 0);
+}
+
+} // namespace
+
+TEST(Process, ANarrowedCreationMaskClosesOurFilesAndChildrenGetTheUsersOwn)
+{
+    for (const mode_t mask : {mode_t{0}, mode_t{002}, mode_t{077}})
+    {
+        SCOPED_TRACE(mask);
+        TempDir folder;
+        EXPECT_EXIT(NarrowInAChild(mask, folder.Path()), testing::ExitedWithCode(0), "");
+    }
+}
 
 TEST(ProcessWatch, StopEndsTheWholeGroupOfAProgramInItsOwnSessionAndNothingElse)
 {

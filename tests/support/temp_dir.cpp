@@ -65,7 +65,9 @@ std::vector<std::string> ListTree(const std::filesystem::path& root)
     return out;
 }
 
-std::vector<std::string> FoldersWritableByOthers(const std::filesystem::path& root)
+namespace {
+
+std::vector<std::string> WritableByOthers(const std::filesystem::path& root, bool filesToo)
 {
     std::vector<std::string> open;
     std::vector<std::string> names = ListTree(root);
@@ -73,7 +75,8 @@ std::vector<std::string> FoldersWritableByOthers(const std::filesystem::path& ro
     for (const std::string& name : names)
     {
         struct stat st{};
-        if (lstat((root / name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+        if (lstat((root / name).c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || (filesToo && S_ISREG(st.st_mode))) ||
+            (st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
             continue;
         char mode[8];
         std::snprintf(mode, sizeof(mode), "%o", static_cast<unsigned>(st.st_mode & 07777));
@@ -81,6 +84,18 @@ std::vector<std::string> FoldersWritableByOthers(const std::filesystem::path& ro
     }
     std::sort(open.begin(), open.end());
     return open;
+}
+
+} // namespace
+
+std::vector<std::string> FoldersWritableByOthers(const std::filesystem::path& root)
+{
+    return WritableByOthers(root, false);
+}
+
+std::vector<std::string> EntriesWritableByOthers(const std::filesystem::path& root)
+{
+    return WritableByOthers(root, true);
 }
 
 ScopedUmask::ScopedUmask(mode_t mask)

@@ -32,6 +32,8 @@ std::vector<std::string> ListTree(const std::filesystem::path& root);
 // `root` (as ".") and every folder below it that group or others may write, each as its path relative to
 // `root` and its mode in octal ("common/Game 777"), sorted. Symlinks are not followed.
 std::vector<std::string> FoldersWritableByOthers(const std::filesystem::path& root);
+// The same for folders and files alike ("common/Game/game.sh 666").
+std::vector<std::string> EntriesWritableByOthers(const std::filesystem::path& root);
 
 // The process's umask is `mask` while this lives; the former one comes back after.
 class ScopedUmask

@@ -10,6 +10,7 @@
 #include "support/zip_fixture.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -80,6 +81,11 @@ public: // (the case tables below arrange through a reference to the fixture)
         m_context.skipSelfUpdate = skipSelfUpdate;
         m_context.view = m_view.get();
         m_context.services = m_recorder.Make(*m_view);
+        if (m_beforeCopy)
+            m_context.services.killLauncher = [this](const fs::path&) {
+                m_recorder.launcherKills++;
+                m_beforeCopy();
+            };
         return updater::UpdateThread(m_context);
     }
 
@@ -101,6 +107,7 @@ public: // (the case tables below arrange through a reference to the fixture)
     std::unique_ptr<updater::ProgressView> m_view = std::make_unique<updater::ProgressView>();
     updater::UpdaterContext m_context;
     updater_testing::RecordingServices m_recorder;
+    std::function<void()> m_beforeCopy; // runs between the unpacking and the copy, where the launcher is ended
 };
 
 TEST_F(UpdateRoadTest, SameVersionAppliesTheDeletionListAndStartsTheLauncher)
@@ -236,6 +243,74 @@ TEST_F(UpdateRoadTest, NewLauncherIsInstalledAndStarted)
     EXPECT_EQ(m_recorder.launcherKills, 1);
     ASSERT_EQ(m_recorder.userStarts.size(), 1u);
     EXPECT_EQ(m_recorder.userStarts[0].arguments, std::vector<std::string>{ "--skip-update" });
+}
+
+// Under umask 000 the unpacked package stays closed to other users from its unpacking to its copy (another
+// user who swapped the unpacked launcher would have their program installed and started), an unpack folder
+// that an earlier run left open to them included; what is installed is closed too.
+TEST_F(UpdateRoadTest, UnderUmask000WhatIsUnpackedStaysClosedToOthersUntilItIsCopied)
+{
+    const std::string package = ZipBytes(m_dir / "l.zip", {
+                                                              { .name = "HalvaneLauncher", .data = "new launcher", .unixMode = 0100777 },
+                                                              { .name = "sub/", .unixMode = 040777 },
+                                                              { .name = "sub/new.txt", .data = "new", .unixMode = 0100666 },
+                                                          });
+    LauncherAnswers("2.0.0", "/files/l.zip");
+    m_backend.SetRoute("GET", "/files/l.zip", testing_support::FileReply(package));
+    WriteFile(m_install / "_update/HalvaneLauncher", "left by an earlier run");
+    fs::permissions(m_install / "_update", fs::perms::all);
+    std::vector<std::string> openAtCopy{"not looked at"};
+    m_beforeCopy = [&] { openAtCopy = testing_support::EntriesWritableByOthers(m_install / "_update"); };
+    {
+        const testing_support::ScopedUmask mask(0);
+        EXPECT_EQ(Run(), RoadEnd::Closed);
+    }
+    EXPECT_EQ(openAtCopy, std::vector<std::string>{});
+    EXPECT_EQ(ReadFile(m_install / "HalvaneLauncher"), "new launcher");
+    EXPECT_EQ(testing_support::EntriesWritableByOthers(m_install), std::vector<std::string>{});
+}
+
+// An unpack folder of another user is neither unpacked into nor removed. The launcher's stops the update
+// with the unpacking's failure and installs nothing; the update program's own ends its check silently and
+// the road goes on with the launcher, as when its package is damaged.
+TEST_F(UpdateRoadTest, AnUnpackFolderOfAnotherUserIsNeitherUsedNorRemoved)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand a folder to another user";
+    const std::string launcher = ZipBytes(m_dir / "l.zip", { { .name = "HalvaneLauncher", .data = "new launcher" } });
+    m_backend.SetRoute("GET", "/files/launcher.zip", testing_support::FileReply(launcher));
+    for (const char* folder : { updater::kLauncherUnpackFolderName, updater::kUpdaterUnpackFolderName })
+    {
+        SCOPED_TRACE(folder);
+        Reset();
+        const bool ours = std::string(folder) == updater::kUpdaterUnpackFolderName;
+        LauncherAnswers(ours ? "1.9.0" : "2.0.0", "/files/launcher.zip");
+        if (ours)
+            OfferUpdateProgram("1.4.0", { { .name = "RVO-UpdateService", .data = "new updater" } });
+        const fs::path planted = m_install / folder;
+        WriteFile(planted / "HalvaneLauncher", "theirs");
+        WriteFile(planted / "RVO-UpdateService", "theirs");
+        for (const fs::path& path : { planted, planted / "HalvaneLauncher", planted / "RVO-UpdateService" })
+        {
+            fs::permissions(path, fs::perms::all);
+            ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        }
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run(), RoadEnd::Closed);
+        const std::string terminal = testing::internal::GetCapturedStderr();
+        EXPECT_NE(terminal.find("RVO-UpdateService: refusing " + planted.string() + ": it belongs to user "), std::string::npos)
+            << terminal;
+        EXPECT_EQ(ReadFile(planted / "HalvaneLauncher"), "theirs");
+        EXPECT_EQ(ReadFile(m_install / "HalvaneLauncher"), "#!/bin/sh\n# HalvaneFileVersion=1.9.0\n");
+        EXPECT_EQ(ReadFile(m_ownPath), "installed updater");
+        EXPECT_TRUE(m_recorder.starts.empty()); // (no temporary copy of the update program)
+        if (ours)
+            EXPECT_EQ(m_recorder.userStarts.size(), 1u); // (the installed launcher, as it is)
+        else
+            EXPECT_EQ(Label(), "Ошибка распаковки обновления");
+        fs::remove_all(planted);
+    }
 }
 
 TEST_F(UpdateRoadTest, LauncherWithoutMarkerIsVersionZero)

@@ -121,6 +121,30 @@ TEST_F(UpdaterProgramTest, LauncherUpdateIsInstalledAndTheNewLauncherStarted)
     EXPECT_EQ(fs::status(m_install / "HalvaneLauncher").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
 }
 
+// The program started under umask 000 installs a launcher update and leaves nothing another user may
+// write, while the launcher it starts gets the user's own mask.
+TEST_F(UpdaterProgramTest, UnderUmask000NothingItLeavesIsWritableByOthersAndTheLauncherGetsTheUsersMask)
+{
+    const std::string launcher = "#!/bin/sh\n# HalvaneFileVersion=9.9.9\numask > '" + (m_dir / "umask").string() + ".part'\nmv '" +
+                                 (m_dir / "umask").string() + ".part' '" + (m_dir / "umask").string() + "'\n";
+    BuildZip(m_dir / "launcher.zip", {
+                                         { .name = "HalvaneLauncher", .data = launcher, .unixMode = 0100777 },
+                                         { .name = "sub/", .unixMode = 040777 },
+                                         { .name = "sub/new.txt", .data = "new", .unixMode = 0100666 },
+                                     });
+    m_backend.SetRoute("GET", "/files/launcher.zip", testing_support::FileReply(ReadFile(m_dir / "launcher.zip")));
+    Answer("/api/launcher/version", "9.9.9", "/files/launcher.zip");
+
+    {
+        const testing_support::ScopedUmask mask(0);
+        EXPECT_EQ(RunProgram(), 0);
+    }
+    EXPECT_EQ(WaitForRecord(m_dir / "umask", 5s), std::vector<std::string>{ "0000" });
+    EXPECT_EQ(ReadFile(m_install / "sub/new.txt"), "new");
+    EXPECT_EQ(testing_support::EntriesWritableByOthers(m_install), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::EntriesWritableByOthers(m_dir / "tmp"), std::vector<std::string>{});
+}
+
 TEST_F(UpdaterProgramTest, NewUpdateProgramReplacesItselfThroughATemporaryCopy)
 {
     // The "new version": the same program with a few bytes more, so its file differs.

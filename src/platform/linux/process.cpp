@@ -2,6 +2,14 @@
 // so a program that cannot run is a failed start rather than a child that exits at once. The file actions
 // close every descriptor from 3 up in the child (close_range) and enter the working directory there.
 //
+// A child that must get a wider creation mask (umask) than ours is started from a thread of its own that
+// first unshares its file-system attributes (working folder, root, umask) from the rest of the process:
+// the mask that thread then sets is its own alone, and the child, cloned from that thread (posix_spawn
+// clones without CLONE_FS), starts with it. Setting the process-wide mask around the start would open a
+// moment in which any other thread's new file or folder is born with the user's wider mask, under umask
+// 000 writable by everyone. Where the thread or the unsharing cannot be had, the child gets our narrowed
+// mask: stricter than the user's, never wider.
+//
 // Detached children are reaped by one short thread each, blocked in waitpid until its child ends. That
 // keeps a single way of starting programs (a double fork would need fork in a threaded process and a
 // second channel for the grandchild's pid and exec error) and costs one idle thread per running program.
@@ -9,13 +17,16 @@
 #include "platform/atomic_file.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -71,6 +82,32 @@ std::optional<std::vector<std::string>> ChildEnvironment()
             entries.push_back(own.name + "=" + *own.former);
     }
     return entries;
+}
+
+// The mask the program was started with, which its children get, and the narrowed one it runs with;
+// -1 until NarrowCreationMask runs.
+std::atomic<int> g_usersCreationMask{-1};
+std::atomic<int> g_narrowedCreationMask{-1};
+
+constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
+
+// The process's creation mask. /proc tells it without changing it; umask() can only read it by setting
+// it, which is safe only while no other thread creates files.
+mode_t CurrentCreationMask()
+{
+    const std::string status = ReadWholeFile("/proc/self/status", kProcFileLimit).bytes;
+    const size_t line = status.find("\nUmask:");
+    if (line != std::string::npos)
+    {
+        const char* digits = status.c_str() + line + 7;
+        char* end = nullptr;
+        const unsigned long mask = std::strtoul(digits, &end, 8);
+        if (end != digits && mask <= 0777)
+            return static_cast<mode_t>(mask);
+    }
+    const mode_t mask = umask(kOthersWrite);
+    umask(mask);
+    return mask;
 }
 
 ProcessStartResult Spawn(const ProcessStartOptions& options, bool detached)
@@ -160,7 +197,39 @@ ProcessStartResult Spawn(const ProcessStartOptions& options, bool detached)
     return result;
 }
 
+// Starts the child with the user's creation mask where ours was narrowed (see the top of this file).
+ProcessStartResult SpawnWithUsersMask(const ProcessStartOptions& options, bool detached)
+{
+    const int users = g_usersCreationMask.load();
+    if (users < 0 || users == g_narrowedCreationMask.load())
+        return Spawn(options, detached);
+    ProcessStartResult result;
+    try
+    {
+        std::thread([&] {
+            if (unshare(CLONE_FS) == 0)
+                umask(static_cast<mode_t>(users));
+            result = Spawn(options, detached);
+        }).join();
+    }
+    catch (const std::system_error&)
+    {
+        result = Spawn(options, detached);
+    }
+    return result;
+}
+
 } // namespace
+
+void NarrowCreationMask()
+{
+    const mode_t started = CurrentCreationMask();
+    int unset = -1;
+    g_usersCreationMask.compare_exchange_strong(unset, static_cast<int>(started));
+    const mode_t narrowed = static_cast<mode_t>(g_usersCreationMask.load()) | started | kOthersWrite;
+    g_narrowedCreationMask.store(static_cast<int>(narrowed));
+    umask(narrowed);
+}
 
 void SetEnvironmentForThisProcessOnly(const std::string& name, const std::string& value)
 {
@@ -174,12 +243,12 @@ void SetEnvironmentForThisProcessOnly(const std::string& name, const std::string
 
 ProcessStartResult StartProcess(const ProcessStartOptions& options)
 {
-    return Spawn(options, false);
+    return SpawnWithUsersMask(options, false);
 }
 
 ProcessStartResult StartDetachedProcess(const ProcessStartOptions& options)
 {
-    ProcessStartResult result = Spawn(options, true);
+    ProcessStartResult result = SpawnWithUsersMask(options, true);
     if (!result.ok)
         return result;
     const pid_t pid = static_cast<pid_t>(result.pid);

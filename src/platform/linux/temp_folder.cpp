@@ -19,8 +19,60 @@ std::string ErrnoText(int error)
     return std::system_category().message(error);
 }
 
-// The folder belongs to `owner`, named by account where the password database knows it.
-FolderProblem OtherUserProblem(const fs::path& path, uid_t owner)
+// Creates `path` 0700 when missing and accepts it only when it is a real folder owned by us; a folder of
+// ours with another mode is set to 0700. The checks and the mode change go through one descriptor opened
+// without following symlinks, so the name cannot be swapped between the check and the change.
+std::optional<FolderProblem> CheckPrivateFolder(const fs::path& path)
+{
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return RefusedFolder(path, FolderRefusal::CannotCreate, errno);
+    // (with O_DIRECTORY a symlink fails as "not a folder"; look first only to say what it is)
+    struct stat st{};
+    const bool seen = lstat(path.c_str(), &st) == 0;
+    if (seen && S_ISLNK(st.st_mode))
+        return RefusedFolder(path, FolderRefusal::SymbolicLink);
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+    {
+        if (errno == ENOTDIR || errno == ELOOP)
+            return RefusedFolder(path, FolderRefusal::NotAFolder);
+        // (another user's folder closed to us: say whose it is rather than "permission denied")
+        if (errno == EACCES && seen && st.st_uid != geteuid())
+            return OtherUsersFolder(path, st.st_uid);
+        return RefusedFolder(path, FolderRefusal::CannotOpen, errno);
+    }
+    std::optional<FolderProblem> problem;
+    if (fstat(fd, &st) != 0)
+        problem = RefusedFolder(path, FolderRefusal::CannotOpen, errno);
+    else if (!S_ISDIR(st.st_mode))
+        problem = RefusedFolder(path, FolderRefusal::NotAFolder);
+    else if (st.st_uid != geteuid())
+        problem = OtherUsersFolder(path, st.st_uid);
+    else if ((st.st_mode & 07777) != 0700 && fchmod(fd, 0700) != 0)
+        problem = RefusedFolder(path, FolderRefusal::CannotMakePrivate, errno);
+    close(fd);
+    return problem;
+}
+
+FolderResult EnsurePrivateFolder(const fs::path& path)
+{
+    std::optional<FolderProblem> problem = CheckPrivateFolder(path);
+    if (!problem)
+        return {path, {}};
+    return RefusedFolderResult(std::move(*problem));
+}
+
+} // namespace
+
+fs::path SystemTempBase(const UserEnvironment& env)
+{
+    std::error_code ec;
+    if (!env.tmpDir.empty() && env.tmpDir.front() == '/' && fs::is_directory(env.tmpDir, ec))
+        return fs::path(env.tmpDir);
+    return fs::path("/tmp");
+}
+
+FolderProblem OtherUsersFolder(const fs::path& path, unsigned owner)
 {
     FolderProblem problem;
     problem.path = path;
@@ -32,7 +84,7 @@ FolderProblem OtherUserProblem(const fs::path& path, uid_t owner)
     return problem;
 }
 
-FolderProblem Problem(const fs::path& path, FolderRefusal refusal, int error = 0)
+FolderProblem RefusedFolder(const fs::path& path, FolderRefusal refusal, int error)
 {
     FolderProblem problem;
     problem.path = path;
@@ -42,60 +94,12 @@ FolderProblem Problem(const fs::path& path, FolderRefusal refusal, int error = 0
     return problem;
 }
 
-// Creates `path` 0700 when missing and accepts it only when it is a real folder owned by us; a folder of
-// ours with another mode is set to 0700. The checks and the mode change go through one descriptor opened
-// without following symlinks, so the name cannot be swapped between the check and the change.
-std::optional<FolderProblem> CheckPrivateFolder(const fs::path& path)
+FolderResult RefusedFolderResult(FolderProblem problem)
 {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return Problem(path, FolderRefusal::CannotCreate, errno);
-    // (with O_DIRECTORY a symlink fails as "not a folder"; look first only to say what it is)
-    struct stat st{};
-    const bool seen = lstat(path.c_str(), &st) == 0;
-    if (seen && S_ISLNK(st.st_mode))
-        return Problem(path, FolderRefusal::SymbolicLink);
-    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-    {
-        if (errno == ENOTDIR || errno == ELOOP)
-            return Problem(path, FolderRefusal::NotAFolder);
-        // (another user's folder closed to us: say whose it is rather than "permission denied")
-        if (errno == EACCES && seen && st.st_uid != geteuid())
-            return OtherUserProblem(path, st.st_uid);
-        return Problem(path, FolderRefusal::CannotOpen, errno);
-    }
-    std::optional<FolderProblem> problem;
-    if (fstat(fd, &st) != 0)
-        problem = Problem(path, FolderRefusal::CannotOpen, errno);
-    else if (!S_ISDIR(st.st_mode))
-        problem = Problem(path, FolderRefusal::NotAFolder);
-    else if (st.st_uid != geteuid())
-        problem = OtherUserProblem(path, st.st_uid);
-    else if ((st.st_mode & 07777) != 0700 && fchmod(fd, 0700) != 0)
-        problem = Problem(path, FolderRefusal::CannotMakePrivate, errno);
-    close(fd);
-    return problem;
-}
-
-FolderResult EnsurePrivateFolder(const fs::path& path)
-{
-    std::optional<FolderProblem> problem = CheckPrivateFolder(path);
-    if (!problem)
-        return {path, {}};
     FolderResult result;
-    result.error = DescribeFolderProblem(*problem);
-    result.problems.push_back(std::move(*problem));
+    result.error = DescribeFolderProblem(problem);
+    result.problems.push_back(std::move(problem));
     return result;
-}
-
-} // namespace
-
-fs::path SystemTempBase(const UserEnvironment& env)
-{
-    std::error_code ec;
-    if (!env.tmpDir.empty() && env.tmpDir.front() == '/' && fs::is_directory(env.tmpDir, ec))
-        return fs::path(env.tmpDir);
-    return fs::path("/tmp");
 }
 
 std::string DescribeFolderProblem(const FolderProblem& problem)

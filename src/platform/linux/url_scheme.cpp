@@ -3,6 +3,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/text_lines.h"
+#include "platform/zip.h"
 
 #include <cctype>
 #include <system_error>
@@ -48,7 +49,7 @@ bool WriteWhenChanged(const fs::path& path, const std::string& bytes, const Whol
     if (current.ok && current.bytes == bytes)
         return true;
     std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
+    CreateFolders(path.parent_path(), ec);
     const FileWriteResult written =
         writeFile ? writeFile(path, bytes, kDefaultFileMode) : WriteFileAtomically(path, bytes, kDefaultFileMode);
     if (!written.ok)

@@ -1,0 +1,196 @@
+// The folder walk holds one descriptor per level, opened without following symlinks, and makes, checks,
+// changes and removes names relative to it: once a folder is found to be ours and closed to others, no
+// one else can put anything under the names we go on to use.
+#include "platform/own_files.h"
+
+#include "platform/temp_folder.h"
+#include "platform/zip.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor
+{
+    int fd = -1;
+    explicit Descriptor(int value) : fd(value) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+};
+
+bool RemoveTreeAt(int parentFd, const char* name);
+
+// Empties the folder open as `fd`: files and links are unlinked by name, folders emptied the same way
+// through descriptors opened without following symlinks, so a name swapped for a link meanwhile never
+// leads the removal out of the tree.
+bool EmptyFolder(int fd)
+{
+    const int listFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    DIR* folder = listFd >= 0 ? fdopendir(listFd) : nullptr;
+    if (!folder)
+    {
+        if (listFd >= 0)
+            close(listFd);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(folder))
+    {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(folder);
+    bool ok = true;
+    for (const std::string& name : names)
+        ok = RemoveTreeAt(fd, name.c_str()) && ok;
+    return ok;
+}
+
+bool RemoveTreeAt(int parentFd, const char* name)
+{
+    if (unlinkat(parentFd, name, 0) == 0 || errno == ENOENT)
+        return true;
+    if (errno != EISDIR && errno != EPERM)
+        return false;
+    const Descriptor folder(openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.fd < 0)
+        return false;
+    const bool emptied = EmptyFolder(folder.fd);
+    return emptied && unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
+}
+
+// Opens the folder `name` below `parentFd` (made when missing) and checks it is a real folder of ours,
+// taking the write bits of group and others from it. With `fresh`, what stood at the name is removed
+// first and the folder must be made by this call.
+std::optional<FolderProblem> OpenOwnFolder(int parentFd, const std::string& name, const fs::path& path, bool fresh, int& fd)
+{
+    fd = -1;
+    struct stat st{};
+    const bool found = fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (fresh && found)
+    {
+        if (S_ISDIR(st.st_mode) && st.st_uid != geteuid())
+            return OtherUsersFolder(path, st.st_uid);
+        if (!RemoveTreeAt(parentFd, name.c_str()))
+            return RefusedFolder(path, FolderRefusal::CannotCreate, errno);
+    }
+    if (mkdirat(parentFd, name.c_str(), kInstalledModeBits) != 0 && (fresh || errno != EEXIST))
+        return RefusedFolder(path, FolderRefusal::CannotCreate, errno);
+    fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+    {
+        const int error = errno;
+        if (fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        {
+            if (S_ISLNK(st.st_mode))
+                return RefusedFolder(path, FolderRefusal::SymbolicLink);
+            if (!S_ISDIR(st.st_mode))
+                return RefusedFolder(path, FolderRefusal::NotAFolder);
+            if (st.st_uid != geteuid())
+                return OtherUsersFolder(path, st.st_uid);
+        }
+        return RefusedFolder(path, FolderRefusal::CannotOpen, error);
+    }
+    std::optional<FolderProblem> problem;
+    if (fstat(fd, &st) != 0)
+        problem = RefusedFolder(path, FolderRefusal::CannotOpen, errno);
+    else if (st.st_uid != geteuid())
+        problem = OtherUsersFolder(path, st.st_uid);
+    else if ((st.st_mode & kOthersWrite) != 0 && fchmod(fd, st.st_mode & 07777 & ~kOthersWrite) != 0)
+        problem = RefusedFolder(path, FolderRefusal::CannotMakePrivate, errno);
+    if (problem)
+    {
+        close(fd);
+        fd = -1;
+    }
+    return problem;
+}
+
+FolderResult WalkOwnFolders(const fs::path& base, const fs::path& relative, bool freshLast)
+{
+    std::vector<std::string> parts;
+    for (const fs::path& part : relative)
+    {
+        if (part == "..")
+            return RefusedFolderResult(RefusedFolder(base / relative, FolderRefusal::NotAFolder));
+        if (!part.empty() && part != ".")
+            parts.push_back(part.string());
+    }
+    if (relative.is_absolute() || parts.empty())
+        return RefusedFolderResult(RefusedFolder(base / relative, FolderRefusal::NotAFolder));
+
+    int fd = open(base.empty() ? "." : base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return RefusedFolderResult(RefusedFolder(base, FolderRefusal::CannotOpen, errno));
+    fs::path walked = base;
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        walked /= parts[i];
+        int next = -1;
+        std::optional<FolderProblem> problem = OpenOwnFolder(fd, parts[i], walked, freshLast && i + 1 == parts.size(), next);
+        close(fd);
+        if (problem)
+            return RefusedFolderResult(std::move(*problem));
+        fd = next;
+    }
+    close(fd);
+    return {walked, {}};
+}
+
+} // namespace
+
+FolderResult EnsureOwnFolders(const fs::path& base, const fs::path& relative)
+{
+    return WalkOwnFolders(base, relative, false);
+}
+
+FolderResult MakeFreshFolder(const fs::path& base, const fs::path& relative)
+{
+    return WalkOwnFolders(base, relative, true);
+}
+
+int OpenOwnFileToAppend(const fs::path& path)
+{
+    // (no O_CREAT: a missing file is for CreateFreshFile; O_NONBLOCK: a FIFO put there must not hold us)
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1 ||
+        (st.st_mode & kOthersWrite) != 0 || fcntl(fd, F_SETFL, O_APPEND) != 0)
+    {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int CreateFreshFile(const fs::path& path, unsigned mode)
+{
+    if (unlink(path.c_str()) != 0 && errno != ENOENT)
+        return -1;
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode & 07777));
+}
+
+} // namespace platform

@@ -1,0 +1,44 @@
+// Folders and files that no other local user can change under us.
+//
+// What another user made, or may write to, can have its contents swapped between our writing and our
+// reading them back: an unpacked program replaced before it is copied into place, a save file swapped
+// before it is restored, bytes written into a partial download before it is resumed. So:
+// - a working folder (staging, unpack) is made by us afresh, never taken as found;
+// - a folder of ours that lasts from one run to the next (a partial download's, the launcher's data) is
+//   used only when it is a real folder of this user, and loses the write bits of group and others that a
+//   run under a wider umask left on it;
+// - a partial file is gone on with only when it is a plain file of ours that nobody else may write.
+// A folder of another user is refused, never removed: its files are not ours to delete, and removing a
+// tree that someone else can change races with them.
+#pragma once
+
+#include "platform/paths.h"
+
+#include <filesystem>
+
+namespace platform {
+
+// Creates the folders of `relative` below `base` where they are missing (kInstalledModeBits less the
+// umask) and checks each one found: it must be a real folder (not a symlink) of this user, and a folder
+// of ours that group or others may write loses those bits. `base` itself is the caller's to trust (a
+// library folder the user chose may belong to anyone) and must exist. The walk goes one folder at a time
+// without following symlinks. `relative` must not be empty, absolute, or hold "..". The result's path is
+// base / relative; its error says which folder was refused and why (DescribeFolderProblem's words).
+FolderResult EnsureOwnFolders(const std::filesystem::path& base, const std::filesystem::path& relative);
+
+// As EnsureOwnFolders, but the last folder of `relative` is made anew by this call: what stood at its
+// name before (a leftover of ours with all it holds, a symlink, a file) is removed first, and a folder
+// that appears there meanwhile is refused. A folder of another user there is refused, not removed.
+FolderResult MakeFreshFolder(const std::filesystem::path& base, const std::filesystem::path& relative);
+
+// Opens `path` for appending when it is a regular file of this user with no other name (a second hard
+// link would let whoever holds it change the file) that group and others may not write. -1 otherwise,
+// a missing file included: the caller then starts afresh with CreateFreshFile.
+int OpenOwnFileToAppend(const std::filesystem::path& path);
+
+// Creates `path` for writing as a new file of ours with `mode` (less the umask): whatever stood at its
+// name (a file, a symlink) is removed first, and the file is created by this call, never opened as
+// found. Returns the descriptor (close-on-exec), or -1 with errno set.
+int CreateFreshFile(const std::filesystem::path& path, unsigned mode = 0644);
+
+} // namespace platform

@@ -1,0 +1,245 @@
+#include "platform/own_files.h"
+
+#include "support/temp_dir.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::ScopedUmask;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+unsigned ModeOf(const fs::path& path)
+{
+    struct stat st{};
+    return lstat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0u;
+}
+
+std::string NobodysName()
+{
+    const passwd* account = getpwuid(kNobody);
+    return account ? account->pw_name : std::to_string(kNobody);
+}
+
+// A folder of another user with a file in it, open to everyone (as one planted under umask 000).
+void PlantOthersFolder(const fs::path& folder)
+{
+    WriteFile(folder / "game.sh", "theirs");
+    chmod(folder.c_str(), 0777);
+    ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown((folder / "game.sh").c_str(), kNobody, kNobody), 0);
+}
+
+// Folders of ours that last: made where missing, taken when they are ours, closed to others when an earlier
+// run left them open, refused when they are anything else.
+TEST(OwnFilesTest, EnsureOwnFoldersMakesChecksAndClosesOurFolders)
+{
+    struct Case
+    {
+        const char* name;
+        mode_t umask;
+        std::function<void(const fs::path& base)> before; // plants what stands below `base` ("a/b")
+        std::string error;                                 // the refusal after "<base>/", empty: made or taken
+        unsigned modeOfB = 0;                              // when taken: the mode of "a/b" after
+    };
+    const std::vector<Case> cases = {
+        {"missing, umask 000", 0, [](const fs::path&) {}, "", 0755},
+        {"missing, umask 077", 077, [](const fs::path&) {}, "", 0700},
+        {"ours, left open by a wide umask",
+         0,
+         [](const fs::path& base) {
+             fs::create_directories(base / "a/b");
+             chmod((base / "a").c_str(), 0777);
+             chmod((base / "a/b").c_str(), 0775);
+             WriteFile(base / "a/b/kept.txt", "kept");
+         },
+         "", 0755},
+        {"a symlink in the way",
+         0,
+         [](const fs::path& base) {
+             fs::create_directories(base / "elsewhere/b");
+             fs::create_directory_symlink(base / "elsewhere", base / "a");
+         },
+         "a: it is a symbolic link"},
+        {"a file in the way", 0, [](const fs::path& base) { WriteFile(base / "a", "x"); }, "a: it is not a folder"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir base;
+        c.before(base.Path());
+        platform::FolderResult result;
+        {
+            const ScopedUmask mask(c.umask);
+            result = platform::EnsureOwnFolders(base.Path(), "a/b");
+        }
+        if (!c.error.empty())
+        {
+            EXPECT_EQ(result.error, "refusing " + (base / c.error).string());
+            continue;
+        }
+        ASSERT_TRUE(result.Ok()) << result.error;
+        EXPECT_EQ(result.path, base / "a/b");
+        EXPECT_EQ(ModeOf(base / "a/b"), c.modeOfB);
+        EXPECT_EQ(ModeOf(base / "a") & 022, 0u);
+    }
+    TempDir base;
+    fs::create_directory(base / "inner");
+    EXPECT_FALSE(platform::EnsureOwnFolders(base / "inner", "a/../../b").Ok());
+    EXPECT_FALSE(fs::exists(base / "b"));
+}
+
+TEST(OwnFilesTest, AFolderOfAnotherUserIsRefusedAndLeftAsItIs)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand a folder to another user";
+    for (const bool fresh : {false, true})
+    {
+        SCOPED_TRACE(fresh ? "MakeFreshFolder" : "EnsureOwnFolders");
+        TempDir base;
+        fs::create_directories(base / "a/b");
+        PlantOthersFolder(base / "a/b");
+        const platform::FolderResult result =
+            fresh ? platform::MakeFreshFolder(base.Path(), "a/b") : platform::EnsureOwnFolders(base.Path(), "a/b");
+        EXPECT_EQ(result.error, "refusing " + (base / "a/b").string() + ": it belongs to user " + NobodysName());
+        EXPECT_EQ(ModeOf(base / "a/b"), 0777u);
+        EXPECT_EQ(ReadFile(base / "a/b/game.sh"), "theirs");
+    }
+}
+
+// A working folder is made by the call itself, whatever stood at its name: a leftover of ours goes with
+// everything in it, a symlink goes without anything being removed where it led.
+TEST(OwnFilesTest, MakeFreshFolderNeverTakesWhatItFinds)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const fs::path& base)> before;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](const fs::path&) {}},
+        {"a leftover of ours, open to others",
+         [](const fs::path& base) {
+             WriteFile(base / "work/unpack/deep/HalvaneLauncher", "old");
+             fs::create_directory_symlink(base / "outside", base / "work/unpack/deep/link");
+             chmod((base / "work/unpack").c_str(), 0777);
+             chmod((base / "work/unpack/deep").c_str(), 0777);
+         }},
+        {"a symlink to a folder elsewhere",
+         [](const fs::path& base) {
+             fs::create_directories(base / "work");
+             fs::create_directory_symlink(base / "outside", base / "work/unpack");
+         }},
+        {"a file", [](const fs::path& base) { WriteFile(base / "work/unpack", "x"); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir base;
+        WriteFile(base / "outside/keep.txt", "keep");
+        c.before(base.Path());
+        platform::FolderResult result;
+        {
+            const ScopedUmask mask(0);
+            result = platform::MakeFreshFolder(base.Path(), "work/unpack");
+        }
+        ASSERT_TRUE(result.Ok()) << result.error;
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(base / "work/unpack")));
+        EXPECT_TRUE(fs::is_empty(base / "work/unpack"));
+        EXPECT_EQ(ModeOf(base / "work/unpack"), 0755u);
+        EXPECT_EQ(ReadFile(base / "outside/keep.txt"), "keep");
+    }
+}
+
+// A partial file is gone on with only when it is a plain file of ours with one name that nobody else may
+// write; a new one is always a file made by the call, whatever stood at its name.
+TEST(OwnFilesTest, APartialFileIsAppendedToOnlyWhenOnlyWeCouldHaveWrittenIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const fs::path& file)> plant;
+        bool appended;
+    };
+    const std::vector<Case> cases = {
+        {"ours, 0644", [](const fs::path& file) { WriteFile(file, "part"); chmod(file.c_str(), 0644); }, true},
+        {"ours, 0666", [](const fs::path& file) { WriteFile(file, "part"); chmod(file.c_str(), 0666); }, false},
+        {"ours, 0664", [](const fs::path& file) { WriteFile(file, "part"); chmod(file.c_str(), 0664); }, false},
+        {"a symlink to a file of ours",
+         [](const fs::path& file) {
+             WriteFile(file.parent_path() / "target", "part");
+             fs::create_symlink(file.parent_path() / "target", file);
+         },
+         false},
+        {"a second name of a file",
+         [](const fs::path& file) {
+             WriteFile(file.parent_path() / "target", "part");
+             chmod((file.parent_path() / "target").c_str(), 0644);
+             fs::create_hard_link(file.parent_path() / "target", file);
+         },
+         false},
+        {"a FIFO", [](const fs::path& file) { mkfifo(file.c_str(), 0600); }, false},
+        {"missing", [](const fs::path&) {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const fs::path file = folder / "game.zip";
+        c.plant(file);
+        const int fd = platform::OpenOwnFileToAppend(file);
+        EXPECT_EQ(fd >= 0, c.appended);
+        if (fd >= 0)
+        {
+            ASSERT_EQ(write(fd, "+", 1), 1);
+            close(fd);
+            EXPECT_EQ(ReadFile(file), "part+");
+        }
+
+        // Afresh: a new file of ours in place of whatever stood there, nothing written where a link led.
+        const ScopedUmask mask(0);
+        const int fresh = platform::CreateFreshFile(file);
+        ASSERT_GE(fresh, 0);
+        ASSERT_EQ(write(fresh, "new", 3), 3);
+        close(fresh);
+        EXPECT_EQ(ReadFile(file), "new");
+        EXPECT_EQ(ModeOf(file), 0644u);
+        if (fs::exists(folder / "target"))
+        {
+            EXPECT_EQ(ReadFile(folder / "target"), "part");
+        }
+    }
+}
+
+TEST(OwnFilesTest, APartialFileOfAnotherUserIsNeverAppendedTo)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another user";
+    TempDir folder;
+    const fs::path file = folder / "game.zip";
+    WriteFile(file, "theirs");
+    chmod(file.c_str(), 0644);
+    ASSERT_EQ(chown(file.c_str(), kNobody, kNobody), 0);
+    EXPECT_EQ(platform::OpenOwnFileToAppend(file), -1);
+    const int fresh = platform::CreateFreshFile(file);
+    ASSERT_GE(fresh, 0);
+    close(fresh);
+    struct stat st{};
+    ASSERT_EQ(lstat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, geteuid());
+    EXPECT_EQ(fs::file_size(file), 0u);
+}
+
+} // namespace
