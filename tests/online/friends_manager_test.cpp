@@ -400,6 +400,9 @@ TEST_F(SocialTest, OlderRepliesThatComeLateAreDropped)
 // A text that is not taken stays in the window's input; one that is taken is emptied from it at once.
 TEST_F(SocialTest, TextsAreTakenOrLeftAndEmptyOnesSendNothing)
 {
+    // (one reply first: the back end's own threads are all there before the count is taken)
+    ASSERT_FALSE(client->GetAsync("/api/friends", "").get().empty());
+    backend.ClearRequests();
     const auto idle = ThreadCount();
     friends->SearchUsers("");                         // empty search
     EXPECT_FALSE(friends->SendChatMessage(""));       // no partner
