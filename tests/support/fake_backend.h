@@ -2,9 +2,10 @@
 //
 // Tests declare routes (method + path, or a prefix or a regular expression) with a fixed reply or a
 // handler that builds one per request, and read back a log of every request the server saw. Replies can
-// be delayed, answer "Range: bytes=N-" like a file server (or ignore it), stop after K body bytes while
-// announcing the full length (the client sees a partial transfer), or stream without a length. Unknown
-// paths get a 404 page with a body. "Expect: 100-continue" uploads are answered with "100 Continue".
+// be delayed or held until the test lets them go, answer "Range: bytes=N-" like a file server (or ignore
+// it), stop after K body bytes while announcing the full length (the client sees a partial transfer), or
+// stream without a length. Unknown paths get a 404 page with a body. "Expect: 100-continue" uploads are
+// answered with "100 Continue".
 //
 // Every member function is thread-safe; handlers run on the server's worker threads.
 #pragma once
