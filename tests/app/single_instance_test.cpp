@@ -27,6 +27,8 @@ using testing_support::TempDir;
 namespace {
 
 constexpr const char* kName = "Test_Instance_Mutex";
+// The wait of a request that the holder answers: only a bound for a failure, however loaded the machine.
+constexpr auto kAnswerBound = 20s;
 
 using Server = app_testing::InstanceServer;
 
@@ -86,7 +88,7 @@ TEST(SingleInstanceTest, StartsFindEachOtherWhateverTheirTmpdirXdgFoldersAndHome
 
     const platform::FolderResult secondFolder = platform::RuntimeFolder(shell);
     ASSERT_TRUE(secondFolder.Ok()) << secondFolder.error;
-    EXPECT_EQ(ContactRunningInstance(secondFolder.path, kName, InstanceRequest::Activate, 2000ms), InstanceContact::Done);
+    EXPECT_EQ(ContactRunningInstance(secondFolder.path, kName, InstanceRequest::Activate, kAnswerBound), InstanceContact::Done);
     InstanceLock second;
     EXPECT_EQ(second.Acquire(secondFolder.path, kName), InstanceLock::AcquireResult::HeldElsewhere);
     EXPECT_EQ(server.Stop(), std::vector<InstanceRequest>{InstanceRequest::Activate});
@@ -100,8 +102,8 @@ TEST(SingleInstanceTest, RequestsReachTheHolderAndAreAnswered)
     std::vector<InstanceRequest> seen;
     {
         Server server(lock, true);
-        EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, InstanceRequest::Show, 2000ms), InstanceContact::Done);
-        EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, InstanceRequest::Activate, 2000ms), InstanceContact::Done);
+        EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, InstanceRequest::Show, kAnswerBound), InstanceContact::Done);
+        EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, InstanceRequest::Activate, kAnswerBound), InstanceContact::Done);
         seen = server.Stop();
     }
     EXPECT_EQ(seen, (std::vector<InstanceRequest>{InstanceRequest::Show, InstanceRequest::Activate}));
@@ -156,7 +158,7 @@ TEST(SingleInstanceTest, ALockOfADeadProcessIsFreeAndItsSocketIsReplaced)
     EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, InstanceRequest::Show, 100ms), InstanceContact::NotRunning);
     ASSERT_EQ(mine.Acquire(dir.Path(), kName), InstanceLock::AcquireResult::Acquired);
     Server server(mine, true);
-    EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, InstanceRequest::Show, 2000ms), InstanceContact::Done);
+    EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, InstanceRequest::Show, kAnswerBound), InstanceContact::Done);
 }
 
 TEST(SingleInstanceTest, GarbageAndSilentPeersDoNotDisturbTheHolder)
@@ -179,7 +181,7 @@ TEST(SingleInstanceTest, GarbageAndSilentPeersDoNotDisturbTheHolder)
     close(garbage);
     // A real request still gets through while the silent peer waits.
     Server server(lock, true);
-    EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, InstanceRequest::Show, 2000ms), InstanceContact::Done);
+    EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, InstanceRequest::Show, kAnswerBound), InstanceContact::Done);
     close(silent);
 }
 
@@ -206,7 +208,7 @@ TEST(SingleInstanceTest, AHolderOnItsWayOutAnswersThatItIsEnding)
     EXPECT_EQ(answer, 'e');
     close(early);
     for (const InstanceRequest request : {InstanceRequest::Show, InstanceRequest::Activate})
-        EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, request, 2000ms), InstanceContact::Ending);
+        EXPECT_EQ(ContactRunningInstance(dir.Path(), kName, request, kAnswerBound), InstanceContact::Ending);
     lock.ServeRequests(perform);
     EXPECT_EQ(performed, 0);
     EXPECT_TRUE(lock.IsHeld());

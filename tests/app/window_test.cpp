@@ -437,7 +437,7 @@ TEST_F(SignedInLauncherTest, ALaunchLinkReachesTheRunningLauncherWithinAFrame)
 {
     ASSERT_NE(Start(), 0u);
     EXPECT_EQ(RunLauncher(sandbox, {"kzl://launch/999"}, 10s), 0);
-    EXPECT_TRUE(WaitForLogLine(sandbox.Log(), "[WARN]  DEBUG: appid 999 not installed", 1s));
+    EXPECT_TRUE(WaitForLogLine(sandbox.Log(), "[WARN]  DEBUG: appid 999 not installed", 10s));
     const std::string log = ReadFile(sandbox.Log());
     EXPECT_NE(log.find("[INFO]  DEBUG: read appid=999 from pending file"), std::string::npos);
     EXPECT_FALSE(fs::exists(sandbox.Launcher() / "appcache/pending_launch.txt"));
@@ -536,7 +536,8 @@ TEST(DemoScriptTest, LeavesTheHomeAsItWasAndEndsNormallyOnCtrlC)
     }
     setpgid(pid, pid);  // (whichever runs first)
     const bool started = WaitForLogLine(build / "demo/kzlsystem/halvane_debug.cstlog", "Initialization complete", 60s);
-    std::this_thread::sleep_for(500ms);  // (a few frames and the first requests)
+    // (the end comes once the launcher runs its frames and has talked to the back end)
+    const bool talked = started && WaitForLogLine(build / "demo-backend.log", "GET /api/profile -> 200", 30s);
     kill(-pid, SIGINT);
     int status = -1;
     const auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -550,6 +551,7 @@ TEST(DemoScriptTest, LeavesTheHomeAsItWasAndEndsNormallyOnCtrlC)
     }
     const std::string terminal = ReadFile(terminalFile);
     ASSERT_TRUE(started) << terminal;
+    EXPECT_TRUE(talked) << ReadFile(build / "demo-backend.log");
 
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << terminal;
     EXPECT_FALSE(groupLeft) << "a process of the demo outlived it";
@@ -990,7 +992,8 @@ TEST_F(AppCoreWindowTest, ShowRequestsOfOtherProcessesAreServedByTheFrame)
     app->SetLowPowerMode(true);
     Frames(2);
     auto contact = std::async(std::launch::async, [this] {
-        return platform::ContactRunningInstance(sandbox.Runtime(), kInstanceLockName, platform::InstanceRequest::Show, 3s);
+        // (a failure bound: the frames below answer at once, however slowly a loaded machine draws them)
+        return platform::ContactRunningInstance(sandbox.Runtime(), kInstanceLockName, platform::InstanceRequest::Show, 20s);
     });
     while (contact.wait_for(0ms) != std::future_status::ready)
         Frames(1);

@@ -76,7 +76,8 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         for (;;)
         {
-            platform::PipeConnectResult result = platform::ConnectMessagePipe(path, 2000ms);
+            // (a wait for the server to take it: only a bound for a failure, however loaded the machine)
+            platform::PipeConnectResult result = platform::ConnectMessagePipe(path, 10s);
             if (result.status == platform::PipeConnectStatus::Connected)
                 return result.pipe;
             if (result.status != platform::PipeConnectStatus::NotListening || std::chrono::steady_clock::now() > deadline)

@@ -27,9 +27,9 @@
 namespace pipe_test {
 
 // The next message on `pipe`, or nullopt when nothing arrives within `timeoutMs` (so a broken test fails
-// instead of hanging).
+// instead of hanging; the default is only that bound, long enough for a loaded machine).
 inline std::optional<platform::PipeReceiveStatus> ReceiveWithin(platform::MessagePipe pipe, std::string& message,
-                                                                int timeoutMs = 3000)
+                                                                int timeoutMs = 20000)
 {
     pollfd entry{pipe.fd, POLLIN, 0};
     if (poll(&entry, 1, timeoutMs) <= 0)
@@ -62,9 +62,10 @@ inline bool SendUnchecked(platform::MessagePipe pipe, const std::string& bytes)
     return send(pipe.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
 }
 
-// The next client of `listener`; gives up (and the pipe stays closed) when none comes within `timeoutMs`.
+// The next client of `listener`; gives up (and the pipe stays closed) when none comes within `timeoutMs`
+// (the default only bounds a failure).
 inline platform::PipeAcceptStatus AcceptWithin(platform::MessagePipeListener& listener, platform::MessagePipe& pipe,
-                                               int timeoutMs = 3000)
+                                               int timeoutMs = 20000)
 {
     platform::PipeInterrupt timeout;
     std::mutex mutex;
@@ -99,11 +100,11 @@ public:
             m_changed.notify_all();
         };
     }
-    // Waits until `report` has been seen (or a few seconds pass) and returns everything so far.
+    // Waits until `report` has been seen (or, failing, twenty seconds pass) and returns everything so far.
     std::vector<Report> WaitFor(Report report)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(5),
+        m_changed.wait_for(lock, std::chrono::seconds(20),
                            [&] { return std::find(m_reports.begin(), m_reports.end(), report) != m_reports.end(); });
         return m_reports;
     }

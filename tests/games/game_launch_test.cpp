@@ -271,13 +271,14 @@ TEST_F(GameLaunchTest, StopEndsALaunchScriptTogetherWithTheGameItStartedAndNothi
 
 TEST_F(GameLaunchTest, ShutDownWithAGameRunningReturnsAndLeavesItRunning)
 {
-    const fs::path program = AddSleepingGame(1, "30");
+    const fs::path program = AddSleepingGame(1, "120");
     games->ScanGames();
     ASSERT_TRUE(games->LaunchGame(IndexOf(1)));
     clock += 1999;
     const auto before = std::chrono::steady_clock::now();
     games->Shutdown();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    // (only a bound for a shut-down that waits for the game: that one would take the game's two minutes)
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 60s);
     EXPECT_EQ(games->GetPlayTime(1), 1u);
     EXPECT_EQ(StatsFilePlayTime()[1], 1u);
     EXPECT_FALSE(games->LaunchGame(IndexOf(1)));

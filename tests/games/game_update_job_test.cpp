@@ -169,15 +169,16 @@ TEST_F(GameUpdateJobTest, WithoutANetworkTheJobFailsBeforeAskingTheLibrary)
 
 TEST_F(GameUpdateJobTest, ASecondStartWhileOneRunsIsRefused)
 {
-    testing_support::FakeRoute slow;
-    slow.path = kPackagePath;
-    slow.reply = testing_support::FileReply(ReadFile(temp / "update.zip"));
-    slow.delay = std::chrono::milliseconds(300);
-    backend.SetRoute(slow);
+    testing_support::FakeRoute held;  // (the package comes once the second start has been refused)
+    held.path = kPackagePath;
+    held.reply = testing_support::FileReply(ReadFile(temp / "update.zip"));
+    held.held = true;
+    backend.SetRoute(held);
     job->StartUpdate(kAppid, kCopy, kPackagePath, "2.0");
     EXPECT_TRUE(job->IsUpdateInProgress());
     job->StartUpdate(kAppid, kCopy, kPackagePath, "2.0");
     EXPECT_TRUE(Logged("Update already in progress for appid=42"));
+    backend.ReleaseHeldReplies();
     ASSERT_TRUE(WaitUntil([&] { return !job->IsUpdateInProgress(); }));
     EXPECT_EQ(backend.RequestsTo("GET", kPackagePath).size(), 1u);
     EXPECT_EQ(library.updated, std::vector<int>{kAppid});

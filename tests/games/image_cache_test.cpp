@@ -250,16 +250,19 @@ TEST_F(ImageCacheTest, AFailedImageIsTriedAgainAfterADelayThatGrowsToAFewMinutes
 TEST_F(ImageCacheTest, ASlowImageIsShownOnceItAnswers)
 {
     const std::string header = ReadFile(testing_support::DemoImagePath(catalogue, 1001, "header"));
-    testing_support::FakeRoute slow;
+    testing_support::FakeRoute slow;  // (held until the download has given up on it)
     slow.path = "/api/games/1001/icons/header";
     slow.reply = testing_support::FileReply(header);
-    slow.delay = std::chrono::milliseconds(3500);  // (libcurl checks the speed about once a second)
+    slow.held = true;
     backend.SetRoute(slow);
     client()->SetImageStallLimits(StallLimits{1, 1, 1});  // (a second of silence instead of ten)
     cache.SetNetworkClient(client());
     EXPECT_EQ(Loaded(1001, "header"), 0u);
     EXPECT_TRUE(cache.IsRecentlyFailed("1001|header"));
+    backend.ReleaseHeldReplies();
 
+    // (the retry's reply comes at once, but a loaded machine may take more than a second to send it)
+    client()->SetImageStallLimits(kImageStallLimits);
     backend.SetRoute("GET", "/api/games/1001/icons/header", testing_support::FileReply(header));
     const size_t tried = ImageRequests(1001, "header");
     now += kImageRetryFirstDelay;

@@ -151,16 +151,17 @@ TEST_F(PlayTimeSyncTest, FailuresLeaveTheirTextAndChangeNothing)
 TEST_F(PlayTimeSyncTest, ASyncStartedWhileOneRunsIsDropped)
 {
     Start({{1, 100}});
-    FakeRoute slow;
-    slow.path = "/api/user/stats";
-    slow.reply = JsonReply(R"({"stats":{"1":300}})");
-    slow.delay = 300ms;
-    backend.SetRoute(slow);
+    FakeRoute held;  // (the reply comes once the later syncs have been dropped)
+    held.path = "/api/user/stats";
+    held.reply = JsonReply(R"({"stats":{"1":300}})");
+    held.held = true;
+    backend.SetRoute(held);
     games->FetchUserStatsAsync();
     EXPECT_TRUE(games->IsStatsSyncing());
     EXPECT_FALSE(games->IsStatsSynced());
     games->FetchUserStatsAsync();
     games->UploadUserStatsAsync();
+    backend.ReleaseHeldReplies();
     ASSERT_TRUE(WaitUntil([&] { return !games->IsStatsSyncing(); }));
     EXPECT_TRUE(games->IsStatsSynced());
     EXPECT_EQ(backend.RequestCount(), 1u);

@@ -199,14 +199,20 @@ TEST_F(UserSettingsTest, DownloadHandsTheReplyOverWithoutWritingIt)
 
 TEST_F(UserSettingsTest, LateReplyAppliesNothingAndStopEndsTheWait)
 {
-    ServeJson("/api/user/data/settings", R"({"theme":9})", 200, 400ms);
+    testing_support::FakeRoute late;  // (held until the download has stopped waiting for it)
+    late.path = "/api/user/data/settings";
+    late.reply = testing_support::JsonReply(R"({"theme":9})");
+    late.held = true;
+    backend.SetRoute(late);
     UserSettingsTimings timings;
     timings.downloadWait = 50ms;
     UserSettingsService settings(client.get(), config.get(), [] { return std::string("T-123"); }, timings);
     settings.LoadUserSettings();
     ASSERT_TRUE(WaitUntil([&] { return !settings.IsLoading(); }));
     EXPECT_FALSE(settings.TakeArrivedSettings());
-    settings.Stop();
+    backend.ReleaseHeldReplies();
+    settings.Stop();  // (joins the worker, which has the late reply by then)
+    EXPECT_FALSE(settings.TakeArrivedSettings());
     settings.LoadUserSettings();  // (stopped: refused)
     EXPECT_FALSE(settings.IsLoading());
 }

@@ -281,10 +281,15 @@ TEST_F(AccountServiceTest, ServerDownKeepsTheUserSignedIn)
 
 TEST_F(AccountServiceTest, LateReplyKeepsTheUserSignedInAndWaitsBeforeTheNextTry)
 {
-    ServeProfile(R"({"username":"u"})", 200, 20s);
+    // (held: the first reply comes only after the service has given up on it, however slow the machine)
+    testing_support::FakeRoute late;
+    late.path = "/api/profile";
+    late.reply = testing_support::JsonReply(R"({"username":"u"})");
+    late.held = true;
+    backend.SetRoute(late);
     std::atomic<std::int64_t> nowMs{0};  // (the retry gap's clock, moved by the test)
     AccountTimings timings;
-    timings.profileWait = 1000ms;
+    timings.profileWait = 3s;  // (the retry's reply must come within it)
     timings.retryGap = 1500ms;
     timings.clock = [&nowMs] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(nowMs.load())); };
     AccountService account(client.get(), config.get(), {}, timings);
@@ -292,6 +297,8 @@ TEST_F(AccountServiceTest, LateReplyKeepsTheUserSignedInAndWaitsBeforeTheNextTry
     EXPECT_TRUE(account.HasProfileError());
     EXPECT_TRUE(account.HasToken());
     EXPECT_EQ(UserFile()["token"], "T-123");
+    // (the service may give up before its request has even reached the back end)
+    ASSERT_TRUE(backend.WaitForRequests(1, 10s));
 
     // Within the gap, to its last millisecond, a load is refused at once, on the caller's thread.
     for (const std::int64_t at : {0, 1499})
@@ -308,7 +315,7 @@ TEST_F(AccountServiceTest, LateReplyKeepsTheUserSignedInAndWaitsBeforeTheNextTry
     LoadAndWait(account);
     EXPECT_TRUE(account.IsProfileLoaded());
     EXPECT_FALSE(account.HasProfileError());
-    backend.Stop();  // (answers the first, still held request, which the service waits for when it goes)
+    backend.ReleaseHeldReplies();  // (the first request, which the service waits for when it goes)
 }
 
 //-----------------------------------------------------------------------------------------------------------
@@ -385,10 +392,15 @@ TEST_F(AccountServiceTest, RefreshDropsOwnershipUntilTheReloadEnds)
     LoadAndWait(account);
     ASSERT_TRUE(account.OwnsGame(1));
 
-    ServeProfile(R"({"username":"u","library":[{"appid":1},{"appid":2},{"appid":3}]})", 200, 300ms);
+    testing_support::FakeRoute reload;  // (held until the test has looked at the service meanwhile)
+    reload.path = "/api/profile";
+    reload.reply = testing_support::JsonReply(R"({"username":"u","library":[{"appid":1},{"appid":2},{"appid":3}]})");
+    reload.held = true;
+    backend.SetRoute(reload);
     account.RefreshProfile();
     EXPECT_FALSE(account.OwnsGame(1));
     EXPECT_EQ(Appids(account.GetLibraryGames()), (std::vector<int>{1, 2}));
+    backend.ReleaseHeldReplies();
     ASSERT_TRUE(WaitUntil([&] { return account.IsProfileLoaded(); }));
     EXPECT_TRUE(account.OwnsGame(3));
     EXPECT_NE(LogText().find("RefreshProfile called"), std::string::npos);

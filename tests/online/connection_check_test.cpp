@@ -20,13 +20,17 @@ namespace {
 
 using namespace online_test;
 
+// The start-up check's wait: it only bounds a failure, so it is long enough for any reply on a loaded
+// machine; a test that wants it to run out holds the reply and makes the wait short.
+constexpr auto kStartupWait = 30s;
+
 class ConnectionCheckTest : public OnlineTest
 {
 protected:
     void SetUp() override
     {
         OnlineTest::SetUp();
-        timings.startupWait = 1500ms;
+        timings.startupWait = kStartupWait;
         timings.interval = 30ms;
         timings.offlineInterval = 600s;
     }
@@ -56,9 +60,14 @@ protected:
         config.reset();
     }
 
-    void ServeVersion(const std::string& body, std::chrono::milliseconds delay = 0ms, int status = 200)
+    // Answers the start-up check's request; a held reply waits for backend.ReleaseHeldReplies.
+    void ServeVersion(const std::string& body, int status = 200, bool held = false)
     {
-        ServeJson("/api/launcher/version", body, status, delay);
+        testing_support::FakeRoute route;
+        route.path = "/api/launcher/version";
+        route.reply = testing_support::JsonReply(body, status);
+        route.held = held;
+        backend.SetRoute(route);
     }
 
     // A wait the checker chose after a ping, with the pings answered and refused by then.
@@ -133,35 +142,41 @@ TEST_F(ConnectionCheckTest, StartupOutcomeTable)
     {
         const char* name;
         std::string versionReply;  // "-": the server is down
-        std::chrono::milliseconds delay;
+        bool late;                 // the reply is held until the check has stopped waiting for it
         const char* status;
         bool failed;
         int httpStatus = 200;
     };
     const Case cases[] = {
-        {"answer", R"({"url":"/pkg/l.zip","version":"1.9.0"})", 0ms, kConnectionStatusConnected, false},
-        {"a page of the back end still counts as an answer", "<html>not found</html>", 0ms, kConnectionStatusConnected,
-         false, 404},
-        {"a gateway's error page is no answer", "<html>502 Bad Gateway</html>", 0ms, kConnectionStatusNetworkError, true, 502},
-        {"an overloaded server's reply is no answer", R"({"error":"busy"})", 0ms, kConnectionStatusNetworkError, true, 503},
-        {"empty answer", "", 0ms, kConnectionStatusNetworkError, true},
-        {"server down", "-", 0ms, kConnectionStatusNetworkError, true},
-        {"answer after the wait", R"({"version":"1.9.0"})", 20s, kConnectionStatusNoReply, true},
+        {"answer", R"({"url":"/pkg/l.zip","version":"1.9.0"})", false, kConnectionStatusConnected, false},
+        {"a page of the back end still counts as an answer", "<html>not found</html>", false,
+         kConnectionStatusConnected, false, 404},
+        {"a gateway's error page is no answer", "<html>502 Bad Gateway</html>", false, kConnectionStatusNetworkError,
+         true, 502},
+        {"an overloaded server's reply is no answer", R"({"error":"busy"})", false, kConnectionStatusNetworkError,
+         true, 503},
+        {"empty answer", "", false, kConnectionStatusNetworkError, true},
+        {"server down", "-", false, kConnectionStatusNetworkError, true},
+        {"answer after the wait", R"({"version":"1.9.0"})", true, kConnectionStatusNoReply, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         backend.ClearRequests();
-        ServeVersion(c.versionReply, c.delay, c.httpStatus);
+        // (every reply is held: the check is seen connecting until the test lets it go)
+        ServeVersion(c.versionReply, c.httpStatus, /*held=*/true);
         NetworkClient down("127.0.0.1", ClosedPort());
+        timings.startupWait = c.late ? 50ms : kStartupWait;
         Build(c.versionReply == "-" ? &down : client.get(), "");
 
         check->StartServerConnection();
-        if (c.delay > 0ms)
+        // (a refused connection or a short wait may have ended the check already)
+        if (c.versionReply != "-" && !c.late)
         {
             EXPECT_TRUE(check->IsConnecting());
             EXPECT_TRUE(check->IsDialogShown());
             EXPECT_EQ(check->GetStatus(), kConnectionStatusConnecting);
+            backend.ReleaseHeldReplies();
         }
         ASSERT_TRUE(WaitUntil([&] { return !check->IsConnecting(); }));
         EXPECT_EQ(check->GetStatus(), c.status);
@@ -174,9 +189,8 @@ TEST_F(ConnectionCheckTest, StartupOutcomeTable)
             EXPECT_FALSE(check->IsDialogShown());
             EXPECT_TRUE(check->IsOffline());
         }
-        client->CancelTransfers();  // (the late answer need not be waited for)
+        backend.ReleaseHeldReplies();  // (the late answer, which the check drops)
         DropServices();
-        client = std::make_unique<NetworkClient>("127.0.0.1", backend.Port());
     }
 }
 
@@ -387,24 +401,23 @@ TEST_F(ConnectionCheckTest, AScreensChecksPingOnceAGapAndTheReturnBringsTheCatal
 // While the start-up check runs, its own outcome decides; once stopped, nothing changes any more.
 TEST_F(ConnectionCheckTest, AnAnswerLeavesTheStartupCheckAndAStoppedCheckAlone)
 {
-    ServeVersion(R"({"version":"1.9.0"})", 20s);
-    timings.startupWait = 100ms;
+    ServeVersion(R"({"error":"busy"})", 503, /*held=*/true);  // (held until another answer has come)
     timings.interval = 600s;
     Build(client.get(), "");
     check->StartServerConnection();
     check->NoteBackEndAnswered();
     EXPECT_TRUE(check->IsConnecting());
     EXPECT_EQ(check->GetStatus(), kConnectionStatusConnecting);
+    backend.ReleaseHeldReplies();
     ASSERT_TRUE(WaitUntil([&] { return !check->IsConnecting(); }));
-    EXPECT_EQ(check->GetStatus(), kConnectionStatusNoReply);
+    EXPECT_EQ(check->GetStatus(), kConnectionStatusNetworkError);
     check->GoOffline();
 
-    client->CancelTransfers();  // (the late answer need not be waited for)
     check->StopPeriodicConnectionCheck();
     check->NoteBackEndAnswered();
     EXPECT_TRUE(check->IsConnectionFailed());
     EXPECT_TRUE(check->IsOffline());
-    EXPECT_EQ(check->GetStatus(), kConnectionStatusNoReply);
+    EXPECT_EQ(check->GetStatus(), kConnectionStatusNetworkError);
     EXPECT_EQ(backend.RequestsTo("GET", "/api/games").size(), 0u);
 }
 
@@ -463,9 +476,8 @@ TEST_F(ConnectionCheckTest, TheNextIntervalFollowsThePingThatJustEnded)
 
 TEST_F(ConnectionCheckTest, StopDuringTheStartupWaitLeavesTheStateAlone)
 {
-    timings.startupWait = 5s;
     timings.interval = 600s;  // (no ping may change the status meanwhile)
-    ServeVersion(R"({"version":"1.9.0"})", 20s);
+    ServeVersion(R"({"version":"1.9.0"})", 200, /*held=*/true);
     Build(client.get(), "T-1");
     check->StartServerConnection();
     check->StartPeriodicConnectionCheck();

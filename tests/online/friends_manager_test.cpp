@@ -400,12 +400,17 @@ TEST_F(SocialTest, OlderRepliesThatComeLateAreDropped)
 // A text that is not taken stays in the window's input; one that is taken is emptied from it at once.
 TEST_F(SocialTest, TextsAreTakenOrLeftAndEmptyOnesSendNothing)
 {
+    // (one reply first: the back end's own threads are all there before the count is taken)
+    ASSERT_FALSE(client->GetAsync("/api/friends", "").get().empty());
+    backend.ClearRequests();
+    const auto idle = ThreadCount();
     friends->SearchUsers("");                         // empty search
     EXPECT_FALSE(friends->SendChatMessage(""));       // no partner
     friends->LoadConversation();                      // no partner
     EXPECT_FALSE(friends->PostProfileComment(""));    // no profile
     EXPECT_FALSE(friends->SendChatMessage("lost?"));  // still no partner: the input stays
-    std::this_thread::sleep_for(100ms);
+    // (once every thread started meanwhile has ended, whatever it would have sent is in the log)
+    ASSERT_TRUE(WaitUntil([&] { return ThreadCount() <= idle; }));
     EXPECT_EQ(backend.RequestCount(), 0u);
 
     friends->OpenChat(2, "a");

@@ -22,8 +22,9 @@ namespace online_test {
 
 using namespace std::chrono_literals;
 
-// Polls `condition` until it holds or `timeout` passes; the condition's last value.
-inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
+// Polls `condition` until it holds or `timeout` passes; the condition's last value. (The default only
+// bounds a failure: long enough for a loaded machine and a sanitizer build.)
+inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 30s)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!condition())

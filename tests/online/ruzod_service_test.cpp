@@ -29,9 +29,14 @@ protected:
         OnlineTest::TearDown();
     }
 
-    void ServeCatalogue(const std::string& body, std::chrono::milliseconds delay = 0ms)
+    // A held reply waits for backend.ReleaseHeldReplies.
+    void ServeCatalogue(const std::string& body, bool held = false)
     {
-        ServeJson("/api/games", body, 200, delay);
+        testing_support::FakeRoute route;
+        route.path = "/api/games";
+        route.reply = testing_support::JsonReply(body);
+        route.held = held;
+        backend.SetRoute(route);
     }
 
     void FetchAndWait()
@@ -53,9 +58,10 @@ constexpr const char* kCatalogue =
 
 TEST_F(RuzodServiceTest, CatalogueIsFetchedOnceAndKeptAsSent)
 {
-    ServeCatalogue(kCatalogue, 100ms);
+    ServeCatalogue(kCatalogue, /*held=*/true);  // (the fetches below all meet the running one)
     for (int i = 0; i < 100; ++i)
         store->FetchGames();
+    backend.ReleaseHeldReplies();
     ASSERT_TRUE(WaitUntil([&] { return store->IsLoaded(); }));
     ASSERT_TRUE(WaitUntil([&] { return !store->IsLoading(); }));
     for (int i = 0; i < 100; ++i)

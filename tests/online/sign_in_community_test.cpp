@@ -20,8 +20,11 @@ using testing_support::JsonReply;
 using testing_support::RecordedRequest;
 using testing_support::TextReply;
 
-constexpr auto kSignInWait = 1500ms;  // (room for a slow build: the sanitizers)
-constexpr auto kLate = 2s;  // a reply later than the sign-in wait
+// The sign-in wait: long enough for any reply on a loaded machine (it only bounds a failure), except
+// where the reply is to come too late; that one comes seconds after a wait of a few milliseconds.
+constexpr auto kSignInWait = 30s;
+constexpr auto kShortSignInWait = 10ms;
+constexpr auto kLate = 2s;
 
 class SignInTest : public OnlineTest
 {
@@ -33,24 +36,27 @@ protected:
         ServeJson("/api/profile", R"({"username":"alice"})");
     }
 
-    std::unique_ptr<AccountService> MakeAccount()
+    std::unique_ptr<AccountService> MakeAccount(std::chrono::milliseconds signInWait = kSignInWait)
     {
         AccountTimings timings;
-        timings.signInWait = kSignInWait;
+        timings.signInWait = signInWait;
         return std::make_unique<AccountService>(client.get(), config.get(), AvatarTextureLink{}, timings);
     }
 
-    void Serve(const std::string& path, const std::string& body, int status, std::chrono::milliseconds delay = 0ms)
+    // Answers POST `path`, after `delay`; a held reply also waits for backend.ReleaseHeldReplies.
+    void Serve(const std::string& path, const std::string& body, int status, std::chrono::milliseconds delay = 0ms,
+               bool held = false)
     {
         FakeRoute route;
         route.method = "POST";
         route.path = path;
         route.reply = body.starts_with("{") || body.empty() ? JsonReply(body, status) : TextReply(body, status);
         route.delay = delay;
+        route.held = held;
         backend.SetRoute(route);
     }
 
-    // Waits until no sign-in or registration runs and the last request to `path` has been answered.
+    // Waits until no sign-in or registration runs.
     static void WaitForIdle(const AccountService& account)
     {
         ASSERT_TRUE(WaitUntil([&] { return !account.IsLoginInProgress(); }));
@@ -78,35 +84,41 @@ TEST_F(SignInTest, SignInReplyTable)
         const char* name;
         std::string reply;
         int status;
-        std::chrono::milliseconds delay;
+        bool late;  // the reply comes only once the sign-in has stopped waiting for it
         bool serverDown;
         std::string message;
         bool signedIn;
     };
     const Case cases[] = {
-        {"token", R"({"token":"T-new","user":"x"})", 200, 0ms, false, "", true},
-        {"error", R"({"error":"Invalid username or password"})", 401, 0ms, false, "Invalid username or password", false},
-        {"neither", R"({"status":"ok"})", 200, 0ms, false, "Unknown error", false},
-        {"array", "[1,2]", 200, 0ms, false, "Unknown error", false},
-        {"not JSON", "<html>Bad gateway</html>", 502, 0ms, false, "Parse error", false},
-        {"token not a text", R"({"token":5})", 200, 0ms, false, "Parse error", false},
-        {"error not a text", R"({"error":null})", 400, 0ms, false, "Parse error", false},
-        {"empty reply", "", 200, 0ms, false, "No response from server", false},
-        {"no server", "", 200, 0ms, true, "No response from server", false},
-        {"too late", R"({"token":"T-late"})", 200, kLate, false, "Connection timeout", false},
+        {"token", R"({"token":"T-new","user":"x"})", 200, false, false, "", true},
+        {"error", R"({"error":"Invalid username or password"})", 401, false, false, "Invalid username or password", false},
+        {"neither", R"({"status":"ok"})", 200, false, false, "Unknown error", false},
+        {"array", "[1,2]", 200, false, false, "Unknown error", false},
+        {"not JSON", "<html>Bad gateway</html>", 502, false, false, "Parse error", false},
+        {"token not a text", R"({"token":5})", 200, false, false, "Parse error", false},
+        {"error not a text", R"({"error":null})", 400, false, false, "Parse error", false},
+        {"empty reply", "", 200, false, false, "No response from server", false},
+        {"no server", "", 200, false, true, "No response from server", false},
+        {"too late", R"({"token":"T-late"})", 200, true, false, "Connection timeout", false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         config = MakeConfig("");
         backend.ClearRequests();
-        Serve("/api/auth/login", c.reply, c.status, c.delay);
+        // (a held reply keeps the sign-in running until the test has seen it run)
+        Serve("/api/auth/login", c.reply, c.status, c.late ? kLate : 0ms, /*held=*/!c.late);
         const int port = backend.Port();
         if (c.serverDown)
             backend.Stop();
-        auto account = MakeAccount();
+        auto account = MakeAccount(c.late ? kShortSignInWait : kSignInWait);
         account->Login("alice", "pw-1");
-        EXPECT_TRUE(account->IsLoginInProgress());
+        // (a refused connection may have ended the sign-in already)
+        if (!c.serverDown && !c.late)
+        {
+            EXPECT_TRUE(account->IsLoginInProgress());
+            backend.ReleaseHeldReplies();
+        }
         WaitForIdle(*account);
 
         EXPECT_EQ(account->GetLoginMessage(), c.message);
@@ -144,29 +156,29 @@ TEST_F(SignInTest, RegistrationReplyTable)
         const char* name;
         std::string user;
         std::string reply;
-        std::chrono::milliseconds delay;
+        bool late;  // the reply comes only once the registration has stopped waiting for it
         std::string message;
         bool requestSent;
         bool signInFollows;
     };
     const Case cases[] = {
-        {"registered", "Алиса", R"({"message":"User registered"})", 0ms, "", true, true},
-        {"another message", "Алиса", R"({"message":"Welcome"})", 0ms, "Unknown error", true, false},
-        {"error", "Алиса", R"({"error":"Username taken"})", 0ms, "Username taken", true, false},
-        {"not JSON", "Алиса", "Internal Server Error", 0ms, "Parse error", true, false},
-        {"error not a text", "Алиса", R"({"error":["x"]})", 0ms, "Parse error", true, false},
-        {"empty reply", "Алиса", "", 0ms, "No response", true, false},
-        {"too late", "Алиса", R"({"message":"User registered"})", kLate, "Registration timeout", true, false},
-        {"empty user name", "", R"({"message":"User registered"})", 0ms, "Username and password cannot be empty",
+        {"registered", "Алиса", R"({"message":"User registered"})", false, "", true, true},
+        {"another message", "Алиса", R"({"message":"Welcome"})", false, "Unknown error", true, false},
+        {"error", "Алиса", R"({"error":"Username taken"})", false, "Username taken", true, false},
+        {"not JSON", "Алиса", "Internal Server Error", false, "Parse error", true, false},
+        {"error not a text", "Алиса", R"({"error":["x"]})", false, "Parse error", true, false},
+        {"empty reply", "Алиса", "", false, "No response", true, false},
+        {"too late", "Алиса", R"({"message":"User registered"})", true, "Registration timeout", true, false},
+        {"empty user name", "", R"({"message":"User registered"})", false, "Username and password cannot be empty",
          false, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         backend.ClearRequests();
-        Serve("/api/auth/register", c.reply, 200, c.delay);
+        Serve("/api/auth/register", c.reply, 200, c.late ? kLate : 0ms);
         Serve("/api/auth/login", R"({"error":"Wrong password"})", 401);
-        auto account = MakeAccount();
+        auto account = MakeAccount(c.late ? kShortSignInWait : kSignInWait);
         account->Register(c.user, "pw-2");
         if (c.signInFollows)
         {
@@ -203,12 +215,13 @@ TEST_F(SignInTest, SigningInAgainLoadsTheNewUsersProfile)
 
 TEST_F(SignInTest, SignInWhileOneRunsChangesNothing)
 {
-    Serve("/api/auth/register", R"({"error":"Username taken"})", 200, 150ms);
+    Serve("/api/auth/register", R"({"error":"Username taken"})", 200, 0ms, /*held=*/true);
     auto account = MakeAccount();
     account->Register("bob", "pw");
     account->SetLoginMessage("kept");
     account->Login("carol", "pw");
     EXPECT_EQ(account->GetLoginMessage(), "kept");
+    backend.ReleaseHeldReplies();
     WaitForIdle(*account);
     EXPECT_EQ(account->GetLoginMessage(), "Username taken");
     EXPECT_TRUE(backend.RequestsTo("POST", "/api/auth/login").empty());

@@ -48,8 +48,9 @@ protected:
         return {{"user_id", id}, {"username", name}, {"avatar_url", ""}, {"status", "accepted"}};
     }
 
-    // The routes; `friendsDelay` holds back the friends list's replies.
-    void ServeSocialState(std::chrono::milliseconds friendsDelay = 0ms)
+    // The routes; `friendsDelay` holds back the friends list's replies, and `friendsHeld` keeps them back
+    // until backend.ReleaseHeldReplies.
+    void ServeSocialState(std::chrono::milliseconds friendsDelay = 0ms, bool friendsHeld = false)
     {
         using testing_support::FakeRoute;
         using testing_support::JsonReply;
@@ -80,8 +81,10 @@ protected:
         route.path = "/api/friends";
         route.handler = list(&SocialState::friends);
         route.delay = friendsDelay;
+        route.held = friendsHeld;
         backend.SetRoute(route);
         route.delay = 0ms;
+        route.held = false;
         route.path = "/api/friends/requests";
         route.handler = list(&SocialState::requests);
         backend.SetRoute(route);

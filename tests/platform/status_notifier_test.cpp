@@ -56,7 +56,8 @@ TEST(StatusNotifierTest, AHostIsThereWhileTheWatcherOwnsItsName)
     ASSERT_TRUE(dbus_bus_register(watcher, &error)) << error.message;
     EXPECT_EQ(dbus_bus_request_name(watcher, "org.kde.StatusNotifierWatcher", DBUS_NAME_FLAG_DO_NOT_QUEUE, &error),
               DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER);
-    EXPECT_EQ(platform::QueryTrayHost(address, 100ms), TrayHostState::HostPresent);
+    // (the watcher's silence costs the whole wait, which is also the bus's time to answer on a loaded machine)
+    EXPECT_EQ(platform::QueryTrayHost(address, 1s), TrayHostState::HostPresent);
 
     // The panel goes away.
     dbus_connection_close(watcher);

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -173,6 +174,7 @@ struct FakeBackend::State
     {
         FakeRoute route;
         std::shared_ptr<const regex_t> expression;  // compiled once for PathMatch::Regex
+        std::uint64_t releasesAtSet = 0;  // a held route holds its replies until the next release
     };
 
     mutable std::mutex routesMutex;  // routes, notFound, accessLog
@@ -184,9 +186,10 @@ struct FakeBackend::State
     mutable std::condition_variable logChanged;
     std::vector<RecordedRequest> log;
 
-    std::mutex stopMutex;
+    std::mutex stopMutex;  // stopping, releases
     std::condition_variable stopSignal;
     bool stopping = false;
+    std::uint64_t releases = 0;  // calls of ReleaseHeldReplies so far
 
     std::mutex lifeMutex;  // Start and Stop
     std::unique_ptr<httplib::Server> server;
@@ -195,9 +198,11 @@ struct FakeBackend::State
     std::atomic<bool> tls{false};
 
     static bool PathMatches(const StoredRoute& stored, const std::string& path);
-    std::optional<FakeRoute> FindRoute(const RecordedRequest& rec) const;
+    std::optional<StoredRoute> FindRoute(const RecordedRequest& rec) const;
     void Answer(const httplib::Request& req, httplib::Response& res);
     void WaitUnlessStopping(std::chrono::milliseconds delay);
+    std::uint64_t Releases();
+    void HoldUntilReleased(std::uint64_t releasesAtSet);
 };
 
 namespace {
@@ -239,7 +244,7 @@ bool FakeBackend::State::PathMatches(const StoredRoute& stored, const std::strin
     return false;
 }
 
-std::optional<FakeRoute> FakeBackend::State::FindRoute(const RecordedRequest& rec) const
+std::optional<FakeBackend::State::StoredRoute> FakeBackend::State::FindRoute(const RecordedRequest& rec) const
 {
     std::lock_guard lock(routesMutex);
     const StoredRoute* best = nullptr;
@@ -250,12 +255,12 @@ std::optional<FakeRoute> FakeBackend::State::FindRoute(const RecordedRequest& re
         if (!PathMatches(stored, rec.path))
             continue;
         if (stored.route.match == PathMatch::Exact)
-            return stored.route;
+            return stored;
         if (!best)
             best = &stored;
     }
     if (best)
-        return best->route;
+        return *best;
     return std::nullopt;
 }
 
@@ -265,6 +270,7 @@ void FakeBackend::SetRoute(FakeRoute route)
     if (route.match == PathMatch::Regex)
         stored.expression = CompileWholePathExpression(route.path);
     stored.route = std::move(route);
+    stored.releasesAtSet = m_state->Releases();
     std::lock_guard lock(m_state->routesMutex);
     auto& routes = m_state->routes;
     const FakeRoute& r = stored.route;
@@ -503,6 +509,19 @@ void FakeBackend::State::WaitUnlessStopping(std::chrono::milliseconds delay)
     stopSignal.wait_for(lock, delay, [this] { return stopping; });
 }
 
+std::uint64_t FakeBackend::State::Releases()
+{
+    std::lock_guard lock(stopMutex);
+    return releases;
+}
+
+void FakeBackend::State::HoldUntilReleased(std::uint64_t releasesAtSet)
+{
+    constexpr auto kLongestHold = std::chrono::minutes(1);
+    std::unique_lock lock(stopMutex);
+    stopSignal.wait_for(lock, kLongestHold, [&] { return stopping || releases != releasesAtSet; });
+}
+
 void FakeBackend::State::Answer(const httplib::Request& req, httplib::Response& res)
 {
     RecordedRequest rec = Record(req);
@@ -516,10 +535,13 @@ void FakeBackend::State::Answer(const httplib::Request& req, httplib::Response& 
     logChanged.notify_all();
 
     FakeReply reply;
-    if (std::optional<FakeRoute> route = FindRoute(rec))
+    if (std::optional<StoredRoute> stored = FindRoute(rec))
     {
+        FakeRoute* route = &stored->route;
         if (route->delay.count() > 0)
             WaitUnlessStopping(route->delay);
+        if (route->held)
+            HoldUntilReleased(stored->releasesAtSet);
         try
         {
             reply = route->handler ? route->handler(rec) : std::move(route->reply);
@@ -695,6 +717,15 @@ bool FakeBackend::WaitForRequests(std::size_t count, std::chrono::milliseconds t
 {
     std::unique_lock lock(m_state->logMutex);
     return m_state->logChanged.wait_for(lock, timeout, [&] { return m_state->log.size() >= count; });
+}
+
+void FakeBackend::ReleaseHeldReplies()
+{
+    {
+        std::lock_guard lock(m_state->stopMutex);
+        ++m_state->releases;
+    }
+    m_state->stopSignal.notify_all();
 }
 
 } // namespace testing_support

@@ -2,9 +2,10 @@
 //
 // Tests declare routes (method + path, or a prefix or a regular expression) with a fixed reply or a
 // handler that builds one per request, and read back a log of every request the server saw. Replies can
-// be delayed, answer "Range: bytes=N-" like a file server (or ignore it), stop after K body bytes while
-// announcing the full length (the client sees a partial transfer), or stream without a length. Unknown
-// paths get a 404 page with a body. "Expect: 100-continue" uploads are answered with "100 Continue".
+// be delayed or held until the test lets them go, answer "Range: bytes=N-" like a file server (or ignore
+// it), stop after K body bytes while announcing the full length (the client sees a partial transfer), or
+// stream without a length. Unknown paths get a 404 page with a body. "Expect: 100-continue" uploads are
+// answered with "100 Continue".
 //
 // Every member function is thread-safe; handlers run on the server's worker threads.
 #pragma once
@@ -94,6 +95,11 @@ struct FakeRoute
     FakeReply reply;             // the answer when `handler` is empty
     FakeHandler handler;         // builds the answer per request (may throw: the client then gets a 500)
     std::chrono::milliseconds delay{0};  // wait before answering; Stop cuts the wait short
+    // Holds each reply (after `delay`) until the first FakeBackend::ReleaseHeldReplies after SetRoute, or
+    // Stop, so a test can look at the client while it waits for the answer, however slow the machine. The
+    // request is in the log before it is held. (A minute at most: a test that fails before its release
+    // does not hang.)
+    bool held = false;
 };
 
 class FakeBackend
@@ -139,6 +145,10 @@ public:
     void ClearRequests();
     // Waits until the log holds at least `count` requests; false when `timeout` passed first.
     bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
+
+    // Ends the hold of every held route set so far, for the requests that came and those still to come;
+    // a route set again with `held` holds until the next release.
+    void ReleaseHeldReplies();
 
     // Called on the server's thread after each reply is chosen, with the request and the status sent.
     // For the standalone program's console; tests read the log instead.

@@ -336,6 +336,32 @@ TEST_F(FakeBackendTest, StopEndsAPendingDelay)
     EXPECT_EQ(backend.Port(), 0);
 }
 
+// A held route's replies wait for the next release, which may come before its request does; after it
+// the route answers at once, until it is set again with the hold. Stop lets every held reply go.
+TEST_F(FakeBackendTest, HeldRepliesWaitForTheNextRelease)
+{
+    FakeRoute held = MakeRoute("GET", "/held", PathMatch::Exact, TextReply("now"));
+    held.held = true;
+    backend.SetRoute(held);
+    auto first = std::async(std::launch::async, [&] { return Fetch(Url("/held")); });
+    ASSERT_TRUE(backend.WaitForRequests(1, 10s));
+    EXPECT_EQ(first.wait_for(300ms), std::future_status::timeout);  // (only a release or a stop ends it)
+    backend.ReleaseHeldReplies();
+    EXPECT_EQ(first.get().body, "now");
+    EXPECT_EQ(Fetch(Url("/held")).body, "now");
+
+    backend.SetRoute(held);
+    backend.ReleaseHeldReplies();
+    EXPECT_EQ(Fetch(Url("/held")).body, "now");
+
+    backend.SetRoute(held);
+    auto last = std::async(std::launch::async, [&] { return Fetch(Url("/held")); });
+    ASSERT_TRUE(backend.WaitForRequests(4, 10s));
+    EXPECT_EQ(last.wait_for(300ms), std::future_status::timeout);
+    backend.Stop();
+    ASSERT_EQ(last.wait_for(30s), std::future_status::ready);
+}
+
 TEST(FakeBackendLifecycle, RestartsAndRunsBesideAnotherInstance)
 {
     FakeBackend first;

@@ -184,7 +184,7 @@ protected:
         testing_support::AddDemoRoutes(backend, catalogue);
         network = std::make_unique<NetworkClient>("127.0.0.1", backend.Port());
         config->SetToken("demo-token");
-        account = std::make_unique<AccountService>(network.get(), config.get(), AvatarTextureLink{}, AccountTimings{2000ms, 0ms});
+        account = std::make_unique<AccountService>(network.get(), config.get(), AvatarTextureLink{}, AccountTimings{.retryGap = 0ms});
         ruzod = std::make_unique<RuzodService>(network.get(), account.get());
         avatar = std::make_unique<AvatarService>(network.get(), config.get(), account.get(), AvatarTextureLink{});
         app.network = network.get();
@@ -299,11 +299,17 @@ TEST_F(StoreScreenTest, AFailedFetchShowsTheErrorAndIsRetriedAfterAGapNotEveryFr
 {
     testing_support::FakeBackend broken;
     ASSERT_TRUE(broken.Start());
+    testing_support::FakeRoute missing;  // (held until the loading text has been seen)
+    missing.path = "/api/games";
+    missing.reply = testing_support::TextReply("<html>no such page</html>", 404);
+    missing.held = true;
+    broken.SetRoute(missing);
     NetworkClient brokenClient("127.0.0.1", broken.Port());
     RuzodService store(&brokenClient, account.get());
     app.ruzod = &store;
     ui.SetActiveSection(NavSection_Ruzod);
     EXPECT_TRUE(TextShown("ruzod_loading"));
+    broken.ReleaseHeldReplies();
     ASSERT_TRUE(WaitUntil([&] { return !store.IsLoading(); }));
     EXPECT_TRUE(TextShown("ruzod_load_error"));
     Frames(60); // one second of frames

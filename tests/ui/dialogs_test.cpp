@@ -91,12 +91,11 @@ TEST_F(HandOverTest, AnOfferedUpdateStartsTheUpdateProgramFourSecondsLater)
 {
     testing_support::FakeBackend backend;
     ASSERT_TRUE(backend.Start());
-    // (the answer waits a little, so the checking dialog is still up when the test looks at it, however
-    // busy the machine is)
+    // (the answer is held until the test has looked at the checking dialog)
     testing_support::FakeRoute version;
     version.path = "/api/launcher/version";
     version.reply = testing_support::JsonReply(R"({"version":"2.0.0","url":"/files/launcher.zip"})");
-    version.delay = 300ms;
+    version.held = true;
     backend.SetRoute(version);
     NetworkClient network("127.0.0.1", backend.Port());
     app.network = &network;
@@ -109,6 +108,7 @@ TEST_F(HandOverTest, AnOfferedUpdateStartsTheUpdateProgramFourSecondsLater)
     EXPECT_TRUE(DialogShown("UpdateCheckDialog"));
     // A second choice while the check runs changes nothing.
     ui.StartUpdateCheck(app);
+    backend.ReleaseHeldReplies();
 
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (!ui.updateCheck.Flags().showUpdateDialog && std::chrono::steady_clock::now() < deadline)

@@ -1,8 +1,9 @@
 // The store's cards while their header images hang on a stalled or slow back end: frames go on without
 // waiting for the network, and the images show in a later frame once they arrive, each asked for once.
 //
-// (The ceiling on a frame's time is deliberately generous: a frame that waited on the network would take
-// the whole stall, five seconds and more; the figures of a real window are the benchmark's business.)
+// (The ceiling on a frame's time is deliberately generous, for a loaded machine: a frame that waited on
+// the network would take the whole stall, which lasts until the test ends, or a minute for the slow back
+// end's first bytes; the figures of a real window are the benchmark's business.)
 
 #include "ui_fixture.h"
 
@@ -60,14 +61,16 @@ protected:
 
     }
 
-    // Header images answered by `reply` after `delay`, each request counted.
-    void ServeHeaders(FakeReply reply, std::chrono::milliseconds delay)
+    // Header images answered by `reply` after `delay` (held: not before the test ends), each request
+    // counted.
+    void ServeHeaders(FakeReply reply, std::chrono::milliseconds delay, bool held = false)
     {
         FakeRoute headers;
         headers.path = "/api/games/[0-9]+/icons/header";
         headers.match = testing_support::PathMatch::Regex;
         headers.reply = std::move(reply);
         headers.delay = delay;
+        headers.held = held;
         backend.SetRoute(headers);
     }
 
@@ -97,7 +100,7 @@ protected:
         for (int i = 0; i < 30; ++i)
             longest = std::max(longest, TimedFrame());
         EXPECT_EQ(uploads.load(), 0);
-        EXPECT_LT(longest, 1s);
+        EXPECT_LT(longest, 10s);
     }
 
     // One frame and how long it took.
@@ -118,7 +121,7 @@ protected:
 
 TEST_F(StoreImagesTest, FramesNeverWaitForAStalledBackEnd)
 {
-    ServeHeaders(testing_support::FileReply(Png()), 5000ms);
+    ServeHeaders(testing_support::FileReply(Png()), 0ms, /*held=*/true);
     ExpectFramesNeverWait();
 }
 
@@ -126,7 +129,7 @@ TEST_F(StoreImagesTest, FramesNeverWaitForASlowBackEnd)
 {
     const std::string png = Png();
     FakeReply slow = testing_support::FileReply(png);
-    slow.bytesPerSecond = std::max<std::size_t>(1, png.size() / 10);  // (ten seconds a picture)
+    slow.bytesPerSecond = std::max<std::size_t>(1, png.size() / 60);  // (a minute a picture)
     ServeHeaders(slow, 0ms);
     ExpectFramesNeverWait();
 }

@@ -142,11 +142,12 @@ TEST_F(SocialWindowTest, NothingIsDrawnUntilShown)
 
 TEST_F(SocialWindowTest, TabsLoadTheirListsOnceAndShowThem)
 {
-    ServeSocialState(200ms);
+    ServeSocialState(0ms, /*friendsHeld=*/true);
     window->SetShown(true);
     Frames(5);
     EXPECT_TRUE(Shows("Loading..."));  // (the language pack's "loading")
     EXPECT_EQ(window->GetActiveTab(), SocialWindow::Tab::Friends);
+    backend.ReleaseHeldReplies();
     ASSERT_TRUE(FramesUntil([&] { return Shows("marta"); }));
     EXPECT_TRUE(Shows("aleksei"));
     EXPECT_EQ(CountShown("● Онлайн"), 2);

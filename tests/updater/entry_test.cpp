@@ -238,12 +238,12 @@ TEST(ElevationTest, RelaunchKeepsTheArgumentsAndStartsWhatTheElevatedRunHandsBac
     fs::create_directories(options.workingDirectory);
     ASSERT_TRUE(updater::RelaunchAsAdmin(install / "RVO-UpdateService", Args{ "--replace-me", "/x y/RVO-UpdateService" }, options));
 
-    const std::vector<std::string> elevator = updater_testing::WaitForRecord(dir / "elevator.args", 5s);
+    const std::vector<std::string> elevator = updater_testing::WaitForRecord(dir / "elevator.args", 20s);
     ASSERT_GE(elevator.size(), 4u);
     EXPECT_EQ(elevator.front(), "/usr/bin/env");
     EXPECT_EQ(std::vector<std::string>(elevator.end() - 3, elevator.end()),
               (Args{ (install / "RVO-UpdateService").string(), "--replace-me", "/x y/RVO-UpdateService" }));
-    const std::vector<std::string> started = updater_testing::WaitForRecord(dir / "launcher.started", 5s);
+    const std::vector<std::string> started = updater_testing::WaitForRecord(dir / "launcher.started", 20s);
     EXPECT_EQ(started, (Args{ options.workingDirectory.string(), "--skip-update" }));
     EXPECT_FALSE(fs::exists(dir / "forged"));
 

@@ -67,6 +67,22 @@ protected:
 
     fs::path PrivateTemp() const { return m_dir / "tmp" / ("halvane-" + std::to_string(getuid())); }
 
+    // Whether some process still runs a program from the test's folder (the update program's copies go on
+    // for a moment after their last start, and end on their own).
+    bool ProgramsRunFromTheTestFolder() const
+    {
+        std::error_code error;
+        const std::string folder = fs::weakly_canonical(m_dir.Path(), error).string() + "/";
+        for (const fs::directory_entry& process : fs::directory_iterator("/proc", error))
+        {
+            std::error_code unreadable;
+            const fs::path program = fs::read_symlink(process.path() / "exe", unreadable);
+            if (!unreadable && program.string().starts_with(folder))
+                return true;
+        }
+        return false;
+    }
+
     FakeBackend m_backend;
     TempDir m_dir;
     fs::path m_install;
@@ -81,7 +97,7 @@ TEST_F(UpdaterProgramTest, NoUpdateStartsTheWebHelperAndAppliesTheDeletionList)
     WriteFile(m_install / "delete_list.txt", "old.txt\nemptydir\n../outside.txt\n# c\n");
 
     EXPECT_EQ(RunProgram(), 0);
-    EXPECT_EQ(WaitForRecord(m_dir / "helper.started", 5s), std::vector<std::string>{ PrivateTemp().string() });
+    EXPECT_EQ(WaitForRecord(m_dir / "helper.started", 20s), std::vector<std::string>{ PrivateTemp().string() });
     EXPECT_FALSE(fs::exists(m_dir / "launcher.started"));
     EXPECT_FALSE(fs::exists(m_install / "old.txt"));
     EXPECT_FALSE(fs::exists(m_install / "emptydir"));
@@ -110,7 +126,7 @@ TEST_F(UpdaterProgramTest, LauncherUpdateIsInstalledAndTheNewLauncherStarted)
     const std::string updaterBefore = ReadFile(m_install / "RVO-UpdateService");
 
     EXPECT_EQ(RunProgram(), 0);
-    EXPECT_EQ(WaitForRecord(m_dir / "new-launcher.started", 5s), (std::vector<std::string>{ PrivateTemp().string(), "--skip-update" }));
+    EXPECT_EQ(WaitForRecord(m_dir / "new-launcher.started", 20s), (std::vector<std::string>{ PrivateTemp().string(), "--skip-update" }));
     EXPECT_EQ(ReadFile(m_install / "sub" / "new.txt"), "new");
     EXPECT_EQ(ReadFile(m_install / "RVO-UpdateService"), updaterBefore);
     EXPECT_FALSE(fs::exists(m_dir / "evil.txt"));
@@ -162,7 +178,11 @@ TEST_F(UpdaterProgramTest, NewUpdateProgramReplacesItselfThroughATemporaryCopy)
     EXPECT_TRUE(fs::is_directory(PrivateTemp() / "KZLUpdaterTemp"));
     EXPECT_EQ(m_backend.RequestsTo("GET", "/api/updater/version").size(), 1u);
     EXPECT_EQ(m_backend.RequestsTo("GET", "/api/launcher/version").size(), 1u);
-    std::this_thread::sleep_for(300ms); // (the replaced program closes its window after the start)
+    // (the replaced program closes its window after the start; the folder goes only once it has ended)
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (ProgramsRunFromTheTestFolder() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(ProgramsRunFromTheTestFolder());
 }
 
 TEST_F(UpdaterProgramTest, ServerDownStartsNothing)
@@ -172,7 +192,8 @@ TEST_F(UpdaterProgramTest, ServerDownStartsNothing)
     WriteFile(m_install / "delete_list.txt", "HalvaneLauncher\n");
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(RunProgram(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    // (it tells the user at once and ends: no wait for the request's half a minute, however loaded the machine)
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 25s);
     std::this_thread::sleep_for(200ms);
     EXPECT_FALSE(fs::exists(m_dir / "helper.started"));
     EXPECT_FALSE(fs::exists(m_dir / "launcher.started"));
