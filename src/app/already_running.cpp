@@ -34,6 +34,16 @@ std::string RefusalSentence(const platform::FolderProblem& problem, bool russian
     case platform::FolderRefusal::NoHomeFolder:
         return russian ? "В базе пользователей нет домашней папки пользователя " + std::to_string(geteuid()) + "."
                        : "The password database names no home folder for user " + std::to_string(geteuid()) + ".";
+    case platform::FolderRefusal::LinkToFolderOthersCanWrite:
+        return russian ? path + " — символическая ссылка на папку, в которую могут писать другие пользователи."
+                       : path + " is a symbolic link to a folder other users can write.";
+    case platform::FolderRefusal::LinkToOtherUsersFolder:
+        return russian ? path + " — символическая ссылка на папку пользователя " + problem.ownerName + "."
+                       : path + " is a symbolic link to a folder of user " + problem.ownerName + ".";
+    case platform::FolderRefusal::LinkToNonFolder:
+        return russian ? path + " — символическая ссылка не на папку." : path + " is a symbolic link to something that is not a folder.";
+    case platform::FolderRefusal::DanglingLink:
+        return russian ? path + " — символическая ссылка, которая никуда не ведёт." : path + " is a symbolic link that leads nowhere.";
     }
     return path + ".";
 }
