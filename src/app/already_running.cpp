@@ -93,6 +93,22 @@ std::string InstanceLockFailedNotice(std::string_view messagesLocale, const std:
     return "The launcher cannot start: its instance lock in " + folder.string() + " cannot be taken:\n" + error + ".";
 }
 
+std::string LaunchLinkNotHandedOverNotice(std::string_view messagesLocale, const platform::FolderProblem& problem)
+{
+    const bool russian = IsRussianLocale(messagesLocale);
+    return (russian ? "Ссылку запуска не удалось передать лаунчеру: его папку кэша нельзя использовать.\n"
+                    : "The launch link could not be handed to the launcher: its cache folder cannot be used.\n") +
+           RefusalSentence(problem, russian);
+}
+
+std::string MessageBoxNotice(const std::function<std::string(std::string_view locale)>& notice, std::string_view messagesLocale)
+{
+    std::string text = notice(messagesLocale);
+    if (IsRussianLocale(messagesLocale))
+        text += "\n\n" + notice("en");
+    return text;
+}
+
 std::string MessagesLocale()
 {
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
