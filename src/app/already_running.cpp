@@ -34,6 +34,16 @@ std::string RefusalSentence(const platform::FolderProblem& problem, bool russian
     case platform::FolderRefusal::NoHomeFolder:
         return russian ? "В базе пользователей нет домашней папки пользователя " + std::to_string(geteuid()) + "."
                        : "The password database names no home folder for user " + std::to_string(geteuid()) + ".";
+    case platform::FolderRefusal::LinkToFolderOthersCanWrite:
+        return russian ? path + " — символическая ссылка на папку, в которую могут писать другие пользователи."
+                       : path + " is a symbolic link to a folder other users can write.";
+    case platform::FolderRefusal::LinkToOtherUsersFolder:
+        return russian ? path + " — символическая ссылка на папку пользователя " + problem.ownerName + "."
+                       : path + " is a symbolic link to a folder of user " + problem.ownerName + ".";
+    case platform::FolderRefusal::LinkToNonFolder:
+        return russian ? path + " — символическая ссылка не на папку." : path + " is a symbolic link to something that is not a folder.";
+    case platform::FolderRefusal::DanglingLink:
+        return russian ? path + " — символическая ссылка, которая никуда не ведёт." : path + " is a symbolic link that leads nowhere.";
     }
     return path + ".";
 }
@@ -81,6 +91,22 @@ std::string InstanceLockFailedNotice(std::string_view messagesLocale, const std:
         return "Лаунчер не может запуститься: не удалось взять его блокировку запуска в папке " + folder.string() + ":\n" +
                error + ".";
     return "The launcher cannot start: its instance lock in " + folder.string() + " cannot be taken:\n" + error + ".";
+}
+
+std::string LaunchLinkNotHandedOverNotice(std::string_view messagesLocale, const platform::FolderProblem& problem)
+{
+    const bool russian = IsRussianLocale(messagesLocale);
+    return (russian ? "Ссылку запуска не удалось передать лаунчеру: его папку кэша нельзя использовать.\n"
+                    : "The launch link could not be handed to the launcher: its cache folder cannot be used.\n") +
+           RefusalSentence(problem, russian);
+}
+
+std::string MessageBoxNotice(const std::function<std::string(std::string_view locale)>& notice, std::string_view messagesLocale)
+{
+    std::string text = notice(messagesLocale);
+    if (IsRussianLocale(messagesLocale))
+        text += "\n\n" + notice("en");
+    return text;
 }
 
 std::string MessagesLocale()

@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,15 @@ std::string NoRuntimeFolderNotice(std::string_view messagesLocale, const std::ve
 // gives it).
 std::string InstanceLockFailedNotice(std::string_view messagesLocale, const std::filesystem::path& folder,
                                      const std::string& error);
+
+// A launch link's hand-over file cannot be written because its folder (the launcher's cache) is refused:
+// the notice names the folder and why.
+std::string LaunchLinkNotHandedOverNotice(std::string_view messagesLocale, const platform::FolderProblem& problem);
+
+// The text of a message box for `notice` in `messagesLocale`. A message box of the X server's own fonts
+// shows no Cyrillic where it has none installed, and would then say nothing: under a Russian locale the
+// English notice follows the Russian one.
+std::string MessageBoxNotice(const std::function<std::string(std::string_view locale)>& notice, std::string_view messagesLocale);
 
 // The locale this process shows its messages in: the first of LC_ALL, LC_MESSAGES and LANG that is set and
 // not empty, else "".

@@ -506,14 +506,9 @@ bool AppCore::AcquireInstanceLock()
     return false;
 }
 
-// A message box of the X server's own fonts shows no Cyrillic where it has none installed, and the box
-// would then say nothing: under a Russian locale the English notice follows the Russian one.
 void AppCore::ShowStartError(const std::function<std::string(std::string_view locale)>& notice) const
 {
-    std::string text = notice(m_environment.messagesLocale);
-    if (IsRussianLocale(m_environment.messagesLocale))
-        text += "\n\n" + notice("en");
-    m_environment.showErrorMessage(kLauncherWindowTitle, text.c_str());
+    m_environment.showErrorMessage(kLauncherWindowTitle, MessageBoxNotice(notice, m_environment.messagesLocale).c_str());
 }
 
 void AppCore::PrepareLibraryFolder()

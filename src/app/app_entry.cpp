@@ -107,17 +107,11 @@ SDL_AppResult RoadResult(bool didItsJob)
 // hand-over file.
 bool HandOverLaunchLink(int appid, const fs::path& launcherFolder, std::chrono::milliseconds answerTimeout)
 {
-    const fs::path cache = launcherFolder / "appcache";
-    std::string error;
-    // (no log file is open in this process: both lines are dropped, as on every short road)
-    const bool written = WritePendingLaunchFile(cache, appid, &error);
-    if (written)
-        LogMessage(LogLevel::Info, "Written pending launch file: %s", (cache / kPendingLaunchFileName).c_str());
-    else
-    {
-        LogMessage(LogLevel::Error, "Failed to write pending launch file: %s", (cache / kPendingLaunchFileName).c_str());
-        std::fprintf(stderr, "HalvaneLauncher: the launch link could not be handed over: %s\n", error.c_str());
-    }
+    // (a cache folder that is refused is told in a box: whoever clicked the link reads no terminal; the
+    // box needs no window, and without a display only the terminal line remains)
+    const bool written = HandOverLaunchLinkFile(launcherFolder / "appcache", appid, MessagesLocale(), [](const std::string& text) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kLauncherWindowTitle, text.c_str(), nullptr);
+    });
 
     if (ShowRunningLauncher(answerTimeout) == platform::InstanceContact::NotRunning)
         StartProgramBeside(launcherFolder, platform::kWebHelperProgram, {"--force"});

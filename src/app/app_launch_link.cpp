@@ -1,5 +1,7 @@
 #include "app/app_launch_link.h"
 
+#include "app/already_running.h"
+#include "core/logger.h"
 #include "platform/atomic_file.h"
 #include "platform/own_files.h"
 
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <limits>
 #include <system_error>
 
@@ -96,20 +99,42 @@ LaunchRoad ChooseLaunchRoad(const LauncherCommandLine& commandLine)
     return LaunchRoad::UpdateCheck;
 }
 
-bool WritePendingLaunchFile(const fs::path& cacheFolder, int appid, std::string* error)
+PendingLaunchWrite WritePendingLaunchFile(const fs::path& cacheFolder, int appid)
 {
+    PendingLaunchWrite result;
     const platform::FolderResult folder = platform::EnsureOwnFolders(cacheFolder.parent_path(), cacheFolder.filename());
     if (!folder.Ok())
     {
-        if (error)
-            *error = folder.error;
-        return false;
+        result.error = folder.error;
+        if (!folder.problems.empty())
+            result.refusedFolder = folder.problems.front();
+        return result;
     }
     const platform::FileWriteResult written =
         platform::WriteFileAtomically(cacheFolder / kPendingLaunchFileName, std::to_string(appid));
-    if (!written.ok && error)
-        *error = written.error;
-    return written.ok;
+    result.ok = written.ok;
+    result.error = written.error;
+    return result;
+}
+
+bool HandOverLaunchLinkFile(const fs::path& cacheFolder, int appid, std::string_view messagesLocale,
+                            const std::function<void(const std::string& text)>& showError)
+{
+    const fs::path file = cacheFolder / kPendingLaunchFileName;
+    const PendingLaunchWrite written = WritePendingLaunchFile(cacheFolder, appid);
+    // (no log file is open in this process: both lines are dropped, as on every short road)
+    if (written.ok)
+    {
+        LogMessage(LogLevel::Info, "Written pending launch file: %s", file.c_str());
+        return true;
+    }
+    LogMessage(LogLevel::Error, "Failed to write pending launch file: %s", file.c_str());
+    std::fprintf(stderr, "HalvaneLauncher: the launch link could not be handed over: %s\n", written.error.c_str());
+    if (written.refusedFolder && showError)
+        showError(MessageBoxNotice(
+            [&](std::string_view locale) { return LaunchLinkNotHandedOverNotice(locale, *written.refusedFolder); },
+            messagesLocale));
+    return false;
 }
 
 PendingLaunchFile ReadPendingLaunchFile(const fs::path& path)

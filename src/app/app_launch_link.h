@@ -6,11 +6,14 @@
 // reads that file every frame, deletes it and starts the game.
 #pragma once
 
+#include "platform/paths.h"
+
 #include <sys/types.h>
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,10 +59,26 @@ enum class LaunchRoad
 
 LaunchRoad ChooseLaunchRoad(const LauncherCommandLine& commandLine);
 
+// What WritePendingLaunchFile did.
+struct PendingLaunchWrite
+{
+    bool ok = false;
+    std::string error;                                    // why it was not written
+    std::optional<platform::FolderProblem> refusedFolder; // the cache folder, when that was refused
+};
+
 // Writes `appid` as decimal text without a line end to "pending_launch.txt" in `cacheFolder`, which is
-// created when missing (one level). The file is replaced atomically, so a reader never sees it half
-// written. False with the reason in `error` when it cannot be written.
-bool WritePendingLaunchFile(const std::filesystem::path& cacheFolder, int appid, std::string* error = nullptr);
+// created when missing (one level) and taken as platform::EnsureOwnFolders takes it (a symlink to a
+// folder of ours closed to others included). The file is replaced atomically, so a reader never sees it
+// half written.
+PendingLaunchWrite WritePendingLaunchFile(const std::filesystem::path& cacheFolder, int appid);
+
+// The launch-link process's hand-over: WritePendingLaunchFile, logged. When the file cannot be written
+// the terminal is told why, and when the cache folder is refused the user is told as well, through
+// `showError` with the text of a message box in the user's language (`messagesLocale`): whoever clicked
+// the link reads no terminal. True when the file was written.
+bool HandOverLaunchLinkFile(const std::filesystem::path& cacheFolder, int appid, std::string_view messagesLocale,
+                            const std::function<void(const std::string& text)>& showError);
 
 // Identifies one version of a file: a file replaced or rewritten gets another stamp.
 struct FileStamp

@@ -231,8 +231,16 @@ bool GameManager::LaunchGame(int index)
         return RefuseLaunch(game, LaunchRefusal::ProgramOutsideFolder, game.exePath + " not in " + gameRoot);
     const std::string exeDir = fs::path(game.exePath).parent_path().string();
 
+    // (the game starts with the saves it has whatever the restore did; a cache folder that kept it from
+    // being made is told on the game's page, as the player waited on it)
+    m_refusedRestore.reset();
     if (m_cloudSaves)
-        m_cloudSaves->DownloadAndExtractSave(game.appid, gameRoot);
+    {
+        std::optional<platform::FolderProblem> refusedFolder;
+        m_cloudSaves->DownloadAndExtractSave(game.appid, gameRoot, &refusedFolder);
+        if (refusedFolder)
+            m_refusedRestore = RefusedRestore{game.appid, game.libraryFolder, std::move(*refusedFolder)};
+    }
 
     const std::vector<std::string> arguments = SplitCommandLine(JoinLaunchArguments(game.cmdline, game.commandLine));
     LogMessage(LogLevel::Info, "Final command line: %s", FormatCommandLine(game.exePath, arguments).c_str());

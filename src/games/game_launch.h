@@ -6,6 +6,8 @@
 // rules the games' runtime applies.
 #pragma once
 
+#include "platform/paths.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,4 +42,13 @@ struct RefusedLaunch
     int appid = 0;
     std::string libraryFolder;
     LaunchRefusal reason = LaunchRefusal::StartFailed;
+};
+
+// The last start whose cloud save was not restored because a folder of the launcher's cache was refused
+// (the game started with the saves it had): the copy, and the folder with why.
+struct RefusedRestore
+{
+    int appid = 0;
+    std::string libraryFolder;
+    platform::FolderProblem folder;
 };

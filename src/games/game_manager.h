@@ -170,6 +170,10 @@ public:
     // UI thread. The last refused start, if any (what the game's page tells the user).
     const std::optional<RefusedLaunch>& GetRefusedLaunch() const { return m_refusedLaunch; }
     void DismissRefusedLaunch() { m_refusedLaunch.reset(); }
+    // UI thread. The last start whose cloud save a refused cache folder kept from being restored, until
+    // the next start of a game or DismissRefusedRestore.
+    const std::optional<RefusedRestore>& GetRefusedRestore() const { return m_refusedRestore; }
+    void DismissRefusedRestore() { m_refusedRestore.reset(); }
     // The pipe server's report: a game said "init" (true), or "shutdown" or went away (false). Any thread.
     void SetGameRunning(int appid, bool running);
     // The launched game with this appid runs, or the pipe reports it running. Any thread.
@@ -222,6 +226,7 @@ private:
     // ---- Launched game
     CloudSaveService* m_cloudSaves = nullptr;
     std::optional<RefusedLaunch> m_refusedLaunch;  // (UI thread)
+    std::optional<RefusedRestore> m_refusedRestore;  // (UI thread)
     std::string m_elevator = "/usr/bin/pkexec";
     RunningGameWatcher m_runningGame;
 

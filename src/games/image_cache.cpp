@@ -680,11 +680,17 @@ std::optional<LoadedGameImage> ImageCache::DownloadGameImage(const GameImageRequ
         return std::nullopt;
     };
     // (the cache is the launcher's own, itself included: a folder an earlier start left open to others is
-    // closed, one of another user's is not written into)
+    // closed, one of another user's is not written into; a cache moved elsewhere and linked back is used
+    // when the link leads to a folder of ours closed to others)
     std::error_code ec;
     const fs::path cacheRoot = fs::path(request.cacheRoot).lexically_normal();
-    if (!platform::EnsureOwnFolders(cacheRoot.parent_path(), fs::path(request.folder).lexically_relative(cacheRoot.parent_path())).Ok())
+    const platform::FolderResult folder =
+        platform::EnsureOwnFolders(cacheRoot.parent_path(), fs::path(request.folder).lexically_relative(cacheRoot.parent_path()));
+    if (!folder.Ok())
+    {
+        LogMessage(LogLevel::Error, "Image cache: %s", folder.error.c_str());
         return fail();
+    }
     const std::string temporary = request.imagePath + ".tmp";
     try
     {

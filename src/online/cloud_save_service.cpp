@@ -148,6 +148,13 @@ platform::FolderResult MakeFreshInCache(const fs::path& cache, const fs::path& r
     return platform::MakeFreshFolder(cache.parent_path(), cache.filename() / relative);
 }
 
+// Hands the first folder `made` refused to whoever waits on the restore (`refusedFolder`, when given).
+void TellRefusedFolder(const platform::FolderResult& made, std::optional<platform::FolderProblem>* refusedFolder)
+{
+    if (refusedFolder && !made.problems.empty())
+        *refusedFolder = made.problems.front();
+}
+
 // Keeps `file` as `backup` (a second link to it when both are on one file system, else a copy).
 bool KeepBackup(const fs::path& file, const fs::path& backup)
 {
@@ -264,7 +271,8 @@ bool CloudSaveService::FetchSyncRules(int appid, std::vector<SyncRule>& rules)
 // [SECTION] Download and unpacking
 //-----------------------------------------------------------------------------------------------------------
 
-bool CloudSaveService::DownloadAndExtractSave(int appid, const std::string& installFolder)
+bool CloudSaveService::DownloadAndExtractSave(int appid, const std::string& installFolder,
+                                              std::optional<platform::FolderProblem>* refusedFolder)
 {
     LogMessage(LogLevel::Info, "DownloadAndExtractSave: start for appid=%d", appid);
     std::vector<SyncRule> rules;
@@ -301,7 +309,7 @@ bool CloudSaveService::DownloadAndExtractSave(int appid, const std::string& inst
         LogMessage(LogLevel::Error, "Failed to create temp file for game %d", appid);
         return false;
     }
-    const bool extracted = ExtractZip(zipPath, installFolder, appid);
+    const bool extracted = ExtractZip(zipPath, installFolder, appid, refusedFolder);
     LogMessage(LogLevel::Info, "ExtractZip for game %d: %s", appid, extracted ? "SUCCESS" : "FAILED");
     std::error_code ec;
     fs::remove(zipPath, ec);
@@ -350,7 +358,8 @@ void LogExtractFailure(const std::string& zipPath, const platform::ZipExtractRes
 
 } // namespace
 
-bool CloudSaveService::ExtractZip(const std::string& zipPath, const std::string& targetFolder, int appid)
+bool CloudSaveService::ExtractZip(const std::string& zipPath, const std::string& targetFolder, int appid,
+                                  std::optional<platform::FolderProblem>* refusedFolder)
 {
     LogMessage(LogLevel::Info, "ExtractZip: %s -> %s", zipPath.c_str(), targetFolder.c_str());
     std::error_code ec;
@@ -375,6 +384,7 @@ bool CloudSaveService::ExtractZip(const std::string& zipPath, const std::string&
     {
         LogMessage(LogLevel::Error, "Failed to create directory %s (%s)", (cache / "cloudsave_staging" / std::to_string(appid)).c_str(),
                    stagingFolder.error.c_str());
+        TellRefusedFolder(stagingFolder, refusedFolder);
         return false;
     }
     const fs::path& staging = stagingFolder.path;
@@ -403,13 +413,14 @@ bool CloudSaveService::ExtractZip(const std::string& zipPath, const std::string&
 
     int count = 0;
     if (unpacked.filesWritten > 0) // (with nothing unpacked the game's folder is left as it is)
-        result = PlaceFiles(staging.string(), targetFolder, appid, count) && result;
+        result = PlaceFiles(staging.string(), targetFolder, appid, count, refusedFolder) && result;
     fs::remove_all(staging, ec);
     LogMessage(LogLevel::Info, "Extracted %d files from %s", count, zipPath.c_str());
     return result;
 }
 
-bool CloudSaveService::PlaceFiles(const std::string& staging, const std::string& target, int appid, int& count)
+bool CloudSaveService::PlaceFiles(const std::string& staging, const std::string& target, int appid, int& count,
+                                  std::optional<platform::FolderProblem>* refusedFolder)
 {
     std::vector<fs::path> files;
     std::error_code ec;
@@ -457,7 +468,10 @@ bool CloudSaveService::PlaceFiles(const std::string& staging, const std::string&
                     MakeFreshInCache(fs::path(backupRoot).parent_path().parent_path(), fs::path("cloudsave_backup") / std::to_string(appid));
                 backupRefused = !backupFolder.Ok();
                 if (backupRefused)
+                {
                     LogMessage(LogLevel::Error, "Cannot keep backups: %s", backupFolder.error.c_str());
+                    TellRefusedFolder(backupFolder, refusedFolder);
+                }
             }
             if (backupRefused || !KeepBackup(to, backupRoot / relative))
             {

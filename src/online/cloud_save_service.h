@@ -28,11 +28,13 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "online/network_client.h"
 #include "online/worker_group.h"
+#include "platform/paths.h"
 
 class ConfigManager;
 
@@ -68,13 +70,17 @@ public:
     // reply is not an array of objects with text values.
     bool FetchSyncRules(int appid, std::vector<SyncRule>& rules);
     // Before a launch: rules, download, unpacking over `installFolder`. True only when everything unpacked.
-    bool DownloadAndExtractSave(int appid, const std::string& installFolder);
+    // When a folder of the launcher's cache it needs (staging, backup, the cache itself) is refused, the
+    // restore is not made and `refusedFolder`, when given, says which and why: the player is waiting on it.
+    bool DownloadAndExtractSave(int appid, const std::string& installFolder,
+                                std::optional<platform::FolderProblem>* refusedFolder = nullptr);
     // Unpacks `zipPath` over `targetFolder` as described above, keeping replaced files in the backup
     // folder of `appid`. True when every entry was written and there was at least one file, and for an
     // archive that holds nothing but its end record (an empty save: nothing to restore). Any other archive
     // that yields no file (links, refused names, an end record that counts no entries before data) is
-    // false; neither changes anything.
-    bool ExtractZip(const std::string& zipPath, const std::string& targetFolder, int appid = 0);
+    // false; neither changes anything. A refused cache folder goes to `refusedFolder` as above.
+    bool ExtractZip(const std::string& zipPath, const std::string& targetFolder, int appid = 0,
+                    std::optional<platform::FolderProblem>* refusedFolder = nullptr);
     // Writes the archive of what the rules name below `installFolder`; false when it cannot be written.
     bool PackSaveFiles(const std::vector<SyncRule>& rules, const std::string& installFolder, const std::string& zipPath);
     // After play: rules, packing, upload. True when the back end answered {"status":"ok"}.
@@ -113,7 +119,8 @@ public:
 private:
     std::string Token() const;
     // Moves the unpacked files from `staging` over `target`; false when one could not be placed.
-    bool PlaceFiles(const std::string& staging, const std::string& target, int appid, int& count);
+    bool PlaceFiles(const std::string& staging, const std::string& target, int appid, int& count,
+                    std::optional<platform::FolderProblem>* refusedFolder);
 
     NetworkClient* m_network;
     ConfigManager* m_config;

@@ -7,6 +7,9 @@
 // - a folder of ours that lasts from one run to the next (a partial download's, the launcher's data) is
 //   used only when it is a real folder of this user, and loses the write bits of group and others that a
 //   run under a wider umask left on it;
+// - a symlink in its place (a cache moved to another disk and linked back) is used as that folder when
+//   it leads to a folder of this user that group and others may not write; what it leads to is never
+//   changed through it, so one open to others is refused, not closed;
 // - a partial file is gone on with only when it is a plain file of ours that nobody else may write.
 // A folder of another user is refused, never removed: its files are not ours to delete, and removing a
 // tree that someone else can change races with them.
@@ -19,16 +22,20 @@
 namespace platform {
 
 // Creates the folders of `relative` below `base` where they are missing (kInstalledModeBits less the
-// umask) and checks each one found: it must be a real folder (not a symlink) of this user, and a folder
-// of ours that group or others may write loses those bits. `base` itself is the caller's to trust (a
-// library folder the user chose may belong to anyone) and must exist. The walk goes one folder at a time
-// without following symlinks. `relative` must not be empty, absolute, or hold "..". The result's path is
-// base / relative; its error says which folder was refused and why (DescribeFolderProblem's words).
+// umask) and checks each one found: it must be a folder of this user, and a real folder of ours that
+// group or others may write loses those bits. A symlink found at a level is followed and checked on the
+// folder it leads to, once open: a folder of this user closed to group and others is used as that
+// level; one open to them, another user's, something else than a folder, or nothing is refused. `base`
+// itself is the caller's to trust (a library folder the user chose may belong to anyone) and must
+// exist. The walk goes one folder at a time, each opened below the one before. `relative` must not be
+// empty, absolute, or hold "..". The result's path is base / relative; its error says which folder was
+// refused and why (DescribeFolderProblem's words).
 FolderResult EnsureOwnFolders(const std::filesystem::path& base, const std::filesystem::path& relative);
 
 // As EnsureOwnFolders, but the last folder of `relative` is made anew by this call: what stood at its
 // name before (a leftover of ours with all it holds, a symlink, a file) is removed first, and a folder
-// that appears there meanwhile is refused. A folder of another user there is refused, not removed.
+// or a symlink that appears there meanwhile is refused. A folder of another user there is refused, not
+// removed. The folders above the last are taken as EnsureOwnFolders takes them, symlinks included.
 FolderResult MakeFreshFolder(const std::filesystem::path& base, const std::filesystem::path& relative);
 
 // Opens `path` for appending when it is a regular file of this user with no other name (a second hard

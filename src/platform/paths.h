@@ -36,15 +36,22 @@ enum class FolderRefusal
     CannotOpen,        // it could not be opened (`systemError`)
     CannotMakePrivate, // its mode could not be set to 0700 (`systemError`)
     NoHomeFolder,      // the password database names no home folder for this user (`path` is empty)
+    // The name is a symbolic link (inside our folders, where one to a folder of ours closed to others is
+    // used) that leads to a folder group or others may write, to a folder of another user (`owner`), to
+    // something that is not a folder, or to nothing.
+    LinkToFolderOthersCanWrite,
+    LinkToOtherUsersFolder,
+    LinkToNonFolder,
+    DanglingLink,
 };
 
 struct FolderProblem
 {
     std::filesystem::path path;
     FolderRefusal refusal = FolderRefusal::CannotOpen;
-    unsigned owner = 0;      // OtherUser: the owner's user id
-    // OtherUser: how the owner is named to a person: the account's name in the password database, or the
-    // user id where the database knows no name for it.
+    unsigned owner = 0;      // OtherUser, LinkToOtherUsersFolder: the owner's user id
+    // OtherUser, LinkToOtherUsersFolder: how the owner is named to a person: the account's name in the
+    // password database, or the user id where the database knows no name for it.
     std::string ownerName;
     std::string systemError; // the system's text for the failed call
 };

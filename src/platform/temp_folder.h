@@ -41,7 +41,8 @@ FolderProblem OtherUsersFolder(const std::filesystem::path& path, unsigned owner
 FolderResult RefusedFolderResult(FolderProblem problem);
 
 // The text of FolderResult::error for one refused folder: "refusing <path>: it belongs to user <uid>",
-// "... it is a symbolic link", "... it is not a folder", "cannot create folder <path>: <system text>", ...
+// "... it is a symbolic link", "... it is not a folder", "cannot create folder <path>: <system text>",
+// "... it is a symbolic link to a folder others can write", "... to a folder of user <name>", ...
 std::string DescribeFolderProblem(const FolderProblem& problem);
 
 } // namespace platform

@@ -595,12 +595,17 @@ void DrawUpdateWaitNote(const UIApp& app)
     ImGui::Separator();
 }
 
-// Why the last start of this copy was refused (a click on Play is never left without an answer).
+// Why the last start of this copy was refused (a click on Play is never left without an answer), and why
+// its cloud save was not restored before it.
 void DrawRefusedLaunchNotice(UIApp& app, const GameInfo& game)
 {
     const char* key = RefusedLaunchNoticeKey(app.games->GetRefusedLaunch(), game);
     if (key && DrawNotice(app, app.Text(key), FixedText::PageLaunchNotice, "dismiss_launch_notice"))
         app.games->DismissRefusedLaunch();
+    const std::string restore =
+        RefusedRestoreNotice(app.games->GetRefusedRestore(), game, [&](std::string_view text) { return app.Text(text); });
+    if (!restore.empty() && DrawNotice(app, restore, FixedText::PageLaunchNotice, "dismiss_restore_notice"))
+        app.games->DismissRefusedRestore();
 }
 
 } // namespace

@@ -405,6 +405,44 @@ const char* RefusedLaunchNoticeKey(const std::optional<RefusedLaunch>& refused, 
     return "launch_start_failed";
 }
 
+namespace {
+
+// The language key of why a folder was refused, said of the folder ("it is a symbolic link").
+const char* FolderRefusalKey(platform::FolderRefusal refusal)
+{
+    switch (refusal)
+    {
+    case platform::FolderRefusal::OtherUser: return "folder_refused_other_user";
+    case platform::FolderRefusal::SymbolicLink: return "folder_refused_link";
+    case platform::FolderRefusal::NotAFolder: return "folder_refused_not_folder";
+    case platform::FolderRefusal::LinkToFolderOthersCanWrite: return "folder_refused_link_open_to_others";
+    case platform::FolderRefusal::LinkToOtherUsersFolder: return "folder_refused_link_other_user";
+    case platform::FolderRefusal::LinkToNonFolder: return "folder_refused_link_not_folder";
+    case platform::FolderRefusal::DanglingLink: return "folder_refused_link_nowhere";
+    case platform::FolderRefusal::CannotCreate:
+    case platform::FolderRefusal::CannotOpen:
+    case platform::FolderRefusal::CannotMakePrivate:
+    case platform::FolderRefusal::NoHomeFolder: return "folder_refused_unusable";
+    }
+    return "folder_refused_unusable";
+}
+
+} // namespace
+
+std::string RefusedRestoreNotice(const std::optional<RefusedRestore>& refused, const GameInfo& copy,
+                                 const std::function<std::string(std::string_view key)>& text)
+{
+    if (!refused || refused->appid != copy.appid || refused->libraryFolder != copy.libraryFolder)
+        return {};
+    const platform::FolderProblem& folder = refused->folder;
+    std::string notice = text("cloud_restore_refused") + "\n" + folder.path.string() + ": " + text(FolderRefusalKey(folder.refusal));
+    if (!folder.ownerName.empty())
+        notice += " " + folder.ownerName;
+    if (!folder.systemError.empty())
+        notice += " (" + folder.systemError + ")";
+    return notice + ".";
+}
+
 //-----------------------------------------------------------------------------
 // [SECTION] Grid
 //-----------------------------------------------------------------------------

@@ -197,6 +197,12 @@ int SanitizeContextDlc(int contextDlc);
 // of `refused` when that concerns this copy (its appid and library folder), else null.
 const char* RefusedLaunchNoticeKey(const std::optional<RefusedLaunch>& refused, const GameInfo& copy);
 
+// The notice on the page of `copy` that its cloud save was not restored before its start because a folder
+// of the launcher's cache was refused: the folder and why, in the user's language (`text` gives a key's
+// text). Empty when `refused` does not concern this copy (its appid and library folder).
+std::string RefusedRestoreNotice(const std::optional<RefusedRestore>& refused, const GameInfo& copy,
+                                 const std::function<std::string(std::string_view key)>& text);
+
 //-----------------------------------------------------------------------------
 // [SECTION] Grid
 //-----------------------------------------------------------------------------

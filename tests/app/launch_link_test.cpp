@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -79,9 +80,9 @@ TEST(LaunchLinkTest, HandOverFileHoldsTheNumberOnly)
 {
     TempDir dir;
     const fs::path cache = dir / "appcache";
-    ASSERT_TRUE(WritePendingLaunchFile(cache, 123));
+    ASSERT_TRUE(WritePendingLaunchFile(cache, 123).ok);
     EXPECT_EQ(ReadFile(cache / "pending_launch.txt"), "123");
-    ASSERT_TRUE(WritePendingLaunchFile(cache, -7));
+    ASSERT_TRUE(WritePendingLaunchFile(cache, -7).ok);
     EXPECT_EQ(ReadFile(cache / "pending_launch.txt"), "-7");
     EXPECT_EQ(testing_support::ListTree(cache), std::vector<std::string>{"pending_launch.txt"});
 }
@@ -90,9 +91,60 @@ TEST(LaunchLinkTest, HandOverFileFailureIsReported)
 {
     TempDir dir;
     WriteFile(dir / "appcache", "a file where the folder should be");
-    std::string error;
-    EXPECT_FALSE(WritePendingLaunchFile(dir / "appcache", 5, &error));
-    EXPECT_FALSE(error.empty());
+    const PendingLaunchWrite written = WritePendingLaunchFile(dir / "appcache", 5);
+    EXPECT_FALSE(written.ok);
+    EXPECT_FALSE(written.error.empty());
+}
+
+// A cache folder moved elsewhere and linked back takes the hand-over when it leads to a folder of ours
+// closed to others; any other link is refused, and since whoever clicked the link reads no terminal, the
+// user is told in a message box naming the folder and why, in their language (English after Russian).
+TEST(LaunchLinkTest, ALinkedCacheFolderTakesTheHandOverOrTheUserIsTold)
+{
+    const auto english = [](const std::string& cache) {
+        return "The launch link could not be handed to the launcher: its cache folder cannot be used.\n" + cache +
+               " is a symbolic link to a folder other users can write.";
+    };
+    const auto russian = [&](const std::string& cache) {
+        return "Ссылку запуска не удалось передать лаунчеру: его папку кэша нельзя использовать.\n" + cache +
+               " — символическая ссылка на папку, в которую могут писать другие пользователи.\n\n" + english(cache);
+    };
+    struct Case
+    {
+        const char* name;
+        unsigned mode; // of the folder the link leads to
+        const char* locale;
+        std::function<std::string(const std::string& cache)> told; // null: handed over
+    };
+    const Case cases[] = {
+        {"ours, closed to others", 0755, "en_GB.UTF-8", nullptr},
+        {"open to others", 0777, "en_GB.UTF-8", english},
+        {"open to others, Russian", 0777, "ru_RU.UTF-8", russian},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path cache = dir / "launcher/appcache";
+        fs::create_directories(dir / "launcher");
+        fs::create_directories(dir / "other-disk/cache");
+        chmod((dir / "other-disk/cache").c_str(), c.mode);
+        fs::create_directory_symlink(dir / "other-disk/cache", cache);
+        std::vector<std::string> boxes;
+        const bool handedOver =
+            HandOverLaunchLinkFile(cache, 570, c.locale, [&](const std::string& text) { boxes.push_back(text); });
+        if (!c.told)
+        {
+            EXPECT_TRUE(handedOver);
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(ReadFile(dir / "other-disk/cache/pending_launch.txt"), "570");
+            EXPECT_EQ(ReadPendingLaunchFile(cache / "pending_launch.txt").appid, 570);
+            continue;
+        }
+        EXPECT_FALSE(handedOver);
+        EXPECT_EQ(boxes, std::vector<std::string>{c.told(cache.string())});
+        EXPECT_TRUE(fs::is_empty(dir / "other-disk/cache"));
+    }
 }
 
 TEST(LaunchLinkTest, ReadingTheHandOverFile)
@@ -125,10 +177,10 @@ TEST(LaunchLinkTest, AReplacedHandOverFileHasANewStamp)
 {
     TempDir dir;
     const fs::path cache = dir / "appcache";
-    ASSERT_TRUE(WritePendingLaunchFile(cache, 1));
+    ASSERT_TRUE(WritePendingLaunchFile(cache, 1).ok);
     const FileStamp first = ReadPendingLaunchFile(cache / "pending_launch.txt").stamp;
     EXPECT_EQ(ReadPendingLaunchFile(cache / "pending_launch.txt").stamp, first);
-    ASSERT_TRUE(WritePendingLaunchFile(cache, 1));
+    ASSERT_TRUE(WritePendingLaunchFile(cache, 1).ok);
     EXPECT_NE(ReadPendingLaunchFile(cache / "pending_launch.txt").stamp, first);
 }
 

@@ -182,7 +182,8 @@ TEST_F(RoadTest, ARunningLauncherThatDoesNotAnswerEndsTheSecondStart)
 TEST_F(RoadTest, ALinkThatCannotBeHandedOverFails)
 {
     WriteFile(sandbox.Launcher() / "appcache", "a file where the folder belongs");
-    EXPECT_EQ(RunLauncher(sandbox, {"kzl://launch/5"}), kFailed);
+    // (no display: the message box that tells the user cannot open and wait for a click)
+    EXPECT_EQ(RunLauncher(sandbox, {"kzl://launch/5"}, 20s, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}), kFailed);
 }
 
 class UpdateCheckRoadTest : public RoadTest

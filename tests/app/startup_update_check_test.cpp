@@ -239,6 +239,35 @@ TEST_F(StartupUpdateCheckTest, TheSameOfferIsNotInstalledTwiceInARow)
     EXPECT_EQ(started.size(), 2u);
 }
 
+// A data folder moved elsewhere and linked back keeps the record of the offer installed when the link
+// leads to a folder of ours closed to others; one others can write gets no record, so the offer is
+// installed again the next time.
+TEST_F(StartupUpdateCheckTest, ALinkedDataFolderKeepsTheOfferRecordOnlyWhenClosedToOthers)
+{
+    Offer(R"({"version":"1.4.0","url":"/u.zip"})");
+    ServePackage({{kUpdater, kProgramBytes}});
+    for (const unsigned mode : {0755u, 0777u})
+    {
+        SCOPED_TRACE(mode);
+        const fs::path moved = temp / ("other-disk-" + std::to_string(mode));
+        fs::create_directories(moved);
+        chmod(moved.c_str(), mode);
+        fs::remove_all(launcher / "kzlsystem");
+        fs::create_directory_symlink(moved, launcher / "kzlsystem");
+        started.clear();
+        ASSERT_TRUE(Check());
+        const bool closed = mode == 0755u;
+        EXPECT_EQ(fs::exists(moved / kUpdaterInstalledOfferFile), closed);
+        if (closed)
+        {
+            EXPECT_EQ(ReadFile(moved / kUpdaterInstalledOfferFile), "1.4.0");
+        }
+        EXPECT_EQ(Check(), !closed);
+        EXPECT_EQ(started.size(), closed ? 1u : 2u);
+        EXPECT_EQ((fs::status(moved).permissions() & fs::perms::all), closed ? fs::perms(0755) : fs::perms::all);
+    }
+}
+
 TEST_F(StartupUpdateCheckTest, APackageFromACompleteAddress)
 {
     Offer(R"({"version":"1.4.0","url":")" + backend.BaseUrl() + R"(/u.zip"})");

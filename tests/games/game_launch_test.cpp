@@ -136,6 +136,22 @@ protected:
         return -1;
     }
 
+    // Cloud saves for the game library: the demo back end (which keeps saves, its rules name "saves"), a
+    // client of it, and the service of the signed-in user ("tok") with its temporary archive in the test's
+    // folder. (TearDown ends the watcher before they go.)
+    void UseCloudSaves()
+    {
+        cloudBackend = std::make_unique<testing_support::FakeBackend>();
+        ASSERT_TRUE(cloudBackend->Start());
+        testing_support::AddOnlineRoutes(*cloudBackend, testing_support::DemoCatalogue{});
+        cloudClient = std::make_unique<NetworkClient>("127.0.0.1", cloudBackend->Port());
+        config->SetToken("tok");
+        cloud = std::make_unique<CloudSaveService>(cloudClient.get(), config.get(), library);
+        fs::create_directories(temp / "tmp");
+        cloud->SetTempFolder((temp / "tmp").string());
+        games->SetCloudSaveService(cloud.get());
+    }
+
     std::map<int, std::uint64_t> StatsFilePlayTime() const
     {
         std::map<int, std::uint64_t> playTime;
@@ -150,6 +166,9 @@ protected:
     std::unique_ptr<ConfigManager> config;
     std::string library;
     std::unique_ptr<LibraryManager> libraries;
+    std::unique_ptr<testing_support::FakeBackend> cloudBackend;  // (UseCloudSaves)
+    std::unique_ptr<NetworkClient> cloudClient;
+    std::unique_ptr<CloudSaveService> cloud;
     std::unique_ptr<GameManager> games;
     std::vector<fs::path> started;
 };
@@ -341,17 +360,8 @@ TEST_F(GameLaunchTest, ElevatedStartGoesThroughTheElevatorAndADeclineIsFalse)
 // cloud save comes down into that folder before the start and goes up from it after the end.
 TEST_F(GameLaunchTest, EachCopyOfAGameStartsAndKeepsItsSaveInItsOwnFolder)
 {
-    testing_support::FakeBackend backend;
-    ASSERT_TRUE(backend.Start());
-    testing_support::AddOnlineRoutes(backend, testing_support::DemoCatalogue{});  // (saves under "saves")
-    NetworkClient client("127.0.0.1", backend.Port());
-    config->SetToken("tok");
-    CloudSaveService cloud(&client, config.get(), library);
-    fs::create_directories(temp / "tmp");
-    cloud.SetTempFolder((temp / "tmp").string());
-    games->SetCloudSaveService(&cloud);
-    // (the watcher is done with the service before it goes, however the test ends)
-    const std::shared_ptr<void> shutDownFirst(nullptr, [&](void*) { games->Shutdown(); });
+    ASSERT_NO_FATAL_FAILURE(UseCloudSaves());
+    NetworkClient& client = *cloudClient;
 
     // The game notes the save it found and its working folder, then saves where it runs.
     const std::string second = MakeLibrary("second lib");
@@ -402,6 +412,47 @@ TEST_F(GameLaunchTest, EachCopyOfAGameStartsAndKeepsItsSaveInItsOwnFolder)
     EXPECT_EQ(ReadFile(firstBin / "found.txt"), secondBin.string());
     EXPECT_EQ(storedSave(), firstBin.string());
     EXPECT_FALSE(games->GetRefusedLaunch());
+}
+
+// A cache folder linked to one others can write keeps the save from being restored: the game starts with
+// the saves it has, and the start keeps which folder was refused and why for the copy's page to tell;
+// the next start, with the link's folder closed to others, restores and tells nothing.
+TEST_F(GameLaunchTest, ARestoreKeptFromItsCacheFolderIsKeptForThePageAndTheGameStarts)
+{
+    ASSERT_NO_FATAL_FAILURE(UseCloudSaves());
+    NetworkClient& client = *cloudClient;
+
+    const fs::path cache = config->GetAppCacheDir();
+    fs::remove_all(cache);
+    fs::create_directories(temp / "other-disk");
+    chmod((temp / "other-disk").c_str(), 0777);
+    fs::create_directory_symlink(temp / "other-disk", cache);
+    const fs::path bin = GameFolder(12) / "bin";
+    fs::create_directories(bin);
+    WriteFile(bin / "game.exe", "#!/bin/sh\nprintf x > ran.tmp && mv ran.tmp ran.txt\n");
+    fs::permissions(bin / "game.exe", fs::perms::owner_all);
+    WriteManifest(library, "appmanifest_12.acf", "appid=12\napppath=Game 12\nexecutelaunch=bin/game.exe");
+    testing_support::BuildZip(temp / "save.zip", {{.name = "saves/slot.txt", .data = "from the cloud"}});
+    ASSERT_TRUE(client.UploadGameSave(12, (temp / "save.zip").string(), "tok"));
+    games->ScanGames();
+
+    ASSERT_TRUE(games->LaunchGame(IndexOf(12))) << LogText();
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(bin / "ran.txt"); }));
+    EXPECT_FALSE(fs::exists(GameFolder(12) / "saves/slot.txt"));
+    const std::optional<RefusedRestore>& refused = games->GetRefusedRestore();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->appid, 12);
+    EXPECT_EQ(refused->libraryFolder, library);
+    EXPECT_EQ(refused->folder.path, cache);
+    EXPECT_EQ(refused->folder.refusal, platform::FolderRefusal::LinkToFolderOthersCanWrite);
+    ASSERT_TRUE(WaitUntil([&] { return !games->IsAnyGameRunning(); }));
+
+    chmod((temp / "other-disk").c_str(), 0755);
+    ASSERT_TRUE(client.UploadGameSave(12, (temp / "save.zip").string(), "tok"));
+    ASSERT_TRUE(games->LaunchGame(IndexOf(12)));
+    EXPECT_FALSE(games->GetRefusedRestore());
+    EXPECT_EQ(ReadFile(GameFolder(12) / "saves/slot.txt"), "from the cloud");
+    ASSERT_TRUE(WaitUntil([&] { return !games->IsAnyGameRunning(); }));
 }
 
 } // namespace

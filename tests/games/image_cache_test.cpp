@@ -176,6 +176,34 @@ protected:
     ImageCache cache;  // (after what its texture backend and clock use)
 };
 
+// A cache moved to another disk and linked back keeps the images when the link leads to a folder of ours
+// closed to others; one others can write is not written into, and the log says why.
+TEST_F(ImageCacheTest, ALinkedCacheFolderKeepsImagesOnlyWhenItIsClosedToOthers)
+{
+    cache.SetNetworkClient(client());
+    for (const unsigned mode : {0755u, 0777u})
+    {
+        SCOPED_TRACE(mode);
+        const fs::path moved = temp / ("other-disk-" + std::to_string(mode));
+        fs::create_directories(moved);
+        chmod(moved.c_str(), mode);
+        fs::remove_all(root);
+        fs::create_directory_symlink(moved, root);
+        const int appid = mode == 0755u ? 1001 : 1002;
+        const std::uint32_t texture = Loaded(appid, "header");
+        if (mode == 0755u)
+        {
+            EXPECT_NE(texture, 0u);
+            EXPECT_EQ(ReadFile(moved / "games/1001/header.png"), ReadFile(testing_support::DemoImagePath(catalogue, 1001, "header")));
+            continue;
+        }
+        EXPECT_EQ(texture, 0u);
+        EXPECT_TRUE(fs::is_empty(moved));
+        EXPECT_EQ(ImageRequests(appid, "header"), 0u);
+        EXPECT_TRUE(Logged("refusing " + root + ": it is a symbolic link to a folder others can write")) << LogText();
+    }
+}
+
 TEST_F(ImageCacheTest, WithoutAClientNothingIsShownEvenFromDisk)
 {
     fs::create_directories(ImagePath(1001, ""));

@@ -305,6 +305,59 @@ TEST_F(CloudSaveTest, AStagingOrBackupFolderOfAnotherUserIsNotUsed)
     }
 }
 
+// A cache moved to another disk and linked back still stages and backs up the restore when the link leads
+// to a folder of ours closed to others. A link to one others can write is refused, the restore is not
+// made, and the caller learns which folder and why (the player is waiting on it).
+TEST_F(CloudSaveTest, ARestoreGoesThroughALinkedCacheOnlyWhenItLeadsToAFolderClosedToOthers)
+{
+    struct Case
+    {
+        const char* name;
+        const char* link;   // below the cache folder ("" for the cache folder itself)
+        unsigned mode;      // of the folder it leads to
+        bool restored;
+    };
+    const Case cases[] = {
+        {"the cache, to a folder of ours", "", 0755, true},
+        {"the cache, to a folder others can write", "", 0777, false},
+        {"the backups, to a folder others can write", "cloudsave_backup", 0777, false},
+    };
+    Rules(R"([{"path":"saves","type":"folder"}])");
+    StoreArchive({{"saves/s1.dat", "cloud"}});
+    const fs::path cache = config->GetAppCacheDir();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Put("saves/s1.dat", "local");
+        fs::remove_all(cache);
+        fs::remove_all(temp / "other-disk");
+        fs::create_directories(cache.parent_path());
+        const fs::path link = std::string(c.link).empty() ? cache : cache / c.link;
+        fs::create_directories(link.parent_path());
+        fs::create_directories(temp / "other-disk");
+        chmod((temp / "other-disk").c_str(), c.mode);
+        fs::create_directory_symlink(temp / "other-disk", link);
+
+        std::optional<platform::FolderProblem> refused;
+        EXPECT_EQ(cloud->DownloadAndExtractSave(kAppid, game.string(), &refused), c.restored);
+        if (c.restored)
+        {
+            EXPECT_FALSE(refused);
+            EXPECT_EQ(ReadFile(game / "saves/s1.dat"), "cloud");
+            EXPECT_EQ(FilesBelow(temp / "other-disk"),
+                      (std::map<std::string, std::string>{{"cloudsave_backup/7/saves/s1.dat", "local"}}));
+            EXPECT_TRUE(fs::is_symlink(link));
+            continue;
+        }
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->path, link);
+        EXPECT_EQ(refused->refusal, platform::FolderRefusal::LinkToFolderOthersCanWrite);
+        EXPECT_EQ(ReadFile(game / "saves/s1.dat"), "local");
+        EXPECT_TRUE(fs::is_empty(temp / "other-disk"));
+        EXPECT_EQ(fs::status(temp / "other-disk").permissions(), fs::perms::all);
+    }
+}
+
 TEST_F(CloudSaveTest, RuleRepliesAndTheirLogLines)
 {
     struct Case

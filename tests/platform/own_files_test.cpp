@@ -66,13 +66,6 @@ TEST(OwnFilesTest, EnsureOwnFoldersMakesChecksAndClosesOurFolders)
              WriteFile(base / "a/b/kept.txt", "kept");
          },
          "", 0755},
-        {"a symlink in the way",
-         0,
-         [](const fs::path& base) {
-             fs::create_directories(base / "elsewhere/b");
-             fs::create_directory_symlink(base / "elsewhere", base / "a");
-         },
-         "a: it is a symbolic link"},
         {"a file in the way", 0, [](const fs::path& base) { WriteFile(base / "a", "x"); }, "a: it is not a folder"},
     };
     for (const Case& c : cases)
@@ -101,6 +94,86 @@ TEST(OwnFilesTest, EnsureOwnFoldersMakesChecksAndClosesOurFolders)
     EXPECT_FALSE(fs::exists(base / "b"));
 }
 
+// A symlink among our folders (a cache moved to another disk and linked back) is used as the folder it
+// leads to when that is ours and closed to others; it is never changed through the link, and anything
+// else it leads to is refused with what it is.
+TEST(OwnFilesTest, ASymlinkToAFolderOfOursClosedToOthersIsUsedAsThatFolder)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const fs::path& base)> before; // plants the link (and what it leads to)
+        std::string error;                                 // the refusal after "refusing <base>/", empty: used
+        std::string made = "elsewhere/b";                  // when used: the real folder "a/b" leads to
+    };
+    const auto linkTo = [](const char* target, unsigned mode) {
+        return [=](const fs::path& base) {
+            fs::create_directories(base / target);
+            chmod((base / target).c_str(), mode);
+            fs::create_directory_symlink(base / target, base / "a");
+        };
+    };
+    const std::vector<Case> cases = {
+        {"to a folder of ours, 0755", linkTo("elsewhere", 0755), ""},
+        {"to a folder of ours, 0700", linkTo("elsewhere", 0700), ""},
+        {"through a second link",
+         [](const fs::path& base) {
+             fs::create_directories(base / "elsewhere");
+             chmod((base / "elsewhere").c_str(), 0755);
+             fs::create_directory_symlink(base / "elsewhere", base / "hop");
+             fs::create_directory_symlink(base / "hop", base / "a");
+         },
+         ""},
+        {"as the last folder",
+         [](const fs::path& base) {
+             fs::create_directories(base / "a");
+             fs::create_directories(base / "other");
+             chmod((base / "other").c_str(), 0755);
+             fs::create_directory_symlink(base / "other", base / "a/b");
+         },
+         "", "other"},
+        {"to a folder others can write", linkTo("elsewhere", 0777), "a: it is a symbolic link to a folder others can write"},
+        {"to a folder its group can write", linkTo("elsewhere", 0775), "a: it is a symbolic link to a folder others can write"},
+        {"to a file",
+         [](const fs::path& base) {
+             WriteFile(base / "file", "x");
+             fs::create_symlink(base / "file", base / "a");
+         },
+         "a: it is a symbolic link to something that is not a folder"},
+        {"to nothing", [](const fs::path& base) { fs::create_directory_symlink(base / "gone", base / "a"); },
+         "a: it is a symbolic link that leads nowhere"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir base;
+        c.before(base.Path());
+        const std::vector<std::string> planted = testing_support::ListTree(base.Path());
+        std::vector<unsigned> plantedModes;
+        for (const std::string& entry : planted)
+            plantedModes.push_back(ModeOf(base / entry));
+        platform::FolderResult result;
+        {
+            const ScopedUmask mask(0);
+            result = platform::EnsureOwnFolders(base.Path(), "a/b");
+        }
+        if (!c.error.empty())
+        {
+            EXPECT_EQ(result.error, "refusing " + (base / c.error).string());
+            EXPECT_EQ(testing_support::ListTree(base.Path()), planted); // (nothing made where it leads)
+        }
+        else
+        {
+            ASSERT_TRUE(result.Ok()) << result.error;
+            EXPECT_EQ(result.path, base / "a/b");
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(base / c.made)));
+        }
+        // (what a link leads to keeps its mode, refused or used)
+        for (size_t i = 0; i < planted.size(); ++i)
+            EXPECT_EQ(ModeOf(base / planted[i]), plantedModes[i]) << planted[i];
+    }
+}
+
 TEST(OwnFilesTest, AFolderOfAnotherUserIsRefusedAndLeftAsItIs)
 {
     if (geteuid() != 0)
@@ -116,6 +189,19 @@ TEST(OwnFilesTest, AFolderOfAnotherUserIsRefusedAndLeftAsItIs)
         EXPECT_EQ(result.error, "refusing " + (base / "a/b").string() + ": it belongs to user " + NobodysName());
         EXPECT_EQ(ModeOf(base / "a/b"), 0777u);
         EXPECT_EQ(ReadFile(base / "a/b/game.sh"), "theirs");
+    }
+    // Nor is one a symlink among ours leads to, whatever its mode.
+    for (const unsigned mode : {0755u, 0777u})
+    {
+        TempDir base;
+        fs::create_directories(base / "theirs");
+        PlantOthersFolder(base / "theirs");
+        chmod((base / "theirs").c_str(), mode);
+        fs::create_directory_symlink(base / "theirs", base / "a");
+        EXPECT_EQ(platform::EnsureOwnFolders(base.Path(), "a/b").error,
+                  "refusing " + (base / "a").string() + ": it is a symbolic link to a folder of user " + NobodysName());
+        EXPECT_EQ(ModeOf(base / "theirs"), mode);
+        EXPECT_FALSE(fs::exists(base / "theirs/b"));
     }
 }
 
@@ -143,6 +229,12 @@ TEST(OwnFilesTest, MakeFreshFolderNeverTakesWhatItFinds)
              fs::create_directory_symlink(base / "outside", base / "work/unpack");
          }},
         {"a file", [](const fs::path& base) { WriteFile(base / "work/unpack", "x"); }},
+        {"a leftover below a symlink to a folder of ours (followed: only the last folder is made anew)",
+         [](const fs::path& base) {
+             WriteFile(base / "moved/unpack/old", "old");
+             chmod((base / "moved").c_str(), 0755);
+             fs::create_directory_symlink(base / "moved", base / "work");
+         }},
     };
     for (const Case& c : cases)
     {

@@ -518,6 +518,46 @@ TEST(InstallDialogDecisions, ModeAndFolderList)
     EXPECT_EQ(FolderOfPath("game"), "game");
 }
 
+// A cloud save that a refused cache folder kept from being restored is told on the page of the copy that
+// started, naming the folder and why (with whose folder, or the system's words, where there are any) in
+// the user's language.
+TEST(RefusedRestoreNoticeText, NamesTheFolderAndWhyOnItsCopysPage)
+{
+    LanguageManager language(HALVANE_DATA_DIR, "en");
+    const auto text = [&](std::string_view key) { return language.Get(key); };
+    GameInfo copy = Game(12, "Twelve");
+    copy.libraryFolder = "/games/lib";
+    const auto refused = [](platform::FolderRefusal why, std::string owner = {}, std::string system = {}) {
+        RefusedRestore restore{12, "/games/lib", {}};
+        restore.folder.path = "/opt/kzl/appcache";
+        restore.folder.refusal = why;
+        restore.folder.ownerName = std::move(owner);
+        restore.folder.systemError = std::move(system);
+        return std::optional<RefusedRestore>(restore);
+    };
+    const std::string head = "The cloud save was not restored before the start: a folder of the launcher's cache "
+                             "cannot be used.\n/opt/kzl/appcache: ";
+    EXPECT_EQ(RefusedRestoreNotice(refused(platform::FolderRefusal::LinkToFolderOthersCanWrite), copy, text),
+              head + "it is a symbolic link to a folder other users can write.");
+    EXPECT_EQ(RefusedRestoreNotice(refused(platform::FolderRefusal::LinkToOtherUsersFolder, "nobody"), copy, text),
+              head + "it is a symbolic link to a folder of user nobody.");
+    EXPECT_EQ(RefusedRestoreNotice(refused(platform::FolderRefusal::CannotCreate, {}, "No space left on device"), copy, text),
+              head + "it cannot be used (No space left on device).");
+    language.SetLanguage("ru");
+    EXPECT_EQ(RefusedRestoreNotice(refused(platform::FolderRefusal::DanglingLink), copy, text),
+              "Облачное сохранение не восстановлено перед запуском: папку кэша лаунчера нельзя использовать.\n"
+              "/opt/kzl/appcache: это символическая ссылка, которая никуда не ведёт.");
+
+    // Another copy of the game, another game, or nothing refused: no notice.
+    GameInfo second = copy;
+    second.libraryFolder = "/mnt/b/lib";
+    GameInfo other = Game(13, "Thirteen");
+    other.libraryFolder = "/games/lib";
+    for (const GameInfo& page : {second, other})
+        EXPECT_EQ(RefusedRestoreNotice(refused(platform::FolderRefusal::DanglingLink), page, text), "");
+    EXPECT_EQ(RefusedRestoreNotice(std::nullopt, copy, text), "");
+}
+
 //-----------------------------------------------------------------------------
 // Screens driven in a headless context
 //-----------------------------------------------------------------------------

@@ -1,6 +1,7 @@
-// The folder walk holds one descriptor per level, opened without following symlinks, and makes, checks,
-// changes and removes names relative to it: once a folder is found to be ours and closed to others, no
-// one else can put anything under the names we go on to use.
+// The folder walk holds one descriptor per level and makes, checks, changes and removes names relative
+// to it: once a folder is found to be ours and closed to others, no one else can put anything under the
+// names we go on to use. A level is opened without following symlinks; a symlink found there (a cache
+// moved to another disk and linked back) is followed, and the folder it leads to checked once open.
 #include "platform/own_files.h"
 
 #include "platform/temp_folder.h"
@@ -80,9 +81,62 @@ bool RemoveTreeAt(int parentFd, const char* name)
     return emptied && unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
 }
 
-// Opens the folder `name` below `parentFd` (made when missing) and checks it is a real folder of ours,
-// taking the write bits of group and others from it. With `fresh`, what stood at the name is removed
-// first and the folder must be made by this call.
+// Takes the folder open as `fd` when it is ours and closed to others, and closes `fd` otherwise. One of
+// ours that group or others may write loses those bits; one reached through a symlink is refused instead:
+// what a link leads to is not ours to change through it.
+std::optional<FolderProblem> TakeOpenedFolder(int& fd, const fs::path& path, bool throughLink)
+{
+    std::optional<FolderProblem> problem;
+    struct stat st{};
+    if (fstat(fd, &st) != 0)
+        problem = RefusedFolder(path, FolderRefusal::CannotOpen, errno);
+    else if (st.st_uid != geteuid())
+    {
+        problem = OtherUsersFolder(path, st.st_uid);
+        if (throughLink)
+            problem->refusal = FolderRefusal::LinkToOtherUsersFolder;
+    }
+    else if ((st.st_mode & kOthersWrite) != 0)
+    {
+        if (throughLink)
+            problem = RefusedFolder(path, FolderRefusal::LinkToFolderOthersCanWrite);
+        else if (fchmod(fd, st.st_mode & 07777 & ~kOthersWrite) != 0)
+            problem = RefusedFolder(path, FolderRefusal::CannotMakePrivate, errno);
+    }
+    if (problem)
+    {
+        close(fd);
+        fd = -1;
+    }
+    return problem;
+}
+
+// Opens the folder the symlink `name` below `parentFd` leads to (TakeOpenedFolder checks it once open,
+// so whatever the link leads to by the time it is followed is what is checked).
+std::optional<FolderProblem> OpenLinkedFolder(int parentFd, const std::string& name, const fs::path& path, int& fd)
+{
+    fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+        return TakeOpenedFolder(fd, path, true);
+    const int error = errno;
+    if (error == ENOENT)
+        return RefusedFolder(path, FolderRefusal::DanglingLink);
+    if (error == ENOTDIR)
+        return RefusedFolder(path, FolderRefusal::LinkToNonFolder);
+    // (another user's folder closed to us: say whose it is rather than "permission denied")
+    struct stat st{};
+    if (error == EACCES && fstatat(parentFd, name.c_str(), &st, 0) == 0 && st.st_uid != geteuid())
+    {
+        FolderProblem problem = OtherUsersFolder(path, st.st_uid);
+        problem.refusal = FolderRefusal::LinkToOtherUsersFolder;
+        return problem;
+    }
+    return RefusedFolder(path, FolderRefusal::CannotOpen, error);
+}
+
+// Opens the folder `name` below `parentFd` (made when missing) and takes it when it is a real folder of
+// ours (TakeOpenedFolder), or a symlink to a folder of ours closed to others (OpenLinkedFolder). With
+// `fresh`, what stood at the name is removed first and the folder must be made by this call.
 std::optional<FolderProblem> OpenOwnFolder(int parentFd, const std::string& name, const fs::path& path, bool fresh, int& fd)
 {
     fd = -1;
@@ -98,33 +152,20 @@ std::optional<FolderProblem> OpenOwnFolder(int parentFd, const std::string& name
     if (mkdirat(parentFd, name.c_str(), kInstalledModeBits) != 0 && (fresh || errno != EEXIST))
         return RefusedFolder(path, FolderRefusal::CannotCreate, errno);
     fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    if (fd >= 0)
+        return TakeOpenedFolder(fd, path, false);
+    const int error = errno;
+    if (fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
     {
-        const int error = errno;
-        if (fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-        {
-            if (S_ISLNK(st.st_mode))
-                return RefusedFolder(path, FolderRefusal::SymbolicLink);
-            if (!S_ISDIR(st.st_mode))
-                return RefusedFolder(path, FolderRefusal::NotAFolder);
-            if (st.st_uid != geteuid())
-                return OtherUsersFolder(path, st.st_uid);
-        }
-        return RefusedFolder(path, FolderRefusal::CannotOpen, error);
+        // (a link that took the fresh folder's name since it was made is not followed)
+        if (S_ISLNK(st.st_mode))
+            return fresh ? RefusedFolder(path, FolderRefusal::SymbolicLink) : OpenLinkedFolder(parentFd, name, path, fd);
+        if (!S_ISDIR(st.st_mode))
+            return RefusedFolder(path, FolderRefusal::NotAFolder);
+        if (st.st_uid != geteuid())
+            return OtherUsersFolder(path, st.st_uid);
     }
-    std::optional<FolderProblem> problem;
-    if (fstat(fd, &st) != 0)
-        problem = RefusedFolder(path, FolderRefusal::CannotOpen, errno);
-    else if (st.st_uid != geteuid())
-        problem = OtherUsersFolder(path, st.st_uid);
-    else if ((st.st_mode & kOthersWrite) != 0 && fchmod(fd, st.st_mode & 07777 & ~kOthersWrite) != 0)
-        problem = RefusedFolder(path, FolderRefusal::CannotMakePrivate, errno);
-    if (problem)
-    {
-        close(fd);
-        fd = -1;
-    }
-    return problem;
+    return RefusedFolder(path, FolderRefusal::CannotOpen, error);
 }
 
 FolderResult WalkOwnFolders(const fs::path& base, const fs::path& relative, bool freshLast)

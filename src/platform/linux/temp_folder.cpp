@@ -114,6 +114,10 @@ std::string DescribeFolderProblem(const FolderProblem& problem)
     case FolderRefusal::CannotOpen: return "cannot open folder " + path + ": " + problem.systemError;
     case FolderRefusal::CannotMakePrivate: return "cannot make folder " + path + " private: " + problem.systemError;
     case FolderRefusal::NoHomeFolder: return "the password database names no home folder for user " + std::to_string(geteuid());
+    case FolderRefusal::LinkToFolderOthersCanWrite: return "refusing " + path + ": it is a symbolic link to a folder others can write";
+    case FolderRefusal::LinkToOtherUsersFolder: return "refusing " + path + ": it is a symbolic link to a folder of user " + problem.ownerName;
+    case FolderRefusal::LinkToNonFolder: return "refusing " + path + ": it is a symbolic link to something that is not a folder";
+    case FolderRefusal::DanglingLink: return "refusing " + path + ": it is a symbolic link that leads nowhere";
     }
     return path;
 }
