@@ -2,8 +2,11 @@
 // with their headers, one row per game (icon, coloured title, context menu), and the sort combo below. A
 // row's colour reads on what the row shows under it: the panel, or its selected, hovered or pressed
 // highlight.
+// A game installed in two library folders is a row per copy, as it is a card per copy in the grid: each
+// row says which copy it is (a hint of its library folder after the title), shows that copy's update
+// state, and opens, starts and uninstalls that copy.
 // Rows push their key (LibraryEntry::key) as ID, so a row keeps its state when the list is re-sorted or
-// rebuilt, and two rows of one appid (an account that lists a game twice) stay apart.
+// rebuilt, and two rows of one appid (two copies, or an account that lists a game twice) stay apart.
 //
 // [SECTION] Panel
 // [SECTION] One row
@@ -120,13 +123,15 @@ void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
         color = ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled);
     const char* mark = ListRowMarkKey(status);
     const std::string label = ListRowText(entry.title, mark ? app.Text(mark) : std::string(), ImGui::GetContentRegionAvail().x,
-                                          [](const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x; }) +
+                                          [](const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x; },
+                                          entry.copyHint) +
                               "##row";
 
+    // (an installed row is selected when its own copy's page shows, not another copy of the game)
     const bool selected =
         (entry.installed && entry.game && ui.selection.selectedIndex >= 0 && games &&
          ui.selection.selectedIndex < static_cast<int>(games->GetGames().size()) &&
-         games->GetGame(ui.selection.selectedIndex).appid == entry.appid) ||
+         &games->GetGame(ui.selection.selectedIndex) == entry.game) ||
         (!entry.installed && ui.selection.selectedRuzodAppid != -1 && ui.selection.selectedRuzodAppid == entry.appid);
     if (RowSelectable(app, label, selected, color))
     {

@@ -58,6 +58,26 @@ void NumberRepeatedKeys(std::vector<LibraryEntry>& entries)
     }
 }
 
+// Gives every row of a game installed more than once the hint of its copy's library folder.
+void AddCopyHints(std::vector<LibraryEntry>& entries)
+{
+    std::map<int, std::vector<LibraryEntry*>> copies;
+    for (LibraryEntry& entry : entries)
+        if (entry.installed && entry.game)
+            copies[entry.appid].push_back(&entry);
+    for (auto& [appid, rows] : copies)
+    {
+        if (rows.size() < 2)
+            continue;
+        std::vector<std::string> folders;
+        for (const LibraryEntry* row : rows)
+            folders.push_back(row->game->libraryFolder);
+        const std::vector<std::string> hints = CopyHints(folders);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i]->copyHint = hints[i];
+    }
+}
+
 std::uint64_t ValueOf(const std::map<int, std::uint64_t>& values, int appid)
 {
     const auto found = values.find(appid);
@@ -107,41 +127,55 @@ std::string FoldCase(std::string_view text)
     return folded;
 }
 
+// The records of the installed list, in its order.
+std::vector<GameInfo*> CopiesOf(std::vector<GameInfo>& installed)
+{
+    std::vector<GameInfo*> copies;
+    copies.reserve(installed.size());
+    for (GameInfo& game : installed)
+        copies.push_back(&game);
+    return copies;
+}
+
+// An installed row per record of `copies` in their order, then an owned row per record of `owned` that is
+// not installed, in its order; the keys made unique.
+std::vector<LibraryEntry> EntriesOf(const std::vector<GameInfo*>& copies, const std::vector<ProfileLibraryGame>& owned,
+                                    const std::function<bool(int appid)>& ownedFavorite)
+{
+    std::vector<LibraryEntry> entries;
+    entries.reserve(copies.size() + owned.size());
+    std::map<int, bool> installedAppids;
+    for (GameInfo* game : copies)
+    {
+        installedAppids[game->appid] = true;
+        entries.push_back(InstalledEntry(*game));
+    }
+    for (const ProfileLibraryGame& record : owned)
+        if (!installedAppids.count(record.appid))
+            entries.push_back(OwnedEntry(record, ownedFavorite));
+    NumberRepeatedKeys(entries);
+    return entries;
+}
+
 } // namespace
 
 std::vector<LibraryEntry> BuildListEntries(std::vector<GameInfo>& installed, const std::vector<ProfileLibraryGame>& owned,
                                            const std::function<bool(int appid)>& ownedFavorite)
 {
-    std::map<int, GameInfo*> installedMap;
-    for (GameInfo& game : installed)
-        installedMap[game.appid] = &game;
-    std::vector<LibraryEntry> entries;
-    entries.reserve(installedMap.size() + owned.size());
-    for (auto& [appid, game] : installedMap)
-        entries.push_back(InstalledEntry(*game));
-    for (const ProfileLibraryGame& record : owned)
-        if (!installedMap.count(record.appid))
-            entries.push_back(OwnedEntry(record, ownedFavorite));
-    NumberRepeatedKeys(entries);
+    // (every installed copy is a row of its own, as it is a card in the grid: a click opens that copy's
+    // page, and the row's mark is that copy's update state)
+    std::vector<GameInfo*> copies = CopiesOf(installed);
+    std::stable_sort(copies.begin(), copies.end(), [](const GameInfo* a, const GameInfo* b) { return a->appid < b->appid; });
+    std::vector<LibraryEntry> entries = EntriesOf(copies, owned, ownedFavorite);
+    AddCopyHints(entries);
     return entries;
 }
 
 std::vector<LibraryEntry> BuildGridEntries(std::vector<GameInfo>& installed, const std::vector<ProfileLibraryGame>& owned,
                                            const std::function<bool(int appid)>& ownedFavorite, bool favoritesOnly)
 {
-    std::vector<LibraryEntry> entries;
-    entries.reserve(installed.size() + owned.size());
-    std::map<int, bool> installedAppids;
-    for (GameInfo& game : installed)
-    {
-        installedAppids[game.appid] = true;
-        entries.push_back(InstalledEntry(game));
-    }
-    for (const ProfileLibraryGame& record : owned)
-        if (!installedAppids.count(record.appid))
-            entries.push_back(OwnedEntry(record, ownedFavorite));
     // (numbered before the favourites are picked, so a card keeps its key in either grid)
-    NumberRepeatedKeys(entries);
+    std::vector<LibraryEntry> entries = EntriesOf(CopiesOf(installed), owned, ownedFavorite);
     if (favoritesOnly)
         entries.erase(std::remove_if(entries.begin(), entries.end(), [](const LibraryEntry& e) { return !e.favorite; }),
                       entries.end());
@@ -639,25 +673,81 @@ std::string GroupHeaderLabel(std::string_view text, std::size_t count)
 }
 
 std::string ListRowText(const std::string& title, const std::string& mark, float room,
-                        const std::function<float(const std::string&)>& width)
+                        const std::function<float(const std::string&)>& width, const std::string& copyHint)
 {
+    // (the copy's hint is what tells two rows of one game apart: it gives way after the title, before the mark)
+    const std::string hint = copyHint.empty() ? std::string() : " (" + copyHint + ")";
     const std::string tail = mark.empty() ? std::string() : " \xE2\x80\x93 " + mark;
-    if (width(title + tail) <= room)
-        return title + tail;
+    if (width(title + hint + tail) <= room)
+        return title + hint + tail;
     // (a cut title keeps a letter or two before its "...", and no blank)
-    std::string cut = FitWithEllipsis(title, room - width(tail), 4, width);
+    std::string cut = FitWithEllipsis(title, room - width(hint + tail), 4, width);
     if (cut == title)
-        return cut + tail;
+        return cut + hint + tail;
     const std::size_t dots = cut.size() - 3;
     std::size_t end = dots;
     while (end > 0 && cut[end - 1] == ' ')
         --end;
-    const std::string head = cut.erase(end, dots - end);
-    if (width(head + tail) <= room)
-        return head + tail;
+    std::string head = cut.erase(end, dots - end);
+    if (width(head + hint + tail) <= room)
+        return head + hint + tail;
+    // (then the hint, down to its first letters)
+    if (!hint.empty())
+    {
+        head += FitWithEllipsis(hint, room - width(head + tail), 4, width);
+        if (width(head + tail) <= room)
+            return head + tail;
+    }
     // (in the narrowest list a long mark gives way too, with "...", rather than run past the row's edge;
     // its dash and first letter stay)
     return head + FitWithEllipsis(tail, room - width(head), 7, width);
+}
+
+std::vector<std::string> CopyHints(const std::vector<std::string>& folders)
+{
+    std::vector<std::vector<std::string>> parts;
+    std::size_t shortest = std::string::npos;
+    for (const std::string& folder : folders)
+    {
+        std::vector<std::string> names;
+        std::size_t at = 0;
+        while (at <= folder.size())
+        {
+            const std::size_t next = std::min(folder.find_first_of("/\\", at), folder.size());
+            if (next > at)
+                names.push_back(folder.substr(at, next - at));
+            at = next + 1;
+        }
+        shortest = std::min(shortest, names.size());
+        parts.push_back(std::move(names));
+    }
+    if (folders.empty() || shortest == 0)
+        return folders;
+    // The names every folder begins with, then those every one ends with, are left out, as long as one name
+    // of the shortest folder stays.
+    const auto allEqual = [&](const auto& nameAt) {
+        for (const std::vector<std::string>& names : parts)
+            if (nameAt(names) != nameAt(parts.front()))
+                return false;
+        return true;
+    };
+    std::size_t lead = 0;
+    while (lead + 1 < shortest && allEqual([&](const std::vector<std::string>& names) { return names[lead]; }))
+        ++lead;
+    std::size_t trail = 0;
+    while (lead + trail + 1 < shortest &&
+           allEqual([&](const std::vector<std::string>& names) { return names[names.size() - 1 - trail]; }))
+        ++trail;
+    std::vector<std::string> hints;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+    {
+        // (a folder kept from its start keeps its leading '/')
+        std::string hint = lead == 0 && folders[i].starts_with('/') ? "/" : "";
+        for (std::size_t n = lead; n + trail < parts[i].size(); ++n)
+            hint += (n > lead ? "/" : "") + parts[i][n];
+        hints.push_back(std::move(hint));
+    }
+    return hints;
 }
 
 std::string FolderOfPath(const std::string& path)

@@ -44,6 +44,9 @@ struct LibraryEntry
     GameInfo* game = nullptr;                       // installed rows: the record in the game library's list
     const ProfileLibraryGame* ownedGame = nullptr;  // owned rows: the record in the caller's owned copy
     int contextDlc = 0;                             // the base game's appid of an add-on, 0 none
+    // List rows of a game installed in more than one library folder: what tells its copies apart (see
+    // CopyHints); empty for every other row.
+    std::string copyHint;
 };
 
 enum LibrarySort : int
@@ -54,8 +57,9 @@ enum LibrarySort : int
     LibrarySort_PlayTime = 3,
 };
 
-// The list's rows: one installed row per appid of `installed` (a later record replaces an earlier one) in
-// ascending appid order, then one owned row per record of `owned` not installed, in its order.
+// The list's rows: one installed row per record of `installed` (a game in two library folders is a row per
+// copy, as in the grid) in ascending appid order, the copies of a game in list order and each with its
+// copy's hint; then one owned row per record of `owned` not installed, in its order.
 std::vector<LibraryEntry> BuildListEntries(std::vector<GameInfo>& installed, const std::vector<ProfileLibraryGame>& owned,
                                            const std::function<bool(int appid)>& ownedFavorite);
 // The grid's rows: installed rows in list order, then owned rows not installed; favourites only when asked.
@@ -298,9 +302,15 @@ std::string GroupHeaderLabel(std::string_view text, std::size_t count);
 // A list row's text: the title, then " – " (a blank, U+2013 and a blank) and the mark when there is one.
 // When the whole does not fit `room` pixels as `width` measures them, the title is cut with "..." so that
 // the mark still reads whole; only where even a title of a letter or two leaves too little room is the
-// mark cut with "..." too.
+// mark cut with "..." too. A copy's hint goes in brackets after the title, "Title (hint)"; it gives way
+// (with "...") after the title and before the mark.
 std::string ListRowText(const std::string& title, const std::string& mark, float room,
-                        const std::function<float(const std::string&)>& width);
+                        const std::function<float(const std::string&)>& width, const std::string& copyHint = {});
+// Short texts that tell the library folders of one game's copies apart, one per folder: each folder
+// without the names at the start and at the end that all of them share (one name of each at least stays);
+// "/opt/games/norvolibary" and "/media/disk/KZL-Ruzod/norvolibary" give "/opt/games" and
+// "/media/disk/KZL-Ruzod".
+std::vector<std::string> CopyHints(const std::vector<std::string>& folders);
 // The folder of a file path: up to its last '/' or '\', or the whole path when it has neither.
 std::string FolderOfPath(const std::string& path);
 // The item of the properties window's language combo: the first of `items` equal to `value`, else 0.

@@ -121,17 +121,17 @@ TEST(LibraryRows, GroupsGridRowsFilterAndHeaders)
     const std::vector<ProfileLibraryGame> owned = {Owned(5, "E"), Owned(4, "D"), Owned(3, "C owned")};
     const auto ownedFavorite = [](int appid) { return appid == 4; };
 
-    // A later record of the same appid replaces the earlier one in the list.
+    // Every record of an appid is a row of its own, in the installed list's order.
     const std::vector<LibraryEntry> list = BuildListEntries(installed, owned, ownedFavorite);
-    ASSERT_EQ(list.size(), 4u);
-    EXPECT_EQ(list[0].title, "A again");
-    EXPECT_TRUE(list[0].installed);
-    EXPECT_EQ(list[0].game, &installed[2]);
-    EXPECT_EQ(list[2].ownedGame, &owned[0]);
+    ASSERT_EQ(Appids(list), (std::vector<int>{1, 1, 3, 5, 4}));
+    EXPECT_EQ(list[0].game, &installed[1]);
+    EXPECT_EQ(list[1].game, &installed[2]);
+    EXPECT_TRUE(list[1].installed);
+    EXPECT_EQ(list[3].ownedGame, &owned[0]);
 
     const LibraryGroups groups = SplitFavorites(list);
     EXPECT_EQ(Appids(groups.favorites), (std::vector<int>{1, 3, 4}));
-    EXPECT_EQ(Appids(groups.others), (std::vector<int>{5}));
+    EXPECT_EQ(Appids(groups.others), (std::vector<int>{1, 5}));
     EXPECT_TRUE(SplitFavorites({}).favorites.empty());
 
     // The grid keeps the installed list's order, then owned rows; favourites only when asked.
@@ -166,6 +166,49 @@ TEST(LibraryRows, GroupsGridRowsFilterAndHeaders)
     // (the last "x" counts as the lead byte of the stray bytes after it, and goes with them)
     EXPECT_EQ(GroupHeaderLabel(std::string(40, 'x') + strays, 1), std::string(39, 'x'));
     EXPECT_EQ(GroupHeaderLabel(strays + strays, 1), "");
+}
+
+// A game installed in two library folders is a row per copy, each with the hint that tells its folder from
+// the other's; a game installed once has no hint. The hint gives way after the title, before the mark.
+TEST(LibraryRows, EachCopyIsARowWithTheHintOfItsFolder)
+{
+    std::vector<GameInfo> installed = {Game(7, "Wind"), Game(3, "Sea"), Game(7, "Wind")};
+    installed[0].libraryFolder = "/opt/halvane/norvolibary";
+    installed[1].libraryFolder = "/opt/halvane/norvolibary";
+    installed[2].libraryFolder = "/media/disk/KZL-Ruzod/norvolibary";
+    const std::vector<LibraryEntry> list = BuildListEntries(installed, {}, nullptr);
+    ASSERT_EQ(Appids(list), (std::vector<int>{3, 7, 7}));
+    EXPECT_EQ(list[0].copyHint, "");
+    EXPECT_EQ(list[1].game, &installed[0]);
+    EXPECT_EQ(list[1].copyHint, "/opt/halvane");
+    EXPECT_EQ(list[2].game, &installed[2]);
+    EXPECT_EQ(list[2].copyHint, "/media/disk/KZL-Ruzod");
+    EXPECT_NE(list[1].key, list[2].key);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> folders;
+        std::vector<std::string> hints;
+    };
+    const Case cases[] = {
+        {"a shared start and end", {"/m/a/KZL-Ruzod/norvolibary", "/m/b/KZL-Ruzod/norvolibary"}, {"a", "b"}},
+        {"only the end shared", {"/opt/norvolibary", "/m/b/KZL-Ruzod/norvolibary"}, {"/opt", "/m/b/KZL-Ruzod"}},
+        {"one folder inside the other", {"/g/lib", "/g/lib/more"}, {"lib", "lib/more"}},
+        {"three copies", {"/m/a/lib", "/m/b/lib", "/m/c/lib"}, {"a", "b", "c"}},
+        {"a trailing slash", {"/m/a/", "/m/b"}, {"a", "b"}},
+        {"the same folder twice", {"/g/lib", "/g/lib"}, {"lib", "lib"}},
+        {"a folder not known", {"", "/g/lib"}, {"", "/g/lib"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CopyHints(c.folders), c.hints) << c.what;
+
+    // (one pixel per byte)
+    const auto bytes = [](const std::string& text) { return static_cast<float>(text.size()); };
+    const std::string dash = " \xE2\x80\x93 ";
+    EXPECT_EQ(ListRowText("Wind", "update", 40.0f, bytes, "second"), "Wind (second)" + dash + "update");
+    EXPECT_EQ(ListRowText("Lighthouse", "", 16.0f, bytes, "second"), "Ligh... (second)");
+    EXPECT_EQ(ListRowText("Lighthouse", "update", 25.0f, bytes, "second"), "Ligh... (se..." + dash + "update");
 }
 
 //-----------------------------------------------------------------------------
@@ -712,6 +755,27 @@ protected:
                                    R"({"address":"127.0.0.1","port":)" + std::to_string(backend.Port()) + "}");
         ASSERT_TRUE(config->LoadHostConfig());
     }
+    // The child window `name` of the last frame, or null.
+    const ImGuiWindow* DrawnChild(const std::string& name) const
+    {
+        for (const ImGuiWindow* window : harness.Context()->Windows)
+            if (window->Active && std::string_view(window->Name).find("/" + name + "_") != std::string_view::npos)
+                return window;
+        return nullptr;
+    }
+    // The game's update download on the fake back end: held until `released` (10 s at most), then refused.
+    void HoldUpdateDownload(int appid, std::shared_ptr<std::atomic<bool>> released)
+    {
+        testing_support::FakeRoute download;
+        download.path = "/api/games/" + std::to_string(appid) + "/update/download";
+        download.handler = [released](const testing_support::RecordedRequest&) {
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (!released->load() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(5ms);
+            return testing_support::TextReply("unavailable", 503);
+        };
+        backend.SetRoute(download);
+    }
     // The page's update button and the list's row of a game with this title and mark.
     static std::string UpdateButton() { return std::string(kIconUpdate) + " Update##update"; }
     static std::string Row(const std::string& title, const std::string& mark)
@@ -1233,7 +1297,7 @@ TEST_F(LibraryScreensTest, AHoveredCardStopsAskingForFramesOnceGrownAndWhenThePo
 }
 
 // A game copied into a second library folder is one record per folder: the grid shows a card for each,
-// the list one row (the later copy). No two of their widgets share an ID (Dear ImGui's "conflicting ID"
+// the list a row for each (named by its folder). No two of their widgets share an ID (Dear ImGui's "conflicting ID"
 // error box stays away however they are hovered), a hover grows only its own card, and a click, the
 // properties and the uninstall act on the copy they were given. An account that lists a game twice is two
 // rows of their own as well.
@@ -1292,21 +1356,26 @@ TEST_F(LibraryScreensTest, AGameInTwoLibraryFoldersIsTwoCardsEachActedOnByItself
         EXPECT_EQ(ui.selection.selectedIndex, static_cast<int>(card) - 2);
     }
 
-    // The list: one row for the game (its later copy), two for the account's two records of North.
+    // The list: a row for each copy of the game, two for the account's two records of North; a click on
+    // a copy's row selects that copy.
     ui.selection = LibrarySelection{};
     Frame();
-    ASSERT_EQ(ItemsLabelled("Wind##row").size(), 1u);
     const std::vector<testing_support::ImGuiHarnessItem> north = ItemsLabelled("North##row");
     ASSERT_EQ(north.size(), 2u);
     EXPECT_NE(north[0].Id, north[1].Id);
-    for (const auto& row : {north[0], north[1], ItemsLabelled("Wind##row")[0]})
+    const auto firstCopyRow = harness.FindItem("Wind (norvolibary)##row");
+    const auto secondCopyRow = harness.FindItem("Wind (second)##row");
+    ASSERT_TRUE(firstCopyRow && secondCopyRow);
+    for (const auto& row : {north[0], north[1], *firstCopyRow, *secondCopyRow})
     {
         harness.MouseMove(row.Center());
         Frames(3);
         EXPECT_EQ(IdConflicts(), 0) << row.Label;
     }
-    ASSERT_TRUE(Click("Wind##row"));
+    ASSERT_TRUE(Click("Wind (second)##row"));
     EXPECT_EQ(ui.selection.selectedIndex, 1);
+    ASSERT_TRUE(Click("Wind (norvolibary)##row"));
+    EXPECT_EQ(ui.selection.selectedIndex, 0);
 
     // A favourite belongs to the game: marked on one copy's card, it holds for both and is kept.
     ui.selection = LibrarySelection{};
@@ -1380,27 +1449,34 @@ protected:
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     }
     static std::filesystem::path Ran(const std::string& folder) { return std::filesystem::path(folder) / "common/Wind/ran.txt"; }
-    // The index of the copy in `folder`, or -1.
-    int CopyIn(const std::string& folder)
+    // The index of the copy in `folder` (in `library`, else in the fixture's game library), or -1.
+    int CopyIn(const std::string& folder) { return CopyIn(games, folder); }
+    static int CopyIn(GameManager& library, const std::string& folder)
     {
-        for (std::size_t i = 0; i < games.GetGames().size(); ++i)
-            if (games.GetGame(static_cast<int>(i)).libraryFolder == folder)
+        for (std::size_t i = 0; i < library.GetGames().size(); ++i)
+            if (library.GetGame(static_cast<int>(i)).libraryFolder == folder)
                 return static_cast<int>(i);
         return -1;
     }
-    void ShowPageOf(const std::string& folder)
+    void ShowPageOf(const std::string& folder) { ShowPageOf(games, folder); }
+    void ShowPageOf(GameManager& library, const std::string& folder)
     {
-        ui.selection.selectedIndex = CopyIn(folder);
+        ui.selection.selectedIndex = CopyIn(library, folder);
         ui.selection.libraryView = LibraryView::Game;
         Frame();
     }
     bool NoticeShown(const std::string& text) { return FrameText().find(text) != std::string::npos; }
+    // The list's row of the copy in `folder`, with this mark (the copies' folders differ in their last name).
+    std::string CopyRow(const std::string& folder, const std::string& mark = {}) const
+    {
+        return Row("Wind (" + std::filesystem::path(folder).filename().string() + ")", mark);
+    }
 
     std::string second;
 };
 
-// Each copy starts from its own card, and the list's one row starts the copy it stands for (the later
-// one): each in its own folder, never refused for lying outside the first copy's folder.
+// Each copy starts from its own card and from its own row of the list: each in its own folder, never
+// refused for lying outside the first copy's folder.
 TEST_F(TwoCopiesTest, EachCopyStartsInItsOwnFolderFromItsCardAndTheRowFromItsCopy)
 {
     const std::vector<testing_support::ImGuiHarnessItem> cards = ItemsLabelled("##grid_click");
@@ -1426,14 +1502,19 @@ TEST_F(TwoCopiesTest, EachCopyStartsInItsOwnFolderFromItsCardAndTheRowFromItsCop
     }
     EXPECT_EQ(started, (std::set<std::string>{libraryFolder, second}));
 
-    std::filesystem::remove(Ran(libraryFolder));
-    std::filesystem::remove(Ran(second));
-    ui.selection = LibrarySelection{};
-    Frame();
-    DoubleClick("Wind##row");
-    ASSERT_TRUE(FramesUntil([&] { return std::filesystem::exists(Ran(second)); }));
-    EXPECT_EQ(testing_support::ReadFile(Ran(second)), second + "/common/Wind");
-    EXPECT_FALSE(std::filesystem::exists(Ran(libraryFolder)));
+    for (const std::string& folder : {libraryFolder, second})
+    {
+        SCOPED_TRACE(folder);
+        std::filesystem::remove(Ran(libraryFolder));
+        std::filesystem::remove(Ran(second));
+        ui.selection = LibrarySelection{};
+        Frame();
+        DoubleClick(CopyRow(folder));
+        ASSERT_TRUE(FramesUntil([&] { return std::filesystem::exists(Ran(folder)); }));
+        EXPECT_EQ(testing_support::ReadFile(Ran(folder)), folder + "/common/Wind");
+        ASSERT_TRUE(FramesUntil([&] { return !games.IsAnyGameRunning(); }));
+        EXPECT_EQ(std::filesystem::exists(Ran(libraryFolder)), folder == libraryFolder);
+    }
 }
 
 // A start that is refused is told on the page of the copy it concerns, in the user's language, until it
@@ -1456,15 +1537,15 @@ TEST_F(TwoCopiesTest, ARefusedStartIsToldOnItsCopysPage)
     EXPECT_FALSE(NoticeShown(missing));
     EXPECT_FALSE(games.GetRefusedLaunch());
 
-    // From the row: the copy it stands for is refused while the first copy's game runs, and its page
-    // (the double click selects it) says why; the start that follows puts the notice away.
+    // From the second copy's row: that copy is refused while the first copy's game runs, and its page (the
+    // double click selects it) says why; the start that follows puts the notice away.
     AddCopy(libraryFolder, "sleep 30");
     ShowPageOf(libraryFolder);
     ASSERT_TRUE(Click("\xEE\x82\x93 Play##play"));
     ASSERT_TRUE(games.IsGameRunning(77));
     ui.selection = LibrarySelection{};
     Frame();
-    DoubleClick("Wind \xE2\x80\x93 " + app.Text("status_running") + "##row");
+    DoubleClick(CopyRow(second, app.Text("status_running")));
     EXPECT_EQ(ui.selection.selectedIndex, CopyIn(second));
     EXPECT_TRUE(NoticeShown(app.Text("launch_game_running")));
     games.StopGame(77);
@@ -1517,8 +1598,8 @@ TEST_F(TwoCopiesTest, UninstallingEitherCopyFromItsPageLeavesTheOtherWhole)
 }
 
 // "Update" on a copy's page updates that copy: its files and its recorded version. The other copy, as old
-// as it was, is still offered the update on its page (and on the list's row where the row stands for it),
-// also after the next check. Either copy first.
+// as it was, is still offered the update on its page and its row of the list, also after the next check,
+// and either row opens its copy's page. Either copy first.
 TEST_F(TwoCopiesTest, UpdateOnACopysPageUpdatesThatCopyAndLeavesTheOtherOffered)
 {
     ASSERT_TRUE(backend.Start());
@@ -1540,13 +1621,6 @@ TEST_F(TwoCopiesTest, UpdateOnACopysPageUpdatesThatCopyAndLeavesTheOtherOffered)
         updates.CheckForUpdatesAsync({Owned(77, "Wind")});
         ASSERT_TRUE(FramesUntil([&] { return log.CheckEndedSince(logged); }));
     };
-    const auto showPageOf = [&](const std::string& folder) {
-        for (std::size_t i = 0; i < updating.GetGames().size(); ++i)
-            if (updating.GetGame(static_cast<int>(i)).libraryFolder == folder)
-                ui.selection.selectedIndex = static_cast<int>(i);
-        ui.selection.libraryView = LibraryView::Game;
-        Frame();
-    };
     const auto program = [](const std::string& folder) { return std::filesystem::path(folder) / "common/Wind/wind.sh"; };
 
     for (const bool firstCopyAsks : {true, false})
@@ -1563,7 +1637,7 @@ TEST_F(TwoCopiesTest, UpdateOnACopysPageUpdatesThatCopyAndLeavesTheOtherOffered)
         const std::string other = firstCopyAsks ? second : libraryFolder;
         const std::string oldProgram = testing_support::ReadFile(program(other));
 
-        showPageOf(asked);
+        ShowPageOf(updating, asked);
         ASSERT_TRUE(Click(UpdateButton()));
         ASSERT_TRUE(FramesUntil([&] { return !updates.IsUpdateInProgress(); }));
         ASSERT_EQ(updates.GetUpdateError(), "");
@@ -1577,15 +1651,99 @@ TEST_F(TwoCopiesTest, UpdateOnACopysPageUpdatesThatCopyAndLeavesTheOtherOffered)
             SCOPED_TRACE(checked ? "after the next check" : "after the update");
             if (checked)
                 check();
-            showPageOf(asked);
+            ShowPageOf(updating, asked);
             EXPECT_TRUE(Shown("\xEE\x82\x93 Play##play"));
             EXPECT_FALSE(Shown(UpdateButton()));
-            showPageOf(other);
+            ShowPageOf(updating, other);
             EXPECT_TRUE(Shown(UpdateButton()));
             EXPECT_FALSE(Shown("\xEE\x82\x93 Play##play"));
-            EXPECT_EQ(Shown(Row("Wind", app.Text("status_update"))), other == second);
+            EXPECT_TRUE(Shown(CopyRow(other, app.Text("status_update"))));
+            EXPECT_FALSE(Shown(CopyRow(asked, app.Text("status_update"))));
+            ui.selection = LibrarySelection{};
+            ASSERT_TRUE(Click(CopyRow(asked)));
+            Frame();
+            EXPECT_EQ(ui.selection.selectedIndex, CopyIn(updating, asked));
+            EXPECT_TRUE(Shown("\xEE\x82\x93 Play##play"));
+            ASSERT_TRUE(Click(CopyRow(other, app.Text("status_update"))));
+            Frame();
+            EXPECT_EQ(ui.selection.selectedIndex, CopyIn(updating, other));
+            EXPECT_TRUE(Shown(UpdateButton()));
         }
     }
+}
+
+// Each copy's row of the list shows that copy's update state: while the first copy updates its row says so,
+// and once that update has failed, that it failed, while the second copy's row still offers the update;
+// a click on either row opens its copy's page.
+TEST_F(TwoCopiesTest, EachCopysRowShowsThatCopysUpdateStateAndOpensItsPage)
+{
+    ASSERT_TRUE(backend.Start());
+    network = std::make_unique<NetworkClient>("127.0.0.1", backend.Port());
+    UseBackendAsHost();
+    backend.SetRoute("GET", "/api/games/77/update/info", testing_support::JsonReply(R"({"version":"2.0"})"));
+    // (the download is held until the test lets it go, so the running update can be looked at)
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    HoldUpdateDownload(77, released);
+    const std::unique_ptr<GameManager> library = UpdatingLibrary({});
+    GameManager& updating = *library;
+    updating.SetLibraryManager(&libraries);
+    updating.ScanGames();
+    ASSERT_EQ(updating.GetGames().size(), 2u);
+    const ShownGames shown(app, updating);
+    GameUpdateJob& updates = updating.Updates();
+    ASSERT_TRUE(updates.SaveVersion(77, "1.0"));
+    updates.CheckForUpdatesAsync({Owned(77, "Wind")});
+    ASSERT_TRUE(FramesUntil([&] { return updates.HasUpdate(77, libraryFolder) && updates.HasUpdate(77, second); }));
+    const std::string offered = app.Text("status_update");
+
+    struct Step
+    {
+        const char* state;
+        std::function<void()> reach;
+        const char* firstCopysMark;
+    };
+    const Step steps[] = {
+        {"offered to both copies", [] {}, "status_update"},
+        {"the first copy's update runs",
+         [&] {
+             ShowPageOf(updating, libraryFolder);
+             ASSERT_TRUE(Click(UpdateButton()));
+             ASSERT_TRUE(FramesUntil([&] { return backend.RequestsTo("GET", "/api/games/77/update/download").size() == 1; }));
+         },
+         "status_updating"},
+        {"the first copy's update failed",
+         [&] {
+             released->store(true);
+             ASSERT_TRUE(FramesUntil([&] { return !updates.IsUpdateInProgress(); }));
+         },
+         "status_update_failed"},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.state);
+        step.reach();
+        const std::string firstRow = CopyRow(libraryFolder, app.Text(step.firstCopysMark));
+        const std::string secondRow = CopyRow(second, offered);
+        Frame();
+        EXPECT_TRUE(Shown(firstRow));
+        EXPECT_TRUE(Shown(secondRow));
+        // (the pointer rests away from the rows, so that only the selected row is highlighted)
+        for (const auto& [row, folder, otherRow] :
+             {std::tuple{secondRow, second, firstRow}, std::tuple{firstRow, libraryFolder, secondRow}})
+        {
+            ui.selection = LibrarySelection{};
+            ASSERT_TRUE(Click(row));
+            harness.MouseMove(1200.0f, 780.0f);
+            Frame();
+            EXPECT_EQ(ui.selection.selectedIndex, CopyIn(updating, folder));
+            EXPECT_EQ(ui.selection.libraryView, LibraryView::Game);
+            const ImGuiWindow* list = DrawnChild("GameList");
+            ASSERT_NE(list, nullptr);
+            EXPECT_FALSE(FillsOver(*list->DrawList, harness.FindItem(row)->Rect).empty()) << "the selected copy's row";
+            EXPECT_TRUE(FillsOver(*list->DrawList, harness.FindItem(otherRow)->Rect).empty()) << "the other copy's row";
+        }
+    }
+    released->store(true);
 }
 
 // The library as the launcher shows it at first: its window's first size (1024 x 768) and its own regular
@@ -2313,15 +2471,7 @@ TEST_F(LibraryScreensTest, WhileOneGameUpdatesAnotherGamesPageShowsItsOwnState)
     {
         const std::string path = "/api/games/" + std::to_string(appid);
         backend.SetRoute("GET", path + "/update/info", testing_support::JsonReply(R"({"version":"2.0"})"));
-        testing_support::FakeRoute download;
-        download.path = path + "/update/download";
-        download.handler = [released](const testing_support::RecordedRequest&) {
-            const auto deadline = std::chrono::steady_clock::now() + 10s;
-            while (!released->load() && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(5ms);
-            return testing_support::TextReply("unavailable", 503);
-        };
-        backend.SetRoute(download);
+        HoldUpdateDownload(appid, released);
     }
     const std::unique_ptr<GameManager> updating = UpdatingLibrary({{20, "Pixel Harbor"}, {21, "North"}});
     const ShownGames shown(app, *updating);
