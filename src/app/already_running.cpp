@@ -34,6 +34,9 @@ std::string RefusalSentence(const platform::FolderProblem& problem, bool russian
     case platform::FolderRefusal::NoHomeFolder:
         return russian ? "В базе пользователей нет домашней папки пользователя " + std::to_string(geteuid()) + "."
                        : "The password database names no home folder for user " + std::to_string(geteuid()) + ".";
+    case platform::FolderRefusal::OpenToOthers:
+        return russian ? "В папку " + path + " могут записывать другие пользователи."
+                       : "Other users can write to " + path + ".";
     }
     return path + ".";
 }

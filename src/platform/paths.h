@@ -36,6 +36,7 @@ enum class FolderRefusal
     CannotOpen,        // it could not be opened (`systemError`)
     CannotMakePrivate, // its mode could not be set to 0700 (`systemError`)
     NoHomeFolder,      // the password database names no home folder for this user (`path` is empty)
+    OpenToOthers,      // group or others may write to it (and it has no sticky bit)
 };
 
 struct FolderProblem

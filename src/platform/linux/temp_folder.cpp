@@ -114,6 +114,7 @@ std::string DescribeFolderProblem(const FolderProblem& problem)
     case FolderRefusal::CannotOpen: return "cannot open folder " + path + ": " + problem.systemError;
     case FolderRefusal::CannotMakePrivate: return "cannot make folder " + path + " private: " + problem.systemError;
     case FolderRefusal::NoHomeFolder: return "the password database names no home folder for user " + std::to_string(geteuid());
+    case FolderRefusal::OpenToOthers: return "refusing " + path + ": other users can write to it";
     }
     return path;
 }
