@@ -44,6 +44,9 @@ std::string RefusalSentence(const platform::FolderProblem& problem, bool russian
         return russian ? path + " — символическая ссылка не на папку." : path + " is a symbolic link to something that is not a folder.";
     case platform::FolderRefusal::DanglingLink:
         return russian ? path + " — символическая ссылка, которая никуда не ведёт." : path + " is a symbolic link that leads nowhere.";
+    case platform::FolderRefusal::OpenToOthers:
+        return russian ? "В папку " + path + " могут записывать другие пользователи."
+                       : "Other users can write to " + path + ".";
     }
     return path + ".";
 }

@@ -36,6 +36,7 @@
 #include "platform/atomic_file.h"
 #include "platform/own_files.h"
 #include "platform/program_name.h"
+#include "platform/trusted_folder.h"
 #include "platform/url_scheme.h"
 #include "ui/social_window.h"
 #include "ui/ui_controller.h"
@@ -52,6 +53,25 @@ namespace fs = std::filesystem;
 //-----------------------------------------------------------------------------
 // [SECTION] Environment and construction
 //-----------------------------------------------------------------------------
+
+namespace {
+
+// The folders the launcher made for itself besides its data folder -- the default library with its
+// "common" and "downloading", and the applications folder of its link handler and game menu entries --
+// lose the write bits of group and others that a start under a wider umask left on them: whoever could
+// write there could put their own program in place of a game or of the handler. Only folders of this user
+// are changed; another user's folder is left alone (an installation into it is refused).
+void CloseLauncherFolders(const fs::path& libraryPath, const fs::path& applications)
+{
+    std::vector<fs::path> folders = {libraryPath, libraryPath / "common", libraryPath / "downloading"};
+    if (applications.is_absolute())  // (without a home folder there is none)
+        folders.push_back(applications);
+    for (const fs::path& folder : folders)
+        if (const platform::FolderResult closed = platform::CloseOwnFolder(folder); !closed.Ok())
+            LogMessage(LogLevel::Warn, "Start-up: %s", closed.error.c_str());
+}
+
+} // namespace
 
 AppCoreEnvironment DefaultAppCoreEnvironment()
 {
@@ -194,6 +214,8 @@ void AppCore::OpenLogAndConfiguration(std::string& userName)
         LogMessage(LogLevel::Error, "Version records: %s", versions.error.c_str());
     m_languageManager = std::make_unique<LanguageManager>((fs::path(m_dataFolder) / "locales").string(),
                                                           m_configManager->GetLanguageCode());
+
+    CloseLauncherFolders(m_libraryPath, platform::ApplicationsFolder(m_environment.user));
 }
 
 // The user named on the command line. A start that names none, with no web helper beside the launcher

@@ -81,6 +81,21 @@ bool IsFinalState(DownloadState state)
     return state == DownloadState::Completed || state == DownloadState::Failed || state == DownloadState::Cancelled;
 }
 
+InstallFolders InstallFoldersOf(const std::string& targetFolder, bool isDlc)
+{
+    if (!isDlc)
+        return {fs::path(targetFolder), "common"};
+    const fs::path base = WithoutTrailingSeparator(targetFolder);
+    const fs::path library = base.parent_path().parent_path();
+    return {library, base.lexically_relative(library)};
+}
+
+platform::FolderResult CheckInstallFolders(const std::string& targetFolder, bool isDlc)
+{
+    const InstallFolders folders = InstallFoldersOf(targetFolder, isDlc);
+    return platform::CheckTrustedFolder(folders.library, folders.below);
+}
+
 //-----------------------------------------------------------------------------------------------------------
 // [SECTION] Speed sampling
 //-----------------------------------------------------------------------------------------------------------
@@ -440,6 +455,15 @@ void DownloadManager::Fail(DownloadTask& task, const std::string& error, const s
     task.state.store(DownloadState::Failed);
 }
 
+bool DownloadManager::RefuseUntrustedFolder(DownloadTask& task, const platform::FolderResult& checked)
+{
+    if (!platform::IsTrustRefusal(checked))
+        return false;
+    Fail(task, platform::UntrustedFolderReason(checked.problems.front()),
+         "Installation of game " + std::to_string(task.appid) + " refused: " + checked.error);
+    return true;
+}
+
 void DownloadManager::Install(DownloadTask& task)
 {
     const int appid = task.appid;
@@ -458,30 +482,28 @@ void DownloadManager::Install(DownloadTask& task)
 
     // The library decides where the staging folder lies, so it is settled before anything is fetched.
     const bool isDlc = task.isDlc != 0;
-    fs::path library;
-    if (isDlc)
+    if (isDlc && task.targetFolder.empty())
     {
-        if (task.targetFolder.empty())
-        {
-            Fail(task, "DLC: target folder is empty", "DLC installation failed: targetFolder is empty");
-            return;
-        }
-        library = WithoutTrailingSeparator(task.targetFolder).parent_path().parent_path();
+        Fail(task, "DLC: target folder is empty", "DLC installation failed: targetFolder is empty");
+        return;
     }
-    else
+    const std::string target = isDlc || !task.targetFolder.empty() ? task.targetFolder : m_gameManager->GetDefaultLibraryPath();
+    if (target.empty())
     {
-        library = task.targetFolder.empty() ? m_gameManager->GetDefaultLibraryPath() : task.targetFolder;
-        if (library.empty())
-        {
-            Fail(task, "No library folder selected");
-            return;
-        }
+        Fail(task, "No library folder selected");
+        return;
     }
+    const fs::path library = InstallFoldersOf(target, isDlc).library;
+    std::error_code ec;
+    platform::CreateFolders(library, ec);
+    // Whoever else may change the library, a folder above it, or the folder the files go into could put
+    // their own program in place of the game: such a place is refused before anything is fetched, and
+    // nothing in it is touched.
+    if (RefuseUntrustedFolder(task, CheckInstallFolders(target, isDlc)))
+        return;
     // The staging folder lasts from one attempt to the next (a download is resumed), so it must be ours
     // alone: what another user could change would be installed as the game.
     task.downloadDir = library / kStagingFolderName / id;
-    std::error_code ec;
-    platform::CreateFolders(library, ec);
     const platform::FolderResult staging = platform::EnsureOwnFolders(library, fs::path(kStagingFolderName) / id);
     if (!staging.Ok())
     {
@@ -536,7 +558,14 @@ void DownloadManager::Install(DownloadTask& task)
     {
         task.installPath = library / "common" / manifest.apppath;
         task.manifestPath = library / ManifestFileName(appid);
+        // ("common" is made by us where missing, so that in a library others may add names to (a sticky
+        // one) nobody else's can appear there between the check below and the move)
+        platform::CreateFolders(library / "common", ec);
     }
+    // The game's folder is known now: one of another user's, or open to others, is refused as it stands.
+    const fs::path below = isDlc ? InstallFoldersOf(target, true).below : fs::path("common") / manifest.apppath;
+    if (RefuseUntrustedFolder(task, platform::CheckTrustedFolder(library, below)))
+        return;
 
     // Unpacking goes into the staging folder (on the library's file system), so a failure leaves nothing
     // of the new game in the library.
@@ -626,6 +655,13 @@ void DownloadManager::CleanUpStaging(const std::vector<fs::path>& libraries)
 {
     for (const fs::path& library : libraries)
     {
+        // (what lies where others could have put it is not ours to remove)
+        const platform::FolderResult trusted = platform::CheckTrustedFolder(library, kStagingFolderName);
+        if (platform::IsTrustRefusal(trusted))
+        {
+            LogMessage(LogLevel::Warn, "CleanUpStaging: leaving %s as it is: %s", library.c_str(), trusted.error.c_str());
+            continue;
+        }
         const fs::path staging = library / kStagingFolderName;
         std::error_code ec;
         for (auto it = fs::directory_iterator(staging, ec); !ec && it != fs::directory_iterator(); it.increment(ec))

@@ -9,6 +9,9 @@
 // version is recorded, the data is flushed to disk, the manifest file is written as served (the commit
 // point: a game without it is not installed), the staging folder goes, the library is asked to rescan and
 // the shortcuts are made. A kill or a failure at any moment leaves either no game or a complete one.
+// A library that another user could change (it, a folder above it, "common" or the game's own folder) is
+// refused before anything is fetched (the game's folder once the manifest names it), and nothing in it is
+// touched: the task fails with platform::UntrustedFolderReason's words, which name the folder.
 //
 // Threads. AddTask, Update, CancelDownload and the getters belong to the UI thread. The worker writes a
 // task's numbers through atomics and its error text under the manager's mutex, and the speed histories
@@ -36,6 +39,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/trusted_folder.h"
 
 class GameManager;
 class NetworkClient;
@@ -52,6 +56,21 @@ enum class DownloadState : int
 
 // Completed, Failed or Cancelled: the task will not change any more by itself.
 bool IsFinalState(DownloadState state);
+
+// The folders an installation into `targetFolder` (as DownloadTask::targetFolder, not empty) goes
+// through: the library folder, and below it the folder the files go into or through -- a game's
+// "common" (its own folder is known once the manifest is), or content's base game folder relative to
+// its library.
+struct InstallFolders
+{
+    std::filesystem::path library;
+    std::filesystem::path below;
+};
+InstallFolders InstallFoldersOf(const std::string& targetFolder, bool isDlc);
+
+// Whether another user could change a folder an installation into `targetFolder` goes through (see
+// platform::CheckTrustedFolder). Asked before anything is fetched; the install dialog asks it too.
+platform::FolderResult CheckInstallFolders(const std::string& targetFolder, bool isDlc);
 
 // Download and extraction speeds are sampled at most this often ...
 inline constexpr std::chrono::milliseconds kSpeedSampleInterval{500};
@@ -172,6 +191,7 @@ public:
     // "<library>/downloading/<appid>" of `libraries`. The whole folder of a game that is installed goes
     // (the kill came after the commit point), and so does a game update's "<appid>-update"; of any other
     // game only its half-unpacked "extract" goes, and the package stays, so installing it again resumes it.
+    // A library (or its "downloading") that another user could change is left as it is.
     void CleanUpStaging(const std::vector<std::filesystem::path>& libraries);
 
     // Where shortcuts go; without it, the process environment's folders. (Tests point it elsewhere.)
@@ -209,6 +229,9 @@ private:
     std::vector<float> CopyHistory(int appid, std::vector<float> DownloadTask::*history) const;
     // Sets the error text and the Failed state; `logLine` (may be empty) goes to the log as an Error.
     void Fail(DownloadTask& task, const std::string& error, const std::string& logLine = {});
+    // Fails the task with the refused folder when `checked` is a trust refusal (the other problems are
+    // left to the steps that meet them, in their own words); true when it did.
+    bool RefuseUntrustedFolder(DownloadTask& task, const platform::FolderResult& checked);
     // The install itself (RunTask catches what it throws).
     void Install(DownloadTask& task);
     // The installed version: the back end's update information, else the manifest's version.

@@ -21,6 +21,7 @@
 #include "platform/atomic_file.h"
 #include "platform/own_files.h"
 #include "platform/temp_folder.h"
+#include "platform/trusted_folder.h"
 #include "platform/zip.h"
 
 namespace fs = std::filesystem;
@@ -153,6 +154,10 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& libraryFolder, c
         SetUpdateError("Download failed");
         return;
     }
+    // A copy whose library, a folder above it, "common" or the game's folder another user could change is
+    // refused before anything is fetched: the update's files would go where theirs can replace them.
+    if (RefuseUntrustedCopy(appid, libraryFolder, m_library.locate(appid, libraryFolder).apppath))
+        return;
     const std::string fullUrl = HostBaseUrl(m_config->GetHostConfig()) + downloadPath;
 
     const std::string tempRoot = UpdateTempRoot();
@@ -208,6 +213,9 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& libraryFolder, c
     // (its file system) first; only then are the game's files replaced, so a refused or damaged entry
     // leaves the old version untouched.
     const std::string library = gameFolder.substr(0, gameFolder.size() - ("/common/" + target.apppath).size());
+    // (asked again: the manifest read now may name another folder than the one checked before the download)
+    if (RefuseUntrustedCopy(appid, library, target.apppath))
+        return;
     const fs::path stagingName = fs::path("downloading") / (std::to_string(appid) + "-update");
     const fs::path staging = fs::path(library) / stagingName;
     const fs::path extracted = staging / "extract";
@@ -250,6 +258,19 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& libraryFolder, c
     ClearAvailableUpdate(appid, libraryFolder);
     if (m_updated)
         m_updated(appid);
+}
+
+bool GameUpdateJob::RefuseUntrustedCopy(int appid, const std::string& library, const std::string& apppath)
+{
+    if (library.empty())
+        return false;
+    const platform::FolderResult checked =
+        platform::CheckTrustedFolder(library, apppath.empty() ? fs::path("common") : fs::path("common") / apppath);
+    if (!platform::IsTrustRefusal(checked))
+        return false;
+    SetUpdateError(platform::UntrustedFolderReason(checked.problems.front()));
+    LogMessage(LogLevel::Error, "PerformUpdate: update of game %d refused: %s", appid, checked.error.c_str());
+    return true;
 }
 
 //-----------------------------------------------------------------------------------------------------------

@@ -2,7 +2,9 @@
 // offers it leaves, and the update job -- one game update at a time on a worker, with its progress and its
 // failure text. The job downloads the package (resumed when a kept one belongs to the same version),
 // unpacks it over the folder of one copy of the game, writes the installed-version record, drops that
-// copy's offer and tells the library, which rescans on the UI thread.
+// copy's offer and tells the library, which rescans on the UI thread. A copy whose library folder, a folder
+// above it, "common" or the game's folder another user could change is refused before anything is fetched
+// (platform::CheckTrustedFolder), with a failure that names the folder (platform::UntrustedFolderReason).
 //
 // A game may be installed in several library folders. Each such copy is named by its library folder, has
 // its own recorded version and its own offer, is updated on its own and keeps its own failure: updating
@@ -55,7 +57,8 @@ public:
     // What the job and the check ask of the library and tell it, on their workers.
     struct Library
     {
-        // Asked once the package is downloaded: the copy of the game in `libraryFolder`.
+        // The copy of the game in `libraryFolder`: asked before the download (for the folders to check)
+        // and once the package is downloaded (for where it goes).
         std::function<Target(int appid, const std::string& libraryFolder)> locate;
         // The library folders of the game's listed copies, in list order; empty when none is listed.
         std::function<std::vector<std::string>(int appid)> copies;
@@ -148,6 +151,10 @@ private:
     void PerformUpdate(int appid, const std::string& libraryFolder, const std::string& downloadPath,
                        const std::string& newVersion);
     void SetUpdateError(const std::string& text);
+    // Sets the failure, naming the refused folder, when another user could change the library of a copy
+    // (or a folder above it), its "common" or the game's folder "common/<apppath>" (only "common" while
+    // `apppath` is empty); true when it did. Nothing for an empty `library`.
+    bool RefuseUntrustedCopy(int appid, const std::string& library, const std::string& apppath);
     // The job's end: a failure text it left becomes the copy's failure.
     void KeepFailure(const CopyKey& copy);
     std::string UpdateTempRoot() const;

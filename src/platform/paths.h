@@ -43,6 +43,7 @@ enum class FolderRefusal
     LinkToOtherUsersFolder,
     LinkToNonFolder,
     DanglingLink,
+    OpenToOthers,      // group or others may write to it (and it has no sticky bit)
 };
 
 struct FolderProblem

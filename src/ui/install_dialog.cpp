@@ -2,10 +2,13 @@
 // title bar with its close button, the game's name, the shortcut options, then either the library
 // folders with their drives and free space (a game) or the base game's folder (downloadable content),
 // and the install and cancel buttons. Confirming hands the request to the game library's install queue.
+// A folder that another user could change (the chosen library, a folder above it, its "common", or the
+// base game's folder) is named under the folders with what to do about it, and the install button is greyed.
 #include "ui/library_screens.h"
 #include "ui/readable_colors.h"
 
 #include "core/logger.h"
+#include "games/download_manager.h"
 #include "games/library_manager.h"
 #include "online/ruzod_service.h"
 
@@ -98,7 +101,35 @@ void DrawFolderList(UIController& ui, UIApp& app)
     }
 }
 
+// Under the folders: why the folder the installation would go into is refused, and what to do about it.
+// True when it is (the install button then does nothing).
+bool DrawRefusedFolder(UIApp& app, InstallTargetCheck& check, const std::string& target, bool isDlc)
+{
+    if (target.empty())
+        return false;
+    const platform::FolderResult& result = check.For(target, isDlc, ImGui::GetTime());
+    if (!platform::IsTrustRefusal(result))
+        return false;
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextColored(FixedTextColor(app, FixedText::InstallFolderRefused), "%s",
+                       UntrustedFolderText(app, result.problems.front()).c_str());
+    ImGui::PopTextWrapPos();
+    return true;
+}
+
 } // namespace
+
+const platform::FolderResult& InstallTargetCheck::For(const std::string& newTarget, bool newIsDlc, double now)
+{
+    if (newTarget != target || newIsDlc != isDlc || checkedAt < 0.0 || now - checkedAt >= kRecheckSeconds)
+    {
+        target = newTarget;
+        isDlc = newIsDlc;
+        checkedAt = now;
+        result = CheckInstallFolders(target, isDlc);
+    }
+    return result;
+}
 
 void UIController::DrawInstallDialog(UIApp& app)
 {
@@ -187,9 +218,16 @@ void UIController::DrawInstallDialog(UIApp& app)
     {
         DrawFolderList(*this, app);
     }
+    // (a folder another user could change is refused by the installation before anything is fetched; said
+    // here at once, with the button that would start it greyed)
+    const std::string target = dlcMode ? basePath
+                                       : state.installLibraryPaths.empty()
+                                             ? std::string()
+                                             : state.installLibraryPaths[static_cast<std::size_t>(state.installLibraryIndex)];
+    const bool refused = DrawRefusedFolder(app, state.installTargetCheck, target, dlcMode);
 
     ImGui::Dummy(ImVec2(0, 15));
-    const bool mayInstall = !dlcMode || !basePath.empty();
+    const bool mayInstall = (!dlcMode || !basePath.empty()) && !refused;
     ImGui::SetCursorPosX((ImGui::GetWindowWidth() - 2 * kButtonWidth - 10) / 2.0f);
     if (!mayInstall)
     {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "games/library_manager.h"
+#include "platform/paths.h"
 #include "imgui.h"
 
 // The install dialog's request (what OpenInstallDialog stored).
@@ -68,6 +69,23 @@ private:
     std::vector<DriveInfo> m_drives;
 };
 
+// The install dialog's question whether another user could change the folders an installation would go
+// through (CheckInstallFolders): asked when the target changes, and again while the dialog stays open, so
+// a folder the user has closed meanwhile is seen. UI thread.
+struct InstallTargetCheck
+{
+    // Seconds between two questions about the same target.
+    static constexpr double kRecheckSeconds = 1.0;
+
+    std::string target;
+    bool isDlc = false;
+    double checkedAt = -1.0;
+    platform::FolderResult result;
+
+    // The answer for `target` at `now` (ImGui time), asked afresh when it is another target or is stale.
+    const platform::FolderResult& For(const std::string& target, bool isDlc, double now);
+};
+
 struct LibraryScreensState
 {
     // ---- Game list
@@ -107,6 +125,7 @@ struct LibraryScreensState
     std::vector<std::string> installLibraryPaths;
     DriveJob installDrives;
     bool installDrivesStale = true;  // set on opening: the drives are described afresh
+    InstallTargetCheck installTargetCheck;
 
     // ---- Folder sizes for the properties window
     FolderSizeJobs folderSizes;

@@ -91,6 +91,7 @@ const FixedTextStyle kFixedTexts[static_cast<int>(FixedText::Count)] = {
     {FixedText::InstallWillInstallHere, "install: will install here", ImVec4(0.5f, 0.8f, 1.0f, 1.0f), kDialog},
     {FixedText::InstallGreyedButton, "install: greyed install button", ImVec4(0.6f, 0.6f, 0.6f, 1.0f),
      On(kDialog, ImVec4(0.4f, 0.4f, 0.4f, 1.0f))},
+    {FixedText::InstallFolderRefused, "install: refused folder", kRed, kDialog},
     {FixedText::DetailsInstallFailed, "game details: install failed", kRed, kDialog},
     {FixedText::PageInstallFailed, "page: install failed", kRed, kPanel},
     {FixedText::PageUpdateFailed, "page: update failed", kRed, kPanel},

@@ -72,6 +72,7 @@ enum class FixedText
     InstallBaseFolder,
     InstallWillInstallHere,
     InstallGreyedButton,      // the install button while it can do nothing
+    InstallFolderRefused,     // a folder others could change, under the folders
     DetailsInstallFailed,     // the store's game details
     PageInstallFailed,        // a game's page
     PageUpdateFailed,

@@ -16,6 +16,7 @@
 #include "games/game_manager.h"
 #include "imgui_internal.h"
 #include "online/ruzod_service.h"
+#include "platform/trusted_folder.h"
 #include "ui/ui_shell.h"
 
 #include <cmath>
@@ -281,8 +282,37 @@ RelativeDateWords RelativeDateWordsOf(const UIApp& app)
     return RelativeDateWords{app.Text("never"), app.Text("date_future"), app.Text("date_today"), app.Text("date_yesterday")};
 }
 
+namespace {
+
+// `text` as one word of a shell command line: as it is when it holds nothing the shell reads otherwise,
+// else in single quotes.
+std::string ShellWord(const std::string& text)
+{
+    const bool plain = !text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                               "0123456789/._-+,:@%") == std::string::npos;
+    if (plain)
+        return text;
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+} // namespace
+
+std::string UntrustedFolderText(const UIApp& app, const platform::FolderProblem& problem)
+{
+    const std::string path = problem.path.string();
+    if (problem.refusal == platform::FolderRefusal::OtherUser)
+        return app.Text("untrusted_folder_owner") + " " + path + ". " + app.Text("untrusted_folder_owner_advice");
+    return app.Text("untrusted_folder_open") + " " + path + ". " + app.Text("untrusted_folder_open_advice") +
+           " chmod go-w " + ShellWord(path);
+}
+
 std::string FailureReasonText(const UIApp& app, const std::string& reason)
 {
+    if (const std::optional<platform::FolderProblem> refused = platform::ParseUntrustedFolderReason(reason))
+        return UntrustedFolderText(app, *refused);
     // (the download queue and the game update keep their reasons in these words, which the log shares)
     static const std::pair<std::string_view, const char*> kReasonKeys[] = {
         {"Download failed", "failure_download"},

@@ -33,6 +33,7 @@
 #include <string_view>
 
 #include "games/game_helpers.h"
+#include "platform/paths.h"
 #include "ui/account_screens_state.h"
 #include "ui/dialog_state.h"
 #include "ui/library_logic.h"
@@ -87,6 +88,9 @@ SizeUnits SizeUnitsOf(const UIApp& app);
 // A failure reason of the download queue or of a game update in the user's language; a reason without a
 // text of its own stays as it is.
 std::string FailureReasonText(const UIApp& app, const std::string& reason);
+// Why a folder an installation or an update would go through is refused (another user owns it, or others
+// can write to it), naming the folder, and what to do about it, in the user's language.
+std::string UntrustedFolderText(const UIApp& app, const platform::FolderProblem& problem);
 RelativeDateWords RelativeDateWordsOf(const UIApp& app);
 std::string RelativeDateText(const UIApp& app, std::uint64_t time);
 

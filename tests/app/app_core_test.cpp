@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <deque>
@@ -415,6 +417,46 @@ TEST_F(AppCoreStartTest, AWindowThatCannotBeMadeShutsDownOnlyWhatExists)
     // The lock is free again.
     platform::InstanceLock next;
     EXPECT_EQ(next.Acquire(sandbox.Runtime(), kInstanceLockName), platform::InstanceLock::AcquireResult::Acquired);
+}
+
+// A start under umask 000 closes the folders an earlier start (under a wider umask) left open to others:
+// the default library with its "common" and "downloading", and the applications folder of the launch-link
+// handler. Another user's folder among them is left as it is. (The closing comes before the window, so a
+// start whose window cannot be made shows it.)
+TEST_F(AppCoreStartTest, UnderUmask000AStartClosesTheFoldersAnEarlierStartLeftOpen)
+{
+    const fs::path library = sandbox.Launcher() / "norvolibary";
+    const fs::path applications = sandbox.root / "data/applications";
+    for (const fs::path& folder : {library / "common", library / "downloading", applications})
+        fs::create_directories(folder);
+    for (const fs::path& folder : {library, library / "common", library / "downloading", applications})
+    {
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    }
+    const bool theirs = geteuid() == 0;  // (root can hand "downloading" to another user)
+    if (theirs)
+    {
+        ASSERT_EQ(chown((library / "downloading").c_str(), 65534, 65534), 0);
+    }
+
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "dummy", SDL_HINT_OVERRIDE);
+    {
+        const testing_support::ScopedUmask mask(0);
+        AppCore app(sandbox.Environment());
+        std::string user;
+        EXPECT_FALSE(app.Init(0, nullptr, user, -1));
+        app.Shutdown();
+    }
+    SDL_ResetHint(SDL_HINT_VIDEO_DRIVER);
+    LogClose();
+
+    const auto mode = [](const fs::path& path) {
+        struct stat st{};
+        return lstat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0u;
+    };
+    for (const fs::path& folder : {library, library / "common", applications})
+        EXPECT_EQ(mode(folder), 0755u) << folder;
+    EXPECT_EQ(mode(library / "downloading"), theirs ? 0777u : 0755u);
 }
 
 } // namespace

@@ -674,6 +674,125 @@ TEST_F(DownloadManagerTest, AStagingFolderOfAnotherUserIsNotUsed)
     }
 }
 
+// A library that another user could change is refused before anything is fetched, with the folder named
+// in the failure: the library or a folder above it open to others, its "common" open to others, another
+// user's library, or content's base game folder open to others. Nothing is made or changed there, and the
+// start's clean-up leaves such a library alone too. A sticky library (others may add names to it, but not
+// take ours away) is used.
+TEST_F(DownloadManagerTest, AnInstallWhereOthersCouldChangeAFolderIsRefusedBeforeTheDownload)
+{
+    constexpr int kContent = 2001;
+    struct Case
+    {
+        const char* name;
+        const char* library;         // below temp, made by MakeLibrary
+        const char* changed;         // below temp: the folder given `mode` (and to another user)
+        unsigned mode;
+        const char* refused;         // below temp; null: installed
+        int appid = kLighthouse;
+        const char* target = nullptr;  // below temp, content's base game folder; null: the library
+        bool anotherUsers = false;
+    };
+    const Case cases[] = {
+        {"the library open to others", "open-lib", "open-lib", 0777, "open-lib"},
+        {"a folder above it open to others", "outer/lib", "outer", 0777, "outer"},
+        {"its common open to others", "common-lib", "common-lib/common", 0777, "common-lib/common"},
+        {"content into a base game folder open to others", "dlc-lib", "dlc-lib/common/NorthernFrontier", 0777,
+         "dlc-lib/common/NorthernFrontier", kContent, "dlc-lib/common/NorthernFrontier"},
+        {"another user's library", "their-lib", "their-lib", 0755, "their-lib", kLighthouse, nullptr, true},
+        {"a sticky library open to others", "sticky-lib", "sticky-lib", 01777, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.anotherUsers && geteuid() != 0)
+            continue;  // (needs root to hand a folder to another user)
+        const fs::path lib = MakeLibrary(c.library);
+        const fs::path changed = temp / c.changed;
+        fs::create_directories(changed);
+        ASSERT_EQ(chmod(changed.c_str(), c.mode), 0);
+        if (c.anotherUsers)
+        {
+            ASSERT_EQ(chown(changed.c_str(), 65534, 65534), 0);
+        }
+        const size_t requestsBefore = demo.backend.RequestsTo("GET", GamePath(c.appid) + "/download").size();
+        const std::vector<std::string> listed = ListTree(lib);
+
+        Install(c.appid, c.target ? (temp / c.target).string() : lib.string(), c.target ? kNorthern : 0);
+        if (!c.refused)
+        {
+            ASSERT_EQ(Finish(c.appid), DownloadState::Completed) << downloads->GetError(c.appid);
+            EXPECT_TRUE(fs::exists(lib / "common/LighthouseMystery"));
+            downloads->Update();
+            continue;
+        }
+        ASSERT_EQ(Finish(c.appid), DownloadState::Failed);
+        const fs::path refused = temp / c.refused;
+        EXPECT_EQ(downloads->GetError(c.appid),
+                  (c.anotherUsers ? "Folder of another user: " : "Folder open to other users: ") + refused.string());
+        EXPECT_TRUE(Logged("Installation of game " + std::to_string(c.appid) + " refused: refusing " + refused.string()));
+        EXPECT_EQ(demo.backend.RequestsTo("GET", GamePath(c.appid) + "/download").size(), requestsBefore);
+        EXPECT_EQ(ListTree(lib), listed);
+        struct stat st{};
+        ASSERT_EQ(stat(changed.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(st.st_uid, c.anotherUsers ? 65534u : geteuid());
+        downloads->DismissFailed(c.appid);
+    }
+
+    const fs::path open = temp / "open-lib";
+    WriteFile(open / "downloading/1003/extract/theirs.sh", "theirs");
+    downloads->CleanUpStaging({open});
+    EXPECT_EQ(ReadFile(open / "downloading/1003/extract/theirs.sh"), "theirs");
+}
+
+// The game's own folder is known once the manifest is: one of another user's, or one open to others, is
+// refused as it stands (nothing is unpacked into it, moved or removed), and the failure names it. The
+// package stays for a later attempt.
+TEST_F(DownloadManagerTest, AGameFolderOthersCouldChangeIsRefusedAndLeftAsItIs)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned mode;
+        bool anotherUsers;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"ours, open to others", 0777, false, "Folder open to other users: "},
+        {"another user's", 0755, true, "Folder of another user: "},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.anotherUsers && geteuid() != 0)
+            continue;  // (needs root to hand a folder to another user)
+        const fs::path lib = MakeLibrary("game-folder-" + std::to_string(index++));
+        const fs::path game = lib / "common/NorthernFrontier";
+        WriteFile(game / "game.sh", "theirs");
+        ASSERT_EQ(chmod(game.c_str(), c.mode), 0);
+        if (c.anotherUsers)
+            for (const fs::path& path : {game, game / "game.sh"})
+            {
+                ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+            }
+
+        Install(kNorthern, lib.string());
+        ASSERT_EQ(Finish(kNorthern), DownloadState::Failed);
+        EXPECT_EQ(downloads->GetError(kNorthern), c.reason + game.string());
+        EXPECT_EQ(ListTree(game), std::vector<std::string>{"game.sh"});
+        EXPECT_EQ(ReadFile(game / "game.sh"), "theirs");
+        struct stat st{};
+        ASSERT_EQ(stat(game.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(st.st_uid, c.anotherUsers ? 65534u : geteuid());
+        EXPECT_FALSE(fs::exists(lib / "appmanifest_1001.acf"));
+        EXPECT_TRUE(fs::exists(lib / "downloading/1001/game.zip"));
+        downloads->DismissFailed(kNorthern);
+    }
+}
+
 TEST_F(DownloadManagerTest, ContentIsMergedIntoItsBaseGame)
 {
     Install(kNorthern);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -117,7 +120,8 @@ TEST_F(GameUpdateJobTest, AnUpdateGoesWhereTheLibrarySaysAndIsReportedOnce)
     EXPECT_EQ(job->ReadInstalledVersion(kAppid), "2.0");
     EXPECT_EQ(job->GetVersionFilePath(kAppid), config->GetRootDir() + "/game_versions/42.tsv");
     EXPECT_FALSE(job->HasUpdate(kAppid));
-    EXPECT_EQ(library.located, (std::vector<std::pair<int, std::string>>{{kAppid, kCopy}}));
+    // (asked before the download, for the folders to check, and once the package is in)
+    EXPECT_EQ(library.located, (std::vector<std::pair<int, std::string>>{{kAppid, kCopy}, {kAppid, kCopy}}));
     EXPECT_EQ(library.updated, std::vector<int>{kAppid});
     EXPECT_EQ(library.changes, 0);
     EXPECT_FALSE(fs::exists(temp / "library/downloading"));
@@ -165,6 +169,50 @@ TEST_F(GameUpdateJobTest, WithoutANetworkTheJobFailsBeforeAskingTheLibrary)
     EXPECT_EQ(library.changes, 0);
     std::string version;
     EXPECT_FALSE(offline.CheckForUpdate(kAppid, version));
+}
+
+// A copy whose library, a folder above it or its game folder another user could change is refused before
+// the package is fetched, with the folder named in the failure, and the game's files stay as they are.
+TEST_F(GameUpdateJobTest, AnUpdateWhereOthersCouldChangeAFolderIsRefusedBeforeTheDownload)
+{
+    struct Case
+    {
+        const char* name;
+        const char* changed;  // below temp: the folder given `mode` (and to another user)
+        unsigned mode;
+        bool anotherUsers;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"the library open to others", "library", 0777, false, "Folder open to other users: "},
+        {"a folder above it open to others", "", 0777, false, "Folder open to other users: "},
+        {"the game's folder open to others", "library/common/Game", 0777, false, "Folder open to other users: "},
+        {"the game's folder another user's", "library/common/Game", 0755, true, "Folder of another user: "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.anotherUsers && geteuid() != 0)
+            continue;  // (needs root to hand a folder to another user)
+        const fs::path changed = *c.changed ? temp / c.changed : temp.Path();
+        struct stat before{};
+        ASSERT_EQ(stat(changed.c_str(), &before), 0);
+        ASSERT_EQ(chmod(changed.c_str(), c.mode), 0);
+        if (c.anotherUsers)
+        {
+            ASSERT_EQ(chown(changed.c_str(), 65534, 65534), 0);
+        }
+
+        job->StartUpdate(kAppid, (temp / "library").string(), kPackagePath, "2.0");
+        ASSERT_TRUE(WaitUntil([&] { return !job->IsUpdateInProgress(); }));
+        EXPECT_EQ(job->GetUpdateFailure(kAppid, (temp / "library").string()), c.reason + changed.string());
+        EXPECT_TRUE(backend.RequestsTo("GET", kPackagePath).empty());
+        EXPECT_EQ(ReadFile(gameFolder / "game.sh"), "old");
+        EXPECT_FALSE(fs::exists(temp / "library/downloading"));
+        EXPECT_TRUE(library.updated.empty());
+        ASSERT_EQ(chmod(changed.c_str(), before.st_mode & 07777), 0);
+        ASSERT_EQ(chown(changed.c_str(), before.st_uid, before.st_gid), 0);
+    }
 }
 
 TEST_F(GameUpdateJobTest, ASecondStartWhileOneRunsIsRefused)

@@ -39,6 +39,7 @@
 #include <set>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -869,6 +870,17 @@ TEST_F(LibraryScreensTest, FailureReasonsAreShownInTheUsersLanguage)
         {"Download failed", "Download failed", "Не удалось скачать"},
         {"Cannot save version file", "Cannot save the version file", "Не удалось сохранить файл версии"},
         {"a reason of tomorrow", "a reason of tomorrow", "a reason of tomorrow"},
+        // (a folder another user could change: named, with what to do about it)
+        {"Folder open to other users: /srv/my games",
+         "Other users can write to the folder /srv/my games. Choose a library folder only you can write to, or take "
+         "write access to this folder away from other users: chmod go-w '/srv/my games'",
+         "Другие пользователи могут записывать в папку /srv/my games. Выберите папку библиотеки, в которую можете "
+         "записывать только вы, или запретите другим пользователям запись в эту папку: chmod go-w '/srv/my games'"},
+        {"Folder of another user: /home/ann/lib",
+         "Another user owns the folder /home/ann/lib. Choose a library folder of your own: only the folder's owner or "
+         "an administrator can change this one.",
+         "Другой пользователь владеет папкой /home/ann/lib. Выберите свою папку библиотеки: изменить эту папку могут "
+         "только её владелец или администратор."},
     };
     for (const Case& c : cases)
     {
@@ -1041,6 +1053,30 @@ TEST_F(LibraryScreensTest, InstallDialogModes)
         }
         Frame();
     }
+}
+
+// A library folder other users can write to is named in the dialog with what to do about it, and the
+// install button does nothing; once the user has closed the folder, the dialog sees it and installs.
+TEST_F(LibraryScreensTest, InstallDialogRefusesAFolderOthersCanWriteTo)
+{
+    const std::string notice = "Other users can write to the folder " + libraryFolder + ". ";
+    ASSERT_EQ(chmod(libraryFolder.c_str(), 0777), 0);
+    ui.OpenInstallDialog(30, "North", 0, false);
+    Frames(2);
+    ASSERT_TRUE(DialogShown(kInstallDialogId));
+    EXPECT_NE(FrameText().find(notice + app.Text("untrusted_folder_open_advice") + " chmod go-w " + libraryFolder),
+              std::string::npos);
+    ASSERT_TRUE(Click("Install##install_confirm"));
+    Frame();
+    EXPECT_TRUE(installs.empty());
+    EXPECT_TRUE(DialogShown(kInstallDialogId));
+
+    ASSERT_EQ(chmod(libraryFolder.c_str(), 0755), 0);
+    Frames(61);  // (the folder is looked at again after a second: 60 harness frames)
+    EXPECT_EQ(FrameText().find(notice), std::string::npos);
+    ASSERT_TRUE(Click("Install##install_confirm"));
+    ASSERT_EQ(installs.size(), 1u);
+    EXPECT_EQ(installs[0].targetFolder, libraryFolder);
 }
 
 TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
