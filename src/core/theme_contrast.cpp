@@ -83,19 +83,19 @@ std::vector<ImVec4> ThemeSurfaces(const ImGuiStyle& style, int theme, StyleSlot 
     return surfaces;
 }
 
-ImVec4 ReadableOn(const ImVec4& accent, std::span<const ImVec4> backgrounds)
+ImVec4 MovedUntilReadable(const ImVec4& color, const std::function<float(const ImVec4&)>& worstContrast)
 {
-    if (backgrounds.empty() || WorstContrast(accent, backgrounds) >= kMinTextContrast)
-        return accent;
-    ImVec4 best = accent;
-    float bestContrast = WorstContrast(accent, backgrounds);
+    float bestContrast = worstContrast(color);
+    if (bestContrast >= kMinTextContrast)
+        return color;
+    ImVec4 best = color;
     for (int step = 1; step <= kMixSteps; ++step)
     {
         const float t = static_cast<float>(step) / kMixSteps;
         for (const ImVec4& end : {ImVec4(0.0f, 0.0f, 0.0f, 1.0f), ImVec4(1.0f, 1.0f, 1.0f, 1.0f)})
         {
-            const ImVec4 candidate = Mix(accent, end, t);
-            const float contrast = WorstContrast(candidate, backgrounds);
+            const ImVec4 candidate = Mix(color, end, t);
+            const float contrast = worstContrast(candidate);
             if (contrast >= kMinTextContrast)
                 return candidate;
             if (contrast > bestContrast)
@@ -106,6 +106,25 @@ ImVec4 ReadableOn(const ImVec4& accent, std::span<const ImVec4> backgrounds)
         }
     }
     return best;
+}
+
+ImVec4 ReadableOn(const ImVec4& accent, std::span<const ImVec4> backgrounds)
+{
+    if (backgrounds.empty())
+        return accent;
+    return MovedUntilReadable(accent, [&](const ImVec4& candidate) { return WorstContrast(candidate, backgrounds); });
+}
+
+ImVec4 FillReadableUnder(const ImVec4& fill, const ImVec4& text, std::span<const ImVec4> below)
+{
+    if (below.empty())
+        return fill;
+    return MovedUntilReadable(fill, [&](const ImVec4& candidate) {
+        std::vector<ImVec4> shown;
+        for (const ImVec4& under : below)
+            shown.push_back(Composite(candidate, under));
+        return WorstContrast(text, shown);
+    });
 }
 
 void MakeThemeReadable(ImGuiStyle& style, int theme)
@@ -121,21 +140,8 @@ void MakeThemeReadable(ImGuiStyle& style, int theme)
     ImVec4& disabled = style.Colors[ImGuiCol_TextDisabled];
     disabled = ReadableOn(disabled, surfaces);
 
-    // A label's backing moves away from the text's colour until the text stands out on it.
+    // A label's backing is made lighter or darker just far enough that the text stands out on it.
     const ImVec4 text = style.Colors[ImGuiCol_Text];
-    const ImVec4 away = RelativeLuminance(text) > 0.18f ? ImVec4(0.0f, 0.0f, 0.0f, 1.0f) : ImVec4(1.0f, 1.0f, 1.0f, 1.0f);
     for (const ImGuiCol slot : kLabelBackings)
-    {
-        ImVec4& backing = style.Colors[slot];
-        const ImVec4 original = backing;
-        for (int step = 0; step <= kMixSteps; ++step)
-        {
-            backing = Mix(original, away, static_cast<float>(step) / kMixSteps);
-            std::vector<ImVec4> behind;
-            for (const ImVec4& surface : surfaces)
-                behind.push_back(Composite(backing, surface));
-            if (WorstContrast(text, behind) >= kMinTextContrast)
-                break;
-        }
-    }
+        style.Colors[slot] = FillReadableUnder(style.Colors[slot], text, surfaces);
 }

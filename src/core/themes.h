@@ -9,6 +9,7 @@
 
 #include "imgui.h"
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -78,9 +79,18 @@ ImVec4 Composite(const ImVec4& top, const ImVec4& below);
 // or each corner of the theme's gradient. `depth` child windows inside one another each lay a see-through
 // ChildBg over the one below (for the other slots it is ignored).
 std::vector<ImVec4> ThemeSurfaces(const ImGuiStyle& style, int theme, StyleSlot surface, int depth = 1);
+// `color` kept as it is when `worstContrast` of it reaches kMinTextContrast, else moved towards black or
+// white (whichever reaches it sooner, in steps fine enough to keep its hue) just far enough; the best it
+// can do otherwise. Its alpha stays. (What a text moved on a fixed ground and a fill moved under a fixed
+// text share.)
+ImVec4 MovedUntilReadable(const ImVec4& color, const std::function<float(const ImVec4&)>& worstContrast);
 // `accent` kept as it is when it reaches kMinTextContrast on every one of `backgrounds`, else moved
 // towards black or white (whichever reaches it sooner) just far enough; the best it can do otherwise.
 ImVec4 ReadableOn(const ImVec4& accent, std::span<const ImVec4> backgrounds);
+// The mirror of ReadableOn, for a fill under a fixed text (a button's frame under its label): `fill` kept
+// as it is when `text` reads on it, each as drawn (the fill with its alpha over each of `below`, the text
+// over that), else made lighter or darker just far enough; the best it can do otherwise.
+ImVec4 FillReadableUnder(const ImVec4& fill, const ImVec4& text, std::span<const ImVec4> below);
 // Makes the style of `theme` readable where its tables fall short: popups and combo lists opaque, the
 // disabled text and the backings of labels (kLabelBackings: buttons, rows, input fields and tabs, hovered
 // and pressed too) moved just far enough to reach kMinTextContrast on the theme's child and popup

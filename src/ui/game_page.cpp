@@ -226,12 +226,6 @@ HeroResult DrawHero(UIController& ui, UIApp& app, int appid)
 // [SECTION] Action row
 //-----------------------------------------------------------------------------
 
-void PushButtonColors(ImVec4 button, ImVec4 hovered)
-{
-    ImGui::PushStyleColor(ImGuiCol_Button, button);
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, hovered);
-}
-
 bool ActionButton(const std::string& label, ImVec2 size)
 {
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 1.0f);
@@ -243,7 +237,7 @@ bool ActionButton(const std::string& label, ImVec2 size)
 void DrawPlayButton(UIApp& app, const PageGame& page, float buttonWidth)
 {
     ImGui::Dummy(ImVec2(0, 3));
-    PushButtonColors(ImVec4(0, 0.6f, 0, 1), ImVec4(0, 1, 0, 1));
+    PushFixedButtonColors(app, FixedButton::PagePlay);
     if (ActionButton(IconLabel(kIconPlay, app, "play"), ImVec2(buttonWidth, 36)))
     {
         // (the page's own copy; an owned page whose game has just been installed starts the first copy)
@@ -252,7 +246,7 @@ void DrawPlayButton(UIApp& app, const PageGame& page, float buttonWidth)
         if (game)
             LaunchInstalledGame(app, *game);
     }
-    ImGui::PopStyleColor(2);
+    ImGui::PopStyleColor(3);
 }
 
 // Starts the offered update of the page's copy (nothing when the offer has gone meanwhile).
@@ -294,11 +288,11 @@ bool DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
         RequestProgressFrames(0.5f);
         break;
     case ActionRow::Stop:
-        PushButtonColors(ImVec4(0.8f, 0.4f, 0, 1), ImVec4(1, 0.6f, 0, 1));
+        PushFixedButtonColors(app, FixedButton::PageStop);
         ImGui::Dummy(ImVec2(0, 3));
         if (ActionButton(IconLabel(kIconStop, app, "close"), ImVec2(buttonWidth, 36)))
             games.StopGame(page.appid);
-        ImGui::PopStyleColor(2);
+        ImGui::PopStyleColor(3);
         break;
     case ActionRow::Play:
         DrawPlayButton(app, page, buttonWidth);
@@ -329,13 +323,13 @@ bool DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
         return inputs.anotherUpdateRuns;
     }
     case ActionRow::Update:
-        PushButtonColors(ImVec4(0.8f, 0.6f, 0, 1), ImVec4(1, 0.8f, 0, 1));
         ImGui::Dummy(ImVec2(0, 3));
         ImGui::BeginDisabled(inputs.anotherUpdateRuns);
+        PushFixedButtonColors(app, FixedButton::PageUpdate);
         if (ActionButton(IconLabel(kIconUpdate, app, "update"), ImVec2(buttonWidth, 36)))
             StartOfferedUpdate(updates, page.appid, copyFolder);
+        ImGui::PopStyleColor(3);
         ImGui::EndDisabled();
-        ImGui::PopStyleColor(2);
         return inputs.anotherUpdateRuns;
     case ActionRow::Downloading:
     {
@@ -383,7 +377,7 @@ bool DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
     case ActionRow::Install:
     {
         ImGui::Dummy(ImVec2(0, 3));
-        PushButtonColors(ImVec4(0.3f, 0.6f, 1, 1), ImVec4(0.4f, 0.7f, 1, 1));
+        PushFixedButtonColors(app, FixedButton::PageInstall);
         ImGui::PushFont(nullptr, 20.0f);
         if (ActionButton(IconLabel(kIconInstall, app, "install"), ImVec2(buttonWidth * 1.2f, 36)))
         {
@@ -394,7 +388,7 @@ bool DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
             ui.OpenInstallDialog(page.appid, page.title, contextDlc, contextDlc != 0);
         }
         ImGui::PopFont();
-        ImGui::PopStyleColor(2);
+        ImGui::PopStyleColor(3);
         break;
     }
     }

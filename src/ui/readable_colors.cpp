@@ -184,7 +184,44 @@ ImU32 FixedTextColorU32(const UIApp& app, FixedText text)
 void PushGreyedButtonColors(const UIApp& app, FixedText text)
 {
     const ImVec4 greyed = FixedTextBacking(text);
-    for (const ImGuiCol slot : {ImGuiCol_Button, ImGuiCol_ButtonHovered, ImGuiCol_ButtonActive})
+    for (const ImGuiCol slot : kButtonFillSlots)
         ImGui::PushStyleColor(slot, greyed);
     ImGui::PushStyleColor(ImGuiCol_Text, FixedTextColor(app, text));
+}
+
+//-----------------------------------------------------------------------------
+// Buttons in colours of their own
+//-----------------------------------------------------------------------------
+
+// (pressed lies between bare and hovered: it shows while the mouse button is held on the hovered button)
+const FixedButtonStyle kFixedButtons[static_cast<int>(FixedButton::Count)] = {
+    {FixedButton::PagePlay, "page: play",
+     {ImVec4(0.0f, 0.6f, 0.0f, 1.0f), ImVec4(0.0f, 1.0f, 0.0f, 1.0f), ImVec4(0.0f, 0.8f, 0.0f, 1.0f)}, kPanel},
+    {FixedButton::PageStop, "page: stop",
+     {ImVec4(0.8f, 0.4f, 0.0f, 1.0f), ImVec4(1.0f, 0.6f, 0.0f, 1.0f), ImVec4(0.9f, 0.5f, 0.0f, 1.0f)}, kPanel},
+    {FixedButton::PageUpdate, "page: update",
+     {ImVec4(0.8f, 0.6f, 0.0f, 1.0f), ImVec4(1.0f, 0.8f, 0.0f, 1.0f), ImVec4(0.9f, 0.7f, 0.0f, 1.0f)}, kPanel},
+    {FixedButton::PageInstall, "page: install",
+     {ImVec4(0.3f, 0.6f, 1.0f, 1.0f), ImVec4(0.4f, 0.7f, 1.0f, 1.0f), ImVec4(0.35f, 0.65f, 1.0f, 1.0f)}, kPanel},
+};
+
+ImVec4 FixedButtonFill(const ImGuiStyle& style, int theme, FixedButton button, ButtonState state)
+{
+    const FixedButtonStyle& entry = kFixedButtons[static_cast<int>(button)];
+    // (the style's alpha fades the fill and the label alike, as Dear ImGui draws a disabled button)
+    ImVec4 fill = entry.fills[static_cast<int>(state)];
+    ImVec4 text = style.Colors[ImGuiCol_Text];
+    fill.w *= style.Alpha;
+    text.w *= style.Alpha;
+    ImVec4 shown = FillReadableUnder(fill, text, GroundSurfaces(style, theme, entry.ground));
+    shown.w = entry.fills[static_cast<int>(state)].w;
+    return shown;
+}
+
+void PushFixedButtonColors(const UIApp& app, FixedButton button)
+{
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const int theme = app.config ? app.config->GetTheme() : ThemeId_Dark;
+    for (const ButtonState state : {ButtonState::Bare, ButtonState::Hovered, ButtonState::Pressed})
+        ImGui::PushStyleColor(kButtonFillSlots[static_cast<int>(state)], FixedButtonFill(style, theme, button, state));
 }

@@ -153,3 +153,47 @@ ImVec4 ReadableWhere(const ImGuiStyle& style, int theme, ImVec4 design, FixedTex
 // Pushes the colours of a greyed button that does nothing, bare, hovered and pressed alike: the first
 // backing of `text`'s ground, and `text`'s colour for its label (four colours to pop).
 void PushGreyedButtonColors(const UIApp& app, FixedText text);
+
+//-----------------------------------------------------------------------------
+// Buttons in colours of their own
+//-----------------------------------------------------------------------------
+// The buttons the screens fill with colours of their own under a label in the theme's text colour (the
+// game page's actions: Play green, Stop and Update orange, Install blue) take their fills, bare, hovered
+// and pressed, from the table kFixedButtons: each designed fill where the label reads on it as drawn,
+// else made lighter or darker just far enough (FillReadableUnder), so it keeps its hue. One table for all
+// of them lets one sweep over it and the themes cover every such button.
+enum class FixedButton
+{
+    PagePlay,
+    PageStop,
+    PageUpdate,
+    PageInstall,
+    Count,
+};
+
+// A button's states, in the order of its fills.
+enum class ButtonState
+{
+    Bare,     // ImGuiCol_Button
+    Hovered,  // ImGuiCol_ButtonHovered
+    Pressed,  // ImGuiCol_ButtonActive
+};
+inline constexpr ImGuiCol kButtonFillSlots[] = {ImGuiCol_Button, ImGuiCol_ButtonHovered, ImGuiCol_ButtonActive};
+
+struct FixedButtonStyle
+{
+    FixedButton button;
+    const char* name;
+    ImVec4 fills[3];    // (by ButtonState)
+    TextGround ground;  // (what lies under the button; its backings unused)
+};
+
+// One entry for each FixedButton, in its order.
+extern const FixedButtonStyle kFixedButtons[static_cast<int>(FixedButton::Count)];
+
+// The fill `button` shows in `state` under a label in `style`'s text colour, on `theme`, both drawn at the
+// style's alpha (a disabled button's, fainter, reads too).
+ImVec4 FixedButtonFill(const ImGuiStyle& style, int theme, FixedButton button, ButtonState state);
+// Pushes `button`'s three fills for the current style and the theme the configuration holds (three colours
+// to pop); a button that may be disabled pushes them inside its BeginDisabled.
+void PushFixedButtonColors(const UIApp& app, FixedButton button);

@@ -1,10 +1,12 @@
 // The store, profile, community windows, settings window and storage manager: their decisions as tables,
 // then each screen driven the way a user would against the fake back end and real library folders.
+#include "drawn_frame.h"
 #include "ui_fixture.h"
 
 #include "core/background_writer.h"
 #include "core/style_slots.h"
 #include "core/themes.h"
+#include "games/download_manager.h"
 #include "games/game_helpers.h"
 #include "games/game_manager.h"
 #include "games/library_manager.h"
@@ -768,6 +770,45 @@ protected:
                                        "\nexecutelaunch=run.sh");
         testing_support::WriteFile(fs::path(library) / "common" / title / "run.sh", std::string(bytes, 'x'));
     }
+    // Clicks the drive list's "add_folder" row; whether the folder dialog was asked for (the test's
+    // pickFolder hands it to `dialog`).
+    bool AskForALibraryFolder(std::shared_ptr<PathMailbox>& dialog)
+    {
+        dialog.reset();
+        return ClickIn("right_pane", {"storage_section", "##storage_drive_combo"}) && ClickSuffix("##add_folder") && dialog;
+    }
+    // Adds a library inside a new folder "disk" through the folder dialog; its path once the library
+    // manager has it, else empty.
+    std::string AddLibraryThroughTheDialog(std::shared_ptr<PathMailbox>& dialog)
+    {
+        if (!AskForALibraryFolder(dialog))
+            return {};
+        fs::create_directories(temp / "disk");
+        dialog->Post((temp / "disk").string());
+        const std::string added = (temp / "disk" / "KZL-Ruzod" / "norvolibary").string();
+        return FramesUntil([&] { return libraries->FindFolder(added) != nullptr; }) ? added : std::string();
+    }
+    // Installs the game "Forty" in `library` and asks, through the library's menu, to remove the library;
+    // whether the menu's item was there.
+    bool AskToRemoveLibraryWithAGame(const std::string& library)
+    {
+        InstallGame(library, 40, "Forty", 10);
+        games->ScanGames();
+        ui.InvalidateInstalledGames();
+        Frames(2);
+        return ClickSuffix("##storage_menu") && ClickKey("remove_library");
+    }
+    // A log-out while a game runs: `look` at the running-games dialog, then, the game ended, at the log-out
+    // question it goes on to, which is then cancelled.
+    void LookAtTheLogOutDialogs(const std::function<void(const std::string& what)>& look)
+    {
+        games->SetGameRunning(10, true);
+        ui.StartAccountAction(app, AccountAction::LogOut);
+        look("the running games");
+        games->SetGameRunning(10, false);
+        look("the log-out question");
+        EXPECT_TRUE(ClickKey("cancel"));
+    }
     const InstalledGameRow* Row(int appid) const
     {
         for (const InstalledGameRow& row : ui.accountScreens.installedGames)
@@ -879,23 +920,13 @@ TEST_F(StorageManagerTest, AddedLibraryIsSelectedAndRemovingItWithGamesAsksFirst
     std::shared_ptr<PathMailbox> dialog;
     ui.accountScreens.pickFolder = [&](SDL_Window*, std::shared_ptr<PathMailbox> mailbox) { dialog = mailbox; };
     OpenSettings(2);
-    ASSERT_TRUE(ClickIn("right_pane", {"storage_section", "##storage_drive_combo"}));
-    ASSERT_TRUE(ClickSuffix("##add_folder"));
-    ASSERT_TRUE(dialog);
-    fs::create_directories(temp / "disk");
-    dialog->Post((temp / "disk").string());
-    const std::string added = (temp / "disk" / "KZL-Ruzod" / "norvolibary").string();
-    ASSERT_TRUE(FramesUntil([&] { return libraries->FindFolder(added) != nullptr; }));
+    const std::string added = AddLibraryThroughTheDialog(dialog);
+    ASSERT_FALSE(added.empty());
     EXPECT_EQ(libraries->GetDrives()[static_cast<std::size_t>(ui.accountScreens.storageLibraryIndex)].libraryPath, added);
     EXPECT_EQ(config->GetLibraryFolders().size(), 2u);
 
     // A game in it: "remove_library" asks, naming the game; "cancel" keeps everything.
-    InstallGame(added, 40, "Forty", 10);
-    games->ScanGames();
-    ui.InvalidateInstalledGames();
-    Frames(2);
-    ASSERT_TRUE(ClickSuffix("##storage_menu"));
-    ASSERT_TRUE(ClickKey("remove_library"));
+    ASSERT_TRUE(AskToRemoveLibraryWithAGame(added));
     Frames(2);
     EXPECT_NE(FrameText().find("Forty"), std::string::npos);
     ASSERT_TRUE(Click(KeyLabel(app.Text("cancel"), "remove_cancel")));
@@ -1026,12 +1057,7 @@ TEST_F(StorageManagerTest, EveryScreenInEnglishShowsNoRussianText)
     ASSERT_TRUE(ClickKey("close_button"));
     ui.SetActiveSection(NavSection_Community);
     look("community");
-    games->SetGameRunning(10, true);
-    ui.StartAccountAction(app, AccountAction::LogOut);
-    look("games running");
-    games->SetGameRunning(10, false);
-    look("log out question");
-    ASSERT_TRUE(ClickKey("cancel"));
+    LookAtTheLogOutDialogs(look);
     ui.SetChangelogAvailable(true);
     look("changelog");
     ASSERT_TRUE(ClickKey("close"));
@@ -1040,6 +1066,87 @@ TEST_F(StorageManagerTest, EveryScreenInEnglishShowsNoRussianText)
         OpenSettings(tab);
         look("settings tab " + std::to_string(tab));
     }
+}
+
+// Every glyph of the launcher's frame, on every built-in theme, as drawn, on each screen that shows texts
+// in colours of their own: the profile whose load failed and whose picture's dialog failed; the store's
+// cards, its page without a connection and its details of a game whose installation failed; the
+// running-games and log-out dialogs; the sign-in popup's message; the changelog with the colours its
+// markup names; the storage tab's cards (title, size and last played, no image), its uninstall question,
+// its failed folder dialog and its question before removing a library with games.
+TEST_F(StorageManagerTest, EveryGlyphOfEachScreenReadsAsDrawnOnEveryTheme)
+{
+    const auto sweep = [&](const std::string& what) {
+        ui_testing::ExpectEveryGlyphReadsOnEveryTheme(*harness.Context(), *config, [&] { Frames(3); }, what);
+    };
+
+    backend.SetRoute("GET", "/api/profile", testing_support::TextReply("down", 500));
+    ui.SetActiveSection(NavSection_Profile);
+    ASSERT_TRUE(FramesUntil([&] { return account->HasProfileError() && !account->IsProfileLoading(); }));
+    sweep("the profile, its load failed");
+    testing_support::AddDemoRoutes(backend, catalogue);
+    ASSERT_TRUE(FramesUntil([&] { return account->IsProfileLoaded(); }));
+    ui.accountScreens.avatarDialogFailed = true;
+    sweep("the profile, its picture's dialog failed");
+
+    ui.SetActiveSection(NavSection_Ruzod);
+    ASSERT_TRUE(FramesUntil([&] { return Shown("##ruzod_search"); }));
+    sweep("the store's cards");
+    app.isOffline = [] { return true; };
+    sweep("the store without a connection");
+    app.isOffline = {};
+    const RuzodGame shop = ruzod->GetGames().front();
+    backend.SetRoute("GET", "/api/games/" + std::to_string(shop.appid) + "/download", testing_support::TextReply("gone", 404));
+    DownloadManager downloads(network.get(), games.get());
+    app.downloads = &downloads;
+    downloads.AddTask(shop.appid, shop.title, network->BaseUrl() + "/api/games/" + std::to_string(shop.appid) + "/download",
+                      "/api/games/" + std::to_string(shop.appid) + "/manifest", defaultLibrary, false, false, 0);
+    ASSERT_TRUE(FramesUntil([&] { return downloads.GetState(shop.appid) == DownloadState::Failed; }));
+    ui.dialogs.gameDetails = GameDetailsPopupState{true, shop.id};
+    sweep("the store's details of a game whose installation failed");
+    ASSERT_TRUE(ClickKey("close"));
+    downloads.Shutdown();
+    app.downloads = nullptr;
+
+    LookAtTheLogOutDialogs(sweep);
+    app.login.getLoginMessage = [] { return std::string("Wrong user name or password"); };
+    ui.dialogs.login.requested = true;
+    sweep("the sign-in popup's message");
+    ASSERT_TRUE(DialogShown("###LoginPopup"));
+    ASSERT_TRUE(ClickKey("cancel"));
+    app.login.getLoginMessage = {};
+    testing_support::WriteFile(temp / "kzlsystem/changelog.txt",
+                               "en:\n{\n1.9.0\n- [color=warning]Careful[/color] [color=added]New[/color] [color=fixed]Fixed[/color]\n"
+                               "- [color=#000000]Dark[/color] [color=#ffffff]Light[/color] [color=#808080]Grey[/color] plain\n}\n");
+    ui.SetChangelogAvailable(true);
+    sweep("the changelog");
+    ASSERT_TRUE(DialogShown("###ChangelogWindow"));
+    ASSERT_TRUE(ClickKey("close"));
+
+    BackgroundWriter writer;
+    app.writer = &writer;
+    std::shared_ptr<PathMailbox> dialog;
+    ui.accountScreens.pickFolder = [&](SDL_Window*, std::shared_ptr<PathMailbox> mailbox) { dialog = mailbox; };
+    OpenSettings(2);
+    ASSERT_TRUE(FramesUntil([&] { return Row(10) && Row(10)->sizeKnown && Row(20) && Row(20)->sizeKnown; }));
+    sweep("the storage tab's cards");
+    ASSERT_TRUE(Click("##select_10"));
+    Scroll("right_pane", -100.0f);
+    ASSERT_TRUE(ClickSuffix("##delete_selected"));
+    sweep("the uninstall question");
+    ASSERT_TRUE(Click(KeyLabel(app.Text("cancel"), "delete_cancel")));
+    Scroll("right_pane", 100.0f);
+    ASSERT_TRUE(AskForALibraryFolder(dialog));
+    dialog->PostFailure("no dialog provider");
+    Frames(2);
+    ASSERT_TRUE(TextShown("folder_dialog_failed"));
+    sweep("the storage tab, its folder dialog failed");
+    const std::string added = AddLibraryThroughTheDialog(dialog);
+    ASSERT_FALSE(added.empty());
+    ASSERT_TRUE(AskToRemoveLibraryWithAGame(added));
+    sweep("the question before removing a library with games");
+    ASSERT_TRUE(Click(KeyLabel(app.Text("cancel"), "remove_cancel")));
+    app.writer = nullptr;
 }
 
 } // namespace

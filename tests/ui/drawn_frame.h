@@ -1,14 +1,24 @@
 // What a headless frame handed the renderer, read back from a window's draw list: the glyphs of its texts
 // and the fills laid exactly over a rectangle, each with its colours; and what the window then shows,
-// blended the way the frame keeps it, 8 bits a channel.
+// blended the way the frame keeps it, 8 bits a channel. Last, the sweep over the themes that holds every
+// glyph drawn to the contrast a text needs.
 #pragma once
 
 #include "imgui.h"
 #include "imgui_internal.h"
 
+#include "core/config_manager.h"
+#include "core/themes.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace ui_testing {
@@ -50,6 +60,7 @@ struct DrawnGlyph
     ImRect rect;
     ImU32 color;
     int order;  // (the triangle's place in its draw list: what comes later is drawn over what came before)
+    ImRect clip;  // (its draw command's clip rectangle: what lies outside is not shown)
 };
 
 // Each glyph `window` drew, once per triangle (a glyph is two). The harness' style must draw lines without
@@ -58,14 +69,14 @@ inline std::vector<DrawnGlyph> DrawnGlyphs(const ImGuiWindow& window)
 {
     std::vector<DrawnGlyph> glyphs;
     int order = 0;
-    ForEachTriangle(*window.DrawList, [&](const ImDrawVert* const* v, bool glyph) {
+    ForEachDrawnTriangle(*window.DrawList, [&](const ImDrawCmd& cmd, const ImDrawVert* const* v, bool glyph) {
         ++order;
         if (!glyph)
             return;
         ImRect rect(v[0]->pos, v[0]->pos);
         rect.Add(v[1]->pos);
         rect.Add(v[2]->pos);
-        glyphs.push_back(DrawnGlyph{rect, v[0]->col, order});
+        glyphs.push_back(DrawnGlyph{rect, v[0]->col, order, ImRect(cmd.ClipRect.x, cmd.ClipRect.y, cmd.ClipRect.z, cmd.ClipRect.w)});
     });
     return glyphs;
 }
@@ -283,6 +294,101 @@ inline std::vector<GlyphOnGround> GlyphsOnTheirGround(const ImGuiWindow& window)
         result.push_back(GlyphOnGround{glyph, std::move(under)});
     }
     return result;
+}
+
+// The active window of `context` whose name holds `part` ("/RightPanel_" for a child window), or null.
+inline const ImGuiWindow* ActiveWindowNamed(const ImGuiContext& context, std::string_view part)
+{
+    for (const ImGuiWindow* window : context.Windows)
+        if (window->Active && std::string_view(window->Name).find(part) != std::string_view::npos)
+            return window;
+    return nullptr;
+}
+
+// `window` is `root` or a child window inside it.
+inline bool InsideWindow(const ImGuiWindow& window, const ImGuiWindow* root)
+{
+    const ImGuiWindow* up = &window;
+    while (up != root && up != nullptr && (up->Flags & ImGuiWindowFlags_ChildWindow))
+        up = up->ParentWindow;
+    return up == root;
+}
+
+// The glyphs of the last frame read against what lies under them (GlyphsOnTheirGround): how many were
+// read, how many fall below kMinTextContrast on some colour under them, and the first of those in words.
+struct GlyphReading
+{
+    int checked = 0;
+    int failed = 0;
+    std::string first;
+};
+
+// Reads every glyph the active windows of `context` drew in its last frame (those `belongs` keeps, when
+// given). A glyph clipped away (its middle outside its clip rectangle) or drawn wholly transparent shows
+// nothing and is not read.
+inline GlyphReading ReadGlyphs(const ImGuiContext& context, const std::function<bool(const ImGuiWindow&)>& belongs = {})
+{
+    GlyphReading reading;
+    for (const ImGuiWindow* window : context.Windows)
+    {
+        if (!window->Active || window->Hidden || (belongs && !belongs(*window)))
+            continue;
+        for (const GlyphOnGround& drawn : GlyphsOnTheirGround(*window))
+        {
+            if (((drawn.glyph.color >> IM_COL32_A_SHIFT) & 0xFF) == 0 || !drawn.glyph.clip.Contains(drawn.glyph.rect.GetCenter()))
+                continue;
+            ++reading.checked;
+            for (const Rgb& under : drawn.under)
+            {
+                const float contrast = ContrastRatio(ToFloat(Blend(drawn.glyph.color, under)), ToFloat(under));
+                if (contrast >= kMinTextContrast)
+                    continue;
+                if (reading.failed++ == 0)
+                {
+                    char text[256];
+                    std::snprintf(text, sizeof text, "%08x on %d,%d,%d at %.0f,%.0f in %s: %.2f:1", drawn.glyph.color, under[0],
+                                  under[1], under[2], drawn.glyph.rect.Min.x, drawn.glyph.rect.Min.y, window->Name, contrast);
+                    reading.first = text;
+                }
+                break;
+            }
+        }
+    }
+    return reading;
+}
+
+// On every built-in theme, applied to the context's style: `show` draws the frames of what is to be looked
+// at, told the theme (a window that is handed the theme draws with it), and then every glyph the windows
+// `belongs` keeps (all, when not given) drew in the last frame reads at least kMinTextContrast on what the
+// frame shows under it. `what` names the look.
+inline void ExpectEveryGlyphReadsOnEveryTheme(ImGuiContext& context, const std::function<void(int theme)>& show, const std::string& what,
+                                              const std::function<bool(const ImGuiWindow&)>& belongs = {})
+{
+    context.Style.AntiAliasedLinesUseTex = false;  // (GlyphsOnTheirGround would take a textured line for a glyph)
+    for (int theme = 0; theme < ThemeId_COUNT; ++theme)
+    {
+        ApplyThemeToStyle(context.Style, theme, false, nullptr);
+        show(theme);
+        const GlyphReading reading = ReadGlyphs(context, belongs);
+        EXPECT_GT(reading.checked, 0) << what << " on theme " << theme;
+        EXPECT_EQ(reading.failed, 0) << what << " on theme " << theme << ": " << reading.failed
+                                     << " glyphs under 3:1, the first " << reading.first;
+    }
+}
+
+// The same for the launcher's screens, with each theme applied as the settings window applies it: the
+// configuration's theme too, which the screens' own colours follow.
+inline void ExpectEveryGlyphReadsOnEveryTheme(ImGuiContext& context, ConfigManager& config, const std::function<void()>& show,
+                                              const std::string& what,
+                                              const std::function<bool(const ImGuiWindow&)>& belongs = {})
+{
+    ExpectEveryGlyphReadsOnEveryTheme(
+        context,
+        [&](int theme) {
+            config.SetTheme(theme);
+            show();
+        },
+        what, belongs);
 }
 
 } // namespace ui_testing

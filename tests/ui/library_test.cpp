@@ -764,18 +764,40 @@ protected:
                 return window;
         return nullptr;
     }
-    // The game's update download on the fake back end: held until `released` (10 s at most), then refused.
+    // The game's update download on the fake back end: held until `released` (half a minute at most: a test that
+    // fails first does not hang), then answered with 503, as a back end in trouble does.
     void HoldUpdateDownload(int appid, std::shared_ptr<std::atomic<bool>> released)
     {
         testing_support::FakeRoute download;
         download.path = "/api/games/" + std::to_string(appid) + "/update/download";
         download.handler = [released](const testing_support::RecordedRequest&) {
-            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            const auto deadline = std::chrono::steady_clock::now() + 30s;
             while (!released->load() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(5ms);
             return testing_support::TextReply("unavailable", 503);
         };
         backend.SetRoute(download);
+    }
+    // Gives `downloads` a home folder with no "Desktop" in it, where no desktop shortcut can be made.
+    void UseHomeWithoutDesktop(DownloadManager& downloads)
+    {
+        platform::UserEnvironment desktopless;
+        desktopless.home = (temp / "home").string();
+        std::filesystem::create_directories(desktopless.home);
+        downloads.SetUserEnvironment(desktopless);
+    }
+    // The back end offers version 2.0 of each of `appids` and holds each update's download until the flag
+    // returned is set (HoldUpdateDownload).
+    std::shared_ptr<std::atomic<bool>> OfferUpdatesHeldUntilReleased(std::initializer_list<int> appids)
+    {
+        auto released = std::make_shared<std::atomic<bool>>(false);
+        for (const int appid : appids)
+        {
+            const std::string path = "/api/games/" + std::to_string(appid);
+            backend.SetRoute("GET", path + "/update/info", testing_support::JsonReply(R"({"version":"2.0"})"));
+            HoldUpdateDownload(appid, released);
+        }
+        return released;
     }
     // The page's update button and the list's row of a game with this title and mark.
     static std::string UpdateButton() { return std::string(kIconUpdate) + " Update##update"; }
@@ -2029,12 +2051,7 @@ TEST_F(LibraryScreensTest, EveryRowReadsAsDrawnOnEveryThemeBareHoveredPressedAnd
     harness.Context()->Style.AntiAliasedLinesUseTex = false;
     const ImVec2 away(1200.0f, 780.0f);  // (the page's corner, beside the list)
 
-    const auto list = [&]() -> const ImGuiWindow* {
-        for (const ImGuiWindow* window : harness.Context()->Windows)
-            if (window->Active && std::string_view(window->Name).find("/GameList_") != std::string_view::npos)
-                return window;
-        return nullptr;
-    };
+    const auto list = [&] { return ActiveWindowNamed(*harness.Context(), "/GameList_"); };
     // (`state` names the highlight the row must show; "other" rows may show theirs or none)
     const auto expectReadable = [&](const testing_support::ImGuiHarnessItem& row, const std::string& state) {
         SCOPED_TRACE(row.Label + " " + state);
@@ -2108,48 +2125,6 @@ TEST_F(LibraryScreensTest, TextsInColoursOfTheirOwnReadAsDrawnOnEveryTheme)
     std::filesystem::create_directories(libraryFolder + "/common/Pixel Harbor");
     Own(R"([{"appid":20,"title":"Pixel Harbor"},{"appid":30,"title":"North"}])");
     ui.SetActiveSection(NavSection_Library);
-    harness.Context()->Style.AntiAliasedLinesUseTex = false;
-
-    // The glyphs of `window` and of the child windows inside it, each against what lies under it.
-    const auto expectReadable = [&](const ImGuiWindow* window, const std::string& what) {
-        ASSERT_NE(window, nullptr) << what;
-        int checked = 0, failed = 0;
-        std::string first;
-        for (const ImGuiWindow* w : harness.Context()->Windows)
-        {
-            const ImGuiWindow* up = w;
-            while (up != window && up != nullptr && (up->Flags & ImGuiWindowFlags_ChildWindow))
-                up = up->ParentWindow;
-            if (!w->Active || up != window)
-                continue;
-            for (const GlyphOnGround& drawn : GlyphsOnTheirGround(*w))
-            {
-                ++checked;
-                for (const Rgb& under : drawn.under)
-                {
-                    const float contrast = ContrastRatio(ToFloat(Blend(drawn.glyph.color, under)), ToFloat(under));
-                    if (contrast >= kMinTextContrast)
-                        continue;
-                    if (failed++ == 0)
-                    {
-                        char text[160];
-                        std::snprintf(text, sizeof text, "%08x on %d,%d,%d at %.0f,%.0f: %.2f:1", drawn.glyph.color, under[0],
-                                      under[1], under[2], drawn.glyph.rect.Min.x, drawn.glyph.rect.Min.y, contrast);
-                        first = text;
-                    }
-                    break;
-                }
-            }
-        }
-        EXPECT_GT(checked, 0) << what;
-        EXPECT_EQ(failed, 0) << what << ": " << failed << " glyphs under 3:1, the first " << first;
-    };
-    const auto rightPanel = [&]() -> const ImGuiWindow* {
-        for (const ImGuiWindow* window : harness.Context()->Windows)
-            if (window->Active && std::string_view(window->Name).find("/RightPanel_") != std::string_view::npos)
-                return window;
-        return nullptr;
-    };
 
     // The first card (A to Z: "North", not installed) hovered until its play-time lines show in full.
     Frames(2);
@@ -2159,13 +2134,9 @@ TEST_F(LibraryScreensTest, TextsInColoursOfTheirOwnReadAsDrawnOnEveryTheme)
     for (int frame = 0; frame < 600 && ui.library.gridInfoFade[CardKey(30)] < 1.0f; ++frame)
         Frame();
     ASSERT_EQ(ui.library.gridInfoFade[CardKey(30)], 1.0f);
-    for (int theme = 0; theme < ThemeId_COUNT; ++theme)
-    {
-        config->SetTheme(theme);
-        ApplyThemeToStyle(harness.Context()->Style, theme, false, nullptr);
-        Frames(2);
-        expectReadable(rightPanel(), "the grid on theme " + std::to_string(theme));
-    }
+    ExpectEveryGlyphReadsOnEveryTheme(*harness.Context(), *config, [&] { Frames(2); }, "the grid", [&](const ImGuiWindow& window) {
+        return InsideWindow(window, ActiveWindowNamed(*harness.Context(), "/RightPanel_"));
+    });
     harness.MouseMove(ImVec2(1200.0f, 780.0f));
 
     struct Dialog
@@ -2177,21 +2148,144 @@ TEST_F(LibraryScreensTest, TextsInColoursOfTheirOwnReadAsDrawnOnEveryTheme)
     const Dialog dialogs[] = {{"a game", 30, 0, "##folder0"},
                               {"content of an installed base game", 31, 20, "Install##install_confirm"},
                               {"content of a missing base game", 32, 40, "Install##install_confirm"}};
-    for (int theme = 0; theme < ThemeId_COUNT; ++theme)
+    for (const Dialog& dialog : dialogs)
     {
-        config->SetTheme(theme);
-        ApplyThemeToStyle(harness.Context()->Style, theme, false, nullptr);
-        for (const Dialog& dialog : dialogs)
-        {
+        const auto open = [&] {
             ui.OpenInstallDialog(dialog.appid, "Add-on", dialog.contextDlc, dialog.contextDlc != 0);
             Frames(3);
-            ASSERT_TRUE(Shown(std::string(dialog.shows).starts_with("##") ? libraryFolder + dialog.shows : dialog.shows));
-            expectReadable(DrawnWindow(kInstallDialogId), std::string("the install dialog of ") + dialog.what + " on theme " +
-                                                               std::to_string(theme));
-            ASSERT_TRUE(Click("Cancel##cancel"));
-            Frames(2);
-        }
+            EXPECT_TRUE(Shown(std::string(dialog.shows).starts_with("##") ? libraryFolder + dialog.shows : dialog.shows));
+        };
+        ExpectEveryGlyphReadsOnEveryTheme(*harness.Context(), *config, open, std::string("the install dialog of ") + dialog.what,
+                                          [&](const ImGuiWindow& window) { return InsideWindow(window, DrawnWindow(kInstallDialogId)); });
+        ASSERT_TRUE(Click("Cancel##cancel"));
+        Frames(2);
     }
+}
+
+// Every glyph of the launcher's frame, on every built-in theme, as drawn, in each state of a game's page
+// that shows a text or a button in colours of its own: Play, Stop, Update and Install bare, hovered and
+// pressed (their labels in the theme's text); the play time's mark failed, syncing and synced with the
+// heart of a favourite; a refused start's and a desktop shortcut's notices; an update running, one
+// waiting for it and one failed; an installation failed, on its page and on the grid's card; and a
+// download's speed graph.
+TEST_F(LibraryScreensTest, EveryGlyphOfAGamesPageReadsAsDrawnOnEveryThemeInEachState)
+{
+    Own(R"([{"appid":20,"title":"Pixel Harbor"},{"appid":21,"title":"North"},{"appid":22,"title":"Wind"},)"
+        R"({"appid":30,"title":"Lighthouse"},{"appid":31,"title":"Harbor Lights"}])");
+    UseBackendAsHost();
+    const std::shared_ptr<std::atomic<bool>> released = OfferUpdatesHeldUntilReleased({20, 21});
+    backend.SetRoute("GET", "/api/games/31/download", testing_support::TextReply("gone", 404));
+    testing_support::FakeReply slow = testing_support::FileReply(std::string(200000, 'x'));
+    slow.bytesPerSecond = 2000;  // (far longer than the test)
+    backend.SetRoute("GET", "/api/games/30/download", slow);
+    backend.SetRoute("GET", "/api/user/stats", testing_support::TextReply("down", 500));
+    const std::unique_ptr<GameManager> updating = UpdatingLibrary({{20, "Pixel Harbor"}, {21, "North"}, {22, "Wind"}});
+    updating->GetGames()[2].favorite = true;
+    const ShownGames shown(app, *updating);
+    GameUpdateJob& updates = updating->Updates();
+    DownloadManager downloads(network.get(), updating.get());
+    UseHomeWithoutDesktop(downloads);
+    app.downloads = &downloads;
+    ui.SetActiveSection(NavSection_Library);
+
+    // The frame as it rests (the mouse on the page's empty corner), and with `button` hovered and pressed.
+    const ImVec2 away(1200.0f, 780.0f);
+    const auto rest = [&] {
+        harness.MouseMove(away);
+        harness.MouseUp();  // (away from the button: no click)
+        Frames(3);
+    };
+    const auto sweep = [&](const std::string& what, const std::string& button = {}) {
+        ExpectEveryGlyphReadsOnEveryTheme(*harness.Context(), *config, rest, what);
+        if (button.empty())
+            return;
+        const std::optional<testing_support::ImGuiHarnessItem> item = harness.FindItem(button);
+        ASSERT_TRUE(item) << what << ": " << button;
+        const auto hover = [&] {
+            rest();
+            harness.MouseMove(item->Center());
+            Frames(2);
+        };
+        ExpectEveryGlyphReadsOnEveryTheme(*harness.Context(), *config, hover, what + ", " + button + " hovered");
+        const auto press = [&] {
+            hover();
+            harness.MouseDown();
+            Frames(2);
+        };
+        ExpectEveryGlyphReadsOnEveryTheme(*harness.Context(), *config, press, what + ", " + button + " pressed");
+        rest();
+    };
+    const auto page = [&](int appid) {
+        ui.SelectGameInLibrary(app, appid);
+        Frames(2);
+    };
+    const std::string play = IconLabel(kIconPlay, app, "play");
+
+    // An installed favourite whose program is missing: its play time's mark failed, then a refused start
+    // and a shortcut that could not be made told.
+    page(22);
+    updating->FetchUserStats();
+    ASSERT_FALSE(updating->GetStatsError().empty());
+    sweep("an installed game, its play time not synced", play);
+    ASSERT_TRUE(Click(play));
+    ASSERT_TRUE(updating->GetRefusedLaunch());
+    ASSERT_TRUE(Click("\xEE\x81\x81##gear_context_menu"));
+    ASSERT_TRUE(Click("Create desktop shortcut##create_shortcut"));
+    ASSERT_TRUE(downloads.DesktopShortcutFailed(22));
+    sweep("a refused start and a shortcut not made");
+
+    testing_support::FakeRoute stats;  // (held until the syncing mark has been looked at)
+    stats.path = "/api/user/stats";
+    stats.reply = testing_support::JsonReply(R"({"stats":{}})");
+    stats.held = true;
+    backend.SetRoute(stats);
+    updating->FetchUserStatsAsync();
+    ASSERT_TRUE(updating->IsStatsSyncing());
+    sweep("its play time syncing");
+    backend.ReleaseHeldReplies();
+    ASSERT_TRUE(FramesUntil([&] { return updating->IsStatsSynced(); }));
+    sweep("its play time synced");
+    updating->SetGameRunning(22, true);
+    sweep("a game running", IconLabel(kIconStop, app, "close"));
+    updating->SetGameRunning(22, false);
+
+    // Updates: offered, running, waiting for the running one, failed.
+    updates.CheckForUpdatesAsync({Owned(20, "Pixel Harbor"), Owned(21, "North")});
+    ASSERT_TRUE(FramesUntil([&] { return updates.HasUpdate(20, libraryFolder) && updates.HasUpdate(21, libraryFolder); }));
+    page(20);
+    sweep("an update offered", UpdateButton());
+    ASSERT_TRUE(Click(UpdateButton()));
+    ASSERT_TRUE(FramesUntil([&] { return backend.RequestsTo("GET", "/api/games/20/update/download").size() == 1; }));
+    sweep("an update running");
+    page(21);
+    sweep("an update waiting for another", UpdateButton());
+    EXPECT_TRUE(updates.IsUpdating(20, libraryFolder)) << "the looks above saw the update running";
+    released->store(true);
+    ASSERT_TRUE(FramesUntil([&] { return !updates.IsUpdateInProgress(); }));
+    page(20);
+    ASSERT_FALSE(updates.GetUpdateFailure(20, libraryFolder).empty());
+    sweep("an update failed", IconLabel(kIconRetry, app, "retry"));
+
+    // Owned games: one not installed, one whose installation failed, one downloading with its graph.
+    page(30);
+    sweep("a game not installed", IconLabel(kIconInstall, app, "install"));
+    for (const int appid : {31, 30})
+        downloads.AddTask(appid, "Owned", network->BaseUrl() + "/api/games/" + std::to_string(appid) + "/download",
+                          "/api/games/" + std::to_string(appid) + "/manifest", libraryFolder, false, false, 0);
+    ASSERT_TRUE(FramesUntil([&] { return downloads.GetState(31) == DownloadState::Failed; }));
+    page(31);
+    sweep("an installation failed");
+    ui.selection = LibrarySelection{};
+    sweep("the grid with its card");
+    ASSERT_TRUE(FramesUntil([&] {
+        downloads.Update();  // (as every frame of the launcher: a failed task lets the next one start)
+        return downloads.GetDownloadSpeedHistory(30).size() > 1;
+    }));
+    page(30);
+    sweep("a download with its speed graph");
+    network->CancelTransfers();
+    downloads.Shutdown();
+    app.downloads = nullptr;
 }
 
 TEST_F(LibraryScreensTest, FavouritesFromTheListTheGridAndTheHeart)
@@ -2332,10 +2426,7 @@ TEST_F(LibraryScreensTest, ADesktopShortcutThatCouldNotBeMadeIsToldOnTheGamesPag
     backend.SetRoute("GET", "/api/games/30/manifest",
                      testing_support::TextReply("appid=30\ntitle=North\napppath=North\nexecutelaunch=game.sh\n"));
     DownloadManager downloads(network.get(), &games);
-    platform::UserEnvironment desktopless;
-    desktopless.home = (temp / "home").string();  // (no "Desktop" in it)
-    std::filesystem::create_directories(desktopless.home);
-    downloads.SetUserEnvironment(desktopless);
+    UseHomeWithoutDesktop(downloads);
     app.downloads = &downloads;
     ui.SetActiveSection(NavSection_Library);
     Frame();
@@ -2502,13 +2593,7 @@ TEST_F(LibraryScreensTest, WhileOneGameUpdatesAnotherGamesPageShowsItsOwnState)
 {
     Own(R"([{"appid":20,"title":"Pixel Harbor"},{"appid":21,"title":"North"}])");
     UseBackendAsHost();
-    auto released = std::make_shared<std::atomic<bool>>(false);
-    for (const int appid : {20, 21})
-    {
-        const std::string path = "/api/games/" + std::to_string(appid);
-        backend.SetRoute("GET", path + "/update/info", testing_support::JsonReply(R"({"version":"2.0"})"));
-        HoldUpdateDownload(appid, released);
-    }
+    const std::shared_ptr<std::atomic<bool>> released = OfferUpdatesHeldUntilReleased({20, 21});
     const std::unique_ptr<GameManager> updating = UpdatingLibrary({{20, "Pixel Harbor"}, {21, "North"}});
     const ShownGames shown(app, *updating);
     GameUpdateJob& updates = updating->Updates();

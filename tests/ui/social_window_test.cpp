@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/language_manager.h"
+#include "drawn_frame.h"
 #include "social_fixture.h"
 #include "support/imgui_harness.h"
 #include "ui/social_window.h"
@@ -192,6 +193,22 @@ TEST_F(SocialWindowTest, ErrorTextIsSharedByBothTabsAndStartsNoLoad)
     EXPECT_TRUE(red);
     EXPECT_EQ(backend.RequestsTo("GET", "/api/friends").size(), 1u);
     EXPECT_TRUE(backend.RequestsTo("GET", "/api/friends/requests").empty());
+}
+
+// Every glyph of the social window and a chat, on every built-in theme, as drawn: the friends online in
+// green and the chat's error in red; then the list's error in red.
+TEST_F(SocialWindowTest, EveryGlyphReadsAsDrawnOnEveryTheme)
+{
+    const auto look = [&](int theme) { harness.StepFrames(3, [&] { window->Draw(theme); }); };
+    OpenWithFriendsLoaded();
+    ServeJson("/api/messages/conversation/2", "");
+    window->OpenChat(2, "aleksei");
+    ASSERT_TRUE(FramesUntil([&] { return Shows("No response from server"); }));
+    ui_testing::ExpectEveryGlyphReadsOnEveryTheme(*harness.Context(), look, "the friends online and a chat's error");
+    ServeJson("/api/friends", "");
+    friends->LoadFriends();
+    ASSERT_TRUE(FramesUntil([&] { return Shows("No response from server"); }));
+    ui_testing::ExpectEveryGlyphReadsOnEveryTheme(*harness.Context(), look, "the list's error");
 }
 
 //-----------------------------------------------------------------------------------------------------------

@@ -308,6 +308,81 @@ TEST(ThemeContrast, AnAccentKeepsItsColourWhereItIsReadableAndMovesJustEnoughEls
     EXPECT_GT(moved.y, moved.x + 0.2f);                                // (still green)
 }
 
+// The mirror of the accent: a fill under a fixed text keeps its colour where the text reads on it, as
+// drawn over what lies under the fill, and elsewhere gets just dark or light enough, keeping its hue.
+TEST(ThemeContrast, AFillUnderAFixedTextKeepsItsColourWhereTheTextReadsAndMovesJustEnoughElsewhere)
+{
+    const ImVec4 white(1.0f, 1.0f, 1.0f, 1.0f), black(0.0f, 0.0f, 0.0f, 1.0f);
+    const std::vector<ImVec4> ground = {ImVec4(0.1f, 0.1f, 0.1f, 1.0f), ImVec4(0.9f, 0.9f, 0.9f, 1.0f)};
+    EXPECT_EQ(FillReadableUnder(kAccentGreen, black, ground).y, kAccentGreen.y);
+    struct Case
+    {
+        const char* what;
+        ImVec4 fill, text;
+    };
+    const Case cases[] = {{"green under white", kAccentGreen, white},
+                          {"see-through grey under white", ImVec4(0.6f, 0.6f, 0.6f, 0.5f), white},
+                          {"dark blue under black", ImVec4(0.0f, 0.1f, 0.4f, 1.0f), black}};
+    for (const Case& c : cases)
+    {
+        const ImVec4 moved = FillReadableUnder(c.fill, c.text, ground);
+        std::vector<ImVec4> shown;
+        for (const ImVec4& under : ground)
+            shown.push_back(Composite(moved, under));
+        EXPECT_GE(WorstContrast(c.text, shown), kMinTextContrast) << c.what;
+        EXPECT_LT(WorstContrast(c.text, shown), kMinTextContrast + 0.5f) << c.what << ": no further than needed";
+        EXPECT_EQ(moved.w, c.fill.w) << c.what;
+        ExpectKeepsItsHue(c.fill, moved, c.what);
+    }
+}
+
+// Every button the screens fill with colours of their own (the table kFixedButtons, one entry for each, in
+// the order of FixedButton) on every built-in theme, enabled and disabled: its label in the theme's text
+// reads at least 3:1 on each fill, bare, hovered and pressed, drawn over what lies under the button (both
+// fainter while disabled); each fill keeps its hue, and one the label already reads on is kept exactly.
+// (The buttons as drawn: library_test.cpp.)
+TEST(ThemeContrast, EveryButtonInColoursOfItsOwnReadsOnEveryBuiltInTheme)
+{
+    for (int i = 0; i < static_cast<int>(FixedButton::Count); ++i)
+        EXPECT_EQ(static_cast<int>(kFixedButtons[i].button), i) << kFixedButtons[i].name;
+    const auto faint = [](ImVec4 color, float alpha) {
+        color.w *= alpha;
+        return color;
+    };
+    for (int theme = 0; theme < ThemeId_COUNT; ++theme)
+    {
+        for (const bool disabled : {false, true})
+        {
+            SCOPED_TRACE("theme " + std::to_string(theme) + (disabled ? " disabled" : ""));
+            ImGuiStyle style;
+            ApplyThemeToStyle(style, theme, false, nullptr);
+            style.Alpha = disabled ? style.DisabledAlpha : 1.0f;
+            const ImVec4 text = faint(style.Colors[ImGuiCol_Text], style.Alpha);
+            const auto behind = [&](const ImVec4& fill, const std::vector<ImVec4>& ground) {
+                std::vector<ImVec4> shown;
+                for (const ImVec4& under : ground)
+                    shown.push_back(Composite(faint(fill, style.Alpha), under));
+                return shown;
+            };
+            for (const FixedButtonStyle& entry : kFixedButtons)
+            {
+                const std::vector<ImVec4> ground = GroundSurfaces(style, theme, entry.ground);
+                for (const ButtonState state : {ButtonState::Bare, ButtonState::Hovered, ButtonState::Pressed})
+                {
+                    const std::string what = std::string(entry.name) + " " + std::to_string(static_cast<int>(state));
+                    const ImVec4 design = entry.fills[static_cast<int>(state)];
+                    const ImVec4 fill = FixedButtonFill(style, theme, entry.button, state);
+                    EXPECT_GE(WorstContrast(text, behind(fill, ground)), kMinTextContrast) << what;
+                    ExpectKeepsItsHue(design, fill, what);
+                    const bool reads = WorstContrast(text, behind(design, ground)) >= kMinTextContrast;
+                    const bool kept = fill.x == design.x && fill.y == design.y && fill.z == design.z && fill.w == design.w;
+                    EXPECT_TRUE(kept || !reads) << what << " is kept where its label reads";
+                }
+            }
+        }
+    }
+}
+
 // The title bar's texts on every built-in theme: the profile name in each state on each of the button's
 // backings, the application name at every hue of its rainbow and grey while disconnected, the product
 // label dimmed and the window buttons' glyphs on their backings, each against every colour the bar can
