@@ -361,6 +361,62 @@ TEST_F(GameUpdateJobTest, OnlyAnAnsweredCheckChangesAnOffer)
     }
 }
 
+// One check runs at a time. Calls while it waits for the back end start none: each game is asked once.
+// Calls with other games make one more round once it has ended, with the games of the latest call (none
+// when that call's games are the running check's).
+TEST_F(GameUpdateJobTest, OneCheckRunsAtATimeAndCallsMeanwhileMakeAtMostOneMoreRound)
+{
+    const std::vector<ProfileLibraryGame> ab = {Owned(61), Owned(62)};
+    const std::vector<ProfileLibraryGame> abc = {Owned(61), Owned(62), Owned(63)};
+    const std::vector<ProfileLibraryGame> c = {Owned(63)};
+    const std::vector<ProfileLibraryGame> ba = {Owned(62), Owned(61)};
+    const struct
+    {
+        const char* name;
+        std::vector<std::vector<ProfileLibraryGame>> meanwhile;  // the calls while the first check of `ab` waits
+        std::vector<std::size_t> asked;                          // requests for 61, 62 and 63
+        std::size_t rounds;
+    } cases[] = {
+        {"the same games again and again", {ab, ab, ab, ab}, {1, 1, 0}, 1},
+        {"other games: the latest are checked once more", {abc, c, abc, c}, {1, 1, 1}, 2},
+        {"back to the running check's games", {abc, ba}, {1, 1, 0}, 1},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        for (const int appid : {61, 62, 63})
+        {
+            testing_support::FakeRoute info;
+            info.path = "/api/games/" + std::to_string(appid) + "/update/info";
+            info.reply = testing_support::JsonReply(R"({"version":"2.0"})");
+            info.held = true;
+            backend.SetRoute(info);
+        }
+        backend.ClearRequests();
+        const std::size_t logged = LogText().size();
+        job->CheckForUpdatesAsync(ab);
+        ASSERT_TRUE(WaitUntil([&] { return backend.RequestsTo("GET", "/api/games/61/update/info").size() == 1; }));
+        for (const std::vector<ProfileLibraryGame>& games : testCase.meanwhile)
+            job->CheckForUpdatesAsync(games);
+        backend.ReleaseHeldReplies();
+        const auto rounds = [&] {
+            std::size_t count = 0;
+            for (std::size_t at = LogText().find("Update check: the back end answered", logged); at != std::string::npos;
+                 at = LogText().find("Update check: the back end answered", at + 1))
+                ++count;
+            return count;
+        };
+        ASSERT_TRUE(WaitUntil([&] { return rounds() == testCase.rounds; }));
+        std::vector<std::size_t> asked;
+        for (const int appid : {61, 62, 63})
+            asked.push_back(backend.RequestsTo("GET", "/api/games/" + std::to_string(appid) + "/update/info").size());
+        EXPECT_EQ(asked, testCase.asked);
+        EXPECT_TRUE(job->HasUpdate(61) && job->HasUpdate(62));
+        EXPECT_EQ(job->HasUpdate(63), testCase.asked[2] == 1);
+        job->ClearAvailableUpdate(63);
+    }
+}
+
 TEST_F(GameUpdateJobTest, UpdatePackagesFollowTheirOwnFolderRules)
 {
     const fs::path zip = temp / "rules.zip";

@@ -1340,11 +1340,11 @@ protected:
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     }
     static std::filesystem::path Ran(const std::string& folder) { return std::filesystem::path(folder) / "common/Wind/ran.txt"; }
-    // The index of the copy in `folder`, or -1.
+    // The index of the copy in `folder` in the game library the screens show, or -1.
     int CopyIn(const std::string& folder)
     {
-        for (std::size_t i = 0; i < games.GetGames().size(); ++i)
-            if (games.GetGame(static_cast<int>(i)).libraryFolder == folder)
+        for (std::size_t i = 0; i < app.games->GetGames().size(); ++i)
+            if (app.games->GetGame(static_cast<int>(i)).libraryFolder == folder)
                 return static_cast<int>(i);
         return -1;
     }
@@ -1355,7 +1355,24 @@ protected:
         Frame();
     }
     bool NoticeShown(const std::string& text) { return FrameText().find(text) != std::string::npos; }
+    // The back end offers Wind 2.0, its package held until released when `held`; the new version's program.
+    std::string ServeWindUpdate(bool held)
+    {
+        EXPECT_TRUE(backend.Start());
+        network = std::make_unique<NetworkClient>("127.0.0.1", backend.Port());
+        UseBackendAsHost();
+        backend.SetRoute("GET", "/api/games/77/update/info", testing_support::JsonReply(R"({"version":"2.0"})"));
+        const std::string newProgram = "#!/bin/sh\necho 2.0\n";
+        testing_support::BuildZip(temp / "wind-2.0.zip", {{.name = "wind.sh", .data = newProgram}});
+        testing_support::FakeRoute package;
+        package.path = kWindPackage;
+        package.reply = testing_support::FileReply(testing_support::ReadFile(temp / "wind-2.0.zip"));
+        package.held = held;
+        backend.SetRoute(package);
+        return newProgram;
+    }
 
+    static constexpr const char* kWindPackage = "/api/games/77/update/download";
     std::string second;
 };
 
@@ -1481,14 +1498,7 @@ TEST_F(TwoCopiesTest, UninstallingEitherCopyFromItsPageLeavesTheOtherWhole)
 // also after the next check. Either copy first.
 TEST_F(TwoCopiesTest, UpdateOnACopysPageUpdatesThatCopyAndLeavesTheOtherOffered)
 {
-    ASSERT_TRUE(backend.Start());
-    network = std::make_unique<NetworkClient>("127.0.0.1", backend.Port());
-    UseBackendAsHost();
-    backend.SetRoute("GET", "/api/games/77/update/info", testing_support::JsonReply(R"({"version":"2.0"})"));
-    const std::string newProgram = "#!/bin/sh\necho 2.0\n";
-    testing_support::BuildZip(temp / "wind-2.0.zip", {{.name = "wind.sh", .data = newProgram}});
-    backend.SetRoute("GET", "/api/games/77/update/download",
-                     testing_support::FileReply(testing_support::ReadFile(temp / "wind-2.0.zip")));
+    const std::string newProgram = ServeWindUpdate(false);
     const CheckLog log(temp / "library.log");
     const std::unique_ptr<GameManager> library = UpdatingLibrary({});
     GameManager& updating = *library;
@@ -2323,6 +2333,40 @@ TEST_F(LibraryScreensTest, WhileOneGameUpdatesAnotherGamesPageShowsItsOwnState)
     EXPECT_EQ(backend.RequestsTo("GET", "/api/games/21/update/download").size(), 1u);
     EXPECT_EQ(updates.GetUpdateFailure(21, libraryFolder), "Download failed");
     EXPECT_EQ(updates.GetUpdateFailure(20, libraryFolder), "Download failed");
+}
+
+// Switching to the library while the update check waits for the back end starts no other check: once the
+// back end answers, each owned game has been asked about once.
+TEST_F(LibraryScreensTest, SwitchingToTheLibraryWhileACheckRunsStartsNoOther)
+{
+    Own(R"([{"appid":20,"title":"Pixel Harbor"},{"appid":21,"title":"North"}])");
+    UseBackendAsHost();
+    for (const int appid : {20, 21})
+    {
+        testing_support::FakeRoute info;
+        info.path = "/api/games/" + std::to_string(appid) + "/update/info";
+        info.reply = testing_support::JsonReply(R"({"version":"2.0"})");
+        info.held = true;
+        backend.SetRoute(info);
+    }
+    const CheckLog log(temp / "library.log");
+    const std::unique_ptr<GameManager> updating = UpdatingLibrary({{20, "Pixel Harbor"}, {21, "North"}});
+    const ShownGames shown(app, *updating);
+    const std::size_t logged = log.Size();
+    for (int visit = 0; visit < 5; ++visit)
+    {
+        ASSERT_TRUE(Click("Store##ruzod"));
+        ASSERT_TRUE(Click("Library##library"));
+        if (visit == 0)
+        {
+            ASSERT_TRUE(FramesUntil([&] { return backend.RequestsTo("GET", "/api/games/20/update/info").size() == 1; }));
+        }
+    }
+    backend.ReleaseHeldReplies();
+    ASSERT_TRUE(FramesUntil([&] { return log.CheckEndedSince(logged); }));
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/games/20/update/info").size(), 1u);
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/games/21/update/info").size(), 1u);
+    EXPECT_TRUE(updating->Updates().HasUpdate(20, libraryFolder));
 }
 
 // "Create desktop shortcut" in the game's menu where no shortcut can be made is told on the game's page
