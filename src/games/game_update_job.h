@@ -65,6 +65,9 @@ public:
         std::function<std::vector<std::string>(int appid)> copies;
         // The job failed after the download; the library may have changed.
         std::function<void()> reportChange;
+        // The copy of the game in `libraryFolder` is being uninstalled (its update would write into a
+        // folder being removed); empty: none ever is.
+        std::function<bool(int appid, const std::string& libraryFolder)> removing;
     };
 
     // `config` gives the back end's address and the data folder, `network` downloads and asks (without
@@ -119,12 +122,12 @@ public:
     // test gives another).
     void SetUpdateTempFolder(std::string folder);
     // Starts the update job for the copy of the game in `libraryFolder` (and forgets that copy's failure);
-    // while one runs, logs that and starts nothing.
+    // while one runs, or while that copy is being uninstalled, logs that and starts nothing.
     void StartUpdate(int appid, const std::string& libraryFolder, const std::string& downloadPath,
                      const std::string& newVersion);
     // One update at a time, for all games and copies.
     bool IsUpdateInProgress() const { return m_updateInProgress.load(); }
-    // The running job updates the copy of the game in `libraryFolder`.
+    // The running job updates the copy of the game in `libraryFolder` (the same folder however spelt).
     bool IsUpdating(int appid, const std::string& libraryFolder) const;
     float GetUpdateProgress() const { return m_updateProgress.load(); }
     // The failure text of the running or last job, empty while it has none.

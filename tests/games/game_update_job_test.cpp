@@ -40,6 +40,7 @@ struct FakeLibrary
     std::vector<std::pair<int, std::string>> located;
     int changes = 0;
     std::vector<int> updated;
+    std::string removed;  // the library folder of the copy being uninstalled; empty: none
 
     GameUpdateJob::Library Link()
     {
@@ -48,7 +49,8 @@ struct FakeLibrary
                     return target;
                 },
                 .copies = [this](int) { return copies; },
-                .reportChange = [this] { ++changes; }};
+                .reportChange = [this] { ++changes; },
+                .removing = [this](int, const std::string& folder) { return !removed.empty() && folder == removed; }};
     }
 };
 
@@ -181,6 +183,24 @@ TEST_F(GameUpdateJobTest, ASecondStartWhileOneRunsIsRefused)
     backend.ReleaseHeldReplies();
     ASSERT_TRUE(WaitUntil([&] { return !job->IsUpdateInProgress(); }));
     EXPECT_EQ(backend.RequestsTo("GET", kPackagePath).size(), 1u);
+    EXPECT_EQ(library.updated, std::vector<int>{kAppid});
+}
+
+// An update of a copy that is being uninstalled does not start: it would fail half-way or write its files
+// back into the folder being removed. The game's other copy is updated as ever.
+TEST_F(GameUpdateJobTest, AnUpdateOfACopyBeingUninstalledDoesNotStart)
+{
+    library.removed = kCopy;
+    job->StartUpdate(kAppid, kCopy, kPackagePath, "2.0");
+    EXPECT_FALSE(job->IsUpdateInProgress());
+    EXPECT_FALSE(job->IsUpdating(kAppid, kCopy));
+    EXPECT_TRUE(Logged("Update refused for appid=42: its copy in /games/library is being uninstalled"));
+    EXPECT_TRUE(backend.RequestsTo("GET", kPackagePath).empty());
+    EXPECT_EQ(ReadFile(gameFolder / "game.sh"), "old");
+
+    job->StartUpdate(kAppid, "/games/other", kPackagePath, "2.0");
+    ASSERT_TRUE(WaitUntil([&] { return !job->IsUpdateInProgress(); }));
+    EXPECT_EQ(library.located, (std::vector<std::pair<int, std::string>>{{kAppid, "/games/other"}}));
     EXPECT_EQ(library.updated, std::vector<int>{kAppid});
 }
 

@@ -1558,6 +1558,48 @@ TEST_F(TwoCopiesTest, UpdateOnACopysPageUpdatesThatCopyAndLeavesTheOtherOffered)
     }
 }
 
+// While a copy updates, Uninstall in its gear menu waits, disabled, with a line that says why: a click
+// removes nothing. The other copy's menu has no such line and uninstalls that copy as ever. The update
+// then puts its files in place.
+TEST_F(TwoCopiesTest, WhileACopyUpdatesItsUninstallWaitsAndSaysWhy)
+{
+    const std::string newProgram = ServeWindUpdate(true);  // (held until the menus have been looked at)
+    const std::unique_ptr<GameManager> library = UpdatingLibrary({});
+    GameManager& updating = *library;
+    updating.SetLibraryManager(&libraries);
+    updating.ScanGames();
+    const ShownGames shown(app, updating);
+    GameUpdateJob& updates = updating.Updates();
+    updates.CheckForUpdatesAsync({Owned(77, "Wind")});
+    ASSERT_TRUE(FramesUntil([&] { return updates.HasUpdate(77, libraryFolder); }));
+    const std::string waits = app.Text("uninstall_waits_update");
+    const std::string gear = "\xEE\x81\x81##gear_context_menu";
+
+    ShowPageOf(libraryFolder);
+    ASSERT_TRUE(Click(UpdateButton()));
+    ASSERT_TRUE(FramesUntil([&] { return backend.RequestsTo("GET", kWindPackage).size() == 1; }));
+    ASSERT_TRUE(Click(gear));
+    EXPECT_NE(FrameText().find(waits), std::string::npos);
+    ASSERT_TRUE(Click("Uninstall##destruction"));
+    Frames(2);
+    EXPECT_FALSE(updating.IsDeleting());
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(libraryFolder) / "appmanifest_77.acf"));
+
+    // (the menu stays open over the other copy's page)
+    ShowPageOf(second);
+    ASSERT_TRUE(Shown("Uninstall##destruction"));
+    EXPECT_EQ(FrameText().find(waits), std::string::npos);
+    ASSERT_TRUE(Click("Uninstall##destruction"));
+    ASSERT_TRUE(FramesUntil([&] { return !updating.IsDeleting(); }));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(second) / "common/Wind"));
+    EXPECT_TRUE(updates.IsUpdating(77, libraryFolder));
+
+    backend.ReleaseHeldReplies();
+    ASSERT_TRUE(FramesUntil([&] { return !updates.IsUpdateInProgress(); }));
+    EXPECT_EQ(updates.GetUpdateError(), "");
+    EXPECT_EQ(testing_support::ReadFile(std::filesystem::path(libraryFolder) / "common/Wind/wind.sh"), newProgram);
+}
+
 // The library as the launcher shows it at first: its window's first size (1024 x 768) and its own regular
 // font, so that what fits here fits on the screen.
 class LibraryAtFirstSizeTest : public LibraryScreensTest
