@@ -100,7 +100,8 @@ GameManager::GameManager(ConfigManager* config, NetworkClient* network)
     , m_updateJob(config, network, m_workers,
                   {.locate = [this](int appid, const std::string& folder) { return LocateForUpdate(appid, folder); },
                    .copies = [this](int appid) { return CopyFolders(appid); },
-                   .reportChange = [this] { ReportLibraryChange(); }},
+                   .reportChange = [this] { ReportLibraryChange(); },
+                   .removing = [this](int appid, const std::string& folder) { return IsRemovingCopy(appid, folder); }},
                   [this](int) { AfterGameUpdated(); })
     , m_config(config)
     , m_network(network)

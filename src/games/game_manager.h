@@ -22,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/config_manager.h"
@@ -240,10 +241,11 @@ public:
     // installed-version record go at once, its manifest and folders on a worker (only folders inside the
     // library's "common" folder that no other manifest there uses). While a copy of the game in another
     // library folder remains, the favourite, shortcuts and record stay with it. Nothing happens while one
-    // runs.
+    // runs, and a copy that is being updated is refused (logged): the update would write its files back
+    // into the folder being removed. True when the uninstall has started.
     // `libraryFolder` names the copy to remove (the record's libraryFolder); empty, the first library
     // folder holding the game.
-    void DeleteGameAsync(int appid, const std::string& libraryFolder = {});
+    bool DeleteGameAsync(int appid, const std::string& libraryFolder = {});
     // Any thread.
     bool IsDeleting() const { return m_deleting.load(); }
     // Any thread: 0, 10, 40, 90 or 100.
@@ -257,8 +259,13 @@ private:
     // The uninstall's file work, on its worker.
     void DeleteGameFiles(const std::string& gameFolderPath, const std::string& manifestPath,
                          const std::string& contextpath);
+    // Any thread: the running uninstall removes the copy of the game in `libraryFolder` (what the update
+    // job asks before it starts).
+    bool IsRemovingCopy(int appid, const std::string& libraryFolder) const;
     std::atomic<bool> m_deleting{false};
     std::atomic<int> m_deleteProgress{0};
+    mutable std::mutex m_removedCopyMutex;
+    std::pair<int, std::string> m_removedCopy;  // the running uninstall's appid and library folder
     std::function<void(int)> m_addFavorite;
 
 public:

@@ -158,11 +158,23 @@ std::string GameManager::MakeSafeFileName(const std::string& title)
 // [SECTION] Quick steps
 //-----------------------------------------------------------------------------------------------------------
 
-void GameManager::DeleteGameAsync(int appid, const std::string& libraryFolder)
+bool GameManager::IsRemovingCopy(int appid, const std::string& libraryFolder) const
+{
+    std::pair<int, std::string> removed;
+    {
+        std::lock_guard lock(m_removedCopyMutex);
+        if (!m_deleting.load())
+            return false;
+        removed = m_removedCopy;
+    }
+    return removed.first == appid && IsSameFolder(removed.second, libraryFolder);
+}
+
+bool GameManager::DeleteGameAsync(int appid, const std::string& libraryFolder)
 {
     bool idle = false;
     if (!m_deleting.compare_exchange_strong(idle, true))
-        return;
+        return false;
     m_deleteProgress.store(0);
     RequestRescan();
 
@@ -171,9 +183,23 @@ void GameManager::DeleteGameAsync(int appid, const std::string& libraryFolder)
     {
         LogMessage(LogLevel::Error, "DeleteGameAsync: cannot find game folder for appid %d", appid);
         m_deleting.store(false);
-        return;
+        return false;
     }
     const fs::path libraryRoot = fs::path(gameFolderPath).parent_path().parent_path();
+    // A copy being updated stays: the update would fail half-way or move its files back into the folder
+    // being removed. (The copy is claimed before the update job is asked, and the job claims its copy
+    // before it asks here: of two that start on one copy at the same time, one always sees the other.)
+    {
+        std::lock_guard lock(m_removedCopyMutex);
+        m_removedCopy = {appid, libraryRoot.string()};
+    }
+    if (m_updateJob.IsUpdating(appid, libraryRoot.string()))
+    {
+        LogMessage(LogLevel::Warn, "DeleteGameAsync: game %d in %s is being updated; it is not uninstalled", appid,
+                   libraryRoot.string().c_str());
+        m_deleting.store(false);
+        return false;
+    }
     const std::string manifestPath = (libraryRoot / ManifestFileName(appid)).string();
     const GameInfo manifest = ReadManifestFile(manifestPath);
     // (asked before the worker removes this copy's manifest)
@@ -209,6 +235,7 @@ void GameManager::DeleteGameAsync(int appid, const std::string& libraryFolder)
         RemoveGameShortcuts(appid, title);
         RemoveFileWithLog(m_updateJob.GetVersionFilePath(appid), "Deleted version file: %s");
     }
+    return started;
 }
 
 //-----------------------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 
 #include "core/config_manager.h"
 #include "core/logger.h"
+#include "games/game_helpers.h"
 #include "online/network_client.h"
 #include "online/worker_group.h"
 #include "platform/atomic_file.h"
@@ -97,8 +98,15 @@ void GameUpdateJob::KeepFailure(const CopyKey& copy)
 
 bool GameUpdateJob::IsUpdating(int appid, const std::string& libraryFolder) const
 {
-    std::lock_guard lock(m_updateErrorMutex);
-    return m_updateInProgress.load() && m_updatingCopy == CopyKey{appid, libraryFolder};
+    CopyKey updating;
+    {
+        std::lock_guard lock(m_updateErrorMutex);
+        if (!m_updateInProgress.load())
+            return false;
+        updating = m_updatingCopy;
+    }
+    // (compared on disk outside the lock, which the screens take every frame)
+    return updating.first == appid && IsSameFolder(updating.second, libraryFolder);
 }
 
 std::string GameUpdateJob::UpdateTempRoot() const
@@ -119,12 +127,24 @@ void GameUpdateJob::StartUpdate(int appid, const std::string& libraryFolder, con
         LogMessage(LogLevel::Info, "Update already in progress for appid=%d", appid);
         return;
     }
-    m_updateProgress.store(0.0f);
     const CopyKey copy{appid, libraryFolder};
     {
         std::lock_guard lock(m_updateErrorMutex);
-        m_updateError.clear();
         m_updatingCopy = copy;
+    }
+    // (the copy is claimed before the uninstall is asked, and an uninstall claims its copy before it asks
+    // here: of two that start on one copy at the same time, one always sees the other)
+    if (m_library.removing && m_library.removing(appid, libraryFolder))
+    {
+        LogMessage(LogLevel::Warn, "Update refused for appid=%d: its copy in %s is being uninstalled", appid,
+                   libraryFolder.c_str());
+        m_updateInProgress.store(false);
+        return;
+    }
+    m_updateProgress.store(0.0f);
+    {
+        std::lock_guard lock(m_updateErrorMutex);
+        m_updateError.clear();
         m_failures.erase(copy);
     }
     const bool started = m_workers.Start([this, copy, downloadPath, newVersion] {

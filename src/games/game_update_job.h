@@ -15,9 +15,13 @@
 // game was not updated; another update leaves it as it is, and so does a check the back end does not
 // answer.
 //
+// One check runs at a time: a back end that holds its replies would otherwise gather a check (with its
+// thread and connection) per call, and two checks ending out of order would let the older answer win.
+//
 // Threads. Every call may come from any thread. The check and the job run on workers of the group handed
-// to the constructor, whose Stop also ends them (an unpacking included); one mutex guards the offers,
-// another the failure text and the games' failures, the flag and the progress are atomics.
+// to the constructor, whose Stop also ends them (an unpacking included); one mutex guards the offers and
+// the check's state, another the failure text and the games' failures, the flag and the progress are
+// atomics.
 #pragma once
 
 #include <atomic>
@@ -64,6 +68,9 @@ public:
         std::function<std::vector<std::string>(int appid)> copies;
         // The job failed after the download; the library may have changed.
         std::function<void()> reportChange;
+        // The copy of the game in `libraryFolder` is being uninstalled (its update would write into a
+        // folder being removed); empty: none ever is.
+        std::function<bool(int appid, const std::string& libraryFolder)> removing;
     };
 
     // `config` gives the back end's address and the data folder, `network` downloads and asks (without
@@ -95,6 +102,8 @@ public:
     // offer: the update for its copies whose recorded version differs from the back end's (or, with no
     // copy listed, when the game's record does), or none. Every other game, one it gives no answer for
     // included, keeps the offer it had.
+    // A call while a check runs starts none. When its games differ from those of the running check, they
+    // are checked once more after it: the games of the latest such call, however many came meanwhile.
     void CheckForUpdatesAsync(std::vector<ProfileLibraryGame> games);
     // Asks the back end; true (with its version) when that differs from the game's recorded version.
     bool CheckForUpdate(int appid, std::string& serverVersion);
@@ -116,12 +125,12 @@ public:
     // test gives another).
     void SetUpdateTempFolder(std::string folder);
     // Starts the update job for the copy of the game in `libraryFolder` (and forgets that copy's failure);
-    // while one runs, logs that and starts nothing.
+    // while one runs, or while that copy is being uninstalled, logs that and starts nothing.
     void StartUpdate(int appid, const std::string& libraryFolder, const std::string& downloadPath,
                      const std::string& newVersion);
     // One update at a time, for all games and copies.
     bool IsUpdateInProgress() const { return m_updateInProgress.load(); }
-    // The running job updates the copy of the game in `libraryFolder`.
+    // The running job updates the copy of the game in `libraryFolder` (the same folder however spelt).
     bool IsUpdating(int appid, const std::string& libraryFolder) const;
     float GetUpdateProgress() const { return m_updateProgress.load(); }
     // The failure text of the running or last job, empty while it has none.
@@ -147,6 +156,17 @@ private:
         std::vector<std::string> copies;
     };
 
+    // The games of an update check: one running, and the one more round that calls meanwhile asked for.
+    struct CheckRounds
+    {
+        bool running = false;
+        std::vector<int> appids;  // the running check's games, sorted
+        std::optional<std::vector<ProfileLibraryGame>> next;
+    };
+
+    // One round of the check, on its worker: asks the back end for each game and applies the answers.
+    // The games of the next round when one was asked for meanwhile; else nothing, and the check has ended.
+    std::optional<std::vector<ProfileLibraryGame>> RunCheckRound(const std::vector<ProfileLibraryGame>& games);
     // The update job, on its worker.
     void PerformUpdate(int appid, const std::string& libraryFolder, const std::string& downloadPath,
                        const std::string& newVersion);
@@ -174,8 +194,9 @@ private:
     Library m_library;
     std::function<void(int appid)> m_updated;
 
-    // ---- Offers
+    // ---- Offers and the check
     std::map<int, Offer> m_availableUpdates;
+    CheckRounds m_check;  // under m_offersMutex
     mutable std::mutex m_offersMutex;
 
     // ---- The job

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -191,33 +192,84 @@ bool GameUpdateJob::SaveVersion(int appid, const std::string& version, const std
 // [SECTION] Checking for updates
 //-----------------------------------------------------------------------------------------------------------
 
+namespace {
+
+std::vector<int> SortedAppids(const std::vector<ProfileLibraryGame>& games)
+{
+    std::vector<int> appids;
+    for (const ProfileLibraryGame& game : games)
+        appids.push_back(game.appid);
+    std::sort(appids.begin(), appids.end());
+    appids.erase(std::unique(appids.begin(), appids.end()), appids.end());
+    return appids;
+}
+
+} // namespace
+
 void GameUpdateJob::CheckForUpdatesAsync(std::vector<ProfileLibraryGame> games)
 {
-    m_workers.Start([this, games = std::move(games)] {
-        // Only an answer changes a game's offer: a game the back end gives no answer for (it is away, or
-        // its reply is of no use) keeps the offer it had, and the failure of that offer's last attempt
-        // stays shown with it.
-        std::map<int, std::optional<Offer>> answered;  // (an empty offer: up to date)
-        for (const ProfileLibraryGame& game : games)
+    {
+        std::lock_guard lock(m_offersMutex);
+        if (m_check.running)
         {
-            if (m_workers.IsStopping())
-                return;
-            if (const std::optional<std::string> serverVersion = AskServerVersion(game.appid))
-                answered[game.appid] = OfferFor(game.appid, *serverVersion);
+            // (the running check answers for the same games; the latest other list waits for it)
+            if (SortedAppids(games) == m_check.appids)
+                m_check.next.reset();
+            else
+                m_check.next = std::move(games);
+            return;
         }
+        m_check.running = true;
+        m_check.appids = SortedAppids(games);
+    }
+    const bool started = m_workers.Start([this, games = std::move(games)] {
+        std::optional<std::vector<ProfileLibraryGame>> round = RunCheckRound(games);
+        while (round)
+            round = RunCheckRound(*round);
+    });
+    if (!started)
+    {
+        std::lock_guard lock(m_offersMutex);  // (shutting down)
+        m_check = CheckRounds{};
+    }
+}
+
+std::optional<std::vector<ProfileLibraryGame>> GameUpdateJob::RunCheckRound(const std::vector<ProfileLibraryGame>& games)
+{
+    // Only an answer changes a game's offer: a game the back end gives no answer for (it is away, or its
+    // reply is of no use) keeps the offer it had, and the failure of that offer's last attempt stays
+    // shown with it.
+    std::map<int, std::optional<Offer>> answered;  // (an empty offer: up to date)
+    for (const ProfileLibraryGame& game : games)
+    {
+        if (m_workers.IsStopping())
         {
             std::lock_guard lock(m_offersMutex);
-            for (auto& [appid, offer] : answered)
-            {
-                if (offer)
-                    m_availableUpdates[appid] = std::move(*offer);
-                else
-                    m_availableUpdates.erase(appid);
-            }
+            m_check = CheckRounds{};
+            return std::nullopt;
         }
-        LogMessage(LogLevel::Info, "Update check: the back end answered for %zu of %zu games", answered.size(),
-                   games.size());
-    });
+        if (const std::optional<std::string> serverVersion = AskServerVersion(game.appid))
+            answered[game.appid] = OfferFor(game.appid, *serverVersion);
+    }
+    std::optional<std::vector<ProfileLibraryGame>> next;
+    {
+        // (the check ends with its answers in place: a call that sees them starts a check of its own)
+        std::lock_guard lock(m_offersMutex);
+        for (auto& [appid, offer] : answered)
+        {
+            if (offer)
+                m_availableUpdates[appid] = std::move(*offer);
+            else
+                m_availableUpdates.erase(appid);
+        }
+        next = std::exchange(m_check.next, std::nullopt);
+        if (next)
+            m_check.appids = SortedAppids(*next);
+        else
+            m_check = CheckRounds{};
+    }
+    LogMessage(LogLevel::Info, "Update check: the back end answered for %zu of %zu games", answered.size(), games.size());
+    return next;
 }
 
 std::optional<std::string> GameUpdateJob::AskServerVersion(int appid)

@@ -254,8 +254,16 @@ void InstalledGameMenuItems(UIController& ui, UIApp& app, GameInfo& game)
                    });
     if (ImGui::MenuItem(KeyLabel(app.Text("local_files"), "local_files").c_str()) && !game.exePath.empty())
         OpenFolder(app, FolderOfPath(game.exePath));
-    if (ImGui::MenuItem(KeyLabel(app.Text("destruction"), "destruction").c_str()))
+    // (a copy being updated is not uninstalled: the item waits, disabled, and says why)
+    const bool updating = app.games && app.games->Updates().IsUpdating(game.appid, game.libraryFolder);
+    if (ImGui::MenuItem(KeyLabel(app.Text("destruction"), "destruction").c_str(), nullptr, false, !updating))
         UninstallGame(app, game);
+    if (updating)
+    {
+        ImGui::PushTextWrapPos(0.0f);
+        ImGui::TextUnformatted(app.Text("uninstall_waits_update").c_str());
+        ImGui::PopTextWrapPos();
+    }
     if (ImGui::MenuItem(KeyLabel(app.Text("properties"), "properties").c_str()))
         ui.OpenGameProperties(app, game);
 }

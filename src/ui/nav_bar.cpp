@@ -1,6 +1,7 @@
 // The navigation bar under the title bar: four buttons "ruzod", "library", "community", "profile" in the
 // order of NavSection, the active one in the style's active button colour. Switching to the library
-// starts a check of the owned games for updates (after loading the profile when it is not loaded).
+// starts a check of the owned games for updates (after loading the profile when it is not loaded);
+// while one runs, the game updates start none (GameUpdateJob::CheckForUpdatesAsync).
 // Also AnimatedButton, a button that grows while hovered.
 #include "anim/anim.h"
 #include "games/game_manager.h"

@@ -4,6 +4,8 @@
 // opens "StorageContextMenu" ("open_folder", "remove_library"), then the installed games of that library
 // as cards ("##click", each with a "##select_<appid>" checkbox) and, while any is marked, "delete_selected"
 // with its confirmation. Removing a library that still holds games asks first ("RemoveLibraryConfirm").
+// A copy being updated cannot be marked (the line under its card says why), and a marked copy that began
+// to update before its turn is left and named above the cards.
 //
 // [SECTION] Helpers
 // [SECTION] Adding, opening and removing libraries
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -61,6 +64,42 @@ std::vector<std::pair<int, std::string>> GamesInLibrary(const UIApp& app, const 
         if (PathInsideFolder(app.games->GetInstallPathIn(game.libraryFolder, game.appid), library))
             games.emplace_back(game.appid, game.title);
     return games;
+}
+
+// The card's copy is being updated: it cannot be marked, and its uninstall waits for the update.
+bool CopyIsUpdating(const UIApp& app, const InstalledGameRow& row)
+{
+    return app.games && app.games->Updates().IsUpdating(row.appid, row.libraryFolder);
+}
+
+// Why a card cannot be marked, under it; the rest of the gap follows.
+void CardGap(const UIApp& app, const InstalledGameRow& row, float gap)
+{
+    const float top = ImGui::GetCursorPosY();
+    if (CopyIsUpdating(app, row))
+    {
+        ImGui::PushTextWrapPos(0.0f);
+        ImGui::TextUnformatted(app.Text("uninstall_waits_update").c_str());
+        ImGui::PopTextWrapPos();
+    }
+    ImGui::Dummy(ImVec2(0.0f, std::max(1.0f, gap - (ImGui::GetCursorPosY() - top))));
+}
+
+// The marked copies the uninstall queue left because they were being updated, with a button that puts
+// the notice away.
+void DrawUninstallsLeftForUpdate(const UIApp& app, AccountScreensState& state)
+{
+    if (state.uninstallsLeftForUpdate.empty())
+        return;
+    std::string titles;
+    for (const std::string& title : state.uninstallsLeftForUpdate)
+        titles += (titles.empty() ? "" : ", ") + title;
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::Text("%s %s", app.Text("uninstall_skipped_updating").c_str(), titles.c_str());
+    ImGui::PopTextWrapPos();
+    if (ImGui::Button(KeyLabel(app.Text("close"), "dismiss_uninstalls_left").c_str()))
+        state.uninstallsLeftForUpdate.clear();
+    ImGui::Dummy(ImVec2(0.0f, 10.0f));
 }
 
 // Starts the size walk of the rows' folders on a worker that keeps the job alive.
@@ -345,9 +384,14 @@ void UIController::DrawInstalledGameCard(UIApp& app, InstalledGameRow& row, ImVe
     const ImVec2 after = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(ImVec2(pos.x + scaled.x - 40.0f * scale, pos.y + 10.0f * scale));
     bool& marked = state.storageMarked[row.appid];
+    const bool updating = CopyIsUpdating(app, row);
+    if (updating)
+        marked = false;
+    ImGui::BeginDisabled(updating);
     ImGui::Checkbox(("##select_" + std::to_string(row.appid)).c_str(), &marked);
+    ImGui::EndDisabled();
     ImGui::SetCursorScreenPos(after);
-    if (clicked)
+    if (clicked && !updating)
         marked = !marked;
     if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
         ShowGameInLibrary(app, *this, row);
@@ -385,7 +429,12 @@ void UIController::PumpStorageUninstalls(UIApp& app)
         state.pendingUninstalls.pop_front();
         if (app.games->GetInstallPathIn(libraryFolder, appid).empty())
             continue;
-        app.games->DeleteGameAsync(appid, libraryFolder);
+        // (a copy that began to update after it was marked is refused by the game library; the user is told)
+        if (!app.games->DeleteGameAsync(appid, libraryFolder) && app.games->Updates().IsUpdating(appid, libraryFolder))
+        {
+            const std::optional<GameInfo> game = app.games->FindGameCopy(appid);
+            state.uninstallsLeftForUpdate.push_back(game ? game->title : std::to_string(appid));
+        }
     }
 }
 
@@ -491,6 +540,7 @@ void UIController::DrawStorageSettings(UIApp& app)
         ImGui::OpenPopup("StorageContextMenu");
     DrawStorageContextMenu(app, libraryPath);
     ImGui::Dummy(ImVec2(0.0f, 20.0f));
+    DrawUninstallsLeftForUpdate(app, state);
 
     if (installedGamesDirty || state.storageLibraryIndex != remembered)
     {
@@ -525,14 +575,14 @@ void UIController::DrawStorageSettings(UIApp& app)
 
     bool anyMarked = false;
     for (const InstalledGameRow& row : state.installedGames)
-        anyMarked = anyMarked || state.storageMarked[row.appid];
+        anyMarked = anyMarked || (state.storageMarked[row.appid] && !CopyIsUpdating(app, row));
     const float cardWidth = ImGui::GetContentRegionAvail().x - 20.0f;
     for (InstalledGameRow& row : state.installedGames)
     {
         ImGui::PushID(row.appid);
         DrawInstalledGameCard(app, row, ImVec2(cardWidth, kCardHeight));
         ImGui::PopID();
-        ImGui::Dummy(ImVec2(0.0f, kCardGap));
+        CardGap(app, row, kCardGap);
     }
 
     if (!anyMarked)
@@ -552,6 +602,7 @@ void UIController::DrawStorageSettings(UIApp& app)
                 if (state.storageMarked[row.appid])
                     state.pendingUninstalls.emplace_back(row.appid, row.libraryFolder);
             state.storageMarked.clear();
+            state.uninstallsLeftForUpdate.clear();
             installedGamesDirty = true;
             PumpStorageUninstalls(app);
             ImGui::CloseCurrentPopup();

@@ -43,6 +43,7 @@ struct FakeLibrary
     std::vector<std::pair<int, std::string>> located;
     int changes = 0;
     std::vector<int> updated;
+    std::string removed;  // the library folder of the copy being uninstalled; empty: none
 
     GameUpdateJob::Library Link()
     {
@@ -51,7 +52,8 @@ struct FakeLibrary
                     return target;
                 },
                 .copies = [this](int) { return copies; },
-                .reportChange = [this] { ++changes; }};
+                .reportChange = [this] { ++changes; },
+                .removing = [this](int, const std::string& folder) { return !removed.empty() && folder == removed; }};
     }
 };
 
@@ -232,6 +234,24 @@ TEST_F(GameUpdateJobTest, ASecondStartWhileOneRunsIsRefused)
     EXPECT_EQ(library.updated, std::vector<int>{kAppid});
 }
 
+// An update of a copy that is being uninstalled does not start: it would fail half-way or write its files
+// back into the folder being removed. The game's other copy is updated as ever.
+TEST_F(GameUpdateJobTest, AnUpdateOfACopyBeingUninstalledDoesNotStart)
+{
+    library.removed = kCopy;
+    job->StartUpdate(kAppid, kCopy, kPackagePath, "2.0");
+    EXPECT_FALSE(job->IsUpdateInProgress());
+    EXPECT_FALSE(job->IsUpdating(kAppid, kCopy));
+    EXPECT_TRUE(Logged("Update refused for appid=42: its copy in /games/library is being uninstalled"));
+    EXPECT_TRUE(backend.RequestsTo("GET", kPackagePath).empty());
+    EXPECT_EQ(ReadFile(gameFolder / "game.sh"), "old");
+
+    job->StartUpdate(kAppid, "/games/other", kPackagePath, "2.0");
+    ASSERT_TRUE(WaitUntil([&] { return !job->IsUpdateInProgress(); }));
+    EXPECT_EQ(library.located, (std::vector<std::pair<int, std::string>>{{kAppid, "/games/other"}}));
+    EXPECT_EQ(library.updated, std::vector<int>{kAppid});
+}
+
 // A failed job leaves its game's failure until that game's update starts again or the failure is
 // dismissed; another game's update, failed or not, leaves it as it is.
 TEST_F(GameUpdateJobTest, AFailureStaysWithItsGameUntilItsUpdateStartsAgainOrIsDismissed)
@@ -406,6 +426,62 @@ TEST_F(GameUpdateJobTest, OnlyAnAnsweredCheckChangesAnOffer)
             EXPECT_EQ(job->GetAvailableUpdateVersion(c.appid), c.offered ? c.offered : "");
         }
         EXPECT_EQ(job->GetUpdateFailure(51, kCopy), "Download failed");
+    }
+}
+
+// One check runs at a time. Calls while it waits for the back end start none: each game is asked once.
+// Calls with other games make one more round once it has ended, with the games of the latest call (none
+// when that call's games are the running check's).
+TEST_F(GameUpdateJobTest, OneCheckRunsAtATimeAndCallsMeanwhileMakeAtMostOneMoreRound)
+{
+    const std::vector<ProfileLibraryGame> ab = {Owned(61), Owned(62)};
+    const std::vector<ProfileLibraryGame> abc = {Owned(61), Owned(62), Owned(63)};
+    const std::vector<ProfileLibraryGame> c = {Owned(63)};
+    const std::vector<ProfileLibraryGame> ba = {Owned(62), Owned(61)};
+    const struct
+    {
+        const char* name;
+        std::vector<std::vector<ProfileLibraryGame>> meanwhile;  // the calls while the first check of `ab` waits
+        std::vector<std::size_t> asked;                          // requests for 61, 62 and 63
+        std::size_t rounds;
+    } cases[] = {
+        {"the same games again and again", {ab, ab, ab, ab}, {1, 1, 0}, 1},
+        {"other games: the latest are checked once more", {abc, c, abc, c}, {1, 1, 1}, 2},
+        {"back to the running check's games", {abc, ba}, {1, 1, 0}, 1},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        for (const int appid : {61, 62, 63})
+        {
+            testing_support::FakeRoute info;
+            info.path = "/api/games/" + std::to_string(appid) + "/update/info";
+            info.reply = testing_support::JsonReply(R"({"version":"2.0"})");
+            info.held = true;
+            backend.SetRoute(info);
+        }
+        backend.ClearRequests();
+        const std::size_t logged = LogText().size();
+        job->CheckForUpdatesAsync(ab);
+        ASSERT_TRUE(WaitUntil([&] { return backend.RequestsTo("GET", "/api/games/61/update/info").size() == 1; }));
+        for (const std::vector<ProfileLibraryGame>& games : testCase.meanwhile)
+            job->CheckForUpdatesAsync(games);
+        backend.ReleaseHeldReplies();
+        const auto rounds = [&] {
+            std::size_t count = 0;
+            for (std::size_t at = LogText().find("Update check: the back end answered", logged); at != std::string::npos;
+                 at = LogText().find("Update check: the back end answered", at + 1))
+                ++count;
+            return count;
+        };
+        ASSERT_TRUE(WaitUntil([&] { return rounds() == testCase.rounds; }));
+        std::vector<std::size_t> asked;
+        for (const int appid : {61, 62, 63})
+            asked.push_back(backend.RequestsTo("GET", "/api/games/" + std::to_string(appid) + "/update/info").size());
+        EXPECT_EQ(asked, testCase.asked);
+        EXPECT_TRUE(job->HasUpdate(61) && job->HasUpdate(62));
+        EXPECT_EQ(job->HasUpdate(63), testCase.asked[2] == 1);
+        job->ClearAvailableUpdate(63);
     }
 }
 

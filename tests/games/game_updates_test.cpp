@@ -312,6 +312,46 @@ TEST_F(GameUpdatesTest, APackageThatYieldsNoFileRecordsNoVersion)
     }
 }
 
+// An uninstall asked while the copy updates (its package held by the back end) is refused, whichever way
+// the copy is named: the game keeps its manifest and folder, and the update then puts its files in place
+// as ever. Once the update has ended the copy can be uninstalled.
+TEST_F(GameUpdatesTest, AnUninstallWhileTheCopyUpdatesIsRefusedAndTheUpdateCompletes)
+{
+    const std::string folder = InstallDemoGame();
+    WriteFile(fs::path(folder) / "readme.txt", "stale");
+    const std::string packagePath = "/api/games/1001/update/download";
+    testing_support::FakeRoute package;
+    package.path = packagePath;
+    package.reply = testing_support::FileReply(ReadFile(testing_support::DemoPackagePath(catalogue, kDemoAppid)));
+    package.held = true;
+    backend.SetRoute(package);
+    games->Updates().StartUpdate(kDemoAppid, library, packagePath, "1.0.0");
+    ASSERT_TRUE(WaitUntil([&] { return backend.RequestsTo("GET", packagePath).size() == 1; }));
+
+    for (const std::string& named : {library, std::string(), library + "/"})
+    {
+        SCOPED_TRACE("copy named '" + named + "'");
+        const std::size_t logged = LogText().size();
+        EXPECT_FALSE(games->DeleteGameAsync(kDemoAppid, named));
+        EXPECT_FALSE(games->IsDeleting());
+        EXPECT_NE(LogText().find("is being updated; it is not uninstalled", logged), std::string::npos);
+    }
+    EXPECT_TRUE(Logged("DeleteGameAsync: game 1001 in " + library + " is being updated; it is not uninstalled"));
+    EXPECT_TRUE(fs::exists(fs::path(library) / ManifestFileName(kDemoAppid)));
+
+    backend.ReleaseHeldReplies();
+    ASSERT_TRUE(WaitUntil([&] { return !games->Updates().IsUpdateInProgress(); }));
+    EXPECT_EQ(games->Updates().GetUpdateError(), "");
+    EXPECT_NE(ReadFile(fs::path(folder) / "readme.txt"), "stale");
+    EXPECT_TRUE(fs::exists(fs::path(folder) / "game.sh"));
+    EXPECT_EQ(games->Updates().ReadInstalledVersion(kDemoAppid), "1.0.0");
+    EXPECT_TRUE(fs::exists(fs::path(library) / ManifestFileName(kDemoAppid)));
+
+    EXPECT_TRUE(games->DeleteGameAsync(kDemoAppid, library));
+    ASSERT_TRUE(WaitUntil([&] { return !games->IsDeleting(); }));
+    EXPECT_FALSE(fs::exists(folder));
+}
+
 TEST_F(GameUpdatesTest, AnUnwritableVersionRecordFailsTheUpdateAndKeepsThePackage)
 {
     InstallDemoGame();

@@ -742,7 +742,7 @@ protected:
 
         defaultLibrary = (temp / "launcher" / "norvolibary").string();
         libraries = std::make_unique<LibraryManager>(defaultLibrary);
-        games = std::make_unique<GameManager>(config.get(), nullptr);
+        games = std::make_unique<GameManager>(config.get(), network.get());
         games->SetLibraryManager(libraries.get());
         app.libraries = libraries.get();
         app.games = games.get();
@@ -867,6 +867,53 @@ TEST_F(StorageManagerTest, MarkedGamesAreUninstalledOneAfterAnotherOnlyAfterYes)
     ASSERT_TRUE(FramesUntil([&] { return ui.accountScreens.pendingUninstalls.empty() && !games->IsDeleting(); }));
     EXPECT_FALSE(fs::exists(fs::path(defaultLibrary) / "common/Ten"));
     EXPECT_FALSE(fs::exists(fs::path(defaultLibrary) / "common/Twenty"));
+}
+
+// A copy being updated cannot be marked: its checkbox and card do nothing, and a line under the card says
+// why. A marked copy whose update began after "yes" is left when its turn comes, and named until the
+// notice is put away.
+TEST_F(StorageManagerTest, ACopyBeingUpdatedIsNeitherMarkedNorUninstalled)
+{
+    testing_support::WriteFile(temp / "kzlsystem/host.json",
+                               R"({"address":"127.0.0.1","port":)" + std::to_string(backend.Port()) + "}");
+    ASSERT_TRUE(config->LoadHostConfig());
+    const auto holdUpdate = [&](int appid) {
+        testing_support::FakeRoute package;
+        package.path = "/api/games/" + std::to_string(appid) + "/update/download";
+        package.reply = testing_support::TextReply("unavailable", 503);
+        package.held = true;
+        backend.SetRoute(package);
+        games->Updates().StartUpdate(appid, defaultLibrary, package.path, "2.0");
+        ASSERT_TRUE(games->Updates().IsUpdating(appid, defaultLibrary));
+    };
+    const auto updateEnds = [&] {
+        backend.ReleaseHeldReplies();
+        ASSERT_TRUE(FramesUntil([&] { return !games->Updates().IsUpdateInProgress(); }));
+    };
+    const std::string waits = app.Text("uninstall_waits_update");
+    const std::string left = app.Text("uninstall_skipped_updating") + " Twenty";
+    OpenSettings(2);
+    Frames(2);
+
+    holdUpdate(10);
+    EXPECT_NE(FrameText().find(waits), std::string::npos);
+    ASSERT_TRUE(Click("##select_10"));
+    ASSERT_TRUE(Click("##click"));
+    EXPECT_FALSE(ui.accountScreens.storageMarked[10]);
+    EXPECT_FALSE(Shown("##delete_selected"));
+    updateEnds();
+    EXPECT_EQ(FrameText().find(waits), std::string::npos);
+
+    // Both marked, and "yes"; the second copy's update begins before its turn.
+    holdUpdate(20);
+    ui.accountScreens.pendingUninstalls = {{10, defaultLibrary}, {20, defaultLibrary}};
+    ASSERT_TRUE(FramesUntil([&] { return ui.accountScreens.pendingUninstalls.empty() && !games->IsDeleting(); }));
+    EXPECT_FALSE(fs::exists(fs::path(defaultLibrary) / "common/Ten"));
+    EXPECT_TRUE(fs::exists(fs::path(defaultLibrary) / "common/Twenty/run.sh"));
+    EXPECT_NE(FrameText().find(left), std::string::npos);
+    updateEnds();
+    ASSERT_TRUE(ClickSuffix("##dismiss_uninstalls_left"));
+    EXPECT_EQ(FrameText().find(left), std::string::npos);
 }
 
 // A game copied into a second library folder: uninstalling either copy from its library's cards leaves

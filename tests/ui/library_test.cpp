@@ -1507,8 +1507,8 @@ protected:
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     }
     static std::filesystem::path Ran(const std::string& folder) { return std::filesystem::path(folder) / "common/Wind/ran.txt"; }
-    // The index of the copy in `folder` (in `library`, else in the fixture's game library), or -1.
-    int CopyIn(const std::string& folder) { return CopyIn(games, folder); }
+    // The index of the copy in `folder` (in `library`, else in the game library the screens show), or -1.
+    int CopyIn(const std::string& folder) { return CopyIn(*app.games, folder); }
     static int CopyIn(GameManager& library, const std::string& folder)
     {
         for (std::size_t i = 0; i < library.GetGames().size(); ++i)
@@ -1516,7 +1516,7 @@ protected:
                 return static_cast<int>(i);
         return -1;
     }
-    void ShowPageOf(const std::string& folder) { ShowPageOf(games, folder); }
+    void ShowPageOf(const std::string& folder) { ShowPageOf(*app.games, folder); }
     void ShowPageOf(GameManager& library, const std::string& folder)
     {
         ui.selection.selectedIndex = CopyIn(library, folder);
@@ -1529,7 +1529,24 @@ protected:
     {
         return Row("Wind (" + std::filesystem::path(folder).filename().string() + ")", mark);
     }
+    // The back end offers Wind 2.0, its package held until released when `held`; the new version's program.
+    std::string ServeWindUpdate(bool held)
+    {
+        EXPECT_TRUE(backend.Start());
+        network = std::make_unique<NetworkClient>("127.0.0.1", backend.Port());
+        UseBackendAsHost();
+        backend.SetRoute("GET", "/api/games/77/update/info", testing_support::JsonReply(R"({"version":"2.0"})"));
+        const std::string newProgram = "#!/bin/sh\necho 2.0\n";
+        testing_support::BuildZip(temp / "wind-2.0.zip", {{.name = "wind.sh", .data = newProgram}});
+        testing_support::FakeRoute package;
+        package.path = kWindPackage;
+        package.reply = testing_support::FileReply(testing_support::ReadFile(temp / "wind-2.0.zip"));
+        package.held = held;
+        backend.SetRoute(package);
+        return newProgram;
+    }
 
+    static constexpr const char* kWindPackage = "/api/games/77/update/download";
     std::string second;
 };
 
@@ -1660,14 +1677,7 @@ TEST_F(TwoCopiesTest, UninstallingEitherCopyFromItsPageLeavesTheOtherWhole)
 // and either row opens its copy's page. Either copy first.
 TEST_F(TwoCopiesTest, UpdateOnACopysPageUpdatesThatCopyAndLeavesTheOtherOffered)
 {
-    ASSERT_TRUE(backend.Start());
-    network = std::make_unique<NetworkClient>("127.0.0.1", backend.Port());
-    UseBackendAsHost();
-    backend.SetRoute("GET", "/api/games/77/update/info", testing_support::JsonReply(R"({"version":"2.0"})"));
-    const std::string newProgram = "#!/bin/sh\necho 2.0\n";
-    testing_support::BuildZip(temp / "wind-2.0.zip", {{.name = "wind.sh", .data = newProgram}});
-    backend.SetRoute("GET", "/api/games/77/update/download",
-                     testing_support::FileReply(testing_support::ReadFile(temp / "wind-2.0.zip")));
+    const std::string newProgram = ServeWindUpdate(false);
     const CheckLog log(temp / "library.log");
     const std::unique_ptr<GameManager> library = UpdatingLibrary({});
     GameManager& updating = *library;
@@ -1802,6 +1812,48 @@ TEST_F(TwoCopiesTest, EachCopysRowShowsThatCopysUpdateStateAndOpensItsPage)
         }
     }
     released->store(true);
+}
+
+// While a copy updates, Uninstall in its gear menu waits, disabled, with a line that says why: a click
+// removes nothing. The other copy's menu has no such line and uninstalls that copy as ever. The update
+// then puts its files in place.
+TEST_F(TwoCopiesTest, WhileACopyUpdatesItsUninstallWaitsAndSaysWhy)
+{
+    const std::string newProgram = ServeWindUpdate(true);  // (held until the menus have been looked at)
+    const std::unique_ptr<GameManager> library = UpdatingLibrary({});
+    GameManager& updating = *library;
+    updating.SetLibraryManager(&libraries);
+    updating.ScanGames();
+    const ShownGames shown(app, updating);
+    GameUpdateJob& updates = updating.Updates();
+    updates.CheckForUpdatesAsync({Owned(77, "Wind")});
+    ASSERT_TRUE(FramesUntil([&] { return updates.HasUpdate(77, libraryFolder); }));
+    const std::string waits = app.Text("uninstall_waits_update");
+    const std::string gear = "\xEE\x81\x81##gear_context_menu";
+
+    ShowPageOf(libraryFolder);
+    ASSERT_TRUE(Click(UpdateButton()));
+    ASSERT_TRUE(FramesUntil([&] { return backend.RequestsTo("GET", kWindPackage).size() == 1; }));
+    ASSERT_TRUE(Click(gear));
+    EXPECT_NE(FrameText().find(waits), std::string::npos);
+    ASSERT_TRUE(Click("Uninstall##destruction"));
+    Frames(2);
+    EXPECT_FALSE(updating.IsDeleting());
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(libraryFolder) / "appmanifest_77.acf"));
+
+    // (the menu stays open over the other copy's page)
+    ShowPageOf(second);
+    ASSERT_TRUE(Shown("Uninstall##destruction"));
+    EXPECT_EQ(FrameText().find(waits), std::string::npos);
+    ASSERT_TRUE(Click("Uninstall##destruction"));
+    ASSERT_TRUE(FramesUntil([&] { return !updating.IsDeleting(); }));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(second) / "common/Wind"));
+    EXPECT_TRUE(updates.IsUpdating(77, libraryFolder));
+
+    backend.ReleaseHeldReplies();
+    ASSERT_TRUE(FramesUntil([&] { return !updates.IsUpdateInProgress(); }));
+    EXPECT_EQ(updates.GetUpdateError(), "");
+    EXPECT_EQ(testing_support::ReadFile(std::filesystem::path(libraryFolder) / "common/Wind/wind.sh"), newProgram);
 }
 
 // The library as the launcher shows it at first: its window's first size (1024 x 768) and its own regular
@@ -2634,6 +2686,40 @@ TEST_F(LibraryScreensTest, WhileOneGameUpdatesAnotherGamesPageShowsItsOwnState)
     EXPECT_EQ(backend.RequestsTo("GET", "/api/games/21/update/download").size(), 1u);
     EXPECT_EQ(updates.GetUpdateFailure(21, libraryFolder), "Download failed");
     EXPECT_EQ(updates.GetUpdateFailure(20, libraryFolder), "Download failed");
+}
+
+// Switching to the library while the update check waits for the back end starts no other check: once the
+// back end answers, each owned game has been asked about once.
+TEST_F(LibraryScreensTest, SwitchingToTheLibraryWhileACheckRunsStartsNoOther)
+{
+    Own(R"([{"appid":20,"title":"Pixel Harbor"},{"appid":21,"title":"North"}])");
+    UseBackendAsHost();
+    for (const int appid : {20, 21})
+    {
+        testing_support::FakeRoute info;
+        info.path = "/api/games/" + std::to_string(appid) + "/update/info";
+        info.reply = testing_support::JsonReply(R"({"version":"2.0"})");
+        info.held = true;
+        backend.SetRoute(info);
+    }
+    const CheckLog log(temp / "library.log");
+    const std::unique_ptr<GameManager> updating = UpdatingLibrary({{20, "Pixel Harbor"}, {21, "North"}});
+    const ShownGames shown(app, *updating);
+    const std::size_t logged = log.Size();
+    for (int visit = 0; visit < 5; ++visit)
+    {
+        ASSERT_TRUE(Click("Store##ruzod"));
+        ASSERT_TRUE(Click("Library##library"));
+        if (visit == 0)
+        {
+            ASSERT_TRUE(FramesUntil([&] { return backend.RequestsTo("GET", "/api/games/20/update/info").size() == 1; }));
+        }
+    }
+    backend.ReleaseHeldReplies();
+    ASSERT_TRUE(FramesUntil([&] { return log.CheckEndedSince(logged); }));
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/games/20/update/info").size(), 1u);
+    EXPECT_EQ(backend.RequestsTo("GET", "/api/games/21/update/info").size(), 1u);
+    EXPECT_TRUE(updating->Updates().HasUpdate(20, libraryFolder));
 }
 
 // "Create desktop shortcut" in the game's menu where no shortcut can be made is told on the game's page
