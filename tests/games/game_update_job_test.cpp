@@ -248,7 +248,8 @@ TEST_F(GameUpdateJobTest, AnUpdateOfACopyBeingUninstalledDoesNotStart)
 
     job->StartUpdate(kAppid, "/games/other", kPackagePath, "2.0");
     ASSERT_TRUE(WaitUntil([&] { return !job->IsUpdateInProgress(); }));
-    EXPECT_EQ(library.located, (std::vector<std::pair<int, std::string>>{{kAppid, "/games/other"}}));
+    // (asked before the download and again before the files go into place: the other copy each time)
+    EXPECT_EQ(library.located, (std::vector<std::pair<int, std::string>>{{kAppid, "/games/other"}, {kAppid, "/games/other"}}));
     EXPECT_EQ(library.updated, std::vector<int>{kAppid});
 }
 
