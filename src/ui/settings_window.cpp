@@ -11,6 +11,7 @@
 // also stamped with its time and uploaded, and settings that arrive from the back end are adopted here,
 // every frame, when they are the newer choice (see user_settings_service.h).
 #include "ui/ui_controller.h"
+#include "ui/ui_shell.h"
 
 #include <ctime>
 
@@ -25,6 +26,9 @@
 
 namespace {
 
+constexpr ImVec2 kSettingsSize(750.0f, 550.0f);
+constexpr ImVec2 kSettingsLeastSize(600.0f, 400.0f);
+constexpr ImVec2 kSettingsMostSize(850.0f, 700.0f);
 constexpr float kTitleBarHeight = 40.0f;
 constexpr float kTabListWidth = 150.0f;
 constexpr float kBlockGap = 12.0f;
@@ -254,8 +258,9 @@ void UIController::DrawSettingsWindow(UIApp& app)
         return;
     AccountScreensState& state = accountScreens;
     PumpArrivedSettings(app, state);
-    ImGui::SetNextWindowSize(ImVec2(750.0f, 550.0f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSizeConstraints(ImVec2(600.0f, 400.0f), ImVec2(850.0f, 700.0f));
+    // (sized once, then the user's; in a smaller launcher window it opens, and stays, within the window)
+    PlaceDialog(kSettingsSize, ImGuiCond_FirstUseEver);
+    LimitDialogSize(kSettingsLeastSize, kSettingsMostSize);
     const std::string& title = app.Text("settings");
     if (!ImGui::BeginPopupModal(PopupTitle(title, kSettingsPopupId).c_str(), nullptr,
                                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoScrollbar))
