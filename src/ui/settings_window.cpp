@@ -230,8 +230,15 @@ void DrawColorsTab(UIApp& app)
     {
         ImGui::PushID(i);
         const char* name = app.language ? app.language->GetColorName(i) : StyleSlotName(i);
-        changed |= ImGui::ColorEdit4(name && *name ? name : StyleSlotName(i), &custom[i].r,
-                                     ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_AlphaBar);
+        const std::string shown = name && *name ? name : StyleSlotName(i);
+        // (the name beside the swatch wraps: some Russian names are wider than a small window's pane; the
+        // picker still shows it as its title)
+        changed |= ImGui::ColorEdit4((shown + "##color").c_str(), &custom[i].r,
+                                     ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_AlphaBar | ImGuiColorEditFlags_NoLabel);
+        ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
+        ImGui::PushTextWrapPos(0.0f);
+        ImGui::TextUnformatted(shown.c_str());
+        ImGui::PopTextWrapPos();
         ImGui::PopID();
     }
     if (changed)
