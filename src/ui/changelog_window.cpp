@@ -9,6 +9,7 @@
 #include "ui/changelog.h"
 #include "ui/icons.h"
 #include "ui/readable_colors.h"
+#include "ui/ui_shell.h"
 #include "ui/ui_controller.h"
 
 #include <cfloat>
@@ -43,8 +44,7 @@ void UIController::DrawChangelogWindow(UIApp& app)
     const std::string popup = PopupTitle(app.Text("changelog_window_title"), kChangelogPopupId);
     if (!ImGui::IsPopupOpen(popup.c_str()))
         ImGui::OpenPopup(popup.c_str());
-    ImGui::SetNextWindowSize(ImVec2(420.0f, 700.0f), ImGuiCond_Once);
-    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Once, ImVec2(0.5f, 0.5f));
+    PlaceDialog(ImVec2(420.0f, 700.0f), ImGuiCond_Appearing);
     ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.15f, 0.15f, 0.15f, 0.7f));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, FixedTextBacking(FixedText::ChangelogMarkup));
 

@@ -46,8 +46,7 @@ void UIController::DrawGameDetailsPopup(UIApp& app)
         return;
     }
 
-    ImGui::SetNextWindowSize(ImVec2(800, 600), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    PlaceDialog(ImVec2(800, 600), ImGuiCond_FirstUseEver);
     ImGui::OpenPopup(kDetailsPopupId);
     bool open = dialogs.gameDetails.show;
     if (!ImGui::BeginPopupModal(kDetailsPopupId, &open, kFlags))

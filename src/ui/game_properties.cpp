@@ -130,8 +130,7 @@ void UIController::DrawGameProperties(UIApp& app)
     }
     GameInfo& game = list[static_cast<std::size_t>(index)];
 
-    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(PropertiesWindowSize(), ImGuiCond_Always);
+    PlaceDialog(PropertiesWindowSize(), ImGuiCond_Always);
     if (!ImGui::BeginPopupModal(popupId.c_str(), nullptr,
                                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize))
     {

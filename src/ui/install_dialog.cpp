@@ -135,10 +135,8 @@ void UIController::DrawInstallDialog(UIApp& app)
 {
     LibraryScreensState& state = library;
     InstallDialogState& dialog = state.installDialog;
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowSize(ImVec2(540, 380), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSizeConstraints(ImVec2(620, 300), ImVec2(1000, 420));
-    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    PlaceDialog(ImVec2(540, 380), ImGuiCond_FirstUseEver);
+    LimitDialogSize(ImVec2(620, 300), ImVec2(1000, 420));
     if (!ImGui::BeginPopupModal(kInstallDialogId, nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse))
         return;
     if (!app.games)

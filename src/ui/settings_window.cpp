@@ -11,6 +11,7 @@
 // also stamped with its time and uploaded, and settings that arrive from the back end are adopted here,
 // every frame, when they are the newer choice (see user_settings_service.h).
 #include "ui/ui_controller.h"
+#include "ui/ui_shell.h"
 
 #include <ctime>
 
@@ -25,6 +26,9 @@
 
 namespace {
 
+constexpr ImVec2 kSettingsSize(750.0f, 550.0f);
+constexpr ImVec2 kSettingsLeastSize(600.0f, 400.0f);
+constexpr ImVec2 kSettingsMostSize(850.0f, 700.0f);
 constexpr float kTitleBarHeight = 40.0f;
 constexpr float kTabListWidth = 150.0f;
 constexpr float kBlockGap = 12.0f;
@@ -226,8 +230,15 @@ void DrawColorsTab(UIApp& app)
     {
         ImGui::PushID(i);
         const char* name = app.language ? app.language->GetColorName(i) : StyleSlotName(i);
-        changed |= ImGui::ColorEdit4(name && *name ? name : StyleSlotName(i), &custom[i].r,
-                                     ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_AlphaBar);
+        const std::string shown = name && *name ? name : StyleSlotName(i);
+        // (the name beside the swatch wraps: some Russian names are wider than a small window's pane; the
+        // picker still shows it as its title)
+        changed |= ImGui::ColorEdit4((shown + "##color").c_str(), &custom[i].r,
+                                     ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_AlphaBar | ImGuiColorEditFlags_NoLabel);
+        ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
+        ImGui::PushTextWrapPos(0.0f);
+        ImGui::TextUnformatted(shown.c_str());
+        ImGui::PopTextWrapPos();
         ImGui::PopID();
     }
     if (changed)
@@ -254,8 +265,9 @@ void UIController::DrawSettingsWindow(UIApp& app)
         return;
     AccountScreensState& state = accountScreens;
     PumpArrivedSettings(app, state);
-    ImGui::SetNextWindowSize(ImVec2(750.0f, 550.0f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSizeConstraints(ImVec2(600.0f, 400.0f), ImVec2(850.0f, 700.0f));
+    // (sized once, then the user's; in a smaller launcher window it opens, and stays, within the window)
+    PlaceDialog(kSettingsSize, ImGuiCond_FirstUseEver);
+    LimitDialogSize(kSettingsLeastSize, kSettingsMostSize);
     const std::string& title = app.Text("settings");
     if (!ImGui::BeginPopupModal(PopupTitle(title, kSettingsPopupId).c_str(), nullptr,
                                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoScrollbar))

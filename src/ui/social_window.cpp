@@ -27,6 +27,7 @@
 #include "core/language_manager.h"
 #include "online/friends_manager.h"
 #include "ui/readable_colors.h"
+#include "ui/ui_shell.h"
 
 namespace {
 
@@ -42,8 +43,7 @@ constexpr float kInputHeight = 60.0f;
 // Centred each time it becomes visible; sized only the first time it is ever shown.
 void PlaceWindow(ImVec2 size)
 {
-    ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    PlaceDialog(size, ImGuiCond_FirstUseEver);
 }
 
 // A button of at least `size`, widened to hold its label in the font in use (the launcher's 22-pixel font

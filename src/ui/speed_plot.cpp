@@ -76,7 +76,8 @@ std::string SpeedTickLabel(double value)
     return text;
 }
 
-SpeedPlotLayout LayoutSpeedPlot(ImVec2 pos, ImVec2 size, const std::vector<float>& samples, float labelWidth)
+SpeedPlotLayout LayoutSpeedPlot(ImVec2 pos, ImVec2 size, const std::vector<float>& samples, float labelWidth,
+                                float unitHeight)
 {
     SpeedPlotLayout layout;
     if (samples.size() < 2)
@@ -90,7 +91,10 @@ SpeedPlotLayout LayoutSpeedPlot(ImVec2 pos, ImVec2 size, const std::vector<float
     if (!(top > 0.0f))
         return layout;
     layout.axis = ComputeSpeedAxis(top);
-    layout.plotMin = ImVec2(pos.x + kLabelPadding, pos.y + kLabelPadding);
+    // (the unit's strip above the plot: a line near the axis' top would run through a label inside it,
+    // and in a short graph, a header image's height at the window's least size, it does)
+    layout.unitPos = ImVec2(pos.x + 2.0f * kLabelPadding, pos.y + kLabelPadding);
+    layout.plotMin = ImVec2(pos.x + kLabelPadding, layout.unitPos.y + unitHeight + kLabelPadding);
     layout.plotMax = ImVec2(pos.x + size.x - labelWidth - 2.0f * kLabelPadding, pos.y + size.y - kLabelPadding);
     layout.drawn = layout.plotMax.x > layout.plotMin.x && layout.plotMax.y > layout.plotMin.y;
     return layout;
@@ -109,7 +113,8 @@ void DrawSpeedPlot(ImDrawList* drawList, ImVec2 pos, ImVec2 size, const std::vec
     for (double tick : probe.ticks)
         labelWidth = std::max(labelWidth, ImGui::CalcTextSize(SpeedTickLabel(tick).c_str()).x);
 
-    const SpeedPlotLayout layout = LayoutSpeedPlot(pos, size, samples, labelWidth);
+    const std::string& unitLabel = labels.Of(unit);
+    const SpeedPlotLayout layout = LayoutSpeedPlot(pos, size, samples, labelWidth, ImGui::CalcTextSize(unitLabel.c_str()).y);
     if (!layout.drawn)
         return;
     const ImVec2 a = layout.plotMin;
@@ -145,7 +150,5 @@ void DrawSpeedPlot(ImDrawList* drawList, ImVec2 pos, ImVec2 size, const std::vec
         const float labelY = std::max(a.y, std::min(y - fontHeight * 0.5f, b.y - fontHeight));
         drawList->AddText(ImVec2(b.x + kLabelPadding, labelY), colors.axis, label.c_str());
     }
-    // (the unit sits in the plot's top-left corner: the data stays below 1/1.2 of the axis, so the top
-    // sixth of the plot is free, and the label column is taken by the ticks)
-    drawList->AddText(ImVec2(a.x + kLabelPadding, a.y + 2.0f), colors.axis, labels.Of(layout.unit).c_str());
+    drawList->AddText(layout.unitPos, colors.axis, unitLabel.c_str());
 }

@@ -1,5 +1,6 @@
 // The download and extraction speed graph's plot layer, drawn on ImDrawList: a shaded area under a line
-// over the samples, and a right-hand axis with round ticks labelled in the samples' unit. The arithmetic
+// over the samples, a right-hand axis with round ticks, and the samples' unit in a strip of its own above
+// the plot area, where the line never runs through it. The arithmetic
 // (unit, divisor, tick step, limits, value to pixel) is in pure functions; DrawSpeedPlot only applies it,
 // plotting the scaled samples against the labelled scale so the tick labels are true.
 #pragma once
@@ -60,13 +61,17 @@ struct SpeedUnitLabels
 void DrawSpeedPlot(ImDrawList* drawList, ImVec2 pos, ImVec2 size, const std::vector<float>& samples,
                    const SpeedPlotColors& colors = {}, const SpeedUnitLabels& labels = {});
 
-// What DrawSpeedPlot lays out, for tests: the plot area (left of the axis labels) and the unit.
+// What DrawSpeedPlot lays out, for tests: the plot area (left of the tick labels, below the unit's
+// strip), where the unit's label goes, and the unit.
 struct SpeedPlotLayout
 {
     bool drawn = false;
     ImVec2 plotMin, plotMax;
+    ImVec2 unitPos;  // the unit label's top left corner, above plotMin.y by the label's height at least
     SpeedUnit unit;
     SpeedAxis axis;
     std::vector<float> values;  // the scaled samples
 };
-SpeedPlotLayout LayoutSpeedPlot(ImVec2 pos, ImVec2 size, const std::vector<float>& samples, float labelWidth);
+// `labelWidth`: the widest tick label; `unitHeight`: the unit label's height.
+SpeedPlotLayout LayoutSpeedPlot(ImVec2 pos, ImVec2 size, const std::vector<float>& samples, float labelWidth,
+                                float unitHeight);

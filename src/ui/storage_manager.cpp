@@ -23,6 +23,7 @@
 #include "games/library_manager.h"
 #include "ui/account_screens_logic.h"
 #include "ui/icons.h"
+#include "ui/ui_shell.h"
 
 #include <GL/gl.h>
 
@@ -372,14 +373,19 @@ void UIController::DrawInstalledGameCard(UIApp& app, InstalledGameRow& row, ImVe
 
     const float textX = pos.x + 10.0f * scale + imageWidth + 15.0f * scale;
     const float textY = pos.y + 10.0f * scale;
-    draw->AddText(ImVec2(textX, textY), FixedTextColorU32(app, FixedText::StorageCardTitle), row.title.c_str());
+    // (each line ends before the card's checkbox: a long title or date is cut with "...")
+    const float textRoom = pos.x + scaled.x - 40.0f * scale - ImGui::GetStyle().ItemSpacing.x - textX;
+    const auto fit = [textRoom](const std::string& text) {
+        return FitWithEllipsis(text, textRoom, 0, [](const std::string& cut) { return ImGui::CalcTextSize(cut.c_str()).x; });
+    };
+    draw->AddText(ImVec2(textX, textY), FixedTextColorU32(app, FixedText::StorageCardTitle), fit(row.title).c_str());
     // (the size is walked on a worker; until it is known the card says so)
     const std::string size =
         app.Text("size") + ": " + (row.sizeKnown ? FormatSize(row.size, SizeUnitsOf(app)) : app.Text("size_counting"));
     const ImU32 detail = FixedTextColorU32(app, FixedText::StorageCardDetail);
-    draw->AddText(ImVec2(textX, textY + 25.0f * scale), detail, size.c_str());
+    draw->AddText(ImVec2(textX, textY + 25.0f * scale), detail, fit(size).c_str());
     const std::string played = app.Text("last_played") + ": " + row.lastPlayed;
-    draw->AddText(ImVec2(textX, textY + 50.0f * scale), detail, played.c_str());
+    draw->AddText(ImVec2(textX, textY + 50.0f * scale), detail, fit(played).c_str());
 
     const ImVec2 after = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(ImVec2(pos.x + scaled.x - 40.0f * scale, pos.y + 10.0f * scale));
@@ -528,7 +534,8 @@ void UIController::DrawStorageSettings(UIApp& app)
     const DriveInfo& drive = drives[static_cast<std::size_t>(state.storageLibraryIndex)];
     const std::string libraryPath = drive.libraryPath;
     const std::uint64_t used = drive.totalBytes > drive.freeBytes ? drive.totalBytes - drive.freeBytes : 0;
-    ImGui::Text("%s %s", app.Text("path").c_str(), libraryPath.c_str());
+    // (a long path wraps rather than run out of the pane)
+    ImGui::TextWrapped("%s %s", app.Text("path").c_str(), libraryPath.c_str());
     ImGui::Dummy(ImVec2(0.0f, 20.0f));
     ImGui::Text("%s: %s / %s", app.Text("free_label").c_str(), FormatSize(drive.freeBytes, units).c_str(),
                 FormatSize(drive.totalBytes, units).c_str());

@@ -1,7 +1,10 @@
-// The window shell's arithmetic: the cycling theme's corner colours and cutting a text at a character
-// boundary. Pure functions, declared in ui_shell.h.
+// The window shell's arithmetic: the cycling theme's corner colours, a dialog's size in the window and
+// cutting a text at a character boundary. Pure functions, declared in ui_shell.h, but for the two that
+// hand a dialog's size to the next window.
 #include "ui/ui_shell.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 std::array<ImU32, 4> CyclingGradientColors(float time)
@@ -17,6 +20,28 @@ std::array<ImU32, 4> CyclingGradientColors(float time)
             channel(color.Value.x) | (channel(color.Value.y) << 8) | (channel(color.Value.z) << 16) | (255u << 24);
     }
     return colors;
+}
+
+ImVec2 DialogSizeWithin(ImVec2 designed, ImVec2 window)
+{
+    const auto fit = [](float wanted, float available) {
+        return std::max(0.0f, std::min(wanted, available - 2.0f * kDialogMargin));
+    };
+    return ImVec2(fit(designed.x, window.x), fit(designed.y, window.y));
+}
+
+void PlaceDialog(ImVec2 designed, ImGuiCond cond)
+{
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(DialogSizeWithin(designed, viewport->Size), cond);
+    LimitDialogSize(ImVec2(0.0f, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
+}
+
+void LimitDialogSize(ImVec2 least, ImVec2 most)
+{
+    const ImVec2 room = ImGui::GetMainViewport()->Size;
+    ImGui::SetNextWindowSizeConstraints(DialogSizeWithin(least, room), DialogSizeWithin(most, room));
 }
 
 std::size_t Utf8PrefixLength(std::string_view text, std::size_t maxBytes)

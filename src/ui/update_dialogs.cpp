@@ -21,6 +21,7 @@
 #include "ui/icons.h"
 #include "ui/readable_colors.h"
 #include "ui/ui_controller.h"
+#include "ui/ui_shell.h"
 
 #include <algorithm>
 #include <utility>
@@ -55,9 +56,10 @@ constexpr ImVec2 kDialogButtonSize(80.0f, 30.0f);
 bool BeginDialog(const char* id, ImGuiWindowFlags flags, float width = 0.0f)
 {
     ImGui::OpenPopup(id);
-    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     if (width > 0.0f)
-        ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_Always);
+        PlaceDialog(ImVec2(width, 0.0f), ImGuiCond_Always);
+    else
+        ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     return ImGui::BeginPopupModal(id, nullptr, flags);
 }
 

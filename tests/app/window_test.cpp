@@ -819,16 +819,25 @@ TEST_F(AppCoreReturnTest, TheStoreShownWhileTheBackEndIsAwayBringsTheCatalogueAt
 // A back end in partial failure: everything answers but the catalogue (503) and the pictures (404). An
 // answer after the catalogue's 503 is no return while the pings get through, so no picture is asked for
 // faster than its back-off allows and the catalogue is not fetched again at each answer. The image cache's
-// clock is driven through a minute in steps of a second, each step's loads waited for.
-class AppCorePartialFailureTest : public AppCoreWindowTest
+// clock is driven through a minute in steps of a second, each step's loads waited for. The start-up check
+// gets its answer at once, or (the parameter) only once the pictures the profile's library asks for have
+// failed: then its answer is a return, which forgets their failures.
+class AppCorePartialFailureTest : public AppCoreWindowTest, public ::testing::WithParamInterface<bool>
 {
 protected:
+    bool StartUpAnswersLast() const { return GetParam(); }
     void Adjust(AppCoreEnvironment& environment) override
     {
         environment.connectionTimings.interval = 1h;
         environment.connectionTimings.offlineInterval = 1h;
+        environment.connectionTimings.startupWait = 1min;  // (the held answer is no silence)
         const testing_support::DemoCatalogue catalogue = testing_support::BuildDemoCatalogue(sandbox.root / "backend");
         testing_support::AddDemoRoutes(backend, catalogue);
+        if (StartUpAnswersLast())
+            backend.SetRoute(testing_support::FakeRoute{
+                .path = "/api/launcher/version",
+                .reply = testing_support::JsonReply(R"({"url":"/pkg/launcher.zip","version":")" + catalogue.launcherVersion + "\"}"),
+                .held = true});
         backend.SetRoute("GET", "/api/games", testing_support::TextReply("<html>busy</html>", 503));
         for (const testing_support::DemoGame& game : catalogue.games)
             for (const testing_support::DemoImageSize& image : testing_support::kDemoImages)
@@ -840,20 +849,38 @@ protected:
     bool started = false;
 };
 
-TEST_F(AppCorePartialFailureTest, RequestsInAMinuteStayWithinTheBackOffs)
+TEST_P(AppCorePartialFailureTest, RequestsInAMinuteStayWithinTheBackOffs)
 {
     if (!started)
         GTEST_SKIP() << "the back end's port was taken meanwhile";
     std::atomic<std::int64_t> elapsed{0};  // the image cache's time, in seconds after the start
     const ImageCache::Clock::time_point start = ImageCache::Clock::now();
     app->GetImageCache()->SetClock([&] { return start + std::chrono::seconds(elapsed.load()); });
-    const auto pictureRequests = [&] {
-        std::map<std::string, int> counts;
-        for (const testing_support::RecordedRequest& request : backend.Requests())
-            if (request.path.find("/icons/") != std::string::npos)
-                ++counts[request.path];
-        return counts;
+    struct PictureRequests
+    {
+        int count = 0;
+        bool firstBeforeCatalogue = false;  // its first request reached the back end before the catalogue's
     };
+    const auto pictureRequests = [&] {
+        std::map<std::string, PictureRequests> pictures;
+        bool catalogueAsked = false;
+        for (const testing_support::RecordedRequest& request : backend.Requests())
+        {
+            catalogueAsked = catalogueAsked || request.path == "/api/games";
+            if (request.path.find("/icons/") == std::string::npos)
+                continue;
+            PictureRequests& picture = pictures[request.path];
+            if (picture.count++ == 0)
+                picture.firstBeforeCatalogue = !catalogueAsked;
+        }
+        return pictures;
+    };
+    if (StartUpAnswersLast())
+    {
+        ASSERT_TRUE(FramesUntil([&] { return app->GetAccountService()->IsProfileLoaded() && !pictureRequests().empty(); }));
+        ASSERT_TRUE(app->GetImageCache()->WaitForImageLoads(30s));
+        backend.ReleaseHeldReplies();
+    }
     ASSERT_TRUE(FramesUntil([&] {
         return app->GetAccountService()->IsProfileLoaded() && !backend.RequestsTo("GET", "/api/games").empty() &&
                !pictureRequests().empty();
@@ -865,13 +892,23 @@ TEST_F(AppCorePartialFailureTest, RequestsInAMinuteStayWithinTheBackOffs)
         ASSERT_TRUE(FramesUntil([&] { return !app->GetRuzodService()->IsLoading(); }));
     }
     // Each picture at 0, 5, 15 and 35 s (its delays 5, 10, 20 and 40 s); the catalogue once, at the start.
-    const std::map<std::string, int> pictures = pictureRequests();
+    // The start-up check's answer is the back end's first, a return, which forgets the pictures' failures
+    // before the catalogue is asked for: a picture that failed before that (the profile's library asks for
+    // them at once) starts its delays afresh, once. A picture first asked for after the catalogue failed
+    // after the return and is held to its delays alone.
+    const std::map<std::string, PictureRequests> pictures = pictureRequests();
     EXPECT_FALSE(pictures.empty());
-    for (const auto& [path, count] : pictures)
-        EXPECT_LE(count, 4) << path;
+    for (const auto& [path, picture] : pictures)
+        EXPECT_LE(picture.count, picture.firstBeforeCatalogue ? 5 : 4) << path;
+    if (StartUpAnswersLast())
+        EXPECT_TRUE(std::any_of(pictures.begin(), pictures.end(), [](const auto& picture) { return picture.second.count == 5; }))
+            << "the returned back end was not asked again for what had failed";
     EXPECT_EQ(backend.RequestsTo("GET", "/api/games").size(), 1u);
     EXPECT_FALSE(app->IsOffline());
 }
+
+INSTANTIATE_TEST_SUITE_P(StartUpCheck, AppCorePartialFailureTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "AnswersLast" : "AnswersAtOnce"; });
 
 // A launcher whose data folder is laid out as the build lays it out, so start-up makes textures through
 // the image cache (the default avatar among them).

@@ -219,8 +219,9 @@ void ImGuiHarness::OnItemAdd(void* user, ImGuiID id, const ImRect& bb)
 {
     ImGuiHarness& self = *static_cast<ImGuiHarness*>(user);
     auto [it, added] = self.m_pendingIndex.try_emplace(id, self.m_pendingItems.size());
+    const ImGuiWindow* window = self.m_context->CurrentWindow;
     if (added)
-        self.m_pendingItems.push_back(ImGuiHarnessItem{ id, bb, {} });
+        self.m_pendingItems.push_back(ImGuiHarnessItem{ id, bb, {}, window ? window->ID : 0 });
     else
         self.m_pendingItems[it->second].Rect = bb;
 }

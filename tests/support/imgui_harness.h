@@ -41,6 +41,7 @@ struct ImGuiHarnessItem
     ImGuiID Id = 0;
     ImRect Rect;         // screen space; for most widgets the clickable area
     std::string Label;   // full label as submitted ("OK##save"); empty for items that report none
+    ImGuiID Window = 0;  // the window it was submitted in
 
     ImVec2 Center() const { return Rect.GetCenter(); }
 };

@@ -522,17 +522,27 @@ TEST(SpeedGraph, UnitTicksAndScale)
     EXPECT_EQ(SpeedTickLabel(50.0), "50");
 
     // One sample or nothing above 0: no graph. Below 1024 B/s the graph is labelled B/s.
-    EXPECT_FALSE(LayoutSpeedPlot({0, 0}, {400, 200}, {5000.0f}, 30.0f).drawn);
-    EXPECT_FALSE(LayoutSpeedPlot({0, 0}, {400, 200}, {0.0f, 0.0f}, 30.0f).drawn);
-    const SpeedPlotLayout bytes = LayoutSpeedPlot({0, 0}, {400, 200}, {100.0f, 900.0f}, 30.0f);
+    EXPECT_FALSE(LayoutSpeedPlot({0, 0}, {400, 200}, {5000.0f}, 30.0f, 22.0f).drawn);
+    EXPECT_FALSE(LayoutSpeedPlot({0, 0}, {400, 200}, {0.0f, 0.0f}, 30.0f, 22.0f).drawn);
+    const SpeedPlotLayout bytes = LayoutSpeedPlot({0, 0}, {400, 200}, {100.0f, 900.0f}, 30.0f, 22.0f);
     EXPECT_TRUE(bytes.drawn);
     EXPECT_STREQ(bytes.unit.label, "B/s");
     // A sample equal to a tick's value is drawn at that tick's height: the labels are true.
-    const SpeedPlotLayout kb = LayoutSpeedPlot({0, 0}, {400, 200}, {51200.0f, 102400.0f}, 30.0f);
+    const SpeedPlotLayout kb = LayoutSpeedPlot({0, 0}, {400, 200}, {51200.0f, 102400.0f}, 30.0f, 22.0f);
     ASSERT_TRUE(kb.drawn);
     EXPECT_STREQ(kb.unit.label, "KB/s");
     EXPECT_EQ(kb.axis.ticks, (std::vector<double>{0, 50, 100}));
     EXPECT_EQ(kb.values, (std::vector<float>{50.0f, 100.0f}));
+    // The unit's label lies inside the graph and above its plot area, however short the graph (a header
+    // image's height in the least window among them): the line never runs through it.
+    for (const float height : {70.0f, 100.0f, 200.0f})
+    {
+        SCOPED_TRACE(height);
+        const SpeedPlotLayout layout = LayoutSpeedPlot({10, 20}, {400, height}, {102400.0f, 102400.0f}, 30.0f, 22.0f);
+        ASSERT_TRUE(layout.drawn);
+        EXPECT_GE(layout.unitPos.y, 20.0f);
+        EXPECT_LE(layout.unitPos.y + 22.0f, layout.plotMin.y);
+    }
 }
 
 //-----------------------------------------------------------------------------
@@ -1973,8 +1983,42 @@ TEST_F(LibraryAtFirstSizeTest, TheGearMenuAndTheListsMarksReadWholeInBothLanguag
     app.downloads = nullptr;
 }
 
+// Whether the triangle `v` and `rect` overlap by more than half a pixel (no axis of the rectangle's two and
+// the triangle's three edge normals separates them).
+bool TriangleMeetsRect(const ImDrawVert* const* v, const ImRect& rect)
+{
+    const ImVec2 corners[4] = {rect.Min, ImVec2(rect.Max.x, rect.Min.y), rect.Max, ImVec2(rect.Min.x, rect.Max.y)};
+    const auto separated = [&](ImVec2 axis) {
+        const float length = std::sqrt(axis.x * axis.x + axis.y * axis.y);
+        if (length == 0.0f)
+            return false;
+        float triangleMin = FLT_MAX, triangleMax = -FLT_MAX, rectMin = FLT_MAX, rectMax = -FLT_MAX;
+        for (int k = 0; k < 3; ++k)
+        {
+            const float at = (v[k]->pos.x * axis.x + v[k]->pos.y * axis.y) / length;
+            triangleMin = std::min(triangleMin, at), triangleMax = std::max(triangleMax, at);
+        }
+        for (const ImVec2& corner : corners)
+        {
+            const float at = (corner.x * axis.x + corner.y * axis.y) / length;
+            rectMin = std::min(rectMin, at), rectMax = std::max(rectMax, at);
+        }
+        return triangleMax <= rectMin + 0.5f || rectMax <= triangleMin + 0.5f;
+    };
+    if (separated(ImVec2(1.0f, 0.0f)) || separated(ImVec2(0.0f, 1.0f)))
+        return false;
+    for (int k = 0; k < 3; ++k)
+    {
+        const ImVec2 a = v[k]->pos, b = v[(k + 1) % 3]->pos;
+        if (separated(ImVec2(a.y - b.y, b.x - a.x)))
+            return false;
+    }
+    return true;
+}
+
 // The launcher at each size its window allows (its least, 640 x 480, a little over it, and its first size),
-// with its own fonts and the icons merged into them, as LoadLauncherFonts loads them.
+// with its own fonts and the icons merged into them, as LoadLauncherFonts loads them, and the pages' header
+// images (each a small picture of the demo's).
 class LauncherAtEverySizeTest : public LibraryAtFirstSizeTest
 {
 protected:
@@ -1986,28 +2030,74 @@ protected:
         // (lines drawn without the atlas' textures, so that only glyphs are textured from it)
         ImGui::GetStyle().AntiAliasedLinesUseTex = false;
         ImGui::SetCurrentContext(previous);
+
+        // (the header image alone: no logo over it, and no textures the storage cards would ask OpenGL about)
+        images.SetNetworkClient(&unusedClient);
+        images.SetCacheDir((temp / "cache").string());
+        images.SetDownloader([png = testing_support::MakeDemoPng(96, 31, 0x3A6EA5)](int, const std::string& name,
+                                                                                  const std::string& destination) {
+            if (name != "library_hero")
+                return false;
+            std::filesystem::create_directories(std::filesystem::path(destination).parent_path());
+            std::ofstream(destination, std::ios::binary) << png;
+            return true;
+        });
+        images.SetTextureBackend(TextureBackend{[] { return 4096; }, [this](const RgbaImage&) { return ++lastTexture; },
+                                                [](std::uint32_t) {}});
+        ui.SetImageCache(&images);
+    }
+    ~LauncherAtEverySizeTest() override { images.Shutdown(); }
+
+    // Frames until the pictures the page asked for have loaded and show.
+    void FramesWithPictures()
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            Frame();
+            images.WaitForImageLoads(10s);
+        }
+        Frames(2);
+    }
+
+    // The active window whose name holds `part`.
+    const ImGuiWindow* WindowNamed(const std::string& part) const
+    {
+        const ImGuiWindow* window = nullptr;
+        for (const ImGuiWindow* w : harness.Context()->Windows)
+            if (w->Active && std::string_view(w->Name).find(part) != std::string_view::npos)
+                window = w;
+        return window;
     }
 
     // In the launcher's child window `name`: nothing laid out beyond its right edge, every button inside
     // it, every glyph inside it whole, and a glyph that touches a button lies wholly on it (its own label,
-    // not cut by its edge), never partly under it.
+    // not cut by its edge), never partly under it. (In a window that scrolls up and down, a text cut by its
+    // top or bottom edge is reached by scrolling.)
     void ExpectNothingCutOrOverlapping(const std::string& name)
     {
         SCOPED_TRACE(name);
-        const ImGuiWindow* window = nullptr;
-        for (const ImGuiWindow* w : harness.Context()->Windows)
-            if (w->Active && std::string_view(w->Name).find("/" + name + "_") != std::string_view::npos)
-                window = w;
+        const ImGuiWindow* window = WindowNamed("/" + name + "_");
         ASSERT_NE(window, nullptr);
         const ImRect inside = window->InnerClipRect;
         const auto within = [](const ImRect& outer, const ImRect& inner) {
             return inner.Min.x >= outer.Min.x - 0.5f && inner.Max.x <= outer.Max.x + 0.5f && inner.Min.y >= outer.Min.y - 0.5f &&
                    inner.Max.y <= outer.Max.y + 0.5f;
         };
+        const auto inView = [&](const ImRect& glyph) {
+            return window->ScrollbarY ? within(ImRect(inside.Min.x, glyph.Min.y, inside.Max.x, glyph.Max.y), glyph) : within(inside, glyph);
+        };
         EXPECT_LE(window->DC.CursorMaxPos.x, inside.Max.x + 0.5f) << "laid out beyond the right edge";
+        // (the window's own items and those of windows inside it, not those of a window it lies over)
+        const auto submittedWithin = [&](ImGuiID id) {
+            for (auto* w = static_cast<const ImGuiWindow*>(harness.Context()->WindowsById.GetVoidPtr(id)); w != nullptr; w = w->ParentWindow)
+                if (w == window)
+                    return true;
+            return false;
+        };
         std::vector<testing_support::ImGuiHarnessItem> buttons;
         for (const testing_support::ImGuiHarnessItem& item : harness.Items())
-            if (!item.Label.empty() && window->Rect().Contains(item.Rect.GetCenter()) && !item.Rect.Contains(window->Rect()))
+            if (!item.Label.empty() && submittedWithin(item.Window) && window->Rect().Contains(item.Rect.GetCenter()) &&
+                !item.Rect.Contains(window->Rect()))
             {
                 EXPECT_GE(item.Rect.Min.x, inside.Min.x - 0.5f) << item.Label;
                 EXPECT_LE(item.Rect.Max.x, inside.Max.x + 0.5f) << item.Label << " cut at the right edge";
@@ -2016,7 +2106,7 @@ protected:
         for (const DrawnGlyph& glyph : DrawnGlyphs(*window))
         {
             const std::string where = "glyph at (" + std::to_string(glyph.rect.Min.x) + ", " + std::to_string(glyph.rect.Min.y) + ")";
-            EXPECT_TRUE(within(inside, glyph.rect)) << where << " cut by the window's edge";
+            EXPECT_TRUE(inView(glyph.rect)) << where << " cut by the window's edge";
             for (const testing_support::ImGuiHarnessItem& button : buttons)
             {
                 ImRect overlap = glyph.rect;
@@ -2036,22 +2126,82 @@ protected:
         }
     }
 
+    // The dialog `name` (a modal's name is its identifier) lies inside the launcher window, with the
+    // children `parts` of it each showing their whole texts.
+    void ExpectDialogWhole(const char* name, const std::vector<std::string>& parts)
+    {
+        SCOPED_TRACE(name);
+        const ImGuiWindow* dialog = DrawnWindow(name);
+        ASSERT_NE(dialog, nullptr);
+        const ImVec2 display = harness.IO().DisplaySize;
+        EXPECT_GE(dialog->Pos.x, 0.0f);
+        EXPECT_GE(dialog->Pos.y, 0.0f);
+        EXPECT_LE(dialog->Pos.x + dialog->Size.x, display.x) << "runs out of the window at the right";
+        EXPECT_LE(dialog->Pos.y + dialog->Size.y, display.y) << "runs out of the window at the bottom";
+        for (const std::string& part : parts)
+            ExpectNothingCutOrOverlapping(part);
+    }
+
+    // The child window `name` scrolled to `y` (FLT_MAX: its end) by the next frame.
+    void ScrollTo(const std::string& name, float y)
+    {
+        ImGuiWindow* window = const_cast<ImGuiWindow*>(WindowNamed("/" + name + "_"));
+        ASSERT_NE(window, nullptr);
+        ImGuiContext* previous = ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(harness.Context());
+        ImGui::SetScrollY(window, y);
+        ImGui::SetCurrentContext(previous);
+    }
+
+    // The speed graph in the launcher's child window `name`: no text of the window lies on its line or on
+    // the shaded area under it.
+    void ExpectTextsClearOfTheSpeedGraph(const std::string& name)
+    {
+        SCOPED_TRACE(name);
+        const ImGuiWindow* window = WindowNamed("/" + name + "_");
+        ASSERT_NE(window, nullptr);
+        const SpeedPlotColors plot;
+        const std::vector<DrawnGlyph> glyphs = DrawnGlyphs(*window);
+        int plotted = 0;
+        ForEachTriangle(*window->DrawList, [&](const ImDrawVert* const* v, bool glyph) {
+            if (glyph || (v[0]->col != plot.line && v[0]->col != plot.fill))
+                return;
+            ++plotted;
+            for (const DrawnGlyph& text : glyphs)
+                EXPECT_FALSE(TriangleMeetsRect(v, text.rect))
+                    << "the graph runs through the glyph at (" << text.rect.Min.x << ", " << text.rect.Min.y << ")";
+        });
+        EXPECT_GT(plotted, 0) << "no speed graph";
+    }
+
     bool iconsMerged = false;
+    ImageCache images;
+    NetworkClient unusedClient{"127.0.0.1", 1};  // (the cache asks for one; its downloader stands in for it)
+    std::uint32_t lastTexture = 0;
 };
 
 // At every size the window allows, in both languages: the title bar's name, profile button and window
 // buttons, the navigation's four buttons and a game page's header (title, action and the row of last
 // played, play time, gear and heart) each read whole, nothing under anything else and nothing cut: the
 // page of an installed game with a long title, of a game whose installation failed (retry and close side
-// by side) and of one not installed.
+// by side), of one not installed and of one downloading, whose speed graph runs through none of its
+// labels. Then the community section's notice, and the settings window on each of its tabs (the storage
+// tab with that long-titled game in its library): inside the launcher window, its texts whole.
 TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
 {
     ASSERT_FALSE(LauncherLook().FontPath.empty()) << "the launcher's regular font is not installed";
     ASSERT_TRUE(iconsMerged);
     const std::string longTitle = "Тайна старого маяка: возвращение смотрителя";
     Install(20, longTitle);
-    Own(R"([{"appid":30,"title":"North"},{"appid":31,"title":"Harbor"}])");
+    testing_support::WriteFile(std::filesystem::path(libraryFolder) / "appmanifest_20.acf",
+                               "appid=20\ntitle=" + longTitle + "\napppath=Lighthouse\nexecutelaunch=game.sh\n");
+    Own(R"([{"appid":30,"title":"North"},{"appid":31,"title":"Harbor"},{"appid":32,"title":"Wind"}])");
     backend.SetRoute("GET", "/api/games/30/download", testing_support::TextReply("gone", 404));
+    // (far longer than the test, in small steady pieces: the samples stay close to the largest, where the
+    // line runs along the graph's top)
+    testing_support::FakeReply slow = testing_support::FileReply(std::string(40000000, 'x'));
+    slow.bytesPerSecond = 400000;
+    backend.SetRoute("GET", "/api/games/32/download", slow);
     DownloadManager downloads(network.get(), &games);
     app.downloads = &downloads;
     downloads.AddTask(30, "North", network->BaseUrl() + "/api/games/30/download", "/api/games/30/manifest", libraryFolder, false,
@@ -2060,31 +2210,71 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
     while (downloads.GetState(30) != DownloadState::Failed && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     ASSERT_EQ(downloads.GetState(30), DownloadState::Failed);
-    ui.SetActiveSection(NavSection_Library);
+    downloads.AddTask(32, "Wind", network->BaseUrl() + "/api/games/32/download", "/api/games/32/manifest", libraryFolder, false,
+                      false, 0);
+    while (downloads.GetDownloadSpeedHistory(32).size() < 3 && std::chrono::steady_clock::now() < deadline)
+    {
+        downloads.Update();  // (what the frame does: the failed download makes way for the next)
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_GE(downloads.GetDownloadSpeedHistory(32).size(), 3u);
 
     struct Page
     {
         const char* what;
         int selectedIndex, ownedAppid;
     };
-    const Page pages[] = {{"installed", 0, -1}, {"failed", -1, 30}, {"not installed", -1, 31}};
+    const Page pages[] = {{"installed", 0, -1}, {"failed", -1, 30}, {"not installed", -1, 31}, {"downloading", -1, 32}};
+    const std::string settings = std::string("###") + kSettingsPopupId;
+    const std::vector<std::string> settingsParts = {"SettingsTitleBar", "left_pane", "right_pane"};
     for (const ImVec2 size : {ImVec2(640, 480), ImVec2(700, 520), ImVec2(800, 600), ImVec2(1024, 768)})
         for (const char* languageCode : {"en", "ru"})
+        {
+            const std::string where =
+                std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y)) + " " + languageCode;
+            harness.IO().DisplaySize = size;
+            language->SetLanguage(languageCode);
+            ui.SetActiveSection(NavSection_Library);
             for (const Page& page : pages)
             {
-                SCOPED_TRACE(std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y)) + " " +
-                             languageCode + " " + page.what);
-                harness.IO().DisplaySize = size;
-                language->SetLanguage(languageCode);
+                SCOPED_TRACE(where + " " + page.what);
                 ui.selection.selectedIndex = page.selectedIndex;
                 ui.selection.selectedRuzodAppid = page.ownedAppid;
                 ui.selection.libraryView = LibraryView::Game;
-                Frames(3);
+                FramesWithPictures();
                 ExpectNothingCutOrOverlapping("TitleBar");
                 ExpectNothingCutOrOverlapping("TopNavBar");
                 ExpectNothingCutOrOverlapping("RightPanel");
+                if (page.ownedAppid == 32)
+                    ExpectTextsClearOfTheSpeedGraph("RightPanel");
             }
+
+            SCOPED_TRACE(where);
+            ui.SetActiveSection(NavSection_Community);
+            Frames(3);
+            ExpectNothingCutOrOverlapping("CommunitySection");
+            for (int tab = 0; tab < 3; ++tab)
+            {
+                SCOPED_TRACE("settings tab " + std::to_string(tab));
+                ui.accountScreens.settingsTab = tab;
+                ui.dialogs.settingsRequested = tab == 0;
+                Frames(3);
+                ExpectDialogWhole(settings.c_str(), settingsParts);
+                // (and what lies further down the tab, once scrolled to)
+                ScrollTo("right_pane", FLT_MAX);
+                Frames(2);
+                SCOPED_TRACE("scrolled to the end");
+                ExpectNothingCutOrOverlapping("right_pane");
+                ScrollTo("right_pane", 0.0f);
+            }
+            // (the way a user closes it: its close button is in view)
+            ASSERT_TRUE(Click("\xC3\x97##settings_close"));
+            Frames(2);
+            EXPECT_FALSE(DialogShown(settings.c_str()));
+        }
     language->SetLanguage("en");
+    network->CancelTransfers();  // (the download ends at once)
+    downloads.Shutdown();
     app.downloads = nullptr;
 }
 

@@ -81,6 +81,32 @@ TEST(GradientThemes, TheCyclingThemeTurnsOnceEveryTenSeconds)
     EXPECT_EQ(later[3], at0[0]);
 }
 
+// A dialog keeps its designed size where the launcher window holds it with the margin on both sides, and
+// takes the room there is where it does not, axis by axis.
+TEST(DialogSize, TheDesignedSizeWhereItFitsElseTheRoomThereIs)
+{
+    struct Case
+    {
+        ImVec2 designed, window, expected;
+    };
+    const Case cases[] = {
+        {{750, 550}, {1024, 768}, {750, 550}},  // (the settings window at the launcher's first size)
+        {{750, 550}, {640, 480}, {608, 448}},   // (at the least size)
+        {{540, 380}, {640, 480}, {540, 380}},   // (fits the least size)
+        {{620, 700}, {640, 480}, {608, 448}},
+        {{750, 550}, {782, 582}, {750, 550}},   // (exactly the margin left)
+        {{750, 550}, {781, 581}, {749, 549}},
+        {{400, 0}, {640, 480}, {400, 0}},       // (0: the dialog fits its content)
+        {{750, 550}, {20, 20}, {0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        const ImVec2 size = DialogSizeWithin(c.designed, c.window);
+        EXPECT_EQ(size.x, c.expected.x) << c.designed.x << " in " << c.window.x;
+        EXPECT_EQ(size.y, c.expected.y) << c.designed.y << " in " << c.window.y;
+    }
+}
+
 TEST(TitleHue, MovesWithTheWindowAndHoldsWhileItIsStill)
 {
     struct Case
