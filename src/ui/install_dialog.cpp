@@ -135,7 +135,7 @@ void UIController::DrawInstallDialog(UIApp& app)
 {
     LibraryScreensState& state = library;
     InstallDialogState& dialog = state.installDialog;
-    PlaceDialog(ImVec2(540, 380), ImGuiCond_FirstUseEver);
+    PlaceDialog(ImVec2(540, 380), ImGuiCond_Appearing);
     LimitDialogSize(ImVec2(620, 300), ImVec2(1000, 420));
     if (!ImGui::BeginPopupModal(kInstallDialogId, nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse))
         return;

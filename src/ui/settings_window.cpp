@@ -265,8 +265,9 @@ void UIController::DrawSettingsWindow(UIApp& app)
         return;
     AccountScreensState& state = accountScreens;
     PumpArrivedSettings(app, state);
-    // (sized once, then the user's; in a smaller launcher window it opens, and stays, within the window)
-    PlaceDialog(kSettingsSize, ImGuiCond_FirstUseEver);
+    // (each opening at the designed size, or the room a smaller launcher window has: a size kept from an
+    // opening in a small window would leave it small in a large one)
+    PlaceDialog(kSettingsSize, ImGuiCond_Appearing);
     LimitDialogSize(kSettingsLeastSize, kSettingsMostSize);
     const std::string& title = app.Text("settings");
     if (!ImGui::BeginPopupModal(PopupTitle(title, kSettingsPopupId).c_str(), nullptr,

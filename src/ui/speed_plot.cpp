@@ -76,6 +76,25 @@ std::string SpeedTickLabel(double value)
     return text;
 }
 
+std::vector<SpeedTickLabelPlace> PlaceSpeedTickLabels(const std::vector<float>& tickYs, float top, float bottom, float labelHeight)
+{
+    for (std::size_t stride = 1; stride <= tickYs.size(); ++stride)
+    {
+        std::vector<SpeedTickLabelPlace> places;
+        bool clear = true;
+        for (std::size_t i = 0; i < tickYs.size() && clear; i += stride)
+        {
+            const float labelTop = std::max(top, std::min(tickYs[i] - labelHeight * 0.5f, bottom - labelHeight));
+            // (the ticks rise: each label must end above the one below it)
+            clear = places.empty() || labelTop + labelHeight <= places.back().top;
+            places.push_back({i, labelTop});
+        }
+        if (clear)
+            return places;
+    }
+    return {};
+}
+
 SpeedPlotLayout LayoutSpeedPlot(ImVec2 pos, ImVec2 size, const std::vector<float>& samples, float labelWidth,
                                 float unitHeight)
 {
@@ -140,15 +159,14 @@ void DrawSpeedPlot(ImDrawList* drawList, ImVec2 pos, ImVec2 size, const std::vec
     drawList->PathStroke(colors.line, ImDrawFlags_None, 2.0f);
     drawList->PopClipRect();
 
-    // Right-hand axis: tick marks and labels, the unit at the top.
-    const float fontHeight = ImGui::GetFontSize();
+    // Right-hand axis: tick marks, and the labels that have room.
+    std::vector<float> tickYs;
     for (double tick : layout.axis.ticks)
     {
-        const float y = ValueToPixelY(tick, limit, a.y, b.y);
-        drawList->AddLine(ImVec2(b.x - 4.0f, y), ImVec2(b.x, y), colors.axis);
-        const std::string label = SpeedTickLabel(tick);
-        const float labelY = std::max(a.y, std::min(y - fontHeight * 0.5f, b.y - fontHeight));
-        drawList->AddText(ImVec2(b.x + kLabelPadding, labelY), colors.axis, label.c_str());
+        tickYs.push_back(ValueToPixelY(tick, limit, a.y, b.y));
+        drawList->AddLine(ImVec2(b.x - 4.0f, tickYs.back()), ImVec2(b.x, tickYs.back()), colors.axis);
     }
+    for (const SpeedTickLabelPlace& place : PlaceSpeedTickLabels(tickYs, a.y, b.y, ImGui::GetFontSize()))
+        drawList->AddText(ImVec2(b.x + kLabelPadding, place.top), colors.axis, SpeedTickLabel(layout.axis.ticks[place.tick]).c_str());
     drawList->AddText(layout.unitPos, colors.axis, unitLabel.c_str());
 }

@@ -7,6 +7,7 @@
 
 #include "imgui.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,18 @@ float IndexToPixelX(int index, int count, float left, float right);
 
 // The tick label: the value with no decimals.
 std::string SpeedTickLabel(double value);
+
+// A tick's label, `top` its upper edge on screen.
+struct SpeedTickLabelPlace
+{
+    std::size_t tick = 0;  // index into the ticks
+    float top = 0.0f;
+};
+// Where the labels of the ticks at screen heights `tickYs` (bottom tick first) go on an axis drawn from
+// `top` to `bottom`: each `labelHeight` high, centred on its tick but kept within top..bottom. Every tick
+// is labelled where the labels do not overlap, else every second one from the bottom, or every third...
+// (the other ticks keep their marks), so a short graph's labels stay readable.
+std::vector<SpeedTickLabelPlace> PlaceSpeedTickLabels(const std::vector<float>& tickYs, float top, float bottom, float labelHeight);
 
 struct SpeedPlotColors
 {

@@ -103,6 +103,12 @@ void DrawUninstallsLeftForUpdate(const UIApp& app, AccountScreensState& state)
     ImGui::Dummy(ImVec2(0.0f, 10.0f));
 }
 
+// `text` cut with "..." to `room` pixels of the current font.
+std::string FitText(const std::string& text, float room)
+{
+    return FitWithEllipsis(text, room, 0, [](const std::string& cut) { return ImGui::CalcTextSize(cut.c_str()).x; });
+}
+
 // Starts the size walk of the rows' folders on a worker that keeps the job alive.
 std::shared_ptr<FolderSizeJob> StartSizeWalk(const std::vector<InstalledGameRow>& rows)
 {
@@ -368,16 +374,16 @@ void UIController::DrawInstalledGameCard(UIApp& app, InstalledGameRow& row, ImVe
     {
         draw->AddRectFilledMultiColor(box, ImVec2(box.x + boxWidth, box.y + boxHeight), IM_COL32(70, 75, 90, 255),
                                       IM_COL32(55, 60, 75, 255), IM_COL32(40, 45, 60, 255), IM_COL32(50, 55, 70, 255));
-        draw->AddText(ImVec2(box.x + 10.0f * scale, box.y + 10.0f * scale), FixedTextColorU32(app, FixedText::StorageCardNoImage), app.Text("no_image").c_str());
+        // (inside its box: the Russian words are wider than a small window's box)
+        draw->AddText(ImVec2(box.x + 10.0f * scale, box.y + 10.0f * scale), FixedTextColorU32(app, FixedText::StorageCardNoImage),
+                      FitText(app.Text("no_image"), boxWidth - 20.0f * scale).c_str());
     }
 
     const float textX = pos.x + 10.0f * scale + imageWidth + 15.0f * scale;
     const float textY = pos.y + 10.0f * scale;
     // (each line ends before the card's checkbox: a long title or date is cut with "...")
     const float textRoom = pos.x + scaled.x - 40.0f * scale - ImGui::GetStyle().ItemSpacing.x - textX;
-    const auto fit = [textRoom](const std::string& text) {
-        return FitWithEllipsis(text, textRoom, 0, [](const std::string& cut) { return ImGui::CalcTextSize(cut.c_str()).x; });
-    };
+    const auto fit = [textRoom](const std::string& text) { return FitText(text, textRoom); };
     draw->AddText(ImVec2(textX, textY), FixedTextColorU32(app, FixedText::StorageCardTitle), fit(row.title).c_str());
     // (the size is walked on a worker; until it is known the card says so)
     const std::string size =
@@ -499,7 +505,10 @@ void UIController::DrawStorageSettings(UIApp& app)
     const std::vector<std::string> items = DriveItemTexts(sources, app.Text("local_disk"), app.Text("free_space"),
                                                           [&](std::uint64_t bytes) { return FormatSize(bytes, units); });
     ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
-    if (ImGui::BeginCombo("##storage_drive_combo", items[static_cast<std::size_t>(state.storageLibraryIndex)].c_str()))
+    // (the preview ends before the combo's arrow with "...": the label and free space do not always fit)
+    const float previewRoom = ImGui::GetContentRegionAvail().x - ImGui::GetFrameHeight() - 2.0f * ImGui::GetStyle().FramePadding.x;
+    const std::string preview = FitText(items[static_cast<std::size_t>(state.storageLibraryIndex)], previewRoom);
+    if (ImGui::BeginCombo("##storage_drive_combo", preview.c_str()))
     {
         for (int i = 0; i < static_cast<int>(items.size()); ++i)
         {

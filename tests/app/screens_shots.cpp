@@ -85,6 +85,21 @@ void SelectCopyPage(AppCore& app, const fs::path& folder)
     ui.selection.libraryView = LibraryView::Game;
 }
 
+// The community section, then the settings window on each of its tabs (`shoot` takes the picture named
+// "community", "settings_general", "settings_colors", "settings_storage"); the window stays open.
+void ShootCommunityAndSettings(UIController& ui, const std::function<void(const char*)>& shoot)
+{
+    ui.SetActiveSection(NavSection_Community);
+    shoot("community");
+    const char* const tabs[] = {"settings_general", "settings_colors", "settings_storage"};
+    for (int tab = 0; tab < 3; ++tab)
+    {
+        ui.accountScreens.settingsTab = tab;
+        ui.dialogs.settingsRequested = true;
+        shoot(tabs[tab]);
+    }
+}
+
 constexpr WindowPoint kSecondCopyCard{840, 400};
 constexpr float kGridScrollNotches = 4.0f;
 constexpr WindowPoint kNotInstalledRow{150, 279};
@@ -561,8 +576,11 @@ TEST_F(LauncherScreensTest, AHoveredCardTheInstallDialogAndTheChangelogOnLightDa
     for (const Look& look : {Look{"light", 1, "en"}, Look{"dark", 0, "en"}, Look{"theme13", 13, "en"}})
     {
         SCOPED_TRACE(look.name);
+        // (each look from a clean start: the changelog the look before wrote would open over everything)
+        fs::remove(sandbox.Data("changelog.txt"));
         StartLauncher(look);
         UIController& ui = *app->GetUIController();
+        ASSERT_FALSE(ui.dialogs.changelogAvailable);
         ui.SetActiveSection(NavSection_Library);
         ui.selection = LibrarySelection{};
         Frames(3);
@@ -612,15 +630,23 @@ TEST_F(LauncherScreensTest, AProfileThatCannotLoadOnTheLightAndRainbowThemes)
 }
 
 // The window at its least size, a little over it and its first size, in both languages: the library with
-// an installed game's page, a game's page whose installation failed and one not installed, and the store
-// (screens_<w>x<h>_<language>_*.png).
+// an installed game's page, a game's page whose installation failed, one not installed and one
+// downloading (its speed graph over the header image), the store, the community section and the settings
+// window on each tab (screens_<w>x<h>_<language>_*.png).
 TEST_F(LauncherScreensTest, TheWindowAtItsLeastSizeAndAbove)
 {
+    const testing_support::DemoGame& downloading = catalogue.games[1];
+    // (a package far longer than the pictures take, in small steady pieces)
+    testing_support::FakeReply paced = testing_support::FileReply(std::string(40000000, 'x'));
+    paced.bytesPerSecond = 400000;
+    backend.SetRoute("GET", "/api/games/" + std::to_string(downloading.appid) + "/download", paced);
     for (const char* language : {"en", "ru"})
     {
         StartLauncher(Look{"dark", 0, language});
         UIController& ui = *app->GetUIController();
         FailInstallOnItsPage();
+        app->GetGameManager()->InstallGame(downloading.appid, downloading.title, "", false, false, 0);
+        FramesWhile([&] { return app->GetDownloadManager()->GetDownloadSpeedHistory(downloading.appid).size() < 4; }, 10s);
         for (const WindowPoint size : {WindowPoint{640, 480}, WindowPoint{700, 520}, WindowPoint{1024, 768}})
         {
             const std::string name = std::to_string(size.x) + "x" + std::to_string(size.y);
@@ -640,10 +666,16 @@ TEST_F(LauncherScreensTest, TheWindowAtItsLeastSizeAndAbove)
             Shoot(look, "failed_page");
             ui.selection.selectedRuzodAppid = 1003;
             Shoot(look, "not_installed_page");
+            ui.selection.selectedRuzodAppid = downloading.appid;
+            Shoot(look, "downloading_page");
             ui.SetActiveSection(NavSection_Ruzod);
             Shoot(look, "store");
+            ShootCommunityAndSettings(ui, [&](const char* what) { Shoot(look, what); });
+            ImGui::ClosePopupToLevel(0, true);
+            Frames(2);
         }
         StopLauncher();
+        fs::remove_all(sandbox.Launcher() / "norvolibary/downloading");
     }
 }
 
@@ -672,16 +704,7 @@ TEST_F(LauncherScreensTest, StoreProfileSettingsAndStorage)
         Shoot(look, "store");
         ui.SetActiveSection(NavSection_Profile);
         Shoot(look, "profile");
-        ui.SetActiveSection(NavSection_Community);
-        Shoot(look, "community");
-
-        const char* const tabs[] = {"settings_general", "settings_colors", "settings_storage"};
-        for (int tab = 0; tab < 3; ++tab)
-        {
-            ui.accountScreens.settingsTab = tab;
-            ui.dialogs.settingsRequested = true;
-            Shoot(look, tabs[tab]);
-        }
+        ShootCommunityAndSettings(ui, [&](const char* what) { Shoot(look, what); });
         StopLauncher();
     }
 }

@@ -533,6 +533,33 @@ TEST(SpeedGraph, UnitTicksAndScale)
     EXPECT_STREQ(kb.unit.label, "KB/s");
     EXPECT_EQ(kb.axis.ticks, (std::vector<double>{0, 50, 100}));
     EXPECT_EQ(kb.values, (std::vector<float>{50.0f, 100.0f}));
+    // The ticks' labels never overlap: all of them where there is room, else every second (or third) from
+    // the bottom, each kept on the axis.
+    struct LabelCase
+    {
+        const char* what;
+        std::vector<float> tickYs;  // bottom tick first, on an axis from 0 down to `bottom`
+        float bottom;
+        std::vector<std::size_t> labelled;
+        std::vector<float> tops;
+    };
+    const LabelCase labelCases[] = {
+        {"room for all", {200, 160, 120, 80, 40, 0}, 200, {0, 1, 2, 3, 4, 5}, {180, 150, 110, 70, 30, 0}},
+        {"a short graph", {100, 75, 50, 25, 0}, 100, {0, 2, 4}, {80, 40, 0}},
+        {"room for one", {30, 0}, 30, {0}, {10}},
+        {"no ticks", {}, 100, {}, {}},
+    };
+    for (const LabelCase& c : labelCases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::size_t> labelled;
+        std::vector<float> tops;
+        for (const SpeedTickLabelPlace& place : PlaceSpeedTickLabels(c.tickYs, 0.0f, c.bottom, 20.0f))
+            labelled.push_back(place.tick), tops.push_back(place.top);
+        EXPECT_EQ(labelled, c.labelled);
+        EXPECT_EQ(tops, c.tops);
+    }
+
     // The unit's label lies inside the graph and above its plot area, however short the graph (a header
     // image's height in the least window among them): the line never runs through it.
     for (const float height : {70.0f, 100.0f, 200.0f})
@@ -2070,9 +2097,9 @@ protected:
     }
 
     // In the launcher's child window `name`: nothing laid out beyond its right edge, every button inside
-    // it, every glyph inside it whole, and a glyph that touches a button lies wholly on it (its own label,
-    // not cut by its edge), never partly under it. (In a window that scrolls up and down, a text cut by its
-    // top or bottom edge is reached by scrolling.)
+    // it, every glyph inside it whole, no text over another, and a glyph that touches a button lies wholly
+    // on it (its own label, not cut by its edge), never partly under it. (In a window that scrolls up and
+    // down, a text cut by its top or bottom edge is reached by scrolling.)
     void ExpectNothingCutOrOverlapping(const std::string& name)
     {
         SCOPED_TRACE(name);
@@ -2103,7 +2130,21 @@ protected:
                 EXPECT_LE(item.Rect.Max.x, inside.Max.x + 0.5f) << item.Label << " cut at the right edge";
                 buttons.push_back(item);
             }
-        for (const DrawnGlyph& glyph : DrawnGlyphs(*window))
+        const std::vector<DrawnGlyph> glyphs = DrawnGlyphs(*window);
+        for (std::size_t i = 0; i < glyphs.size(); ++i)
+            for (std::size_t j = i + 1; j < glyphs.size(); ++j)
+            {
+                // (a glyph is two triangles, and two letters side by side may touch: those are no overlap)
+                if (glyphs[j].order - glyphs[i].order <= 3)
+                    continue;
+                ImRect overlap = glyphs[i].rect;
+                overlap.ClipWithFull(glyphs[j].rect);
+                const float least = std::min(glyphs[i].rect.GetArea(), glyphs[j].rect.GetArea());
+                if (overlap.GetWidth() > 2.0f && overlap.GetHeight() > 2.0f && overlap.GetArea() > 0.2f * least)
+                    ADD_FAILURE() << "glyphs at (" << glyphs[i].rect.Min.x << ", " << glyphs[i].rect.Min.y << ") and ("
+                                  << glyphs[j].rect.Min.x << ", " << glyphs[j].rect.Min.y << ") overlap";
+            }
+        for (const DrawnGlyph& glyph : glyphs)
         {
             const std::string where = "glyph at (" + std::to_string(glyph.rect.Min.x) + ", " + std::to_string(glyph.rect.Min.y) + ")";
             EXPECT_TRUE(inView(glyph.rect)) << where << " cut by the window's edge";
@@ -2126,14 +2167,17 @@ protected:
         }
     }
 
-    // The dialog `name` (a modal's name is its identifier) lies inside the launcher window, with the
+    // The dialog `name` (a modal's name is its identifier), opened at its `designed` size where the
+    // launcher window holds it, else at the room there is, lies inside the launcher window, with the
     // children `parts` of it each showing their whole texts.
-    void ExpectDialogWhole(const char* name, const std::vector<std::string>& parts)
+    void ExpectDialogWhole(const char* name, ImVec2 designed, const std::vector<std::string>& parts)
     {
         SCOPED_TRACE(name);
         const ImGuiWindow* dialog = DrawnWindow(name);
         ASSERT_NE(dialog, nullptr);
         const ImVec2 display = harness.IO().DisplaySize;
+        EXPECT_EQ(dialog->Size.x, DialogSizeWithin(designed, display).x);
+        EXPECT_EQ(dialog->Size.y, DialogSizeWithin(designed, display).y);
         EXPECT_GE(dialog->Pos.x, 0.0f);
         EXPECT_GE(dialog->Pos.y, 0.0f);
         EXPECT_LE(dialog->Pos.x + dialog->Size.x, display.x) << "runs out of the window at the right";
@@ -2259,7 +2303,7 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
                 ui.accountScreens.settingsTab = tab;
                 ui.dialogs.settingsRequested = tab == 0;
                 Frames(3);
-                ExpectDialogWhole(settings.c_str(), settingsParts);
+                ExpectDialogWhole(settings.c_str(), ImVec2(750, 550), settingsParts);
                 // (and what lies further down the tab, once scrolled to)
                 ScrollTo("right_pane", FLT_MAX);
                 Frames(2);
