@@ -834,10 +834,13 @@ protected:
         const testing_support::DemoCatalogue catalogue = testing_support::BuildDemoCatalogue(sandbox.root / "backend");
         testing_support::AddDemoRoutes(backend, catalogue);
         if (StartUpAnswersLast())
-            backend.SetRoute(testing_support::FakeRoute{
-                .path = "/api/launcher/version",
-                .reply = testing_support::JsonReply(R"({"url":"/pkg/launcher.zip","version":")" + catalogue.launcherVersion + "\"}"),
-                .held = true});
+        {
+            testing_support::FakeRoute version;
+            version.path = "/api/launcher/version";
+            version.reply = testing_support::JsonReply(R"({"url":"/pkg/launcher.zip","version":")" + catalogue.launcherVersion + "\"}");
+            version.held = true;
+            backend.SetRoute(version);
+        }
         backend.SetRoute("GET", "/api/games", testing_support::TextReply("<html>busy</html>", 503));
         for (const testing_support::DemoGame& game : catalogue.games)
             for (const testing_support::DemoImageSize& image : testing_support::kDemoImages)
@@ -901,8 +904,10 @@ TEST_P(AppCorePartialFailureTest, RequestsInAMinuteStayWithinTheBackOffs)
     for (const auto& [path, picture] : pictures)
         EXPECT_LE(picture.count, picture.firstBeforeCatalogue ? 5 : 4) << path;
     if (StartUpAnswersLast())
+    {
         EXPECT_TRUE(std::any_of(pictures.begin(), pictures.end(), [](const auto& picture) { return picture.second.count == 5; }))
             << "the returned back end was not asked again for what had failed";
+    }
     EXPECT_EQ(backend.RequestsTo("GET", "/api/games").size(), 1u);
     EXPECT_FALSE(app->IsOffline());
 }

@@ -14,18 +14,13 @@
 namespace fs = std::filesystem;
 using testing_support::ReadFile;
 using testing_support::ScopedUmask;
+using testing_support::ModeOf;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
 namespace {
 
 constexpr uid_t kNobody = 65534;
-
-unsigned ModeOf(const fs::path& path)
-{
-    struct stat st{};
-    return lstat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0u;
-}
 
 std::string NobodysName()
 {

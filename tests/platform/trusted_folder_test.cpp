@@ -12,18 +12,13 @@
 
 namespace fs = std::filesystem;
 using platform::FolderRefusal;
+using testing_support::ModeOf;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
 namespace {
 
 constexpr uid_t kNobody = 65534;
-
-unsigned ModeOf(const fs::path& path)
-{
-    struct stat st{};
-    return lstat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0u;
-}
 
 // A folder made with `mode` exactly (whatever the umask).
 void MakeFolder(const fs::path& path, unsigned mode)

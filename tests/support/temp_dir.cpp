@@ -98,6 +98,12 @@ std::vector<std::string> EntriesWritableByOthers(const std::filesystem::path& ro
     return WritableByOthers(root, true);
 }
 
+unsigned ModeOf(const std::filesystem::path& path)
+{
+    struct stat st{};
+    return lstat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0u;
+}
+
 ScopedUmask::ScopedUmask(mode_t mask)
     : m_former(umask(mask))
 {

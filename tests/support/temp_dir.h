@@ -35,6 +35,9 @@ std::vector<std::string> FoldersWritableByOthers(const std::filesystem::path& ro
 // The same for folders and files alike ("common/Game/game.sh 666").
 std::vector<std::string> EntriesWritableByOthers(const std::filesystem::path& root);
 
+// The permission bits of `path` itself (a symlink's own, not its target's); 0 when it cannot be read.
+unsigned ModeOf(const std::filesystem::path& path);
+
 // The process's umask is `mask` while this lives; the former one comes back after.
 class ScopedUmask
 {
