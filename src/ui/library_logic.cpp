@@ -453,6 +453,7 @@ const char* FolderRefusalKey(platform::FolderRefusal refusal)
     case platform::FolderRefusal::LinkToOtherUsersFolder: return "folder_refused_link_other_user";
     case platform::FolderRefusal::LinkToNonFolder: return "folder_refused_link_not_folder";
     case platform::FolderRefusal::DanglingLink: return "folder_refused_link_nowhere";
+    case platform::FolderRefusal::OpenToOthers: return "folder_refused_open_to_others";
     case platform::FolderRefusal::CannotCreate:
     case platform::FolderRefusal::CannotOpen:
     case platform::FolderRefusal::CannotMakePrivate:

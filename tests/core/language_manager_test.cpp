@@ -232,7 +232,7 @@ const char* const kScreenKeys[] = {
     "launch_elevation_declined", "launch_folder_missing", "launch_game_running", "launch_program_missing",
     "launch_program_outside", "launch_start_failed",
     // why a cloud save was not restored before a start: the cache folder refused, and why
-    "cloud_restore_refused", "folder_refused_link", "folder_refused_link_not_folder", "folder_refused_link_nowhere",
+    "cloud_restore_refused", "folder_refused_link", "folder_refused_link_not_folder", "folder_refused_link_nowhere", "folder_refused_open_to_others",
     "folder_refused_link_open_to_others", "folder_refused_link_other_user", "folder_refused_not_folder",
     "folder_refused_other_user", "folder_refused_unusable",
 };
