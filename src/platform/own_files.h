@@ -23,15 +23,17 @@ namespace platform {
 
 // Creates the folders of `relative` below `base` where they are missing (kInstalledModeBits less the
 // umask) and checks each one found: it must be a folder of this user, and a real folder of ours that
-// group or others may write loses those bits. A symlink found at a level is followed and checked on the
-// folder it leads to, once open: a folder of this user closed to group and others is used as that
-// level; one open to them, another user's, something else than a folder, or nothing is refused. `base`
-// itself is the caller's to trust (a library folder the user chose may belong to anyone) and must
-// exist. The walk goes one folder at a time, each opened below the one before. `relative` must not be
-// empty, absolute, or hold "..". The result's path is base / relative; its error says which folder was
-// refused and why (DescribeFolderProblem's words).
-FolderResult EnsureOwnFolders(const std::filesystem::path& base, const std::filesystem::path& relative);
-
+// others may write (OthersCanWrite) loses the write bits of group and others. A symlink found at a level
+// is resolved once to its real path, and every folder of that real path is checked from the root down
+// as CheckTrustedFolder checks a folder's way (this user's or root's, closed to others unless sticky);
+// its end must be a folder of this user closed to others, opened along that real path without following
+// any link. One open to others, another user's, one whose way another user can change, something else
+// than a folder, or nothing is refused; what a link leads to is never changed through it. `base` itself is
+// the caller's to trust (a library folder the user chose may belong to anyone) and must exist. The walk
+// goes one folder at a time, each opened below the one before. `relative` must not be empty, absolute, or
+// hold "..". The result's path is the real path of base / relative where a link was followed (base /
+// relative otherwise): the caller uses that path from then on. Its error says which folder was refused and
+// why (DescribeFolderProblem's words).
 // As EnsureOwnFolders, but the last folder of `relative` is made anew by this call: what stood at its
 // name before (a leftover of ours with all it holds, a symlink, a file) is removed first, and a folder
 // or a symlink that appears there meanwhile is refused. A folder of another user there is refused, not

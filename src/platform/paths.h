@@ -44,6 +44,7 @@ enum class FolderRefusal
     LinkToNonFolder,
     DanglingLink,
     OpenToOthers,      // group or others may write to it (and it has no sticky bit)
+    NotAFile,          // a file to be started or read is something else than a plain file
 };
 
 struct FolderProblem
@@ -55,6 +56,10 @@ struct FolderProblem
     // password database, or the user id where the database knows no name for it.
     std::string ownerName;
     std::string systemError; // the system's text for the failed call
+    // OpenToOthers: when only the group may write, the group's name (or its id where the group database
+    // knows no name for it); empty when others may write.
+    std::string groupName;
+    bool file = false;       // the refused name is a file (a game's program or manifest), not a folder
 };
 
 // A folder that had to be checked or created; `error` says why there is none. `problems` holds each

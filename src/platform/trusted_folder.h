@@ -19,18 +19,35 @@
 
 namespace platform {
 
-// Checks that no other user (root aside) can change `folder` or the folders above it: each of them, as
-// written and along the real path its symbolic links lead to, must belong to this user or root and must
-// not be writable by group or others unless it has the sticky bit; `folder` must be a folder (or a link to
-// one). A relative `folder` is taken from the working directory. (Inside a user namespace that maps only
-// some users, the overflow user it shows for all the others, root included, is taken for root.)
+// Checks that no other user (root aside) can change `folder` or the folders above it, and gives the path
+// to use from then on. `folder` (a relative one taken from the working directory) is resolved once to its
+// real path, every symbolic link on its way followed; each folder of that real path, from the root down,
+// must belong to this user or root and must not be writable by others (OthersCanWrite), unless it has the
+// sticky bit; its end must be a folder. (Inside a user namespace that maps only some users, the overflow
+// user it shows for all the others, root included, is taken for root.)
 // Then, below it, each folder of `ownBelow` (may be empty) that exists must be a folder of this user that
-// group and others cannot write, or a symbolic link of this user to such a folder (whose own way is
-// checked as `folder`'s); the first one that does not exist ends the check, for what is made there is
-// made below a folder checked so. `ownBelow` must not be absolute or hold "..".
-// Creates and changes nothing. The result's path is `folder` / `ownBelow`; a refusal names the first
-// folder refused in `error` and `problems` (OtherUser, OpenToOthers, NotAFolder or CannotOpen).
+// others cannot write, or a symbolic link of this user's, which is resolved to its real path and checked
+// as `folder` is, and whose end must be such a folder of this user; the first one that does not exist
+// ends the check, for what is made there is made below a folder checked so. `ownBelow` must not be
+// absolute or hold "..".
+// Creates and changes nothing. The result's path is the real path of `folder` / `ownBelow` (the part
+// that does not exist yet appended as written): the caller goes on with that path, never with the
+// written one, so no link on the way can be turned between the check and the use. A refusal names the
+// first folder refused in `error` and `problems` (OtherUser, OpenToOthers, NotAFolder or CannotOpen).
 FolderResult CheckTrustedFolder(const std::filesystem::path& folder, const std::filesystem::path& ownBelow = {});
+
+// Checks a file that will be started or read as this user's own (a game's program, its manifest): it is
+// resolved to its real path once, the folders of that real path are checked as CheckTrustedFolder checks
+// a folder's way, and the file itself must be a plain file of this user or root that others cannot write
+// (OthersCanWrite). The result's path is the file's real path, to be used from then on. A refusal's
+// problem has `file` set when it is the file that is refused (OtherUser, OpenToOthers or NotAFile).
+FolderResult CheckTrustedFile(const std::filesystem::path& file);
+
+// Whether a name of mode `mode` and group `group` can be written by anyone but its owner (and root):
+// others' write bit, or the group's where the group has a member other than this user. A group of this
+// user's alone -- the private group a Debian or Ubuntu account gets, with umask 002 -- is the user's own:
+// every account whose primary group it is, and every name on its member list, is this user.
+bool OthersCanWrite(unsigned mode, unsigned group);
 
 // The check refused a folder because another user owns it or others can write it (not because it is
 // missing, unreadable or not a folder).
@@ -41,11 +58,12 @@ bool IsTrustRefusal(const FolderResult& result);
 // checks above refuse them where it matters). The error says why a folder of ours kept its mode.
 FolderResult CloseOwnFolder(const std::filesystem::path& folder);
 
-// The failure reason of an installation or an update that a trust refusal stopped, for the screens:
-// "Folder open to other users: <path>" or "Folder of another user: <path>".
+// The failure reason of an installation, an update or a start that a trust refusal stopped, for the
+// screens: "Folder open to other users: <path>" or "Folder of another user: <path>" ("File ..." for a
+// refused file); a folder only its group can write names the group: "Folder open to group <name>: <path>".
 std::string UntrustedFolderReason(const FolderProblem& problem);
-// The refused folder (its path and refusal) of a reason made by UntrustedFolderReason; nothing for any
-// other text.
+// The refused folder or file (its path, refusal, `file` and `groupName`) of a reason made by
+// UntrustedFolderReason; nothing for any other text.
 std::optional<FolderProblem> ParseUntrustedFolderReason(std::string_view reason);
 
 } // namespace platform

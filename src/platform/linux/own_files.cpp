@@ -5,6 +5,7 @@
 #include "platform/own_files.h"
 
 #include "platform/temp_folder.h"
+#include "platform/trusted_folder.h"
 #include "platform/zip.h"
 
 #include <dirent.h>
@@ -96,7 +97,7 @@ std::optional<FolderProblem> TakeOpenedFolder(int& fd, const fs::path& path, boo
         if (throughLink)
             problem->refusal = FolderRefusal::LinkToOtherUsersFolder;
     }
-    else if ((st.st_mode & kOthersWrite) != 0)
+    else if (OthersCanWrite(st.st_mode, st.st_gid))
     {
         if (throughLink)
             problem = RefusedFolder(path, FolderRefusal::LinkToFolderOthersCanWrite);
@@ -111,33 +112,56 @@ std::optional<FolderProblem> TakeOpenedFolder(int& fd, const fs::path& path, boo
     return problem;
 }
 
-// Opens the folder the symlink `name` below `parentFd` leads to (TakeOpenedFolder checks it once open,
-// so whatever the link leads to by the time it is followed is what is checked).
-std::optional<FolderProblem> OpenLinkedFolder(int parentFd, const std::string& name, const fs::path& path, int& fd)
+// Opens the folder the symlink `name` below `parentFd` (at `path`) leads to. The link is resolved once to
+// its real path, every folder of that real path is checked from the root down (CheckTrustedFolder), and
+// the folder is opened by that real path with no link followed, then checked as ours by TakeOpenedFolder.
+// `path` becomes the real path, which the walk and its caller go on with.
+std::optional<FolderProblem> OpenLinkedFolder(int parentFd, const std::string& name, fs::path& path, int& fd)
 {
-    fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0)
-        return TakeOpenedFolder(fd, path, true);
-    const int error = errno;
-    if (error == ENOENT)
-        return RefusedFolder(path, FolderRefusal::DanglingLink);
-    if (error == ENOTDIR)
-        return RefusedFolder(path, FolderRefusal::LinkToNonFolder);
-    // (another user's folder closed to us: say whose it is rather than "permission denied")
+    fd = -1;
     struct stat st{};
-    if (error == EACCES && fstatat(parentFd, name.c_str(), &st, 0) == 0 && st.st_uid != geteuid())
+    if (fstatat(parentFd, name.c_str(), &st, 0) != 0)
     {
-        FolderProblem problem = OtherUsersFolder(path, st.st_uid);
-        problem.refusal = FolderRefusal::LinkToOtherUsersFolder;
+        const int error = errno;
+        if (error == ENOENT)
+            return RefusedFolder(path, FolderRefusal::DanglingLink);
+        if (error == ENOTDIR)
+            return RefusedFolder(path, FolderRefusal::LinkToNonFolder);
+        return RefusedFolder(path, FolderRefusal::CannotOpen, error);
+    }
+    if (!S_ISDIR(st.st_mode))
+        return RefusedFolder(path, FolderRefusal::LinkToNonFolder);
+    const FolderResult way = CheckTrustedFolder(path);
+    if (!way.Ok())
+    {
+        // (the folder it leads to is named as the link's: on the way there, the refused folder itself)
+        FolderProblem problem = way.problems.front();
+        fs::path real;
+        std::error_code ec;
+        real = fs::canonical(path, ec);
+        if (!ec && problem.path == real)
+        {
+            if (problem.refusal == FolderRefusal::OtherUser)
+                problem.refusal = FolderRefusal::LinkToOtherUsersFolder;
+            else if (problem.refusal == FolderRefusal::OpenToOthers)
+                problem.refusal = FolderRefusal::LinkToFolderOthersCanWrite;
+            problem.path = path;
+        }
         return problem;
     }
-    return RefusedFolder(path, FolderRefusal::CannotOpen, error);
+    fd = open(way.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return RefusedFolder(path, errno == ELOOP ? FolderRefusal::SymbolicLink : FolderRefusal::CannotOpen, errno);
+    if (std::optional<FolderProblem> problem = TakeOpenedFolder(fd, path, true))
+        return problem;
+    path = way.path;
+    return std::nullopt;
 }
 
 // Opens the folder `name` below `parentFd` (made when missing) and takes it when it is a real folder of
 // ours (TakeOpenedFolder), or a symlink to a folder of ours closed to others (OpenLinkedFolder). With
 // `fresh`, what stood at the name is removed first and the folder must be made by this call.
-std::optional<FolderProblem> OpenOwnFolder(int parentFd, const std::string& name, const fs::path& path, bool fresh, int& fd)
+std::optional<FolderProblem> OpenOwnFolder(int parentFd, const std::string& name, fs::path& path, bool fresh, int& fd)
 {
     fd = -1;
     struct stat st{};
@@ -219,7 +243,7 @@ int OpenOwnFileToAppend(const fs::path& path)
         return -1;
     struct stat st{};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1 ||
-        (st.st_mode & kOthersWrite) != 0 || fcntl(fd, F_SETFL, O_APPEND) != 0)
+        OthersCanWrite(st.st_mode, st.st_gid) || fcntl(fd, F_SETFL, O_APPEND) != 0)
     {
         close(fd);
         return -1;

@@ -3,12 +3,17 @@
 #include "platform/temp_folder.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
+#include <iterator>
+#include <mutex>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -18,8 +23,11 @@ namespace {
 
 constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
 
-constexpr std::string_view kOpenReasonPrefix = "Folder open to other users: ";
-constexpr std::string_view kOwnerReasonPrefix = "Folder of another user: ";
+// The reasons' words: "<Folder|File> open to other users: <path>", "<Folder|File> of another user: <path>",
+// "<Folder|File> open to group <name>: <path>".
+constexpr std::string_view kOpenReason = " open to other users: ";
+constexpr std::string_view kOwnerReason = " of another user: ";
+constexpr std::string_view kGroupReason = " open to group ";
 
 // Inside a user namespace that maps only some users (a sandbox, or the tests' private runtime folder), every
 // owner it leaves unmapped -- root among them, and so the system's own folders such as "/" -- shows as the
@@ -43,9 +51,64 @@ bool TrustedOwner(uid_t owner)
     return owner == geteuid() || owner == 0 || (unmapped && owner == *unmapped);
 }
 
-// One name on the way to a trusted folder, looked at without following it: it must belong to this user or
-// root (a link of another user's in a sticky folder could be swapped by them), and a folder must not be
-// writable by others unless it is sticky. A link is judged by where it leads, which the caller walks too.
+// Whether the accounts of group `group`, by their primary group and by the group's member list, are this
+// user alone. (Asked anew each time: a member added to the group later must count from then on.)
+bool GroupIsPrivate(gid_t group)
+{
+    static std::mutex databaseMutex;  // (the password database's walk keeps its place in the process)
+    std::lock_guard lock(databaseMutex);
+    const uid_t self = geteuid();
+    const std::string selfName = AccountName(self);
+    std::vector<char> buffer(16384);
+    struct group entry{};
+    struct group* found = nullptr;
+    while (getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 22))
+        buffer.resize(buffer.size() * 2);
+    if (found)
+        for (char** member = found->gr_mem; member && *member; ++member)
+            if (selfName.empty() || selfName != *member)
+                return false;
+    bool onlySelf = true;
+    bool selfsOwn = false;
+    setpwent();
+    while (const struct passwd* account = getpwent())
+    {
+        if (account->pw_gid != group)
+            continue;
+        if (account->pw_uid != self)
+            onlySelf = false;
+        else
+            selfsOwn = true;
+    }
+    endpwent();
+    // (a group no account has as its primary group and nobody is a member of is nobody's own: only the
+    // user's own group -- theirs by the password database -- counts, never an empty one by chance)
+    return onlySelf && (selfsOwn || (found && found->gr_mem && found->gr_mem[0]));
+}
+
+std::string GroupName(gid_t group)
+{
+    std::vector<char> buffer(16384);
+    struct group entry{};
+    struct group* found = nullptr;
+    while (getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 22))
+        buffer.resize(buffer.size() * 2);
+    return found && found->gr_name ? std::string(found->gr_name) : std::to_string(group);
+}
+
+// The refusal of a name others can write: a folder (or file) only its group can write names the group.
+FolderProblem OpenToOthers(const fs::path& path, const struct stat& st)
+{
+    FolderProblem problem = RefusedFolder(path, FolderRefusal::OpenToOthers);
+    if ((st.st_mode & S_IWOTH) == 0)
+        problem.groupName = GroupName(st.st_gid);
+    return problem;
+}
+
+// One folder of a real path, looked at without following it: it must belong to this user or root, must
+// not be writable by others unless it is sticky, and must be a folder. A link here means the path changed
+// since it was resolved (only this user or root could have done it, the folder above being checked):
+// refused, for the caller goes on with this path.
 std::optional<FolderProblem> CheckOnTheWay(const fs::path& path)
 {
     struct stat st{};
@@ -54,65 +117,70 @@ std::optional<FolderProblem> CheckOnTheWay(const fs::path& path)
     if (!TrustedOwner(st.st_uid))
         return OtherUsersFolder(path, st.st_uid);
     if (S_ISLNK(st.st_mode))
-        return std::nullopt;
+        return RefusedFolder(path, FolderRefusal::SymbolicLink);
     if (!S_ISDIR(st.st_mode))
         return RefusedFolder(path, FolderRefusal::NotAFolder);
-    if ((st.st_mode & kOthersWrite) != 0 && (st.st_mode & S_ISVTX) == 0)
-        return RefusedFolder(path, FolderRefusal::OpenToOthers);
+    if ((st.st_mode & S_ISVTX) == 0 && OthersCanWrite(st.st_mode, st.st_gid))
+        return OpenToOthers(path, st);
     return std::nullopt;
 }
 
-// `absolute` and every folder above it, from the root down.
-std::optional<FolderProblem> CheckWay(const fs::path& absolute)
+// Every folder of the real path `real`, from the root down; `real` itself included unless `withEnd` is
+// false (a file's folder is checked, the file on its own terms).
+std::optional<FolderProblem> CheckRealWay(const fs::path& real, bool withEnd = true)
 {
-    fs::path walked = absolute.root_path();
+    fs::path walked = real.root_path();
     if (std::optional<FolderProblem> problem = CheckOnTheWay(walked))
         return problem;
-    for (const fs::path& part : absolute.relative_path())
+    const fs::path relative = real.relative_path();
+    size_t count = static_cast<size_t>(std::distance(relative.begin(), relative.end()));
+    if (!withEnd && count > 0)
+        --count;
+    for (auto part = relative.begin(); count > 0; ++part, --count)
     {
-        if (part.empty() || part == ".")
-            continue;
-        walked /= part;
+        walked /= *part;
         if (std::optional<FolderProblem> problem = CheckOnTheWay(walked))
             return problem;
     }
     return std::nullopt;
 }
 
-// The way as written, then the real path its links lead to; the end must be a folder.
-std::optional<FolderProblem> CheckTrustedWay(const fs::path& folder)
+// Resolves `path` once to its real path, every link on the way followed; a refusal names `path` as written.
+std::optional<FolderProblem> Resolve(const fs::path& path, fs::path& real)
 {
     std::error_code ec;
-    const fs::path absolute = fs::absolute(folder, ec);
+    const fs::path absolute = fs::absolute(path, ec);
+    if (!ec)
+        real = fs::canonical(absolute, ec);
     if (ec)
-        return RefusedFolder(folder, FolderRefusal::CannotOpen, ec.value());
-    if (std::optional<FolderProblem> problem = CheckWay(absolute))
-        return problem;
-    const fs::path real = fs::canonical(absolute, ec);
-    if (ec)
-        return RefusedFolder(folder, FolderRefusal::CannotOpen, ec.value());
-    if (real != absolute)
-        if (std::optional<FolderProblem> problem = CheckWay(real))
-            return problem;
-    if (!fs::is_directory(real, ec))
-        return RefusedFolder(folder, FolderRefusal::NotAFolder);
+        return RefusedFolder(path, FolderRefusal::CannotOpen, ec.value());
     return std::nullopt;
 }
 
-// A folder of this user's own that group and others cannot write.
+// `folder` resolved to its real path, and every folder of that real path trusted; `real` is the path to
+// go on with.
+std::optional<FolderProblem> CheckTrustedWay(const fs::path& folder, fs::path& real)
+{
+    if (std::optional<FolderProblem> problem = Resolve(folder, real))
+        return problem;
+    return CheckRealWay(real);
+}
+
+// A folder of this user's own that others cannot write.
 std::optional<FolderProblem> CheckOwnFolder(const fs::path& path, const struct stat& st)
 {
     if (!S_ISDIR(st.st_mode))
         return RefusedFolder(path, FolderRefusal::NotAFolder);
     if (st.st_uid != geteuid())
         return OtherUsersFolder(path, st.st_uid);
-    if ((st.st_mode & kOthersWrite) != 0)
-        return RefusedFolder(path, FolderRefusal::OpenToOthers);
+    if (OthersCanWrite(st.st_mode, st.st_gid))
+        return OpenToOthers(path, st);
     return std::nullopt;
 }
 
-// One folder of `ownBelow`: missing (the walk ends), our own, or a link of ours to a trusted folder of ours.
-std::optional<FolderProblem> CheckOwnBelow(const fs::path& path, bool& missing)
+// One folder of `ownBelow`: missing (the walk ends), our own, or a link of ours to a folder of ours whose
+// real way is trusted. `path` becomes the real path to go on with.
+std::optional<FolderProblem> CheckOwnBelow(fs::path& path, bool& missing)
 {
     struct stat st{};
     if (lstat(path.c_str(), &st) != 0)
@@ -124,13 +192,15 @@ std::optional<FolderProblem> CheckOwnBelow(const fs::path& path, bool& missing)
         return CheckOwnFolder(path, st);
     if (st.st_uid != geteuid())
         return OtherUsersFolder(path, st.st_uid);
-    if (std::optional<FolderProblem> problem = CheckTrustedWay(path))
+    fs::path real;
+    if (std::optional<FolderProblem> problem = CheckTrustedWay(path, real))
         return problem;
-    std::error_code ec;
-    const fs::path real = fs::canonical(path, ec);
-    if (ec || stat(real.c_str(), &st) != 0)
-        return RefusedFolder(path, FolderRefusal::CannotOpen, ec ? ec.value() : errno);
-    return CheckOwnFolder(real, st);
+    if (lstat(real.c_str(), &st) != 0)
+        return RefusedFolder(path, FolderRefusal::CannotOpen, errno);
+    if (std::optional<FolderProblem> problem = CheckOwnFolder(real, st))
+        return problem;
+    path = real;
+    return std::nullopt;
 }
 
 FolderResult Refused(FolderProblem problem)
@@ -142,27 +212,61 @@ FolderResult Refused(FolderProblem problem)
 
 FolderResult CheckTrustedFolder(const fs::path& folder, const fs::path& ownBelow)
 {
-    if (std::optional<FolderProblem> problem = CheckTrustedWay(folder))
-        return Refused(std::move(*problem));
-    std::error_code ec;
-    fs::path walked = fs::absolute(folder, ec);  // (so that a refusal names the folder wherever it is read)
     if (ownBelow.is_absolute())
         return Refused(RefusedFolder(folder / ownBelow, FolderRefusal::NotAFolder));
     for (const fs::path& part : ownBelow)
         if (part == "..")
             return Refused(RefusedFolder(folder / ownBelow, FolderRefusal::NotAFolder));
+    fs::path walked;
+    if (std::optional<FolderProblem> problem = CheckTrustedWay(folder, walked))
+        return Refused(std::move(*problem));
+    bool missing = false;
     for (const fs::path& part : ownBelow)
     {
         if (part.empty() || part == ".")
             continue;
         walked /= part;
-        bool missing = false;
+        if (missing)
+            continue;  // (below a missing folder: what is made there is made below checked folders)
         if (std::optional<FolderProblem> problem = CheckOwnBelow(walked, missing))
             return Refused(std::move(*problem));
-        if (missing)
-            break;
     }
-    return {folder / ownBelow, {}};
+    return {walked, {}};
+}
+
+FolderResult CheckTrustedFile(const fs::path& file)
+{
+    fs::path real;
+    if (std::optional<FolderProblem> problem = Resolve(file, real))
+    {
+        problem->file = true;
+        return Refused(std::move(*problem));
+    }
+    if (std::optional<FolderProblem> problem = CheckRealWay(real, false))
+        return Refused(std::move(*problem));
+    struct stat st{};
+    std::optional<FolderProblem> problem;
+    if (lstat(real.c_str(), &st) != 0)
+        problem = RefusedFolder(real, FolderRefusal::CannotOpen, errno);
+    else if (!S_ISREG(st.st_mode))
+        problem = RefusedFolder(real, FolderRefusal::NotAFile);
+    else if (!TrustedOwner(st.st_uid))
+        problem = OtherUsersFolder(real, st.st_uid);
+    else if (OthersCanWrite(st.st_mode, st.st_gid))
+        problem = OpenToOthers(real, st);
+    if (problem)
+    {
+        problem->file = true;
+        return Refused(std::move(*problem));
+    }
+    return {real, {}};
+}
+
+bool OthersCanWrite(unsigned mode, unsigned group)
+{
+    if ((mode & S_IWOTH) != 0)
+        return true;
+    return (mode & S_IWGRP) != 0 && !GroupIsPrivate(static_cast<gid_t>(group));
 }
 
 bool IsTrustRefusal(const FolderResult& result)
@@ -181,7 +285,7 @@ FolderResult CloseOwnFolder(const fs::path& folder)
         return {folder, {}};
     FolderResult result{folder, {}};
     struct stat st{};
-    if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & kOthersWrite) != 0 &&
+    if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && OthersCanWrite(st.st_mode, st.st_gid) &&
         fchmod(fd, st.st_mode & 07777 & ~kOthersWrite) != 0)
         result = RefusedFolderResult(RefusedFolder(folder, FolderRefusal::CannotMakePrivate, errno));
     close(fd);
@@ -190,16 +294,41 @@ FolderResult CloseOwnFolder(const fs::path& folder)
 
 std::string UntrustedFolderReason(const FolderProblem& problem)
 {
-    const std::string_view prefix = problem.refusal == FolderRefusal::OtherUser ? kOwnerReasonPrefix : kOpenReasonPrefix;
-    return std::string(prefix) + problem.path.string();
+    const std::string kind = problem.file ? "File" : "Folder";
+    if (problem.refusal == FolderRefusal::OtherUser)
+        return kind + std::string(kOwnerReason) + problem.path.string();
+    if (!problem.groupName.empty())
+        return kind + std::string(kGroupReason) + problem.groupName + ": " + problem.path.string();
+    return kind + std::string(kOpenReason) + problem.path.string();
 }
 
 std::optional<FolderProblem> ParseUntrustedFolderReason(std::string_view reason)
 {
-    for (const auto& [prefix, refusal] : {std::pair{kOpenReasonPrefix, FolderRefusal::OpenToOthers},
-                                          std::pair{kOwnerReasonPrefix, FolderRefusal::OtherUser}})
-        if (reason.starts_with(prefix) && reason.size() > prefix.size())
-            return RefusedFolder(fs::path(std::string(reason.substr(prefix.size()))), refusal);
+    for (const std::string_view kind : {std::string_view("Folder"), std::string_view("File")})
+    {
+        if (!reason.starts_with(kind))
+            continue;
+        const std::string_view rest = reason.substr(kind.size());
+        std::optional<FolderProblem> problem;
+        for (const auto& [words, refusal] : {std::pair{kOpenReason, FolderRefusal::OpenToOthers},
+                                             std::pair{kOwnerReason, FolderRefusal::OtherUser}})
+            if (rest.starts_with(words) && rest.size() > words.size())
+                problem = RefusedFolder(fs::path(std::string(rest.substr(words.size()))), refusal);
+        if (rest.starts_with(kGroupReason))
+        {
+            // (a group's name holds no ':', so the first ": " ends it)
+            const std::string_view named = rest.substr(kGroupReason.size());
+            const size_t end = named.find(": ");
+            if (end != std::string_view::npos && end > 0 && named.size() > end + 2)
+            {
+                problem = RefusedFolder(fs::path(std::string(named.substr(end + 2))), FolderRefusal::OpenToOthers);
+                problem->groupName = std::string(named.substr(0, end));
+            }
+        }
+        if (problem)
+            problem->file = kind == "File";
+        return problem;
+    }
     return std::nullopt;
 }
 
