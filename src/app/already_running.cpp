@@ -45,8 +45,13 @@ std::string RefusalSentence(const platform::FolderProblem& problem, bool russian
     case platform::FolderRefusal::DanglingLink:
         return russian ? path + " — символическая ссылка, которая никуда не ведёт." : path + " is a symbolic link that leads nowhere.";
     case platform::FolderRefusal::OpenToOthers:
+        if (!problem.groupName.empty())
+            return russian ? "В папку " + path + " могут записывать члены группы " + problem.groupName + "."
+                           : "The members of group " + problem.groupName + " can write to " + path + ".";
         return russian ? "В папку " + path + " могут записывать другие пользователи."
                        : "Other users can write to " + path + ".";
+    case platform::FolderRefusal::NotAFile:
+        return russian ? path + " — не обычный файл." : path + " is not a plain file.";
     }
     return path + ".";
 }

@@ -66,12 +66,15 @@ fs::path WithoutTrailingSeparator(const fs::path& folder)
     return normal;
 }
 
-// The staging folder and the "downloading" folder above it go when nothing is left in them.
+// The staging folder and the "downloading" folder above it go when nothing is left in them. (A
+// "downloading" the user linked elsewhere is reached by its real path, under another name: that folder
+// stays, or the link would lead nowhere.)
 void RemoveEmptyStaging(const fs::path& downloadDir)
 {
     std::error_code ignored;
     fs::remove(downloadDir, ignored);
-    fs::remove(downloadDir.parent_path(), ignored);
+    if (downloadDir.parent_path().filename() == kStagingFolderName)
+        fs::remove(downloadDir.parent_path(), ignored);
 }
 
 } // namespace
@@ -493,23 +496,33 @@ void DownloadManager::Install(DownloadTask& task)
         Fail(task, "No library folder selected");
         return;
     }
-    const fs::path library = InstallFoldersOf(target, isDlc).library;
+    const InstallFolders folders = InstallFoldersOf(target, isDlc);
     std::error_code ec;
-    platform::CreateFolders(library, ec);
+    platform::CreateFolders(folders.library, ec);
     // Whoever else may change the library, a folder above it, or the folder the files go into could put
     // their own program in place of the game: such a place is refused before anything is fetched, and
-    // nothing in it is touched.
-    if (RefuseUntrustedFolder(task, CheckInstallFolders(target, isDlc)))
+    // nothing in it is touched. The library is resolved to its real path once, and everything below goes
+    // by that path: a link on the way turned meanwhile cannot lead the files elsewhere.
+    const platform::FolderResult libraryChecked = platform::CheckTrustedFolder(folders.library);
+    if (RefuseUntrustedFolder(task, libraryChecked))
         return;
+    if (!libraryChecked.Ok())
+    {
+        Fail(task, "Cannot create download folder", "Cannot create download folder for game " + id + ": " + libraryChecked.error);
+        return;
+    }
+    if (RefuseUntrustedFolder(task, platform::CheckTrustedFolder(libraryChecked.path, folders.below)))
+        return;
+    const fs::path library = libraryChecked.path;
     // The staging folder lasts from one attempt to the next (a download is resumed), so it must be ours
     // alone: what another user could change would be installed as the game.
-    task.downloadDir = library / kStagingFolderName / id;
     const platform::FolderResult staging = platform::EnsureOwnFolders(library, fs::path(kStagingFolderName) / id);
     if (!staging.Ok())
     {
         Fail(task, "Cannot create download folder", "Cannot create download folder for game " + id + ": " + staging.error);
         return;
     }
+    task.downloadDir = staging.path;
     const fs::path package = task.downloadDir / kPackageFileName;
 
     // Download (resumed from what an earlier attempt left).
@@ -547,39 +560,39 @@ void DownloadManager::Install(DownloadTask& task)
         return;
     }
 
-    if (isDlc)
+    task.manifestPath = library / ManifestFileName(appid);
+    // ("common" is made by us where missing, so that in a library others may add names to (a sticky one)
+    // nobody else's can appear there between the check below and the move)
+    if (!isDlc)
+        platform::CreateFolders(library / "common", ec);
+    // The game's folder is known now: one of another user's, or open to others, is refused as it stands.
+    // The files go to its real path.
+    const fs::path below = isDlc ? folders.below : fs::path("common") / manifest.apppath;
+    const platform::FolderResult installFolder = platform::CheckTrustedFolder(library, below);
+    if (RefuseUntrustedFolder(task, installFolder))
+        return;
+    if (!installFolder.Ok())
     {
-        task.installPath = task.targetFolder;
-        task.manifestPath = library / ManifestFileName(appid);
+        Fail(task, "Cannot create game folder", "Cannot use the game folder of game " + id + ": " + installFolder.error);
+        return;
+    }
+    task.installPath = installFolder.path;
+    if (isDlc)
         LogMessage(LogLevel::Debug, "DLC: installPath='%s', manifestDest='%s'", task.installPath.c_str(),
                    task.manifestPath.c_str());
-    }
-    else
-    {
-        task.installPath = library / "common" / manifest.apppath;
-        task.manifestPath = library / ManifestFileName(appid);
-        // ("common" is made by us where missing, so that in a library others may add names to (a sticky
-        // one) nobody else's can appear there between the check below and the move)
-        platform::CreateFolders(library / "common", ec);
-    }
-    // The game's folder is known now: one of another user's, or open to others, is refused as it stands.
-    const fs::path below = isDlc ? InstallFoldersOf(target, true).below : fs::path("common") / manifest.apppath;
-    if (RefuseUntrustedFolder(task, platform::CheckTrustedFolder(library, below)))
-        return;
 
     // Unpacking goes into the staging folder (on the library's file system), so a failure leaves nothing
     // of the new game in the library.
     task.state.store(DownloadState::Installing);
     // (made anew: what an interrupted attempt left goes, its temporary files included; a new game's folder
     // is this one, renamed into place)
-    const fs::path extractDir = task.downloadDir / kExtractFolderName;
-    const platform::FolderResult extractFolder =
-        platform::MakeFreshFolder(library, fs::path(kStagingFolderName) / id / kExtractFolderName);
+    const platform::FolderResult extractFolder = platform::MakeFreshFolder(task.downloadDir, kExtractFolderName);
     if (!extractFolder.Ok())
     {
         Fail(task, "Cannot create game folder", "Cannot create game folder for game " + id + ": " + extractFolder.error);
         return;
     }
+    const fs::path extractDir = extractFolder.path;
     StartExtractSampling(task, Clock::now());
     const UnzipProgress extractProgress = [&task](std::uint64_t done, std::uint64_t) {
         RecordExtractProgress(task, done, Clock::now());
@@ -613,7 +626,7 @@ void DownloadManager::Install(DownloadTask& task)
         return;
     }
 
-    if (!CommitInstall(task, library, manifestText, version))
+    if (!CommitInstall(task, folders.library, manifestText, version))
         return;
 
     fs::remove_all(task.downloadDir, ec);
@@ -637,7 +650,7 @@ bool DownloadManager::CommitInstall(DownloadTask& task, const fs::path& library,
     // scan ignores the game folder and the stale version record.
     // (the game's copies in other library folders keep their own versions, and their offers)
     m_gameManager->Updates().SaveVersion(task.appid, version, library.string());
-    const platform::FileWriteResult flushed = platform::FlushFileSystem(library);
+    const platform::FileWriteResult flushed = platform::FlushFileSystem(task.manifestPath.parent_path());
     if (!flushed.ok)
         LogMessage(LogLevel::Warn, "RunTask: %s", flushed.error.c_str());
     const platform::FileWriteResult written = platform::WriteFileAtomically(task.manifestPath, manifestText);
@@ -657,12 +670,13 @@ void DownloadManager::CleanUpStaging(const std::vector<fs::path>& libraries)
     {
         // (what lies where others could have put it is not ours to remove)
         const platform::FolderResult trusted = platform::CheckTrustedFolder(library, kStagingFolderName);
-        if (platform::IsTrustRefusal(trusted))
+        if (!trusted.Ok())
         {
-            LogMessage(LogLevel::Warn, "CleanUpStaging: leaving %s as it is: %s", library.c_str(), trusted.error.c_str());
+            if (platform::IsTrustRefusal(trusted))
+                LogMessage(LogLevel::Warn, "CleanUpStaging: leaving %s as it is: %s", library.c_str(), trusted.error.c_str());
             continue;
         }
-        const fs::path staging = library / kStagingFolderName;
+        const fs::path staging = trusted.path;  // (its real path, checked: a link turned meanwhile is not followed)
         std::error_code ec;
         for (auto it = fs::directory_iterator(staging, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
         {

@@ -233,24 +233,27 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& libraryFolder, c
     // (its file system) first; only then are the game's files replaced, so a refused or damaged entry
     // leaves the old version untouched.
     const std::string library = gameFolder.substr(0, gameFolder.size() - ("/common/" + target.apppath).size());
-    // (asked again: the manifest read now may name another folder than the one checked before the download)
-    if (RefuseUntrustedCopy(appid, library, target.apppath))
+    // (asked again: the manifest read now may name another folder than the one checked before the download;
+    // from here on the library and the game's folder go by the real paths this check resolved)
+    CopyFolders real;
+    if (RefuseUntrustedCopy(appid, library, target.apppath, &real))
         return;
     const fs::path stagingName = fs::path("downloading") / (std::to_string(appid) + "-update");
-    const fs::path staging = fs::path(library) / stagingName;
-    const fs::path extracted = staging / "extract";
     // (made anew by us: one found there, another user's above all, could have its files swapped before
     // they replace the game's)
-    const platform::FolderResult stagingFolder = platform::MakeFreshFolder(library, stagingName);
+    const platform::FolderResult stagingFolder = platform::MakeFreshFolder(real.library, stagingName);
     if (!stagingFolder.Ok())
         LogMessage(LogLevel::Error, "PerformUpdate: %s", stagingFolder.error.c_str());
+    const fs::path staging = stagingFolder.Ok() ? stagingFolder.path : real.library / stagingName;
+    const fs::path extracted = staging / "extract";
     const bool unpacked = stagingFolder.Ok() && UnzipArchive(updateZip.string(), extracted.string());
-    const platform::ZipExtractResult moved = unpacked ? platform::MoveTreeInto(extracted, gameFolder) : platform::ZipExtractResult{};
+    const platform::ZipExtractResult moved = unpacked ? platform::MoveTreeInto(extracted, real.gameFolder) : platform::ZipExtractResult{};
     for (const std::string& skipped : moved.skipped)
         LogMessage(LogLevel::Warn, "PerformUpdate: not written through a symlink in the game folder: %s", skipped.c_str());
     if (stagingFolder.Ok())
         RemoveFolder(staging);
-    fs::remove(staging.parent_path(), ec); // (the "downloading" folder goes when nothing else is in it)
+    if (staging.parent_path().filename() == "downloading")
+        fs::remove(staging.parent_path(), ec); // (the "downloading" folder goes when nothing else is in it)
     if (!unpacked || !moved.ok)
     {
         // (the package goes too: a broken one must not be resumed next time)
@@ -280,17 +283,31 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& libraryFolder, c
         m_updated(appid);
 }
 
-bool GameUpdateJob::RefuseUntrustedCopy(int appid, const std::string& library, const std::string& apppath)
+bool GameUpdateJob::RefuseUntrustedCopy(int appid, const std::string& library, const std::string& apppath, CopyFolders* real)
 {
     if (library.empty())
         return false;
+    const platform::FolderResult libraryChecked = platform::CheckTrustedFolder(library);
     const platform::FolderResult checked =
-        platform::CheckTrustedFolder(library, apppath.empty() ? fs::path("common") : fs::path("common") / apppath);
-    if (!platform::IsTrustRefusal(checked))
+        libraryChecked.Ok()
+            ? platform::CheckTrustedFolder(libraryChecked.path, apppath.empty() ? fs::path("common") : fs::path("common") / apppath)
+            : libraryChecked;
+    if (platform::IsTrustRefusal(checked))
+    {
+        SetUpdateError(platform::UntrustedFolderReason(checked.problems.front()));
+        LogMessage(LogLevel::Error, "PerformUpdate: update of game %d refused: %s", appid, checked.error.c_str());
+        return true;
+    }
+    if (!real)
         return false;
-    SetUpdateError(platform::UntrustedFolderReason(checked.problems.front()));
-    LogMessage(LogLevel::Error, "PerformUpdate: update of game %d refused: %s", appid, checked.error.c_str());
-    return true;
+    if (!checked.Ok())
+    {
+        SetUpdateError("Game folder not found");
+        LogMessage(LogLevel::Error, "PerformUpdate: the folders of game %d cannot be used: %s", appid, checked.error.c_str());
+        return true;
+    }
+    *real = {libraryChecked.path, checked.path};
+    return false;
 }
 
 //-----------------------------------------------------------------------------------------------------------

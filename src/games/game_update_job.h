@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -171,10 +172,17 @@ private:
     void PerformUpdate(int appid, const std::string& libraryFolder, const std::string& downloadPath,
                        const std::string& newVersion);
     void SetUpdateError(const std::string& text);
+    // The real paths of a copy's library and game folder, which the files go by once they are checked.
+    struct CopyFolders
+    {
+        std::filesystem::path library;
+        std::filesystem::path gameFolder;
+    };
     // Sets the failure, naming the refused folder, when another user could change the library of a copy
     // (or a folder above it), its "common" or the game's folder "common/<apppath>" (only "common" while
-    // `apppath` is empty); true when it did. Nothing for an empty `library`.
-    bool RefuseUntrustedCopy(int appid, const std::string& library, const std::string& apppath);
+    // `apppath` is empty); true when it did. Nothing for an empty `library`. With `real`, the folders must
+    // also be usable, and their real paths are put there (a failure otherwise).
+    bool RefuseUntrustedCopy(int appid, const std::string& library, const std::string& apppath, CopyFolders* real = nullptr);
     // The job's end: a failure text it left becomes the copy's failure.
     void KeepFailure(const CopyKey& copy);
     std::string UpdateTempRoot() const;

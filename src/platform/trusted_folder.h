@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -48,6 +49,16 @@ FolderResult CheckTrustedFile(const std::filesystem::path& file);
 // user's alone -- the private group a Debian or Ubuntu account gets, with umask 002 -- is the user's own:
 // every account whose primary group it is, and every name on its member list, is this user.
 bool OthersCanWrite(unsigned mode, unsigned group);
+
+// The accounts of a group, as the account databases list them.
+struct GroupAccounts
+{
+    std::vector<std::string> members;  // the group's member list, by name
+    std::vector<unsigned> primaryOf;   // the user ids of the accounts whose primary group it is
+};
+// Whether those accounts are the user `uid` (named `userName`) alone, so that the group's write is the
+// user's own: at least one of them, and none else. (A group nobody is in is nobody's own.)
+bool GroupIsOnlyUser(const GroupAccounts& group, unsigned uid, const std::string& userName);
 
 // The check refused a folder because another user owns it or others can write it (not because it is
 // missing, unreadable or not a folder).

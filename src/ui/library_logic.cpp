@@ -457,7 +457,8 @@ const char* FolderRefusalKey(platform::FolderRefusal refusal)
     case platform::FolderRefusal::CannotCreate:
     case platform::FolderRefusal::CannotOpen:
     case platform::FolderRefusal::CannotMakePrivate:
-    case platform::FolderRefusal::NoHomeFolder: return "folder_refused_unusable";
+    case platform::FolderRefusal::NoHomeFolder:
+    case platform::FolderRefusal::NotAFile: return "folder_refused_unusable";
     }
     return "folder_refused_unusable";
 }

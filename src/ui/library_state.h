@@ -121,6 +121,9 @@ struct LibraryScreensState
 
     // ---- Install dialog
     InstallDialogState installDialog;
+    // Settings' storage tab asks the same of the library it shows: one added (or listed) where an
+    // installation would be refused says so at once, not only at the install.
+    InstallTargetCheck storageLibraryCheck;
     int installLibraryIndex = 0;
     std::vector<std::string> installLibraryPaths;
     DriveJob installDrives;

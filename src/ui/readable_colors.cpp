@@ -114,6 +114,7 @@ const FixedTextStyle kFixedTexts[static_cast<int>(FixedText::Count)] = {
     {FixedText::ProfileError, "profile: load failed", kRed, kPanel},
     {FixedText::ProfileAvatarError, "profile: avatar dialog or upload failed", kRed, TextGround{TextWindow::Launcher, 2}},
     {FixedText::StorageFolderDialogFailed, "storage: folder dialog failed", kRed, kSettingsPane},
+    {FixedText::StorageFolderRefused, "storage: refused library folder", kRed, kSettingsPane},
     {FixedText::StorageCardTitle, "storage card: title", Rgb8(255, 255, 255), On(kSettingsPane, Rgb8(30, 30, 40))},
     {FixedText::StorageCardDetail, "storage card: size and last played", Rgb8(200, 200, 200, 200),
      On(kSettingsPane, Rgb8(30, 30, 40))},

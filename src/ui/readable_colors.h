@@ -89,6 +89,7 @@ enum class FixedText
     ProfileError,
     ProfileAvatarError,
     StorageFolderDialogFailed,  // the settings' storage tab
+    StorageFolderRefused,
     StorageCardTitle,
     StorageCardDetail,
     StorageCardNoImage,

@@ -305,8 +305,15 @@ std::string UntrustedFolderText(const UIApp& app, const platform::FolderProblem&
     const std::string path = problem.path.string();
     if (problem.refusal == platform::FolderRefusal::OtherUser)
         return app.Text("untrusted_folder_owner") + " " + path + ". " + app.Text("untrusted_folder_owner_advice");
-    return app.Text("untrusted_folder_open") + " " + path + ". " + app.Text("untrusted_folder_open_advice") +
-           " chmod go-w " + ShellWord(path);
+    // (a folder only its group can write is refused for the group's other members: the words name it)
+    std::string open = app.Text("untrusted_folder_open");
+    if (!problem.groupName.empty())
+    {
+        open = app.Text("untrusted_folder_group");
+        if (const size_t at = open.find("{group}"); at != std::string::npos)
+            open.replace(at, 7, "\"" + problem.groupName + "\"");
+    }
+    return open + " " + path + ". " + app.Text("untrusted_folder_open_advice") + " chmod go-w " + ShellWord(path);
 }
 
 std::string FailureReasonText(const UIApp& app, const std::string& reason)

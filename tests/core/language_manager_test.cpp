@@ -226,6 +226,7 @@ const char* const kScreenKeys[] = {
     "failure_download", "failure_extraction", "failure_manifest_download", "failure_manifest_invalid", "failure_no_library", "failure_download_folder", "failure_game_folder", "failure_write_manifest", "failure_installation", "failure_dlc_target", "failure_update", "failure_temp_folder", "failure_game_not_found", "failure_game_folder_missing", "failure_version_file",
     "desktop_shortcut_failed",
     "untrusted_folder_open", "untrusted_folder_open_advice", "untrusted_folder_owner", "untrusted_folder_owner_advice",
+    "untrusted_folder_group",
     // why a copy is not uninstalled while it updates
     "uninstall_skipped_updating", "uninstall_waits_update",
     // why a start of a game was refused

@@ -746,6 +746,109 @@ TEST_F(DownloadManagerTest, AnInstallWhereOthersCouldChangeAFolderIsRefusedBefor
     EXPECT_EQ(ReadFile(open / "downloading/1003/extract/theirs.sh"), "theirs");
 }
 
+// A library, its "common" or its "downloading" reached through links is resolved to its real path once,
+// checked there from the root down, and used by that path alone: a link to a link that ends in a folder
+// of ours goes into that folder; one whose real way passes through a folder others can write, or another
+// user's, is refused before anything is written there.
+TEST_F(DownloadManagerTest, FoldersReachedThroughLinksAreCheckedAndUsedByTheirRealPath)
+{
+    struct Case
+    {
+        const char* name;
+        const char* linked;           // below the library: what is a link ("" for the library itself)
+        const char* way;              // below temp: the folder the second link leads into
+        unsigned wayMode;
+        const char* refusal = nullptr;  // the failure; null: installed
+        bool anotherUsers = false;
+    };
+    const Case cases[] = {
+        {"the library, into a folder of ours", "", "ours", 0755},
+        {"the library, into a folder others can write", "", "open", 0777, "Folder open to other users: "},
+        {"the library, into another user's folder", "", "theirs", 0755, "Folder of another user: ", true},
+        {"common, into a folder of ours", "common", "ours", 0755},
+        {"common, into a folder others can write", "common", "open", 0777, "Folder open to other users: "},
+        {"common, into another user's folder", "common", "theirs", 0755, "Folder of another user: ", true},
+        {"downloading, into a folder others can write", "downloading", "open", 0777, "Cannot create download folder"},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.anotherUsers && geteuid() != 0)
+            continue;  // (needs root to hand a folder to another user)
+        const fs::path root = temp / ("linked-" + std::to_string(index++));
+        const fs::path way = root / c.way;
+        const fs::path real = way / "real";
+        fs::create_directories(real / (*c.linked ? "" : "common"));
+        ASSERT_EQ(chmod(real.c_str(), 0755), 0);
+        ASSERT_EQ(chmod(way.c_str(), c.wayMode), 0);
+        if (c.anotherUsers)
+        {
+            ASSERT_EQ(chown(way.c_str(), 65534, 65534), 0);
+        }
+        fs::create_directory_symlink(real, root / "hop");
+        fs::path lib = root / "lib";
+        if (*c.linked)
+        {
+            fs::create_directories(lib);
+            fs::create_directory_symlink(root / "hop", lib / c.linked);
+        }
+        else
+            fs::create_directory_symlink(root / "hop", lib);
+        const size_t requestsBefore = demo.backend.RequestsTo("GET", GamePath(kLighthouse) + "/download").size();
+
+        Install(kLighthouse, lib.string());
+        if (!c.refusal)
+        {
+            ASSERT_EQ(Finish(kLighthouse), DownloadState::Completed) << downloads->GetError(kLighthouse);
+            const fs::path game = *c.linked ? real / "LighthouseMystery" : real / "common/LighthouseMystery";
+            EXPECT_TRUE(fs::is_directory(game));
+            EXPECT_TRUE(fs::exists(lib / "appmanifest_1003.acf"));
+            EXPECT_EQ(fs::is_symlink(*c.linked ? lib / c.linked : lib), true);  // (the links stay as they were)
+            downloads->Update();
+            continue;
+        }
+        ASSERT_EQ(Finish(kLighthouse), DownloadState::Failed);
+        const std::string error = downloads->GetError(kLighthouse);
+        EXPECT_TRUE(error.starts_with(c.refusal)) << error;
+        if (std::string_view(c.refusal).starts_with("Folder"))
+        {
+            EXPECT_EQ(error, c.refusal + fs::canonical(way).string());
+            EXPECT_EQ(demo.backend.RequestsTo("GET", GamePath(kLighthouse) + "/download").size(), requestsBefore);
+        }
+        EXPECT_EQ(ListTree(real.string()), *c.linked ? std::vector<std::string>{} : std::vector<std::string>{"common"});
+        downloads->DismissFailed(kLighthouse);
+    }
+}
+
+// The library's link turned while the package downloads (as the owner of a link on the way could turn
+// it) changes nothing: the installation goes on in the folder the library was resolved to at its start.
+TEST_F(DownloadManagerTest, ALinkTurnedDuringTheInstallDoesNotMoveIt)
+{
+    const fs::path real = temp / "turned/real";
+    const fs::path elsewhere = temp / "turned/elsewhere";
+    fs::create_directories(real / "common");
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(real, temp / "turned/hop");
+    fs::create_directory_symlink(temp / "turned/hop", temp / "turned/lib");
+    FakeRoute held;
+    held.path = GamePath(kLighthouse) + "/download";
+    held.reply = testing_support::FileReply(ReadFile(testing_support::DemoPackagePath(demo.catalogue, kLighthouse)));
+    held.held = true;
+    demo.backend.SetRoute(held);
+
+    Install(kLighthouse, (temp / "turned/lib").string());
+    ASSERT_TRUE(WaitUntil([&] { return !demo.backend.RequestsTo("GET", held.path).empty(); }, 30s));
+    fs::remove(temp / "turned/hop");
+    fs::create_directory_symlink(elsewhere, temp / "turned/hop");
+    demo.backend.ReleaseHeldReplies();
+
+    ASSERT_EQ(Finish(kLighthouse), DownloadState::Completed) << downloads->GetError(kLighthouse);
+    EXPECT_TRUE(fs::is_directory(real / "common/LighthouseMystery"));
+    EXPECT_TRUE(fs::exists(real / "appmanifest_1003.acf"));
+    EXPECT_EQ(ListTree(elsewhere), std::vector<std::string>{});
+}
+
 // The game's own folder is known once the manifest is: one of another user's, or one open to others, is
 // refused as it stands (nothing is unpacked into it, moved or removed), and the failure names it. The
 // package stays for a later attempt.

@@ -1,4 +1,5 @@
 #include "platform/own_files.h"
+#include "platform/trusted_folder.h"
 
 #include "support/temp_dir.h"
 
@@ -57,10 +58,18 @@ TEST(OwnFilesTest, EnsureOwnFoldersMakesChecksAndClosesOurFolders)
          [](const fs::path& base) {
              fs::create_directories(base / "a/b");
              chmod((base / "a").c_str(), 0777);
-             chmod((base / "a/b").c_str(), 0775);
+             chmod((base / "a/b").c_str(), 0757);
              WriteFile(base / "a/b/kept.txt", "kept");
          },
          "", 0755},
+        // (a group of ours alone -- the private group of a login with umask 002 -- writes as we do)
+        {"ours, writable by our group",
+         0,
+         [](const fs::path& base) {
+             fs::create_directories(base / "a/b");
+             chmod((base / "a/b").c_str(), 0775);
+         },
+         "", platform::OthersCanWrite(0775, getegid()) ? 0755u : 0775u},
         {"a file in the way", 0, [](const fs::path& base) { WriteFile(base / "a", "x"); }, "a: it is not a folder"},
     };
     for (const Case& c : cases)
@@ -81,7 +90,7 @@ TEST(OwnFilesTest, EnsureOwnFoldersMakesChecksAndClosesOurFolders)
         ASSERT_TRUE(result.Ok()) << result.error;
         EXPECT_EQ(result.path, base / "a/b");
         EXPECT_EQ(ModeOf(base / "a/b"), c.modeOfB);
-        EXPECT_EQ(ModeOf(base / "a") & 022, 0u);
+        EXPECT_FALSE(platform::OthersCanWrite(ModeOf(base / "a"), getegid()));
     }
     TempDir base;
     fs::create_directory(base / "inner");
@@ -128,7 +137,24 @@ TEST(OwnFilesTest, ASymlinkToAFolderOfOursClosedToOthersIsUsedAsThatFolder)
          },
          "", "other"},
         {"to a folder others can write", linkTo("elsewhere", 0777), "a: it is a symbolic link to a folder others can write"},
-        {"to a folder its group can write", linkTo("elsewhere", 0775), "a: it is a symbolic link to a folder others can write"},
+        // (a link's whole real way counts, not only where it ends)
+        {"to a folder of ours inside a folder others can write",
+         [](const fs::path& base) {
+             fs::create_directories(base / "open/elsewhere");
+             chmod((base / "open").c_str(), 0777);
+             chmod((base / "open/elsewhere").c_str(), 0755);
+             fs::create_directory_symlink(base / "open/elsewhere", base / "a");
+         },
+         "open: other users can write to it"},
+        {"through a second link into a folder others can write",
+         [](const fs::path& base) {
+             fs::create_directories(base / "open/elsewhere");
+             chmod((base / "open").c_str(), 0777);
+             chmod((base / "open/elsewhere").c_str(), 0755);
+             fs::create_directory_symlink(base / "open/elsewhere", base / "hop");
+             fs::create_directory_symlink(base / "hop", base / "a");
+         },
+         "open: other users can write to it"},
         {"to a file",
          [](const fs::path& base) {
              WriteFile(base / "file", "x");
@@ -154,13 +180,13 @@ TEST(OwnFilesTest, ASymlinkToAFolderOfOursClosedToOthersIsUsedAsThatFolder)
         }
         if (!c.error.empty())
         {
-            EXPECT_EQ(result.error, "refusing " + (base / c.error).string());
+            EXPECT_EQ(result.error, "refusing " + (fs::canonical(base.Path()) / c.error).string());
             EXPECT_EQ(testing_support::ListTree(base.Path()), planted); // (nothing made where it leads)
         }
         else
         {
             ASSERT_TRUE(result.Ok()) << result.error;
-            EXPECT_EQ(result.path, base / "a/b");
+            EXPECT_EQ(result.path, fs::canonical(base.Path()) / c.made); // (the real path, to go on with)
             EXPECT_TRUE(fs::is_directory(fs::symlink_status(base / c.made)));
         }
         // (what a link leads to keeps its mode, refused or used)
@@ -263,7 +289,10 @@ TEST(OwnFilesTest, APartialFileIsAppendedToOnlyWhenOnlyWeCouldHaveWrittenIt)
     const std::vector<Case> cases = {
         {"ours, 0644", [](const fs::path& file) { WriteFile(file, "part"); chmod(file.c_str(), 0644); }, true},
         {"ours, 0666", [](const fs::path& file) { WriteFile(file, "part"); chmod(file.c_str(), 0666); }, false},
-        {"ours, 0664", [](const fs::path& file) { WriteFile(file, "part"); chmod(file.c_str(), 0664); }, false},
+        {"ours, 0646", [](const fs::path& file) { WriteFile(file, "part"); chmod(file.c_str(), 0646); }, false},
+        // (group write of a group of ours alone is ours)
+        {"ours, 0664", [](const fs::path& file) { WriteFile(file, "part"); chmod(file.c_str(), 0664); },
+         !platform::OthersCanWrite(0664, getegid())},
         {"a symlink to a file of ours",
          [](const fs::path& file) {
              WriteFile(file.parent_path() / "target", "part");

@@ -1,5 +1,7 @@
 #include "support/temp_dir.h"
 
+#include "platform/trusted_folder.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -76,7 +78,7 @@ std::vector<std::string> WritableByOthers(const std::filesystem::path& root, boo
     {
         struct stat st{};
         if (lstat((root / name).c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || (filesToo && S_ISREG(st.st_mode))) ||
-            (st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+            !platform::OthersCanWrite(st.st_mode, st.st_gid))
             continue;
         char mode[8];
         std::snprintf(mode, sizeof(mode), "%o", static_cast<unsigned>(st.st_mode & 07777));

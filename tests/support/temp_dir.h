@@ -29,7 +29,8 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 // Every regular file, folder and symlink below `root`, as sorted paths relative to it.
 std::vector<std::string> ListTree(const std::filesystem::path& root);
-// `root` (as ".") and every folder below it that group or others may write, each as its path relative to
+// `root` (as ".") and every folder below it that others may write (platform::OthersCanWrite: a group of the
+// user alone writes as the user does), each as its path relative to
 // `root` and its mode in octal ("common/Game 777"), sorted. Symlinks are not followed.
 std::vector<std::string> FoldersWritableByOthers(const std::filesystem::path& root);
 // The same for folders and files alike ("common/Game/game.sh 666").

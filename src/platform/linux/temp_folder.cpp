@@ -118,7 +118,11 @@ std::string DescribeFolderProblem(const FolderProblem& problem)
     case FolderRefusal::LinkToOtherUsersFolder: return "refusing " + path + ": it is a symbolic link to a folder of user " + problem.ownerName;
     case FolderRefusal::LinkToNonFolder: return "refusing " + path + ": it is a symbolic link to something that is not a folder";
     case FolderRefusal::DanglingLink: return "refusing " + path + ": it is a symbolic link that leads nowhere";
-    case FolderRefusal::OpenToOthers: return "refusing " + path + ": other users can write to it";
+    case FolderRefusal::OpenToOthers:
+        if (!problem.groupName.empty())
+            return "refusing " + path + ": the members of group " + problem.groupName + " can write to it";
+        return "refusing " + path + ": other users can write to it";
+    case FolderRefusal::NotAFile: return "refusing " + path + ": it is not a plain file";
     }
     return path;
 }

@@ -51,14 +51,13 @@ bool TrustedOwner(uid_t owner)
     return owner == geteuid() || owner == 0 || (unmapped && owner == *unmapped);
 }
 
-// Whether the accounts of group `group`, by their primary group and by the group's member list, are this
-// user alone. (Asked anew each time: a member added to the group later must count from then on.)
-bool GroupIsPrivate(gid_t group)
+// The group's accounts by the databases. (Asked anew each time: a member added to the group later must
+// count from then on.)
+GroupAccounts AccountsOfGroup(gid_t group)
 {
     static std::mutex databaseMutex;  // (the password database's walk keeps its place in the process)
     std::lock_guard lock(databaseMutex);
-    const uid_t self = geteuid();
-    const std::string selfName = AccountName(self);
+    GroupAccounts accounts;
     std::vector<char> buffer(16384);
     struct group entry{};
     struct group* found = nullptr;
@@ -66,24 +65,18 @@ bool GroupIsPrivate(gid_t group)
         buffer.resize(buffer.size() * 2);
     if (found)
         for (char** member = found->gr_mem; member && *member; ++member)
-            if (selfName.empty() || selfName != *member)
-                return false;
-    bool onlySelf = true;
-    bool selfsOwn = false;
+            accounts.members.emplace_back(*member);
     setpwent();
     while (const struct passwd* account = getpwent())
-    {
-        if (account->pw_gid != group)
-            continue;
-        if (account->pw_uid != self)
-            onlySelf = false;
-        else
-            selfsOwn = true;
-    }
+        if (account->pw_gid == group)
+            accounts.primaryOf.push_back(account->pw_uid);
     endpwent();
-    // (a group no account has as its primary group and nobody is a member of is nobody's own: only the
-    // user's own group -- theirs by the password database -- counts, never an empty one by chance)
-    return onlySelf && (selfsOwn || (found && found->gr_mem && found->gr_mem[0]));
+    return accounts;
+}
+
+bool GroupIsPrivate(gid_t group)
+{
+    return GroupIsOnlyUser(AccountsOfGroup(group), geteuid(), AccountName(geteuid()));
 }
 
 std::string GroupName(gid_t group)
@@ -260,6 +253,19 @@ FolderResult CheckTrustedFile(const fs::path& file)
         return Refused(std::move(*problem));
     }
     return {real, {}};
+}
+
+bool GroupIsOnlyUser(const GroupAccounts& group, unsigned uid, const std::string& userName)
+{
+    if (group.members.empty() && group.primaryOf.empty())
+        return false;
+    for (const std::string& member : group.members)
+        if (userName.empty() || member != userName)
+            return false;
+    for (const unsigned account : group.primaryOf)
+        if (account != uid)
+            return false;
+    return true;
 }
 
 bool OthersCanWrite(unsigned mode, unsigned group)
