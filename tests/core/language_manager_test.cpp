@@ -226,8 +226,8 @@ const char* const kScreenKeys[] = {
     "failure_download", "failure_extraction", "failure_manifest_download", "failure_manifest_invalid", "failure_no_library", "failure_download_folder", "failure_game_folder", "failure_write_manifest", "failure_installation", "failure_dlc_target", "failure_update", "failure_temp_folder", "failure_game_not_found", "failure_game_folder_missing", "failure_version_file",
     "desktop_shortcut_failed",
     "untrusted_folder_open", "untrusted_folder_open_advice", "untrusted_folder_owner", "untrusted_folder_owner_advice",
-    // why a copy is not uninstalled while it updates
-    "uninstall_skipped_updating", "uninstall_waits_update",
+    // why a copy is not uninstalled, nor its library removed, while it updates
+    "uninstall_skipped_updating", "uninstall_waits_update", "remove_library_waits_update",
     // why a start of a game was refused
     "launch_elevation_declined", "launch_folder_missing", "launch_game_running", "launch_program_missing",
     "launch_program_outside", "launch_start_failed",
