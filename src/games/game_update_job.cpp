@@ -10,6 +10,7 @@
 
 #include "games/game_update_job.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -109,6 +110,70 @@ bool GameUpdateJob::IsUpdating(int appid, const std::string& libraryFolder) cons
     return updating.first == appid && IsSameFolder(updating.second, libraryFolder);
 }
 
+namespace {
+
+// Whether the library folder `copyFolder` is `library` or lies below it (removing a library removes the
+// folders inside it).
+bool IsInLibrary(const fs::path& copyFolder, const std::string& library)
+{
+    for (fs::path folder = copyFolder; !folder.empty(); folder = folder.parent_path())
+    {
+        if (IsSameFolder(folder, library))
+            return true;
+        if (folder == folder.parent_path())
+            break;
+    }
+    return false;
+}
+
+} // namespace
+
+bool GameUpdateJob::IsUpdatingIn(const std::string& libraryFolder) const
+{
+    CopyKey updating;
+    {
+        std::lock_guard lock(m_updateErrorMutex);
+        if (!m_updateInProgress.load())
+            return false;
+        updating = m_updatingCopy;
+    }
+    return IsInLibrary(updating.second, libraryFolder);
+}
+
+bool GameUpdateJob::BeginLibraryRemoval(const std::string& libraryFolder)
+{
+    // (claimed before the job is asked, as the job claims its copy before it asks here)
+    {
+        std::lock_guard lock(m_updateErrorMutex);
+        m_removedLibraries.push_back(libraryFolder);
+    }
+    if (!IsUpdatingIn(libraryFolder))
+        return true;
+    EndLibraryRemoval(libraryFolder);
+    LogMessage(LogLevel::Warn, "Library %s is not removed: a game in it is being updated", libraryFolder.c_str());
+    return false;
+}
+
+void GameUpdateJob::EndLibraryRemoval(const std::string& libraryFolder)
+{
+    std::lock_guard lock(m_updateErrorMutex);
+    const auto found = std::find(m_removedLibraries.begin(), m_removedLibraries.end(), libraryFolder);
+    if (found != m_removedLibraries.end())
+        m_removedLibraries.erase(found);
+}
+
+bool GameUpdateJob::IsInLibraryBeingRemoved(const std::string& libraryFolder) const
+{
+    std::vector<std::string> removed;
+    {
+        std::lock_guard lock(m_updateErrorMutex);
+        removed = m_removedLibraries;
+    }
+    // (compared on disk outside the lock, which the screens take every frame)
+    return std::any_of(removed.begin(), removed.end(),
+                       [&](const std::string& library) { return IsInLibrary(libraryFolder, library); });
+}
+
 std::string GameUpdateJob::UpdateTempRoot() const
 {
     if (!m_updateTempFolder.empty())
@@ -132,12 +197,15 @@ void GameUpdateJob::StartUpdate(int appid, const std::string& libraryFolder, con
         std::lock_guard lock(m_updateErrorMutex);
         m_updatingCopy = copy;
     }
-    // (the copy is claimed before the uninstall is asked, and an uninstall claims its copy before it asks
-    // here: of two that start on one copy at the same time, one always sees the other)
-    if (m_library.removing && m_library.removing(appid, libraryFolder))
+    // (the copy is claimed before the uninstall and the library's removal are asked, and each of those
+    // claims its copy or library before it asks here: of two that start on one copy at the same time, one
+    // always sees the other)
+    const bool uninstalling = m_library.removing && m_library.removing(appid, libraryFolder);
+    if (uninstalling || IsInLibraryBeingRemoved(libraryFolder))
     {
-        LogMessage(LogLevel::Warn, "Update refused for appid=%d: its copy in %s is being uninstalled", appid,
-                   libraryFolder.c_str());
+        LogMessage(LogLevel::Warn, "Update refused for appid=%d: %s %s %s", appid,
+                   uninstalling ? "its copy in" : "its library", libraryFolder.c_str(),
+                   uninstalling ? "is being uninstalled" : "is being removed");
         m_updateInProgress.store(false);
         return;
     }

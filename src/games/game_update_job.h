@@ -15,13 +15,17 @@
 // game was not updated; another update leaves it as it is, and so does a check the back end does not
 // answer.
 //
+// A copy is not updated while it is uninstalled or its library removed, and neither starts while it
+// updates: each side takes its copy or library before it asks the other, so of two that start at once
+// one always sees the other.
+//
 // One check runs at a time: a back end that holds its replies would otherwise gather a check (with its
 // thread and connection) per call, and two checks ending out of order would let the older answer win.
 //
 // Threads. Every call may come from any thread. The check and the job run on workers of the group handed
-// to the constructor, whose Stop also ends them (an unpacking included); one mutex guards the offers and
-// the check's state, another the failure text and the games' failures, the flag and the progress are
-// atomics.
+// to the constructor, whose Stop also ends them (an unpacking included); one mutex guards the offers, the
+// check's state and the records' write counts, another the failure text, the games' failures, the running
+// job's copy and the libraries being removed; the flag and the progress are atomics.
 #pragma once
 
 #include <atomic>
@@ -102,7 +106,8 @@ public:
     // Checks these games for updates on a worker. A game the back end answers for gets the answer as its
     // offer: the update for its copies whose recorded version differs from the back end's (or, with no
     // copy listed, when the game's record does), or none. Every other game, one it gives no answer for
-    // included, keeps the offer it had.
+    // included, keeps the offer it had. A copy updated or installed while the check runs is judged by the
+    // version then recorded, so the check does not bring back the offer its update dropped.
     // A call while a check runs starts none. When its games differ from those of the running check, they
     // are checked once more after it: the games of the latest such call, however many came meanwhile.
     void CheckForUpdatesAsync(std::vector<ProfileLibraryGame> games);
@@ -126,13 +131,16 @@ public:
     // test gives another).
     void SetUpdateTempFolder(std::string folder);
     // Starts the update job for the copy of the game in `libraryFolder` (and forgets that copy's failure);
-    // while one runs, or while that copy is being uninstalled, logs that and starts nothing.
+    // while one runs, or while that copy is being uninstalled or its library removed, logs that and starts
+    // nothing.
     void StartUpdate(int appid, const std::string& libraryFolder, const std::string& downloadPath,
                      const std::string& newVersion);
     // One update at a time, for all games and copies.
     bool IsUpdateInProgress() const { return m_updateInProgress.load(); }
     // The running job updates the copy of the game in `libraryFolder` (the same folder however spelt).
     bool IsUpdating(int appid, const std::string& libraryFolder) const;
+    // The running job updates a copy of a game in `libraryFolder` or in a folder below it.
+    bool IsUpdatingIn(const std::string& libraryFolder) const;
     float GetUpdateProgress() const { return m_updateProgress.load(); }
     // The failure text of the running or last job, empty while it has none.
     std::string GetUpdateError() const;
@@ -140,6 +148,15 @@ public:
     // dismissed. Set as its job ends, before IsUpdateInProgress turns false.
     std::string GetUpdateFailure(int appid, const std::string& libraryFolder) const;
     void DismissUpdateFailure(int appid, const std::string& libraryFolder);
+    // ---- Removing a library
+
+    // Takes the library folder as being removed until EndLibraryRemoval: an update of a copy in it (or in
+    // a folder below it) does not start meanwhile. False, with nothing taken (logged), while an update of
+    // such a copy runs: its files would be deleted under it, or moved back into a folder being removed.
+    bool BeginLibraryRemoval(const std::string& libraryFolder);
+    // The removal of the folder (given as to BeginLibraryRemoval) has ended, done or not.
+    void EndLibraryRemoval(const std::string& libraryFolder);
+
     // Unpacks an update package over `targetFolder` (existing files replaced, others kept). False when
     // the archive is missing, empty or corrupt, holds an entry that would land outside the folder, or
     // yields no file; a link entry is skipped with a warning.
@@ -165,6 +182,15 @@ private:
         std::optional<std::vector<ProfileLibraryGame>> next;
     };
 
+    // A check's answer for one game: the back end's version, the offer worked out from the game's record,
+    // and the count of the record's writes before it was read.
+    struct Answer
+    {
+        std::string serverVersion;
+        std::optional<Offer> offer;  // (none: up to date)
+        std::uint64_t recorded = 0;
+    };
+
     // One round of the check, on its worker: asks the back end for each game and applies the answers.
     // The games of the next round when one was asked for meanwhile; else nothing, and the check has ended.
     std::optional<std::vector<ProfileLibraryGame>> RunCheckRound(const std::vector<ProfileLibraryGame>& games);
@@ -183,6 +209,8 @@ private:
     // `apppath` is empty); true when it did. Nothing for an empty `library`. With `real`, the folders must
     // also be usable, and their real paths are put there (a failure otherwise).
     bool RefuseUntrustedCopy(int appid, const std::string& library, const std::string& apppath, CopyFolders* real = nullptr);
+    // A library being removed holds the copy's library folder (or is it).
+    bool IsInLibraryBeingRemoved(const std::string& libraryFolder) const;
     // The job's end: a failure text it left becomes the copy's failure.
     void KeepFailure(const CopyKey& copy);
     std::string UpdateTempRoot() const;
@@ -193,6 +221,10 @@ private:
     // Records the version of the copy in `libraryFolder` (of every copy when empty), keeping the other
     // listed copies' versions; false when the record cannot be written.
     bool WriteCopyVersion(int appid, const std::string& version, const std::string& libraryFolder);
+    // How often the game's installed-version record has been written (by an update or an installation):
+    // a check's answer worked out before the latest write is out of date. The second with m_offersMutex held.
+    std::uint64_t RecordGeneration(int appid) const;
+    std::uint64_t RecordGenerationLocked(int appid) const;
     // Writes an installed-version record, its folder made first; false when it cannot be written.
     static bool WriteVersionRecord(const std::string& path, const std::string& content);
 
@@ -205,6 +237,7 @@ private:
     // ---- Offers and the check
     std::map<int, Offer> m_availableUpdates;
     CheckRounds m_check;  // under m_offersMutex
+    std::map<int, std::uint64_t> m_recordGenerations;  // RecordGeneration; under m_offersMutex
     mutable std::mutex m_offersMutex;
 
     // ---- The job
@@ -214,5 +247,6 @@ private:
     mutable std::mutex m_updateErrorMutex;
     std::string m_updateError;                   // under m_updateErrorMutex
     CopyKey m_updatingCopy;                      // the running job's copy; under m_updateErrorMutex
+    std::vector<std::string> m_removedLibraries; // BeginLibraryRemoval; under m_updateErrorMutex
     std::map<CopyKey, std::string> m_failures;   // GetUpdateFailure; under m_updateErrorMutex
 };

@@ -169,7 +169,23 @@ bool GameUpdateJob::WriteCopyVersion(int appid, const std::string& version, cons
                 record.copies.emplace_back(folder, kept);
         }
     }
-    return WriteVersionRecord(path, FormatVersionRecord(record));
+    const bool written = WriteVersionRecord(path, FormatVersionRecord(record));
+    // (after the write: a check that sees the new count reads the new record)
+    std::lock_guard lock(m_offersMutex);
+    ++m_recordGenerations[appid];
+    return written;
+}
+
+std::uint64_t GameUpdateJob::RecordGeneration(int appid) const
+{
+    std::lock_guard lock(m_offersMutex);
+    return RecordGenerationLocked(appid);
+}
+
+std::uint64_t GameUpdateJob::RecordGenerationLocked(int appid) const
+{
+    const auto found = m_recordGenerations.find(appid);
+    return found == m_recordGenerations.end() ? 0 : found->second;
 }
 
 bool GameUpdateJob::SaveVersion(int appid, const std::string& version, const std::string& libraryFolder)
@@ -239,7 +255,7 @@ std::optional<std::vector<ProfileLibraryGame>> GameUpdateJob::RunCheckRound(cons
     // Only an answer changes a game's offer: a game the back end gives no answer for (it is away, or its
     // reply is of no use) keeps the offer it had, and the failure of that offer's last attempt stays
     // shown with it.
-    std::map<int, std::optional<Offer>> answered;  // (an empty offer: up to date)
+    std::map<int, Answer> answered;
     for (const ProfileLibraryGame& game : games)
     {
         if (m_workers.IsStopping())
@@ -248,25 +264,46 @@ std::optional<std::vector<ProfileLibraryGame>> GameUpdateJob::RunCheckRound(cons
             m_check = CheckRounds{};
             return std::nullopt;
         }
+        const std::uint64_t recorded = RecordGeneration(game.appid);
         if (const std::optional<std::string> serverVersion = AskServerVersion(game.appid))
-            answered[game.appid] = OfferFor(game.appid, *serverVersion);
+            answered[game.appid] = {*serverVersion, OfferFor(game.appid, *serverVersion), recorded};
     }
+    // A copy updated (or installed) while the check waited for its other games has a newer record than the
+    // one its answer was worked out from, and its update has dropped its offer: that answer is worked out
+    // again from the record as it is now, so the check does not bring the offer back. (Looked at under the
+    // lock the answers are stored under: a record written later drops its offer after they are in.)
     std::optional<std::vector<ProfileLibraryGame>> next;
+    for (std::vector<int> stale;; stale.clear())
     {
-        // (the check ends with its answers in place: a call that sees them starts a check of its own)
-        std::lock_guard lock(m_offersMutex);
-        for (auto& [appid, offer] : answered)
         {
-            if (offer)
-                m_availableUpdates[appid] = std::move(*offer);
-            else
-                m_availableUpdates.erase(appid);
+            std::lock_guard lock(m_offersMutex);
+            for (const auto& [appid, answer] : answered)
+                if (RecordGenerationLocked(appid) != answer.recorded)
+                    stale.push_back(appid);
+            if (stale.empty())
+            {
+                // (the check ends with its answers in place: a call that sees them starts a check of its own)
+                for (auto& [appid, answer] : answered)
+                {
+                    if (answer.offer)
+                        m_availableUpdates[appid] = std::move(*answer.offer);
+                    else
+                        m_availableUpdates.erase(appid);
+                }
+                next = std::exchange(m_check.next, std::nullopt);
+                if (next)
+                    m_check.appids = SortedAppids(*next);
+                else
+                    m_check = CheckRounds{};
+                break;
+            }
         }
-        next = std::exchange(m_check.next, std::nullopt);
-        if (next)
-            m_check.appids = SortedAppids(*next);
-        else
-            m_check = CheckRounds{};
+        for (const int appid : stale)
+        {
+            Answer& answer = answered[appid];
+            answer.recorded = RecordGeneration(appid);
+            answer.offer = OfferFor(appid, answer.serverVersion);
+        }
     }
     LogMessage(LogLevel::Info, "Update check: the back end answered for %zu of %zu games", answered.size(), games.size());
     return next;

@@ -5,7 +5,8 @@
 // as cards ("##click", each with a "##select_<appid>" checkbox) and, while any is marked, "delete_selected"
 // with its confirmation. Removing a library that still holds games asks first ("RemoveLibraryConfirm").
 // A copy being updated cannot be marked (the line under its card says why), and a marked copy that began
-// to update before its turn is left and named above the cards.
+// to update before its turn is left and named above the cards. A library with a copy being updated is not
+// removed: the menu item and the question's "yes" wait, disabled, with a line that says why.
 //
 // [SECTION] Helpers
 // [SECTION] Adding, opening and removing libraries
@@ -66,6 +67,20 @@ std::vector<std::pair<int, std::string>> GamesInLibrary(const UIApp& app, const 
         if (PathInsideFolder(app.games->GetInstallPathIn(game.libraryFolder, game.appid), library))
             games.emplace_back(game.appid, game.title);
     return games;
+}
+
+// A copy in the library is being updated: the library is not removed until the update ends.
+bool LibraryIsUpdating(const UIApp& app, const std::string& library)
+{
+    return app.games && app.games->Updates().IsUpdatingIn(library);
+}
+
+// Why the library cannot be removed now.
+void LibraryRemovalWaits(const UIApp& app)
+{
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 25.0f * ImGui::GetFontSize());
+    ImGui::TextUnformatted(app.Text("remove_library_waits_update").c_str());
+    ImGui::PopTextWrapPos();
 }
 
 // The card's copy is being updated: it cannot be marked, and its uninstall waits for the update.
@@ -195,10 +210,15 @@ void AddMadeLibrary(UIApp& app, UIController& ui, const std::string& path)
         }
 }
 
+// The library is taken as being removed (no update starts in it) until PumpLibraryFolderWork sees the
+// removal done; refused while a copy in it is being updated.
 void RemoveLibrary(UIApp& app, UIController& ui, const std::string& path)
 {
-    if (app.libraries && app.libraries->FindFolder(path))
-        StartLibraryFolderWork(app, ui, LibraryFolderWork::Kind::Remove, path);
+    if (!app.libraries || !app.libraries->FindFolder(path))
+        return;
+    if (app.games && !app.games->Updates().BeginLibraryRemoval(path))
+        return;
+    StartLibraryFolderWork(app, ui, LibraryFolderWork::Kind::Remove, path);
 }
 
 // The question before a library with installed games is removed: which games, and what happens to their files.
@@ -228,7 +248,14 @@ void DrawRemoveLibraryConfirmation(UIApp& app, UIController& ui)
     else
         ImGui::TextUnformatted(app.Text("remove_library_keeps_files").c_str());
     ImGui::Spacing();
-    if (ImGui::Button(KeyLabel(app.Text("yes"), "remove_yes").c_str()))
+    // (an update that began while the question was open holds the removal back, and says so)
+    const bool updating = LibraryIsUpdating(app, state.removeLibraryPath);
+    if (updating)
+        LibraryRemovalWaits(app);
+    ImGui::BeginDisabled(updating);
+    const bool yes = ImGui::Button(KeyLabel(app.Text("yes"), "remove_yes").c_str());
+    ImGui::EndDisabled();
+    if (yes)
     {
         RemoveLibrary(app, ui, state.removeLibraryPath);
         state.removeLibraryPath.clear();
@@ -270,7 +297,9 @@ void UIController::DrawStorageContextMenu(UIApp& app, const std::string& library
     const bool isDefault = libraryPath == DefaultLibraryPath(app);
     if (ImGui::MenuItem(KeyLabel(app.Text("open_folder"), "open_folder").c_str()))
         OpenFolder(app, libraryPath);
-    if (!isDefault && ImGui::MenuItem(KeyLabel(app.Text("remove_library"), "remove_library").c_str()))
+    // (a library with a copy being updated is not removed: the item waits, disabled, and says why)
+    const bool updating = !isDefault && LibraryIsUpdating(app, libraryPath);
+    if (!isDefault && ImGui::MenuItem(KeyLabel(app.Text("remove_library"), "remove_library").c_str(), nullptr, false, !updating))
     {
         const auto games = GamesInLibrary(app, libraryPath);
         if (games.empty())
@@ -286,6 +315,8 @@ void UIController::DrawStorageContextMenu(UIApp& app, const std::string& library
             state.removeLibraryRequested = true;
         }
     }
+    if (updating)
+        LibraryRemovalWaits(app);
     ImGui::EndPopup();
 }
 
@@ -423,12 +454,17 @@ void UIController::PumpLibraryFolderWork(UIApp& app)
     {
         const std::shared_ptr<LibraryFolderWork> work = queue.front();
         queue.pop_front();
-        if (!work->ok || !app.libraries)
-            continue;
-        if (work->kind == LibraryFolderWork::Kind::Add)
-            AddMadeLibrary(app, *this, work->path);
-        else if (app.libraries->ForgetFolder(work->path))
-            LibrariesChanged(app, *this);
+        const bool removal = work->kind == LibraryFolderWork::Kind::Remove;
+        if (work->ok && app.libraries)
+        {
+            if (!removal)
+                AddMadeLibrary(app, *this, work->path);
+            else if (app.libraries->ForgetFolder(work->path))
+                LibrariesChanged(app, *this);
+        }
+        // (updates may start in it again: it is gone from the list, or its removal failed and it stays)
+        if (removal && app.games)
+            app.games->Updates().EndLibraryRemoval(work->path);
     }
 }
 

@@ -227,8 +227,8 @@ const char* const kScreenKeys[] = {
     "desktop_shortcut_failed",
     "untrusted_folder_open", "untrusted_folder_open_advice", "untrusted_folder_owner", "untrusted_folder_owner_advice",
     "untrusted_folder_group",
-    // why a copy is not uninstalled while it updates
-    "uninstall_skipped_updating", "uninstall_waits_update",
+    // why a copy is not uninstalled, nor its library removed, while it updates
+    "uninstall_skipped_updating", "uninstall_waits_update", "remove_library_waits_update",
     // why a start of a game was refused
     "launch_elevation_declined", "launch_folder_missing", "launch_game_running", "launch_program_missing",
     "launch_program_outside", "launch_start_failed",

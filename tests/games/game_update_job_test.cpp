@@ -96,6 +96,18 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return job->HasUpdate(kAppid); }));
     }
 
+    // The package's route held until the test releases it; true once the job has asked for it.
+    bool HoldThePackage(const std::string& copy)
+    {
+        testing_support::FakeRoute held;
+        held.path = kPackagePath;
+        held.reply = testing_support::FileReply(ReadFile(temp / "update.zip"));
+        held.held = true;
+        backend.SetRoute(held);
+        job->StartUpdate(kAppid, copy, kPackagePath, "2.0");
+        return WaitUntil([&] { return backend.RequestsTo("GET", kPackagePath).size() == 1; });
+    }
+
     void RunJob(GameUpdateJob& which)
     {
         which.StartUpdate(kAppid, kCopy, kPackagePath, "2.0");
@@ -217,14 +229,30 @@ TEST_F(GameUpdateJobTest, AnUpdateWhereOthersCouldChangeAFolderIsRefusedBeforeTh
     }
 }
 
+// The game's folders are asked about again once the package is in, before anything is replaced: a folder
+// opened to others while the package came is refused then, and the game's files stay as they are.
+TEST_F(GameUpdateJobTest, AGameFolderOpenedToOthersDuringTheDownloadIsRefusedBeforeAnythingIsReplaced)
+{
+    const std::string copy = (temp / "library").string();
+    ASSERT_TRUE(HoldThePackage(copy));
+    struct stat before{};
+    ASSERT_EQ(stat(gameFolder.c_str(), &before), 0);
+    ASSERT_EQ(chmod(gameFolder.c_str(), 0757), 0);
+    backend.ReleaseHeldReplies();
+    ASSERT_TRUE(WaitUntil([&] { return !job->IsUpdateInProgress(); }));
+    ASSERT_EQ(chmod(gameFolder.c_str(), before.st_mode & 07777), 0);
+
+    EXPECT_EQ(job->GetUpdateFailure(kAppid, copy), "Folder open to other users: " + gameFolder.string());
+    EXPECT_EQ(ReadFile(gameFolder / "game.sh"), "old");
+    EXPECT_FALSE(fs::exists(temp / "library/downloading"));
+    EXPECT_EQ(job->ReadInstalledVersion(kAppid), "0.0.0");
+    EXPECT_TRUE(library.updated.empty());
+}
+
 TEST_F(GameUpdateJobTest, ASecondStartWhileOneRunsIsRefused)
 {
-    testing_support::FakeRoute held;  // (the package comes once the second start has been refused)
-    held.path = kPackagePath;
-    held.reply = testing_support::FileReply(ReadFile(temp / "update.zip"));
-    held.held = true;
-    backend.SetRoute(held);
-    job->StartUpdate(kAppid, kCopy, kPackagePath, "2.0");
+    // (the package comes once the second start has been refused)
+    ASSERT_TRUE(HoldThePackage(kCopy));
     EXPECT_TRUE(job->IsUpdateInProgress());
     job->StartUpdate(kAppid, kCopy, kPackagePath, "2.0");
     EXPECT_TRUE(Logged("Update already in progress for appid=42"));
@@ -251,6 +279,71 @@ TEST_F(GameUpdateJobTest, AnUpdateOfACopyBeingUninstalledDoesNotStart)
     // (asked before the download and again before the files go into place: the other copy each time)
     EXPECT_EQ(library.located, (std::vector<std::pair<int, std::string>>{{kAppid, "/games/other"}, {kAppid, "/games/other"}}));
     EXPECT_EQ(library.updated, std::vector<int>{kAppid});
+}
+
+// A library is not removed while a copy in it updates (its files would go from under the update, or be
+// moved back into a folder being removed), and no update starts in a library while it is being removed.
+// Other libraries are removed and updated as ever.
+TEST_F(GameUpdateJobTest, ALibraryIsNotRemovedWhileACopyInItUpdatesNorUpdatedWhileRemoved)
+{
+    const std::string other = "/games/other";
+    ASSERT_TRUE(HoldThePackage(kCopy));
+    EXPECT_TRUE(job->IsUpdatingIn(kCopy));
+    EXPECT_TRUE(job->IsUpdatingIn("/games"));  // (a folder that holds the library)
+    EXPECT_FALSE(job->IsUpdatingIn(other));
+    EXPECT_FALSE(job->BeginLibraryRemoval(kCopy));
+    EXPECT_TRUE(Logged("Library /games/library is not removed: a game in it is being updated"));
+    EXPECT_FALSE(job->BeginLibraryRemoval("/games/"));
+    EXPECT_TRUE(job->BeginLibraryRemoval(other));
+    job->EndLibraryRemoval(other);
+    backend.ReleaseHeldReplies();
+    ASSERT_TRUE(WaitUntil([&] { return !job->IsUpdateInProgress(); }));
+    EXPECT_EQ(ReadFile(gameFolder / "game.sh"), "new");
+    EXPECT_FALSE(job->IsUpdatingIn(kCopy));
+
+    ASSERT_TRUE(job->BeginLibraryRemoval(kCopy));
+    job->StartUpdate(kAppid, kCopy, kPackagePath, "2.0");
+    EXPECT_FALSE(job->IsUpdateInProgress());
+    EXPECT_TRUE(Logged("Update refused for appid=42: its library /games/library is being removed"));
+    EXPECT_EQ(backend.RequestsTo("GET", kPackagePath).size(), 1u);
+    job->StartUpdate(kAppid, other, kPackagePath, "2.0");
+    ASSERT_TRUE(WaitUntil([&] { return !job->IsUpdateInProgress(); }));
+    EXPECT_EQ(backend.RequestsTo("GET", kPackagePath).size(), 2u);
+
+    // The removal ended (done or not): the library's copies are updated again.
+    job->EndLibraryRemoval(kCopy);
+    RunJob(*job);
+    EXPECT_EQ(backend.RequestsTo("GET", kPackagePath).size(), 3u);
+    EXPECT_EQ(library.updated, (std::vector<int>{kAppid, kAppid, kAppid}));
+}
+
+// A check answers for its games one after another and puts the answers in place when it ends. A copy
+// updated while it waited for a later game is judged by the version its update recorded: the check does
+// not offer it again. The game's other copy, still old, keeps its offer, and the other game gets its own.
+TEST_F(GameUpdateJobTest, ACheckDoesNotOfferAgainACopyUpdatedWhileItWaited)
+{
+    const std::string other = "/games/other";
+    library.copies = {kCopy, other};
+    OfferUpdate();
+    ASSERT_TRUE(job->HasUpdate(kAppid, kCopy) && job->HasUpdate(kAppid, other));
+    testing_support::FakeRoute held;
+    held.path = "/api/games/43/update/info";
+    held.reply = testing_support::JsonReply(R"({"version":"2.0"})");
+    held.held = true;
+    backend.SetRoute(held);
+    const std::size_t logged = LogText().size();
+    job->CheckForUpdatesAsync({Owned(kAppid), Owned(43)});
+    ASSERT_TRUE(WaitUntil([&] { return backend.RequestsTo("GET", held.path).size() == 1; }));
+
+    RunJob(*job);
+    ASSERT_EQ(job->GetUpdateError(), "");
+    ASSERT_FALSE(job->HasUpdate(kAppid, kCopy));
+    backend.ReleaseHeldReplies();
+    ASSERT_TRUE(WaitUntil([&] { return LogText().find("Update check: the back end answered for 2 of 2 games", logged) != std::string::npos; }));
+    EXPECT_FALSE(job->HasUpdate(kAppid, kCopy));
+    EXPECT_TRUE(job->HasUpdate(kAppid, other));
+    EXPECT_EQ(job->GetAvailableUpdateVersion(kAppid), "2.0");
+    EXPECT_TRUE(job->HasUpdate(43));
 }
 
 // A failed job leaves its game's failure until that game's update starts again or the failure is

@@ -999,6 +999,61 @@ TEST_F(StorageManagerTest, AddedLibraryIsSelectedAndRemovingItWithGamesAsksFirst
     app.writer = nullptr;
 }
 
+// A library with a copy being updated is not removed: the menu's item and the question's "yes" (asked
+// before the update began) wait, disabled, with a line that says why, and clicks remove nothing. Once the
+// update has ended the library goes, and updates may start in that folder again.
+TEST_F(StorageManagerTest, ALibraryWithACopyBeingUpdatedWaitsToBeRemovedAndSaysWhy)
+{
+    BackgroundWriter writer;
+    app.writer = &writer;
+    std::shared_ptr<PathMailbox> dialog;
+    ui.accountScreens.pickFolder = [&](SDL_Window*, std::shared_ptr<PathMailbox> mailbox) { dialog = mailbox; };
+    testing_support::WriteFile(temp / "kzlsystem/host.json",
+                               R"({"address":"127.0.0.1","port":)" + std::to_string(backend.Port()) + "}");
+    ASSERT_TRUE(config->LoadHostConfig());
+    const auto holdUpdate = [&](const std::string& library) {
+        testing_support::FakeRoute package;
+        package.path = "/api/games/40/update/download";
+        package.reply = testing_support::TextReply("unavailable", 503);
+        package.held = true;
+        backend.SetRoute(package);
+        games->Updates().StartUpdate(40, library, package.path, "2.0");
+        return games->Updates().IsUpdating(40, library);
+    };
+    const std::string waits = app.Text("remove_library_waits_update");
+    OpenSettings(2);
+    const std::string added = AddLibraryThroughTheDialog(dialog);
+    ASSERT_FALSE(added.empty());
+
+    ASSERT_TRUE(AskToRemoveLibraryWithAGame(added));
+    Frames(2);
+    ASSERT_TRUE(holdUpdate(added));
+    EXPECT_NE(FrameText().find(waits), std::string::npos);
+    ASSERT_TRUE(Click(KeyLabel(app.Text("yes"), "remove_yes")));
+    Frames(2);
+    ASSERT_TRUE(Click(KeyLabel(app.Text("cancel"), "remove_cancel")));
+    ASSERT_TRUE(ClickSuffix("##storage_menu"));
+    EXPECT_NE(FrameText().find(waits), std::string::npos);
+    ASSERT_TRUE(ClickKey("remove_library"));
+    Frames(2);
+    EXPECT_EQ(FrameText().find(app.Text("remove_library_confirm")), std::string::npos);
+    EXPECT_NE(libraries->FindFolder(added), nullptr);
+    EXPECT_TRUE(fs::exists(fs::path(added) / "common/Forty"));
+
+    backend.ReleaseHeldReplies();
+    ASSERT_TRUE(FramesUntil([&] { return !games->Updates().IsUpdateInProgress(); }));
+    EXPECT_EQ(FrameText().find(waits), std::string::npos);
+    ASSERT_TRUE(ClickKey("remove_library"));
+    Frames(2);
+    ASSERT_TRUE(Click(KeyLabel(app.Text("yes"), "remove_yes")));
+    ASSERT_TRUE(FramesUntil([&] { return libraries->FindFolder(added) == nullptr; }));
+    EXPECT_FALSE(fs::exists(temp / "disk" / "KZL-Ruzod"));
+    EXPECT_TRUE(holdUpdate(added)) << "the removal ended: nothing holds updates there back";
+    backend.ReleaseHeldReplies();
+    ASSERT_TRUE(FramesUntil([&] { return !games->Updates().IsUpdateInProgress(); }));
+    app.writer = nullptr;
+}
+
 // A dialog that cannot open (no dialog provider on the desktop) is logged and told to the user, on both
 // screens that open one; the next try clears the message.
 TEST_F(StorageManagerTest, ADialogThatCannotOpenIsToldToTheUser)
