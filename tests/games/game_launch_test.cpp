@@ -470,7 +470,7 @@ TEST_F(GameLaunchTest, AGamePlantedByAnotherUserIsListedButNotStarted)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.library);
+        SCOPED_TRACE(testing::Message() << "library mode " << std::oct << c.library);
         ASSERT_EQ(chmod(library.c_str(), c.library), 0);
         games->ScanGames();
         ASSERT_GE(IndexOf(1001), 0);
