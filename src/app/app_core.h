@@ -264,8 +264,10 @@ private:
     WindowMotion MotionNow() const;
     // Event steps (app_frame.cpp)
     // Starts the installed game `appid` through the game library (launch links, the tray menu); false when
-    // it is not installed.
+    // it is not installed. A start refused because another user could change the game is told in a
+    // message box as well (TellRefusedOutsideStart).
     bool LaunchInstalledGame(int appid);
+    void TellRefusedOutsideStart();
     void HandleLeftButtonDown(float x, float y);
 
     AppCoreEnvironment m_environment;

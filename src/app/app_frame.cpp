@@ -11,8 +11,10 @@
 #include <SDL3/SDL_opengl.h>
 
 #include "anim/anim.h"
+#include "app/app_launch_link.h"
 #include "app/connection_dialog.h"
 #include "app/idle_frames.h"
+#include "core/language_manager.h"
 #include "core/logger.h"
 #include "games/download_manager.h"
 #include "games/game_manager.h"
@@ -229,10 +231,31 @@ bool AppCore::LaunchInstalledGame(int appid)
         if (games[index].appid != appid)
             continue;
         LogMessage(LogLevel::Info, "DEBUG: launching game index %zu", index);
-        m_gameManager->LaunchGame(static_cast<int>(index));
+        if (!m_gameManager->LaunchGame(static_cast<int>(index)))
+            TellRefusedOutsideStart();
         return true;
     }
     return false;
+}
+
+void AppCore::TellRefusedOutsideStart()
+{
+    if (!m_languageManager)
+        return;
+    const LanguageManager& language = *m_languageManager;
+    const auto text = [&](std::string_view key) { return language.Get(key); };
+    // (English follows another language, read from its own pack only when a box is shown)
+    std::optional<LanguageManager> english;
+    std::function<std::string(std::string_view)> englishText;
+    if (language.GetLanguageId() != 0)
+        englishText = [&](std::string_view key) {
+            if (!english)
+                english.emplace((fs::path(m_dataFolder) / "locales").string(), "en");
+            return english->Get(key);
+        };
+    const std::optional<std::string> notice = RefusedOutsideStartNotice(m_gameManager->GetRefusedLaunch(), text, englishText);
+    if (notice)
+        m_environment.showErrorMessage(kLauncherWindowTitle, notice->c_str());
 }
 
 void AppCore::ServeInstanceRequests()

@@ -4,6 +4,7 @@
 #include "core/logger.h"
 #include "platform/atomic_file.h"
 #include "platform/own_files.h"
+#include "ui/library_logic.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -167,4 +168,16 @@ PendingLaunchFile ReadPendingLaunchFile(const fs::path& path)
     }
     close(fd);
     return result;
+}
+
+std::optional<std::string> RefusedOutsideStartNotice(const std::optional<RefusedLaunch>& refused,
+                                                     const std::function<std::string(std::string_view key)>& text,
+                                                     const std::function<std::string(std::string_view key)>& english)
+{
+    if (!refused || refused->reason != LaunchRefusal::Untrusted || !refused->folder)
+        return std::nullopt;
+    std::string notice = UntrustedLaunchText(*refused->folder, text);
+    if (english)
+        notice += "\n\n" + UntrustedLaunchText(*refused->folder, english);
+    return notice;
 }

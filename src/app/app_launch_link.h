@@ -6,6 +6,7 @@
 // reads that file every frame, deletes it and starts the game.
 #pragma once
 
+#include "games/game_launch.h"
 #include "platform/paths.h"
 
 #include <sys/types.h>
@@ -100,3 +101,13 @@ struct PendingLaunchFile
 
 // Looks for the hand-over file at `path` and reads the appid at its start.
 PendingLaunchFile ReadPendingLaunchFile(const std::filesystem::path& path);
+
+// The message box's text for a start that a launch link or the tray's menu asked for, when it was refused
+// because another user could change the game (`refused`, the last refused start): the window whose game
+// page tells it may be hidden in the tray, or behind the program the link was clicked in. It names the
+// folder or file and what to do, in the launcher's language (`text` gives a key's text), followed by the
+// English text where `english` is given (a message box of the X server's own fonts may show no Cyrillic).
+// Nothing for any other refusal, told on the game's page alone.
+std::optional<std::string> RefusedOutsideStartNotice(const std::optional<RefusedLaunch>& refused,
+                                                     const std::function<std::string(std::string_view key)>& text,
+                                                     const std::function<std::string(std::string_view key)>& english);

@@ -11,11 +11,13 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <variant>
 
 #include "core/logger.h"
 #include "games/game_manager.h"
 #include "online/cloud_save_service.h"
 #include "platform/process.h"
+#include "platform/trusted_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -143,18 +145,61 @@ std::string FormatCommandLine(const std::string& program, const std::vector<std:
 
 namespace {
 
-// Whether `path` is a regular file (its final link resolved) whose real path lies inside `folder`.
-bool IsProgramInsideFolder(const std::string& path, const std::string& folder)
+// The real paths a copy of a game is started by, once nobody but this user and root can change them.
+struct LaunchPaths
 {
-    std::error_code ec;
-    const fs::path program = fs::canonical(path, ec);
-    if (ec || !fs::is_regular_file(program, ec))
-        return false;
-    const fs::path root = fs::canonical(folder, ec);
-    if (ec)
-        return false;
-    const fs::path relative = program.lexically_relative(root);
-    return !relative.empty() && *relative.begin() != "..";
+    fs::path gameFolder;
+    fs::path program;
+    fs::path workingFolder;
+};
+
+// Why a copy's paths do not serve for a start.
+struct LaunchPathRefusal
+{
+    LaunchRefusal reason = LaunchRefusal::GameFolderMissing;
+    std::string detail;
+    std::optional<platform::FolderProblem> folder;  // Untrusted: what was refused
+};
+
+// `checked` refused: a trust refusal is Untrusted with its folder or file, anything else `otherwise`.
+LaunchPathRefusal RefusalOf(const platform::FolderResult& checked, LaunchRefusal otherwise)
+{
+    if (platform::IsTrustRefusal(checked))
+        return {LaunchRefusal::Untrusted, platform::UntrustedFolderReason(checked.problems.front()), checked.problems.front()};
+    return {otherwise, checked.error, std::nullopt};
+}
+
+// The copy's manifest, its game folder with every folder above it, the program's folder and the program
+// must be this user's or root's and closed to the writes of others: else another user could have put
+// what would run there, or could swap it. Each is resolved to its real path once; the start goes on with
+// those paths, so no symbolic link can be turned between this check and the start. The program (its
+// links resolved) must lie inside the copy's folder.
+std::variant<LaunchPaths, LaunchPathRefusal> CheckLaunchPaths(const GameInfo& game)
+{
+    if (game.libraryFolder.empty())
+        return LaunchPathRefusal{LaunchRefusal::GameFolderMissing, "no library folder", std::nullopt};
+    const platform::FolderResult manifest =
+        platform::CheckTrustedFile(fs::path(game.libraryFolder) / ManifestFileName(game.appid));
+    if (!manifest.Ok())
+        return RefusalOf(manifest, LaunchRefusal::GameFolderMissing);
+    const std::string gameRoot = GameManager::GameFolderFromManifest(game.libraryFolder, manifest.path.string());
+    if (gameRoot.empty())
+        return LaunchPathRefusal{LaunchRefusal::GameFolderMissing, manifest.path.string(), std::nullopt};
+    const platform::FolderResult folder = platform::CheckTrustedFolder(gameRoot);
+    if (!folder.Ok())
+        return RefusalOf(folder, LaunchRefusal::GameFolderMissing);
+    const platform::FolderResult program = platform::CheckTrustedFile(game.exePath);
+    if (!program.Ok())
+        return RefusalOf(program, LaunchRefusal::ProgramMissing);
+    const fs::path relative = program.path.lexically_relative(folder.path);
+    if (relative.empty() || *relative.begin() == "..")
+        return LaunchPathRefusal{LaunchRefusal::ProgramOutsideFolder,
+                                 program.path.string() + " not in " + folder.path.string(), std::nullopt};
+    // (the folder the program is named in, as the game expects it, even where the program is a link)
+    const platform::FolderResult working = platform::CheckTrustedFolder(fs::path(game.exePath).parent_path());
+    if (!working.Ok())
+        return RefusalOf(working, LaunchRefusal::GameFolderMissing);
+    return LaunchPaths{folder.path, program.path, working.path};
 }
 
 // Exit statuses of the elevator for "the user dismissed the request" and "not allowed".
@@ -188,17 +233,19 @@ const char* RefusalLogText(LaunchRefusal reason)
     case LaunchRefusal::GameStillRunning: return "a launched game still runs";
     case LaunchRefusal::ElevationDeclined: return "administrator rights not granted";
     case LaunchRefusal::StartFailed: return "start failed";
+    case LaunchRefusal::Untrusted: return "another user could change the game";
     }
     return "start failed";
 }
 
 } // namespace
 
-bool GameManager::RefuseLaunch(const GameInfo& game, LaunchRefusal reason, const std::string& detail)
+bool GameManager::RefuseLaunch(const GameInfo& game, LaunchRefusal reason, const std::string& detail,
+                               std::optional<platform::FolderProblem> folder)
 {
     LogMessage(LogLevel::Warn, "Launch refused for game %d in %s: %s (%s)", game.appid, game.libraryFolder.c_str(),
                RefusalLogText(reason), detail.c_str());
-    m_refusedLaunch = RefusedLaunch{game.appid, game.libraryFolder, reason};
+    m_refusedLaunch = RefusedLaunch{game.appid, game.libraryFolder, reason, std::move(folder)};
     return false;
 }
 
@@ -223,13 +270,13 @@ bool GameManager::LaunchGame(int index)
         return RefuseLaunch(game, LaunchRefusal::GameStillRunning, "game " + std::to_string(m_runningGame.GetRunningAppid()));
     // Only a program inside this copy's own folder is started, whatever the records say, and its cloud save
     // comes into the same folder (a game copied into a second library folder starts there, not in the first).
-    const std::string gameRoot = GetInstallPathIn(game.libraryFolder, game.appid);
-    if (gameRoot.empty())
-        return RefuseLaunch(game, LaunchRefusal::GameFolderMissing,
-                            game.libraryFolder + "/" + ManifestFileName(game.appid));
-    if (!IsProgramInsideFolder(game.exePath, gameRoot))
-        return RefuseLaunch(game, LaunchRefusal::ProgramOutsideFolder, game.exePath + " not in " + gameRoot);
-    const std::string exeDir = fs::path(game.exePath).parent_path().string();
+    const std::variant<LaunchPaths, LaunchPathRefusal> checked = CheckLaunchPaths(game);
+    if (const LaunchPathRefusal* refused = std::get_if<LaunchPathRefusal>(&checked))
+        return RefuseLaunch(game, refused->reason, refused->detail, refused->folder);
+    const LaunchPaths& paths = std::get<LaunchPaths>(checked);
+    const std::string gameRoot = paths.gameFolder.string();
+    const std::string program = paths.program.string();
+    const std::string exeDir = paths.workingFolder.string();
 
     // (the game starts with the saves it has whatever the restore did; a cache folder that kept it from
     // being made is told on the game's page, as the player waited on it)
@@ -243,7 +290,7 @@ bool GameManager::LaunchGame(int index)
     }
 
     const std::vector<std::string> arguments = SplitCommandLine(JoinLaunchArguments(game.cmdline, game.commandLine));
-    LogMessage(LogLevel::Info, "Final command line: %s", FormatCommandLine(game.exePath, arguments).c_str());
+    LogMessage(LogLevel::Info, "Final command line: %s", FormatCommandLine(program, arguments).c_str());
 
     platform::ProcessStartOptions options;
     // (its own process group: Stop ends a launcher script together with the game it started)
@@ -252,12 +299,12 @@ bool GameManager::LaunchGame(int index)
     {
         // The elevator starts the program in a folder of its own choosing, so env enters the game's.
         options.program = m_elevator;
-        options.arguments = {"/usr/bin/env", "--chdir=" + exeDir, game.exePath};
+        options.arguments = {"/usr/bin/env", "--chdir=" + exeDir, program};
         options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
     }
     else
     {
-        options.program = game.exePath;
+        options.program = program;
         options.arguments = arguments;
         options.workingDirectory = exeDir;
     }

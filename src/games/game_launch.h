@@ -8,6 +8,7 @@
 
 #include "platform/paths.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,9 @@ enum class LaunchRefusal
     GameStillRunning,      // a game the launcher started still runs
     ElevationDeclined,     // the request for administrator rights was dismissed or refused
     StartFailed,           // the process could not be started (or the launcher is shutting down)
+    // Another user could change what would run: the copy's manifest, a folder on the way to its program,
+    // or the program itself belongs to another user (root aside) or others can write it (`folder` names it).
+    Untrusted,
 };
 
 // The last start LaunchGame refused: the copy (appid and library folder, as in its record) and why.
@@ -42,6 +46,7 @@ struct RefusedLaunch
     int appid = 0;
     std::string libraryFolder;
     LaunchRefusal reason = LaunchRefusal::StartFailed;
+    std::optional<platform::FolderProblem> folder; // Untrusted: the folder or file refused, and why
 };
 
 // The last start whose cloud save was not restored because a folder of the launcher's cache was refused

@@ -374,11 +374,16 @@ std::string GameManager::GetInstallPathIn(const std::string& libraryFolder, int 
     std::error_code ec;
     if (!fs::exists(manifest, ec))
         return {};
-    const GameInfo game = ReadManifestFile(manifest);
+    return GameFolderFromManifest(libraryFolder, manifest);
+}
+
+std::string GameManager::GameFolderFromManifest(const std::string& libraryFolder, const std::string& manifestPath)
+{
+    const GameInfo game = ReadManifestFile(manifestPath);
     const std::string unsafe = ValidateManifestPaths(game);
     if (!unsafe.empty())
     {
-        LogMessage(LogLevel::Warn, "GetInstallPathForAppid: rejected manifest (%s): %s", unsafe.c_str(), manifest.c_str());
+        LogMessage(LogLevel::Warn, "GetInstallPathForAppid: rejected manifest (%s): %s", unsafe.c_str(), manifestPath.c_str());
         return {};
     }
     return libraryFolder + "/common/" + game.apppath;

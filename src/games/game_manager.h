@@ -119,6 +119,9 @@ public:
     // Any thread. The same from the manifest in `libraryFolder` only: the folder of the game's copy there
     // (a record's libraryFolder). An empty `libraryFolder` is GetInstallPathForAppid.
     std::string GetInstallPathIn(const std::string& libraryFolder, int appid) const;
+    // The game folder "<libraryFolder>/common/<apppath>" that the manifest file at `manifestPath` (the copy's
+    // in `libraryFolder`, or its real path) names; empty when it cannot be read or its paths fail the checks.
+    static std::string GameFolderFromManifest(const std::string& libraryFolder, const std::string& manifestPath);
     // The library manager's live list (UI thread), or an empty list without one.
     const std::vector<LibraryFolder>& GetLibraryFolders() const;
     std::string GetDefaultLibraryPath() const;
@@ -163,10 +166,14 @@ public:
     void SetPlayClock(std::function<std::int64_t()> clock) { m_runningGame.SetPlayClock(std::move(clock)); }
     // UI thread. Starts the copy of a game at `index` of the list, in its own library folder: its cloud
     // save is brought into that copy's folder first (on this thread), then the program runs from its
-    // folder with the manifest's and the user's arguments. False for a bad index, a program that is
-    // missing or not a file inside the copy's folder, a launched game that still runs, a declined
-    // elevation or a start that failed: each logged, and (but for the bad index) kept as the refused
-    // launch until the next start of a game or DismissRefusedLaunch.
+    // folder with the manifest's and the user's arguments. Only a copy no other user can change starts:
+    // its manifest, its folder with every folder above it and its program must belong to this user or
+    // root, closed to the writes of others; the program is started by the real paths found so. False for
+    // a bad index, a program that is missing or not a file inside the copy's folder, a copy another user
+    // could change (Untrusted), a launched game that still runs, a declined elevation or a start that
+    // failed: each logged, and (but for the bad index) kept as the refused launch until the next start of
+    // a game or DismissRefusedLaunch. (The scan still lists a copy another user could change: its page
+    // tells why it does not start.)
     bool LaunchGame(int index);
     // UI thread. The last refused start, if any (what the game's page tells the user).
     const std::optional<RefusedLaunch>& GetRefusedLaunch() const { return m_refusedLaunch; }
@@ -221,8 +228,10 @@ private:
     // launched copy's folder when the game ended, the seconds are booked, and an upload starts when it
     // ended (not at shut-down).
     void FinishLaunchedGame(int appid, const std::string& libraryFolder, std::int64_t seconds, bool ended);
-    // Logs why `game` does not start and keeps it as the refused launch; false.
-    bool RefuseLaunch(const GameInfo& game, LaunchRefusal reason, const std::string& detail);
+    // Logs why `game` does not start and keeps it as the refused launch (with the refused folder or file of
+    // an Untrusted one); false.
+    bool RefuseLaunch(const GameInfo& game, LaunchRefusal reason, const std::string& detail,
+                      std::optional<platform::FolderProblem> folder = std::nullopt);
 
     // ---- Launched game
     CloudSaveService* m_cloudSaves = nullptr;

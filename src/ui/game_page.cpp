@@ -593,11 +593,11 @@ void DrawUpdateWaitNote(const UIApp& app)
 // its cloud save was not restored before it.
 void DrawRefusedLaunchNotice(UIApp& app, const GameInfo& game)
 {
-    const char* key = RefusedLaunchNoticeKey(app.games->GetRefusedLaunch(), game);
-    if (key && DrawNotice(app, app.Text(key), FixedText::PageLaunchNotice, "dismiss_launch_notice"))
+    const auto text = [&](std::string_view key) { return app.Text(key); };
+    const std::string launch = RefusedLaunchNotice(app.games->GetRefusedLaunch(), game, text);
+    if (!launch.empty() && DrawNotice(app, launch, FixedText::PageLaunchNotice, "dismiss_launch_notice"))
         app.games->DismissRefusedLaunch();
-    const std::string restore =
-        RefusedRestoreNotice(app.games->GetRefusedRestore(), game, [&](std::string_view text) { return app.Text(text); });
+    const std::string restore = RefusedRestoreNotice(app.games->GetRefusedRestore(), game, text);
     if (!restore.empty() && DrawNotice(app, restore, FixedText::PageLaunchNotice, "dismiss_restore_notice"))
         app.games->DismissRefusedRestore();
 }

@@ -423,11 +423,13 @@ int SanitizeContextDlc(int contextDlc)
     return (contextDlc < 0 || contextDlc > 1000000) ? 0 : contextDlc;
 }
 
-const char* RefusedLaunchNoticeKey(const std::optional<RefusedLaunch>& refused, const GameInfo& copy)
+namespace {
+
+// The language key of the notice of a start refused for `reason` (Untrusted: its lead when no folder is
+// named).
+const char* RefusedLaunchKey(LaunchRefusal reason)
 {
-    if (!refused || refused->appid != copy.appid || refused->libraryFolder != copy.libraryFolder)
-        return nullptr;
-    switch (refused->reason)
+    switch (reason)
     {
     case LaunchRefusal::ProgramMissing: return "launch_program_missing";
     case LaunchRefusal::GameFolderMissing: return "launch_folder_missing";
@@ -435,8 +437,48 @@ const char* RefusedLaunchNoticeKey(const std::optional<RefusedLaunch>& refused, 
     case LaunchRefusal::GameStillRunning: return "launch_game_running";
     case LaunchRefusal::ElevationDeclined: return "launch_elevation_declined";
     case LaunchRefusal::StartFailed: return "launch_start_failed";
+    case LaunchRefusal::Untrusted: return "launch_untrusted";
     }
     return "launch_start_failed";
+}
+
+} // namespace
+
+std::string RefusedLaunchNotice(const std::optional<RefusedLaunch>& refused, const GameInfo& copy,
+                                const std::function<std::string(std::string_view key)>& text)
+{
+    if (!refused || refused->appid != copy.appid || refused->libraryFolder != copy.libraryFolder)
+        return {};
+    if (refused->reason == LaunchRefusal::Untrusted && refused->folder)
+        return UntrustedLaunchText(*refused->folder, text);
+    return text(RefusedLaunchKey(refused->reason));
+}
+
+std::string UntrustedLaunchText(const platform::FolderProblem& problem,
+                                const std::function<std::string(std::string_view key)>& text)
+{
+    const std::string path = problem.path.string();
+    if (problem.refusal == platform::FolderRefusal::OtherUser)
+        return text(problem.file ? "launch_untrusted_file_owner" : "launch_untrusted_folder_owner") + " " + path + ".\n" +
+               text("launch_untrusted_owner_advice");
+    const std::string lead =
+        problem.groupName.empty()
+            ? text(problem.file ? "launch_untrusted_file_open" : "launch_untrusted_folder_open")
+            : text("launch_untrusted_group") + " " + problem.groupName + " " +
+                  text(problem.file ? "launch_untrusted_group_file" : "launch_untrusted_group_folder");
+    return lead + " " + path + ".\n" + text("launch_untrusted_open_advice") + " chmod go-w " + ShellWord(path);
+}
+
+std::string ShellWord(const std::string& text)
+{
+    const bool plain = !text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                               "0123456789/._-+,:@%") == std::string::npos;
+    if (plain)
+        return text;
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
 
 namespace {

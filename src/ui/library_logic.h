@@ -197,9 +197,23 @@ bool ShowOwnedDetails(DownloadState downloadState);
 // The add-on base appid the install button passes on: values outside 0..1000000 become 0.
 int SanitizeContextDlc(int contextDlc);
 
-// The language key of the notice that tells, on the page of `copy`, why its start was refused: the reason
-// of `refused` when that concerns this copy (its appid and library folder), else null.
-const char* RefusedLaunchNoticeKey(const std::optional<RefusedLaunch>& refused, const GameInfo& copy);
+// The notice that tells, on the page of `copy`, why its start was refused, in the user's language (`text`
+// gives a key's text): the reason of `refused` when that concerns this copy (its appid and library
+// folder), else empty. A copy another user could change names the folder or file and what to do
+// (UntrustedLaunchText).
+std::string RefusedLaunchNotice(const std::optional<RefusedLaunch>& refused, const GameInfo& copy,
+                                const std::function<std::string(std::string_view key)>& text);
+
+// Why a game was not started because another user could change it, naming the refused folder or file
+// (its owner's group, where only a group with other members can write it), and on a line of its own
+// what to do: a folder or file others can write is closed with "chmod go-w <path>", one of another user
+// asks for a library folder of the user's own.
+std::string UntrustedLaunchText(const platform::FolderProblem& problem,
+                                const std::function<std::string(std::string_view key)>& text);
+
+// `text` as one word of a shell command line: as it is when it holds nothing the shell reads otherwise,
+// else in single quotes.
+std::string ShellWord(const std::string& text);
 
 // The notice on the page of `copy` that its cloud save was not restored before its start because a folder
 // of the launcher's cache was refused: the folder and why, in the user's language (`text` gives a key's

@@ -282,24 +282,6 @@ RelativeDateWords RelativeDateWordsOf(const UIApp& app)
     return RelativeDateWords{app.Text("never"), app.Text("date_future"), app.Text("date_today"), app.Text("date_yesterday")};
 }
 
-namespace {
-
-// `text` as one word of a shell command line: as it is when it holds nothing the shell reads otherwise,
-// else in single quotes.
-std::string ShellWord(const std::string& text)
-{
-    const bool plain = !text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                                               "0123456789/._-+,:@%") == std::string::npos;
-    if (plain)
-        return text;
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-} // namespace
-
 std::string UntrustedFolderText(const UIApp& app, const platform::FolderProblem& problem)
 {
     const std::string path = problem.path.string();

@@ -1,5 +1,6 @@
 #include "app/app_entry.h"
 #include "app/app_launch_link.h"
+#include "core/language_manager.h"
 
 #include "support/temp_dir.h"
 
@@ -213,6 +214,36 @@ TEST(LaunchLinkTest, UpdateCheckHost)
         EXPECT_EQ(host.address, c.address) << (c.hostJson ? c.hostJson : "(none)");
         EXPECT_EQ(host.port, c.port) << (c.hostJson ? c.hostJson : "(none)");
     }
+}
+
+// A start that a launch link or the tray's menu asked for, refused because another user could change the
+// game, is told in a message box: the folder or file and what to do in the launcher's language, followed
+// by the English text where that language is another. Every other refusal is left to the game's page.
+TEST(LaunchLinkTest, AStartRefusedBecauseAnotherUserCouldChangeTheGameIsToldInAMessageBox)
+{
+    LanguageManager russian(HALVANE_DATA_DIR, "ru");
+    LanguageManager english(HALVANE_DATA_DIR, "en");
+    const auto ru = [&](std::string_view key) { return russian.Get(key); };
+    const auto en = [&](std::string_view key) { return english.Get(key); };
+    platform::FolderProblem folder;
+    folder.path = "/games/lib/common/NorthernFrontier";
+    folder.refusal = platform::FolderRefusal::OtherUser;
+    const std::optional<RefusedLaunch> refused = RefusedLaunch{1001, "/games/lib", LaunchRefusal::Untrusted, folder};
+
+    const std::string englishText =
+        "The game could not be started: another user owns the folder /games/lib/common/NorthernFrontier.\nOnly its "
+        "owner or an administrator can change it: choose a library folder of your own and install the game there again.";
+    EXPECT_EQ(RefusedOutsideStartNotice(refused, en, {}), englishText);
+    EXPECT_EQ(RefusedOutsideStartNotice(refused, ru, en),
+              "Не удалось запустить игру: другой пользователь владеет папкой /games/lib/common/NorthernFrontier.\n"
+              "Изменить это могут только владелец или администратор: выберите свою папку библиотеки и установите игру "
+              "туда заново.\n\n" + englishText);
+
+    for (const LaunchRefusal reason : {LaunchRefusal::ProgramMissing, LaunchRefusal::GameFolderMissing,
+                                       LaunchRefusal::ProgramOutsideFolder, LaunchRefusal::GameStillRunning,
+                                       LaunchRefusal::ElevationDeclined, LaunchRefusal::StartFailed})
+        EXPECT_EQ(RefusedOutsideStartNotice(RefusedLaunch{1001, "/games/lib", reason, std::nullopt}, en, {}), std::nullopt);
+    EXPECT_EQ(RefusedOutsideStartNotice(std::nullopt, en, {}), std::nullopt);
 }
 
 } // namespace

@@ -446,6 +446,17 @@ TEST_F(LauncherScreensTest, CopiesOfAGameStartedRefusedAndUninstalled)
         games.StopGame(77);
         FramesWhile([&] { return games.IsAnyGameRunning(); }, 10s);
 
+        // The second copy's game folder open to other users: not started, and its page names the folder.
+        fs::permissions(second / "common/Wind", fs::perms::all);
+        fs::remove(second / "common/Wind/ran.txt");
+        click("##play");
+        EXPECT_TRUE(games.GetRefusedLaunch());
+        Frames(3);
+        EXPECT_FALSE(fs::exists(second / "common/Wind/ran.txt"));
+        Shoot(look, "copies_untrusted");
+        fs::permissions(second / "common/Wind", fs::perms::others_write | fs::perms::group_write, fs::perm_options::remove);
+        games.DismissRefusedLaunch();
+
         fs::remove(first / "common/Wind/wind.sh");
         showPage(first);
         click("##play");

@@ -232,6 +232,10 @@ const char* const kScreenKeys[] = {
     // why a start of a game was refused
     "launch_elevation_declined", "launch_folder_missing", "launch_game_running", "launch_program_missing",
     "launch_program_outside", "launch_start_failed",
+    // a start refused because another user could change the game: the folder or file, and what to do
+    "launch_untrusted", "launch_untrusted_folder_open", "launch_untrusted_file_open", "launch_untrusted_group",
+    "launch_untrusted_group_folder", "launch_untrusted_group_file", "launch_untrusted_open_advice",
+    "launch_untrusted_folder_owner", "launch_untrusted_file_owner", "launch_untrusted_owner_advice",
     // why a cloud save was not restored before a start: the cache folder refused, and why
     "cloud_restore_refused", "folder_refused_link", "folder_refused_link_not_folder", "folder_refused_link_nowhere", "folder_refused_open_to_others",
     "folder_refused_link_open_to_others", "folder_refused_link_other_user", "folder_refused_not_folder",

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -150,6 +153,20 @@ protected:
         fs::create_directories(temp / "tmp");
         cloud->SetTempFolder((temp / "tmp").string());
         games->SetCloudSaveService(cloud.get());
+    }
+
+    // Game `appid` is not started, and the refusal names `path` (by its real path) and why.
+    void ExpectRefusedAsUntrusted(int appid, const fs::path& path, platform::FolderRefusal refusal, bool file)
+    {
+        EXPECT_FALSE(games->LaunchGame(IndexOf(appid)));
+        EXPECT_FALSE(games->IsAnyGameRunning());
+        const std::optional<RefusedLaunch>& refused = games->GetRefusedLaunch();
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->reason, LaunchRefusal::Untrusted);
+        ASSERT_TRUE(refused->folder);
+        EXPECT_EQ(refused->folder->path, fs::canonical(path));
+        EXPECT_EQ(refused->folder->refusal, refusal);
+        EXPECT_EQ(refused->folder->file, file);
     }
 
     std::map<int, std::uint64_t> StatsFilePlayTime() const
@@ -354,6 +371,113 @@ TEST_F(GameLaunchTest, ElevatedStartGoesThroughTheElevatorAndADeclineIsFalse)
     const fs::path out = GameFolder(6) / "bin" / "args.txt";
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(out); }));
     EXPECT_EQ(ReadFile(out), (GameFolder(6) / "bin").string() + "\n-a\n");
+}
+
+// A copy another user could change does not start: its library folder, its "common", its own folder or
+// the program's folder open to others, its program or its manifest open to others, and (where the test
+// may hand them to another user) its folder or manifest of another user. No process runs, and the refusal
+// names the folder or file as the page tells it; closed again, the copy starts by its real paths.
+TEST_F(GameLaunchTest, ACopyAnotherUserCouldChangeIsNotStartedAndTheRefusalNamesWhat)
+{
+    // The program, reached through a link of the user's own, notes the path it was started by and its
+    // working folder in the test's folder.
+    const fs::path marker = temp / "ran.txt";
+    const fs::path folder = GameFolder(20);
+    fs::create_directories(folder / "bin-real");
+    fs::create_directory_symlink("bin-real", folder / "bin");
+    const fs::path program = folder / "bin-real/game.sh";
+    WriteFile(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$PWD\" > '" + marker.string() + ".tmp' && mv '" +
+                           marker.string() + ".tmp' '" + marker.string() + "'\n");
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    WriteManifest(library, "appmanifest_20.acf", "appid=20\napppath=Game 20\nexecutelaunch=bin/game.sh");
+    const fs::path manifest = fs::path(library) / "appmanifest_20.acf";
+    games->ScanGames();
+    ASSERT_GE(IndexOf(20), 0);
+
+    struct Case
+    {
+        const char* what;
+        fs::path path;
+        mode_t open;    // the mode that opens it to others
+        mode_t closed;  // its own mode
+        bool file;
+        bool otherOwner = false;  // handed to another user instead (root only)
+    };
+    std::vector<Case> cases = {
+        {"library folder", library, 0777, 0755, false},
+        {"common", fs::path(library) / "common", 0777, 0755, false},
+        {"game folder", folder, 0777, 0755, false},
+        {"the program's folder", folder / "bin-real", 0757, 0755, false},
+        {"program 0777", program, 0777, 0755, true},
+        {"program 0646", program, 0646, 0755, true},
+        {"manifest", manifest, 0666, 0644, true},
+    };
+    if (geteuid() == 0)
+    {
+        cases.push_back({"game folder of another user", folder, 0, 0755, false, true});
+        cases.push_back({"manifest of another user", manifest, 0, 0644, true, true});
+        cases.push_back({"program of another user", program, 0, 0755, true, true});
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int opened = c.otherOwner ? chown(c.path.c_str(), 65534, 65534) : chmod(c.path.c_str(), c.open);
+        ASSERT_EQ(opened, 0);
+        ExpectRefusedAsUntrusted(20, c.path, c.otherOwner ? platform::FolderRefusal::OtherUser : platform::FolderRefusal::OpenToOthers,
+                                 c.file);
+        EXPECT_TRUE(Logged("Launch refused for game 20 in " + library + ": another user could change the game"));
+        const int closed = c.otherOwner ? chown(c.path.c_str(), geteuid(), getegid()) : 0;
+        ASSERT_EQ(closed, 0);
+        ASSERT_EQ(chmod(c.path.c_str(), c.closed), 0);
+    }
+    std::this_thread::sleep_for(200ms);  // (a program started by mistake would have written by now)
+    EXPECT_FALSE(fs::exists(marker));
+
+    ASSERT_TRUE(games->LaunchGame(IndexOf(20))) << LogText();
+    EXPECT_FALSE(games->GetRefusedLaunch());
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(marker); }));
+    const fs::path real = fs::canonical(folder / "bin-real");
+    EXPECT_EQ(ReadFile(marker), (real / "game.sh").string() + "\n" + real.string() + "\n");
+    ASSERT_TRUE(WaitUntil([&] { return !games->IsAnyGameRunning(); }));
+}
+
+// A game another account planted into the library folder while it was open to others: it is listed (so
+// its page can tell why it does not start), and its program never runs, whether the library is still
+// open, sticky, or closed again since.
+TEST_F(GameLaunchTest, AGamePlantedByAnotherUserIsListedButNotStarted)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "handing files to another user needs root";
+    const fs::path marker = temp / "planted-ran";
+    const fs::path common = fs::path(library) / "common";
+    const fs::path manifest = fs::path(library) / "appmanifest_1001.acf";
+    fs::create_directories(common / "NorthernFrontier");
+    WriteFile(common / "NorthernFrontier/game.sh", "#!/bin/sh\ntouch '" + marker.string() + "'\n");
+    ASSERT_EQ(chmod((common / "NorthernFrontier/game.sh").c_str(), 0755), 0);
+    WriteManifest(library, "appmanifest_1001.acf", "appid=1001\napppath=NorthernFrontier\nexecutelaunch=game.sh");
+    for (const fs::path& path : {manifest, common, common / "NorthernFrontier", common / "NorthernFrontier/game.sh"})
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    struct Case
+    {
+        mode_t library;
+        fs::path refused;
+        platform::FolderRefusal refusal;
+    };
+    const Case cases[] = {
+        {0777, library, platform::FolderRefusal::OpenToOthers},
+        {01777, manifest, platform::FolderRefusal::OtherUser},
+        {0755, manifest, platform::FolderRefusal::OtherUser},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "library mode " << std::oct << c.library);
+        ASSERT_EQ(chmod(library.c_str(), c.library), 0);
+        games->ScanGames();
+        ASSERT_GE(IndexOf(1001), 0);
+        ExpectRefusedAsUntrusted(1001, c.refused, c.refusal, c.refused == manifest);
+    }
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(fs::exists(marker));
 }
 
 // A game copied into a second library folder is two records; each starts in its own copy's folder, and its

@@ -599,6 +599,17 @@ TEST(InstallDialogDecisions, ModeAndFolderList)
     EXPECT_EQ(FolderOfPath("game"), "game");
 }
 
+// The pages a notice about `copy` must not show on (nor one where nothing was refused): another copy of
+// the game, and another game in the same library folder.
+std::vector<GameInfo> OtherPagesThan(const GameInfo& copy)
+{
+    GameInfo second = copy;
+    second.libraryFolder = "/mnt/b/lib";
+    GameInfo other = Game(copy.appid + 1, "Other");
+    other.libraryFolder = copy.libraryFolder;
+    return {second, other};
+}
+
 // A cloud save that a refused cache folder kept from being restored is told on the page of the copy that
 // started, naming the folder and why (with whose folder, or the system's words, where there are any) in
 // the user's language.
@@ -629,14 +640,66 @@ TEST(RefusedRestoreNoticeText, NamesTheFolderAndWhyOnItsCopysPage)
               "Облачное сохранение не восстановлено перед запуском: папку кэша лаунчера нельзя использовать.\n"
               "/opt/kzl/appcache: это символическая ссылка, которая никуда не ведёт.");
 
-    // Another copy of the game, another game, or nothing refused: no notice.
-    GameInfo second = copy;
-    second.libraryFolder = "/mnt/b/lib";
-    GameInfo other = Game(13, "Thirteen");
-    other.libraryFolder = "/games/lib";
-    for (const GameInfo& page : {second, other})
+    for (const GameInfo& page : OtherPagesThan(copy))
         EXPECT_EQ(RefusedRestoreNotice(refused(platform::FolderRefusal::DanglingLink), page, text), "");
     EXPECT_EQ(RefusedRestoreNotice(std::nullopt, copy, text), "");
+}
+
+// A start refused because another user could change the copy names the folder or file (the group where
+// only a group with other members can write it) and, on a line of its own, what to do: "chmod go-w" with
+// the path as one shell word for one others can write, a library folder of the user's own for another
+// user's. Only on the page of the copy it concerns.
+TEST(RefusedLaunchNoticeText, NamesTheFolderOrFileAnotherUserCouldChangeAndWhatToDo)
+{
+    LanguageManager language(HALVANE_DATA_DIR, "en");
+    const auto text = [&](std::string_view key) { return language.Get(key); };
+    GameInfo copy = Game(12, "Twelve");
+    copy.libraryFolder = "/games/lib";
+    const auto refused = [](const char* path, platform::FolderRefusal why, bool file, std::string group = {}) {
+        platform::FolderProblem problem;
+        problem.path = path;
+        problem.refusal = why;
+        problem.file = file;
+        problem.groupName = std::move(group);
+        return std::optional<RefusedLaunch>(RefusedLaunch{12, "/games/lib", LaunchRefusal::Untrusted, problem});
+    };
+    struct Case
+    {
+        std::optional<RefusedLaunch> refused;
+        std::string notice;
+    };
+    const std::string openAdvice = "Install the game into a library folder only you can write to, or take write access "
+                                   "away from the others and start the game again: chmod go-w ";
+    const std::string ownerAdvice = "Only its owner or an administrator can change it: choose a library folder of your "
+                                    "own and install the game there again.";
+    const Case cases[] = {
+        {refused("/games/lib", platform::FolderRefusal::OpenToOthers, false),
+         "The game could not be started: other users can write to the folder /games/lib.\n" + openAdvice + "/games/lib"},
+        {refused("/games/lib/common/Twelve/run.sh", platform::FolderRefusal::OpenToOthers, true),
+         "The game could not be started: other users can write to the file /games/lib/common/Twelve/run.sh.\n" +
+             openAdvice + "/games/lib/common/Twelve/run.sh"},
+        {refused("/games/lib/common/My Game", platform::FolderRefusal::OpenToOthers, false, "players"),
+         "The game could not be started: members of group players can write to the folder /games/lib/common/My Game.\n" +
+             openAdvice + "'/games/lib/common/My Game'"},
+        {refused("/games/lib/appmanifest_12.acf", platform::FolderRefusal::OpenToOthers, true, "staff"),
+         "The game could not be started: members of group staff can write to the file /games/lib/appmanifest_12.acf.\n" +
+             openAdvice + "/games/lib/appmanifest_12.acf"},
+        {refused("/games/lib/common", platform::FolderRefusal::OtherUser, false),
+         "The game could not be started: another user owns the folder /games/lib/common.\n" + ownerAdvice},
+        {refused("/games/lib/appmanifest_12.acf", platform::FolderRefusal::OtherUser, true),
+         "The game could not be started: another user owns the file /games/lib/appmanifest_12.acf.\n" + ownerAdvice},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RefusedLaunchNotice(c.refused, copy, text), c.notice);
+    language.SetLanguage("ru");
+    EXPECT_EQ(RefusedLaunchNotice(cases[0].refused, copy, text),
+              "Не удалось запустить игру: другие пользователи могут записывать в папку /games/lib.\nУстановите игру в "
+              "папку библиотеки, в которую можете записывать только вы, или запретите запись остальным и запустите "
+              "игру снова: chmod go-w /games/lib");
+
+    for (const GameInfo& page : OtherPagesThan(copy))
+        EXPECT_EQ(RefusedLaunchNotice(cases[0].refused, page, text), "");
+    EXPECT_EQ(RefusedLaunchNotice(std::nullopt, copy, text), "");
 }
 
 //-----------------------------------------------------------------------------
@@ -1665,6 +1728,31 @@ TEST_F(TwoCopiesTest, ARefusedStartIsToldOnItsCopysPage)
     ASSERT_TRUE(Click("\xEE\x82\x93 Play##play"));
     EXPECT_FALSE(NoticeShown(app.Text("launch_game_running")));
     ASSERT_TRUE(FramesUntil([&] { return std::filesystem::exists(Ran(second)); }));
+}
+
+// A copy whose game folder others can write is not started from its page: the page names the folder and
+// how to close it, in the user's language, and the program never runs; closed again, it starts.
+TEST_F(TwoCopiesTest, AStartRefusedForAFolderOthersCanWriteNamesItOnThePage)
+{
+    const std::filesystem::path folder = std::filesystem::path(libraryFolder) / "common/Wind";
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    const std::string real = std::filesystem::canonical(folder).string();
+    ASSERT_EQ(ShellWord(real), real);  // (the path reads the same in the command)
+    ShowPageOf(libraryFolder);
+    ASSERT_TRUE(Click("\xEE\x82\x93 Play##play"));
+    EXPECT_TRUE(NoticeShown("The game could not be started: other users can write to the folder " + real + "."));
+    EXPECT_TRUE(NoticeShown("start the game again: chmod go-w " + real));
+    language->SetLanguage("ru");
+    EXPECT_TRUE(NoticeShown("Не удалось запустить игру: другие пользователи могут записывать в папку " + real + "."));
+    language->SetLanguage("en");
+    Frames(10);
+    EXPECT_FALSE(games.IsAnyGameRunning());
+    EXPECT_FALSE(std::filesystem::exists(Ran(libraryFolder)));
+
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(Click("\xEE\x82\x93 Play##play"));
+    ASSERT_TRUE(FramesUntil([&] { return std::filesystem::exists(Ran(libraryFolder)); }));
+    EXPECT_FALSE(NoticeShown("other users can write to the folder"));
 }
 
 // Uninstalling either copy from its page leaves the other whole: its installed-version record, its
