@@ -34,6 +34,8 @@ namespace platform {
 // hold "..". The result's path is the real path of base / relative where a link was followed (base /
 // relative otherwise): the caller uses that path from then on. Its error says which folder was refused and
 // why (DescribeFolderProblem's words).
+FolderResult EnsureOwnFolders(const std::filesystem::path& base, const std::filesystem::path& relative);
+
 // As EnsureOwnFolders, but the last folder of `relative` is made anew by this call: what stood at its
 // name before (a leftover of ours with all it holds, a symlink, a file) is removed first, and a folder
 // or a symlink that appears there meanwhile is refused. A folder of another user there is refused, not
