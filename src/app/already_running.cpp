@@ -101,6 +101,23 @@ std::string InstanceLockFailedNotice(std::string_view messagesLocale, const std:
     return "The launcher cannot start: its instance lock in " + folder.string() + " cannot be taken:\n" + error + ".";
 }
 
+std::string DataFolderRefusedNotice(std::string_view messagesLocale, DataFolderKind kind, const std::filesystem::path& folder,
+                                    const platform::FolderProblem& problem)
+{
+    const bool russian = IsRussianLocale(messagesLocale);
+    const std::string path = folder.string();
+    std::string text;
+    if (kind == DataFolderKind::Launcher)
+        text = russian ? "Лаунчер не может запуститься: его папку данных " + path + " нельзя использовать."
+                       : "The launcher cannot start: its data folder " + path + " cannot be used.";
+    else
+        text = russian ? "Лаунчер не может запуститься: папку пользователя в " + path + " нельзя использовать."
+                       : "The launcher cannot start: the user's folder in " + path + " cannot be used.";
+    text += "\n" + RefusalSentence(problem, russian);
+    text += russian ? "\nУдалите или исправьте её и запустите лаунчер снова." : "\nRemove or repair it, then start the launcher again.";
+    return text;
+}
+
 std::string LaunchLinkNotHandedOverNotice(std::string_view messagesLocale, const platform::FolderProblem& problem)
 {
     const bool russian = IsRussianLocale(messagesLocale);

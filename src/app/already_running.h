@@ -31,6 +31,20 @@ std::string NoRuntimeFolderNotice(std::string_view messagesLocale, const std::ve
 std::string InstanceLockFailedNotice(std::string_view messagesLocale, const std::filesystem::path& folder,
                                      const std::string& error);
 
+// The folders the launcher keeps its data in and cannot work without: its data folder ("kzlsystem")
+// and the user's folder in "userdata".
+enum class DataFolderKind
+{
+    Launcher,
+    User,
+};
+
+// Such a folder is refused: the launcher's data folder `folder`, or the user's folder in `folder`. The
+// notice names it, then the refused folder on its way and why (`problem`), and how to get past it, each on
+// a line of its own.
+std::string DataFolderRefusedNotice(std::string_view messagesLocale, DataFolderKind kind, const std::filesystem::path& folder,
+                                    const platform::FolderProblem& problem);
+
 // A launch link's hand-over file cannot be written because its folder (the launcher's cache) is refused:
 // the notice names the folder and why.
 std::string LaunchLinkNotHandedOverNotice(std::string_view messagesLocale, const platform::FolderProblem& problem);

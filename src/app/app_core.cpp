@@ -36,6 +36,7 @@
 #include "platform/atomic_file.h"
 #include "platform/own_files.h"
 #include "platform/program_name.h"
+#include "platform/temp_folder.h"
 #include "platform/trusted_folder.h"
 #include "platform/url_scheme.h"
 #include "ui/social_window.h"
@@ -162,7 +163,8 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     // not open yet, and launch links must go on reaching a launcher that can start.
     if (!AcquireInstanceLock())
         return false;
-    OpenLogAndConfiguration(userName);
+    if (!OpenLogAndConfiguration(userName))
+        return false;
     // What interrupted writes left goes before the background writer writes anything; then the
     // launch-link schemes, at every start, on that writer (the first frame waits for no disk).
     RemoveLeftoversOfInterruptedWrites();
@@ -179,43 +181,64 @@ bool AppCore::Init(int /*argc*/, char** /*argv*/, std::string& userName, int pen
     return true;
 }
 
-void AppCore::OpenLogAndConfiguration(std::string& userName)
+bool AppCore::OpenLogAndConfiguration(std::string& userName)
 {
     // Folders.
     m_executablePath = m_environment.executablePath.string();
     const fs::path launcherFolder = m_environment.executablePath.parent_path();
-    m_dataFolder = (launcherFolder / "kzlsystem").string();
     m_libraryPath = (launcherFolder / kDefaultLibraryName).string();
-    m_iconFontPath = (fs::path(m_dataFolder) / "OpenFontIcons.ttf").string();
 
-    // The log. (The data folder is made first, so the very first start is logged too. It is ours alone:
-    // one that an earlier start made under a wider umask loses the write bits of group and others.)
+    // The data folder, resolved once to its real path (a symlink in its place followed and that path
+    // checked from the root down), which everything kept there uses from then on. It is ours alone: one
+    // that an earlier start made under a wider umask loses the write bits of group and others. The
+    // launcher cannot work without it: a refused one is not used, and the start says why and ends, with
+    // nothing written there. (The log lives there: the terminal and a box tell it.)
     const platform::FolderResult dataFolder = platform::EnsureOwnFolders(launcherFolder, "kzlsystem");
-    LogOpen((fs::path(m_dataFolder) / "halvane_debug.cstlog").string(), LogLevel::Debug, false);
-    LogMessage(LogLevel::Info, "Application started");
     if (!dataFolder.Ok())
-        LogMessage(LogLevel::Error, "Data folder: %s", dataFolder.error.c_str());
+    {
+        ShowDataFolderRefused(DataFolderKind::Launcher, launcherFolder / "kzlsystem", dataFolder.problems);
+        return false;
+    }
+    m_dataFolder = dataFolder.path.string();
+    m_iconFontPath = (dataFolder.path / "OpenFontIcons.ttf").string();
+
+    // The log, made first, so the very first start is logged too.
+    LogOpen((dataFolder.path / "halvane_debug.cstlog").string(), LogLevel::Debug, false);
+    LogMessage(LogLevel::Info, "Application started");
 
     // The configuration store, host.json and config.json, then the user's data folder and its user.json
-    // (missing or broken files leave the defaults). Its saves go through the background writer.
+    // (missing or broken files leave the defaults). Its saves go through the background writer. The
+    // user's folder is taken as the data folder is, and the launcher cannot work without it either: a
+    // start whose folder is refused ends before anything is read or written there (the store goes, so
+    // the shut-down saves nothing).
     m_writer = std::make_unique<BackgroundWriter>();
     if (m_environment.fileWriter)
         m_writer->SetFileWriter(m_environment.fileWriter);
-    m_configManager = std::make_unique<ConfigManager>(m_dataFolder, userName);
+    m_configManager = std::make_unique<ConfigManager>(m_dataFolder, userName, launcherFolder.string());
     m_configManager->SetBackgroundWriter(m_writer.get());
     m_configManager->LoadHostConfig();
     m_configManager->LoadConfig();
     m_configManager->SetUserDataPath(UserToOpen(userName));
-    m_handOverPath = fs::path(m_configManager->GetAppCacheDir()) / kPendingLaunchFileName;
+    if (const std::optional<platform::FolderProblem> refused = m_configManager->GetUserFolderRefusal())
+    {
+        LogMessage(LogLevel::Error, "Start-up: the user's folder cannot be used; the launcher ends");
+        m_configManager.reset();
+        ShowDataFolderRefused(DataFolderKind::User, launcherFolder / "userdata", {*refused});
+        return false;
+    }
+    // (a refused cache is not used: no hand-over file is read from it)
+    if (const std::string cache = m_configManager->GetAppCacheDir(); !cache.empty())
+        m_handOverPath = fs::path(cache) / kPendingLaunchFileName;
     m_configManager->LoadUserData();
 
     // Installed-version records, and the language packs.
-    if (const platform::FolderResult versions = platform::EnsureOwnFolders(launcherFolder, "kzlsystem/game_versions"); !versions.Ok())
+    if (const platform::FolderResult versions = platform::EnsureOwnFolders(dataFolder.path, "game_versions"); !versions.Ok())
         LogMessage(LogLevel::Error, "Version records: %s", versions.error.c_str());
-    m_languageManager = std::make_unique<LanguageManager>((fs::path(m_dataFolder) / "locales").string(),
+    m_languageManager = std::make_unique<LanguageManager>((dataFolder.path / "locales").string(),
                                                           m_configManager->GetLanguageCode());
 
     CloseLauncherFolders(m_libraryPath, platform::ApplicationsFolder(m_environment.user));
+    return true;
 }
 
 // The user named on the command line. A start that names none, with no web helper beside the launcher
@@ -531,6 +554,14 @@ bool AppCore::AcquireInstanceLock()
 void AppCore::ShowStartError(const std::function<std::string(std::string_view locale)>& notice) const
 {
     m_environment.showErrorMessage(kLauncherWindowTitle, MessageBoxNotice(notice, m_environment.messagesLocale).c_str());
+}
+
+void AppCore::ShowDataFolderRefused(DataFolderKind kind, const fs::path& folder,
+                                    const std::vector<platform::FolderProblem>& problems) const
+{
+    // (a refusal always names its folder; a bare failure is told as that folder's)
+    const platform::FolderProblem problem = problems.empty() ? platform::RefusedFolder(folder, platform::FolderRefusal::CannotOpen) : problems.front();
+    ShowStartError([&](std::string_view locale) { return DataFolderRefusedNotice(locale, kind, folder, problem); });
 }
 
 void AppCore::PrepareLibraryFolder()

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/already_running.h"
 #include "app/app_fonts.h"
 #include "app/app_launch_link.h"
 #include "app/idle_frames.h"
@@ -179,6 +180,8 @@ public:
     ConfigManager* GetConfig() const { return m_configManager.get(); }
     BackgroundWriter* GetBackgroundWriter() const { return m_writer.get(); }
     const std::string& GetLibraryPath() const { return m_libraryPath; }
+    // The data folder's real path, resolved and checked at the start (empty before a successful start).
+    const std::string& GetDataFolder() const { return m_dataFolder; }
     NetworkClient* GetNetworkClient() const { return m_networkClient.get(); }
     GameManager* GetGameManager() const { return m_gameManager.get(); }
     DownloadManager* GetDownloadManager() const { return m_downloadManager.get(); }
@@ -214,7 +217,9 @@ private:
     };
 
     // Start-up phases, in the order Init runs them, then Shutdown's, which take them down again.
-    void OpenLogAndConfiguration(std::string& userName); // folders, log, configuration files, language packs
+    // Folders, log, configuration files, language packs; false when the data folder or the user's folder
+    // is refused (the user has been told).
+    bool OpenLogAndConfiguration(std::string& userName);
     bool CreateWindowWithContext();  // the window with its OpenGL 3.3 core context; false on failure
     void BuildServices();            // the owned services and their wiring
     void StartGameLibrary();         // library folders, scan, pending launch, downloads, cloud saves, tray, pipe
@@ -232,6 +237,10 @@ private:
     void RemoveLeftoversOfInterruptedWrites();
     // Tells the user why this start ends: `notice` in the user's language (and in English after it).
     void ShowStartError(const std::function<std::string(std::string_view locale)>& notice) const;
+    // Tells the user that a folder the launcher keeps its data in (`folder`, as looked for) is refused,
+    // with the first of `problems` (the refused folder on its way and why).
+    void ShowDataFolderRefused(DataFolderKind kind, const std::filesystem::path& folder,
+                               const std::vector<platform::FolderProblem>& problems) const;
     std::string UserToOpen(const std::string& userName) const; // the user folder to open; see app_core.cpp
     bool HasWebHelper() const;       // whether the web helper lies beside the launcher
     void PrepareLibraryFolder();
@@ -328,8 +337,8 @@ private:
     ImGuiStyle m_baseStyle;       // the style before the theme; interface scaling starts from it
 
     // ---- What start-up made, so the shut-down undoes only that
-    std::string m_dataFolder;
-    std::filesystem::path m_handOverPath;
+    std::string m_dataFolder;     // the data folder's real path
+    std::filesystem::path m_handOverPath; // in the cache folder's real path; empty while the cache is refused
     ImGuiContext* m_imguiContext = nullptr;
     bool m_platformBackendReady = false;
     bool m_rendererBackendReady = false;

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -154,7 +155,8 @@ bool HasWebHelperBeside(const fs::path& launcherFolder)
 // The check before the web helper: this process ends after it.
 UpdateCheckOutcome RunUpdateCheck(const fs::path& launcherFolder)
 {
-    const HostConfig host = ReadUpdateCheckHost(launcherFolder / "kzlsystem");
+    // (with its data folder refused there is no check: the web helper starts the launcher, which says why)
+    const std::optional<fs::path> dataFolder = UpdateCheckDataFolder(launcherFolder);
     UpdateCheckEnvironment environment = DefaultUpdateCheckEnvironment();
     bool updaterStarted = false;
     environment.startProcess = [start = environment.startProcess, &updaterStarted](const platform::ProcessStartOptions& options) {
@@ -162,7 +164,7 @@ UpdateCheckOutcome RunUpdateCheck(const fs::path& launcherFolder)
         updaterStarted = result.ok;
         return result;
     };
-    if (CheckUpdaterUpdate(host, launcherFolder, environment))
+    if (dataFolder && CheckUpdaterUpdate(ReadUpdateCheckHost(*dataFolder), launcherFolder, *dataFolder, environment))
     {
         SDL_Delay(1000);
         return updaterStarted ? UpdateCheckOutcome::Started : UpdateCheckOutcome::NotStarted;
@@ -171,11 +173,11 @@ UpdateCheckOutcome RunUpdateCheck(const fs::path& launcherFolder)
                                                                                : UpdateCheckOutcome::NotStarted;
 }
 
-// The check beside the launcher's own window, on a thread of its own (LauncherAppQuit ends and joins it).
+// The check beside the launcher's own window (its data folder's real path `dataFolder`), on a thread of its own (LauncherAppQuit ends and joins it).
 // A new update program's copy is started as before; the launcher goes on (the update program ends a
 // running launcher itself when it replaces it). A message box may be shown on the UI thread only: its
 // failures go to the log and the terminal instead.
-void StartUpdateCheckBeside(const fs::path& launcherFolder)
+void StartUpdateCheckBeside(const fs::path& launcherFolder, const fs::path& dataFolder)
 {
     UpdateCheckEnvironment environment = DefaultUpdateCheckEnvironment();
     environment.cancelled = &g_quitting;
@@ -183,8 +185,8 @@ void StartUpdateCheckBeside(const fs::path& launcherFolder)
         LogMessage(LogLevel::Error, "Update check: %s", text);
         std::fprintf(stderr, "HalvaneLauncher: %s\n", text);
     };
-    g_updateCheckBeside = std::thread([launcherFolder, environment = std::move(environment)] {
-        CheckUpdaterUpdate(ReadUpdateCheckHost(launcherFolder / "kzlsystem"), launcherFolder, environment);
+    g_updateCheckBeside = std::thread([launcherFolder, dataFolder, environment = std::move(environment)] {
+        CheckUpdaterUpdate(ReadUpdateCheckHost(dataFolder), launcherFolder, dataFolder, environment);
     });
 }
 
@@ -270,8 +272,9 @@ SDL_AppResult LauncherAppInit(void** appstate, int argc, char** argv)
         // No web helper to sign the user in: the launcher opens itself, and its window does not wait for
         // the back end's answer.
         const SDL_AppResult started = StartSignedIn(appstate, argc, argv, commandLine.userName, answerTimeout);
+        // (in the data folder the launcher resolved and checked at its start)
         if (started == SDL_APP_CONTINUE)
-            StartUpdateCheckBeside(launcherFolder);
+            StartUpdateCheckBeside(launcherFolder, static_cast<AppCore*>(*appstate)->GetDataFolder());
         return started;
     }
     case LaunchRoad::SignedIn:

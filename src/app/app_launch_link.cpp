@@ -111,8 +111,8 @@ PendingLaunchWrite WritePendingLaunchFile(const fs::path& cacheFolder, int appid
             result.refusedFolder = folder.problems.front();
         return result;
     }
-    const platform::FileWriteResult written =
-        platform::WriteFileAtomically(cacheFolder / kPendingLaunchFileName, std::to_string(appid));
+    // (into the folder's real path: a link in its place is not followed a second time)
+    const platform::FileWriteResult written = platform::WriteFileAtomically(folder.path / kPendingLaunchFileName, std::to_string(appid));
     result.ok = written.ok;
     result.error = written.error;
     return result;

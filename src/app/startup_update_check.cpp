@@ -113,12 +113,6 @@ std::string ReadInstalledOffer(const fs::path& dataFolder)
     return read.ok ? read.bytes : std::string();
 }
 
-void RecordInstalledOffer(const fs::path& dataFolder, const std::string& version)
-{
-    if (platform::EnsureOwnFolders(dataFolder.parent_path(), dataFolder.filename()).Ok())
-        platform::WriteFileAtomically(dataFolder / kUpdaterInstalledOfferFile, version);
-}
-
 } // namespace
 
 //-----------------------------------------------------------------------------
@@ -291,7 +285,17 @@ bool StartTempUpdater(const fs::path& source, const fs::path& target, const fs::
 // [SECTION] The check
 //-----------------------------------------------------------------------------
 
-bool CheckUpdaterUpdate(const HostConfig& host, const fs::path& launcherFolder, const UpdateCheckEnvironment& environment)
+std::optional<fs::path> UpdateCheckDataFolder(const fs::path& launcherFolder)
+{
+    const platform::FolderResult folder = platform::EnsureOwnFolders(launcherFolder, "kzlsystem");
+    if (folder.Ok())
+        return folder.path;
+    std::fprintf(stderr, "HalvaneLauncher: update check not made: %s\n", folder.error.c_str());
+    return std::nullopt;
+}
+
+bool CheckUpdaterUpdate(const HostConfig& host, const fs::path& launcherFolder, const fs::path& dataFolder,
+                        const UpdateCheckEnvironment& environment)
 {
     const std::string baseUrl = HostBaseUrl(host);
     const std::string reply = HttpGetString(baseUrl + "/api/updater/version", environment.cancelled);
@@ -305,12 +309,10 @@ bool CheckUpdaterUpdate(const HostConfig& host, const fs::path& launcherFolder, 
     const std::optional<std::string> packageUrl = UpdaterPackageUrl(baseUrl, offer.url);
     if (!packageUrl)
         return false;
-    const fs::path dataFolder = launcherFolder / "kzlsystem";
     if (ReadInstalledOffer(dataFolder) == offer.version)
         return false;
 
     const fs::path zip = launcherFolder / kUpdaterPackageName;
-    const fs::path unpack = launcherFolder / kUpdaterUnpackFolderName;
     if (!HttpDownloadFile(*packageUrl, zip, environment.cancelled))
         return false;
     // Downloaded code is run only when it is what the back end vouched for.
@@ -324,6 +326,7 @@ bool CheckUpdaterUpdate(const HostConfig& host, const fs::path& launcherFolder, 
     const platform::FolderResult unpackFolder = platform::MakeFreshFolder(launcherFolder, kUpdaterUnpackFolderName);
     if (!unpackFolder.Ok())
         std::fprintf(stderr, "HalvaneLauncher: update check: %s\n", unpackFolder.error.c_str());
+    const fs::path& unpack = unpackFolder.path;
     if (!unpackFolder.Ok() || !UnzipToFolder(zip, unpack))
     {
         if (unpackFolder.Ok())
@@ -340,7 +343,7 @@ bool CheckUpdaterUpdate(const HostConfig& host, const fs::path& launcherFolder, 
     }
     const fs::path installed = launcherFolder / platform::ProgramFileName(platform::kUpdaterProgram);
     if (StartTempUpdater(*program, installed, zip, unpack, environment))
-        RecordInstalledOffer(dataFolder, offer.version);
+        platform::WriteFileAtomically(dataFolder / kUpdaterInstalledOfferFile, offer.version);
     RemoveQuietly(unpack);
     RemoveQuietly(zip);
     return true;

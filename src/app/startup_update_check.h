@@ -109,10 +109,17 @@ bool StartTempUpdater(const std::filesystem::path& source, const std::filesystem
                       const std::filesystem::path& zipPath, const std::filesystem::path& unpackFolder,
                       const UpdateCheckEnvironment& environment);
 
-// The whole check against the back end `host` for the launcher in `launcherFolder`. True when a
-// temporary copy of the update program was started, or starting it failed with a message box (the caller
-// then starts nothing else); false in every other case (the caller starts the web helper). When the reply
-// names a "sha256", a package that does not match it is never unpacked or started. The package and its
-// unpack folder are removed again on every road.
+// The launcher's data folder, where the check reads host.json and the record of the offer last installed:
+// "kzlsystem" of `launcherFolder`, taken as platform::EnsureOwnFolders takes it (made when missing, a
+// symlink in its place resolved once to its real path and that path checked from the root down). Its real
+// path, which the check uses from then on; nothing when it is refused, which the terminal is told: the
+// check is then not made (whoever could change the folder could name the back end to fetch a program from).
+std::optional<std::filesystem::path> UpdateCheckDataFolder(const std::filesystem::path& launcherFolder);
+
+// The whole check against the back end `host` for the launcher in `launcherFolder`, whose data folder's
+// real path is `dataFolder` (UpdateCheckDataFolder). True when a temporary copy of the update program was
+// started, or starting it failed with a message box (the caller then starts nothing else); false in every
+// other case (the caller starts the web helper). When the reply names a "sha256", a package that does not
+// match it is never unpacked or started. The package and its unpack folder are removed again on every road.
 bool CheckUpdaterUpdate(const HostConfig& host, const std::filesystem::path& launcherFolder,
-                        const UpdateCheckEnvironment& environment);
+                        const std::filesystem::path& dataFolder, const UpdateCheckEnvironment& environment);

@@ -20,6 +20,7 @@
 #include "core/logger.h"
 #include "core/setting_ids.h"
 #include "platform/own_files.h"
+#include "platform/temp_folder.h"
 #include "platform/zip.h"
 
 namespace fs = std::filesystem;
@@ -57,15 +58,21 @@ std::string PrintableName(const std::string& name)
     return printable;
 }
 
-// Makes or checks one of the launcher's own folders, `relative` below `base`: ours alone, so one that an
-// earlier start made under a wider umask loses the write bits of group and others.
-void CreateFolder(const fs::path& base, const fs::path& relative)
+// Makes or checks one of the launcher's own folders, `relative` below `base` (platform::EnsureOwnFolders):
+// ours alone, so one that an earlier start made under a wider umask loses the write bits of group and
+// others, and a symlink in its place is resolved once to its real path, which is checked from the root
+// down. Gives that real path, to be used from then on; a refused folder gives "" and its refusal.
+std::string UseOwnFolder(const fs::path& base, const fs::path& relative, std::optional<platform::FolderProblem>& refusal)
 {
-    std::error_code ec;
-    platform::CreateFolders(base, ec); // (the launcher's folder: not ours to check)
     const platform::FolderResult folder = platform::EnsureOwnFolders(base, relative);
-    if (!folder.Ok())
-        LogMessage(LogLevel::Error, "ConfigManager: %s", folder.error.c_str());
+    if (folder.Ok())
+    {
+        refusal.reset();
+        return folder.path.string();
+    }
+    LogMessage(LogLevel::Error, "ConfigManager: %s", folder.error.c_str());
+    refusal = folder.problems.empty() ? platform::RefusedFolder(base / relative, platform::FolderRefusal::CannotOpen) : folder.problems.front();
+    return {};
 }
 
 // The data folder as a path whose last part is its own name (a trailing "/" does not count).
@@ -77,39 +84,38 @@ fs::path WithoutTrailingSeparator(const std::string& dataFolder)
     return path;
 }
 
-// The launcher's folder: the data folder's parent.
-fs::path LauncherFolderOf(const std::string& dataFolder)
-{
-    return WithoutTrailingSeparator(dataFolder).parent_path();
-}
-
-fs::path DataFolderName(const std::string& dataFolder)
-{
-    return WithoutTrailingSeparator(dataFolder).filename();
-}
-
 } // namespace
 
 //-----------------------------------------------------------------------------
 // [SECTION] Construction and paths
 //-----------------------------------------------------------------------------
 
-ConfigManager::ConfigManager(const std::string& dataFolder, const std::string& userName)
-    : rootDir(dataFolder)
-    , customColors(BuiltInStyleSlotColors(/*light=*/false))
+ConfigManager::ConfigManager(const std::string& dataFolder, const std::string& userName, const std::string& launcherFolder)
+    : customColors(BuiltInStyleSlotColors(/*light=*/false))
     , initialUserName(userName)
-    , m_launcherDir(LauncherFolderOf(dataFolder).string())
 {
     // (no other thread can know the store yet: no lock)
     const std::string printable = PrintableName(userName);
     LogMessage(LogLevel::Info, "User1: %s", printable.c_str());
     LogMessage(LogLevel::Info, "User2: %s", printable.c_str());
 
-    CreateFolder(m_launcherDir, DataFolderName(rootDir));
+    // (the data folder's parent is the launcher's folder only where the data folder is no link)
+    const fs::path data = WithoutTrailingSeparator(dataFolder);
+    m_launcherDir = launcherFolder.empty() ? data.parent_path().string() : launcherFolder;
+    std::error_code ec;
+    platform::CreateFolders(m_launcherDir, ec); // (the launcher's folder: not ours to check)
+    rootDir = UseOwnFolder(data.parent_path(), data.filename(), m_dataFolderRefusal);
     SelectUserFolderLocked(userName);
-    appCacheDir = (fs::path(m_launcherDir) / "appcache").string();
-    CreateFolder(m_launcherDir, "appcache/avatars");
+    appCacheDir = UseOwnFolder(m_launcherDir, "appcache", m_appCacheRefusal);
+    if (!appCacheDir.empty())
+        if (const platform::FolderResult avatars = platform::EnsureOwnFolders(appCacheDir, "avatars"); !avatars.Ok())
+            LogMessage(LogLevel::Error, "ConfigManager: %s", avatars.error.c_str());
     LoadLogoPositions();
+}
+
+std::string ConfigManager::FileIn(const std::string& folder, const char* name)
+{
+    return folder.empty() ? std::string() : folder + "/" + name;
 }
 
 void ConfigManager::SetBackgroundWriter(BackgroundWriter* writer)
@@ -120,6 +126,8 @@ void ConfigManager::SetBackgroundWriter(BackgroundWriter* writer)
 
 void ConfigManager::WriteJsonLocked(const std::string& path, const nlohmann::json& doc, unsigned mode, const char* what)
 {
+    if (path.empty())
+        return; // (its folder is refused: nothing is written there)
     QueueOrWriteFile(m_writer, path, SerializeJson(doc), mode, what);
 }
 
@@ -145,22 +153,20 @@ void ConfigManager::SelectUserFolderLocked(const std::string& userName)
                        PrintableName(userName).c_str());
         folderName = "default";
     }
-    const fs::path folder = fs::path(m_launcherDir) / "userdata" / folderName;
     m_userFolderName = folderName;
-    m_userDataPath = folder.string();
-    m_userDataFilePath = (folder / "user.json").string();
-    m_dataCstPath = (folder / "data.cst").string();
-
-    CreateFolder(m_launcherDir, fs::path("userdata") / folderName);
+    m_userDataPath = UseOwnFolder(m_launcherDir, fs::path("userdata") / folderName, m_userFolderRefusal);
+    m_userDataFilePath = FileIn(m_userDataPath, "user.json");
+    m_dataCstPath = FileIn(m_userDataPath, "data.cst");
     // (user.json holds the login token: the folder is the user's alone)
     std::error_code error;
-    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
+    if (!m_userDataPath.empty())
+        fs::permissions(m_userDataPath, fs::perms::owner_all, fs::perm_options::replace, error);
 }
 
 std::string ConfigManager::GetConfigPath() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return rootDir + "/config.json";
+    return FileIn(rootDir, "config.json");
 }
 
 std::string ConfigManager::GetRootDir() const
@@ -179,6 +185,24 @@ std::string ConfigManager::GetUserDataPath() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_userDataPath;
+}
+
+std::optional<platform::FolderProblem> ConfigManager::GetDataFolderRefusal() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_dataFolderRefusal;
+}
+
+std::optional<platform::FolderProblem> ConfigManager::GetUserFolderRefusal() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_userFolderRefusal;
+}
+
+std::optional<platform::FolderProblem> ConfigManager::GetAppCacheRefusal() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_appCacheRefusal;
 }
 
 //-----------------------------------------------------------------------------
@@ -251,7 +275,7 @@ bool ConfigManager::LoadConfig()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     nlohmann::json doc;
-    if (ReadJsonFile(rootDir + "/config.json", doc) != JsonFileStatus::Ok || !doc.is_object())
+    if (ReadJsonFile(FileIn(rootDir, "config.json"), doc) != JsonFileStatus::Ok || !doc.is_object())
         return false;
 
     // (first and never stopping the load: a broken setting elsewhere must not sign the user out)
@@ -314,7 +338,9 @@ void ConfigManager::SaveConfig()
         folders.push_back({ { "path", folder.path }, { "isDefault", folder.isDefault } });
     doc["library_folders"] = std::move(folders);
 
-    const std::string path = rootDir + "/config.json";
+    const std::string path = FileIn(rootDir, "config.json");
+    if (path.empty())
+        return; // (the data folder is refused: nothing is written there)
     BackgroundWriter* writer = m_writer;
     QueueOrRun(writer, path, [writer, path, doc = std::move(doc)]() mutable {
         // The custom colours are written by SaveCustomTheme alone; carry them over instead of dropping them.
@@ -341,7 +367,9 @@ void ConfigManager::SaveConfig()
 void ConfigManager::SaveCustomTheme()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const std::string path = rootDir + "/config.json";
+    const std::string path = FileIn(rootDir, "config.json");
+    if (path.empty())
+        return; // (the data folder is refused: nothing is written there)
     nlohmann::json colors = nlohmann::json::array();
     for (const Rgba& color : customColors)
         colors.push_back({ color.r, color.g, color.b, color.a });
@@ -363,7 +391,7 @@ void ConfigManager::LoadCustomTheme()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     nlohmann::json doc;
-    if (ReadJsonFile(rootDir + "/config.json", doc) != JsonFileStatus::Ok || !doc.is_object())
+    if (ReadJsonFile(FileIn(rootDir, "config.json"), doc) != JsonFileStatus::Ok || !doc.is_object())
         return;
     if (const auto it = doc.find(kUseCustomThemeKey); it != doc.end() && it->is_boolean())
         useCustomTheme = it->get<bool>();
@@ -397,7 +425,7 @@ bool ConfigManager::LoadHostConfig()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     nlohmann::json doc;
-    if (ReadJsonFile(rootDir + "/host.json", doc) != JsonFileStatus::Ok || !doc.is_object())
+    if (ReadJsonFile(FileIn(rootDir, "host.json"), doc) != JsonFileStatus::Ok || !doc.is_object())
         return false;
     return ReadOptionalString(doc, "address", host.address) && ReadOptionalPort(doc, "port", host.port) &&
            ReadHostScheme(doc, host);

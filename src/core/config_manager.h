@@ -28,6 +28,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/rgba.h"
+#include "platform/paths.h"
 #include "core/style_slots.h"
 
 class BackgroundWriter;
@@ -156,11 +157,17 @@ bool IsSafeUserFolderName(const std::string& name);
 class ConfigManager
 {
 public:
-    // Takes the data folder path (the launcher folder's "kzlsystem") and the user name from the command
-    // line. Logs "User1: %s" and "User2: %s", creates the data folder, the user's folder (see
-    // SetUserDataPath for the name rule), "appcache" with its "avatars" folder, and loads the logo
-    // positions. A folder that cannot be created is logged; the store works on without it.
-    ConfigManager(const std::string& dataFolder, const std::string& userName);
+    // Takes the data folder path (the launcher folder's "kzlsystem", or the real path it was resolved
+    // to), the user name from the command line and the launcher's folder, where "userdata" and "appcache"
+    // are (the data folder's parent when empty: a caller that resolved a linked data folder names it).
+    // Logs "User1: %s" and "User2: %s", creates the data folder, the user's folder (see SetUserDataPath
+    // for the name rule), "appcache" with its "avatars" folder, and loads the logo positions.
+    // Each of the three folders is taken as platform::EnsureOwnFolders takes it: made when missing, ours
+    // alone, a symlink in its place resolved once to its real path and that path checked from the root
+    // down. The store uses that real path from then on (the getters give it). A folder that is refused is
+    // logged and not used: its getter gives "", nothing of the store is read or written there, and its
+    // Get...Refusal says why (the launcher does not start without the data folder or the user's folder).
+    ConfigManager(const std::string& dataFolder, const std::string& userName, const std::string& launcherFolder = {});
     ConfigManager(const ConfigManager&) = delete;
     ConfigManager& operator=(const ConfigManager&) = delete;
 
@@ -170,15 +177,20 @@ public:
 
     // ---- Folders and paths
 
-    // Points the store at the folder "userdata/<name>" beside the data folder and creates it (mode 0700,
-    // since user.json holds the login token). A name that IsSafeUserFolderName refuses selects "default";
-    // a non-empty refused name is logged as a warning.
+    // Points the store at the folder "userdata/<name>" in the launcher's folder and creates it (mode 0700,
+    // since user.json holds the login token), taken as the constructor takes its folders (its refusal in
+    // GetUserFolderRefusal). A name that IsSafeUserFolderName refuses selects "default"; a non-empty
+    // refused name is logged as a warning.
     void SetUserDataPath(const std::string& userName);
     // The data folder followed by "/config.json".
     std::string GetConfigPath() const;
     std::string GetRootDir() const;
     std::string GetAppCacheDir() const;
     std::string GetUserDataPath() const;
+    // Why the data folder, the user's folder or the cache folder is not used; nothing while it is.
+    std::optional<platform::FolderProblem> GetDataFolderRefusal() const;
+    std::optional<platform::FolderProblem> GetUserFolderRefusal() const;
+    std::optional<platform::FolderProblem> GetAppCacheRefusal() const;
 
     // ---- config.json and host.json
 
@@ -294,6 +306,8 @@ public:
     static void ScrambleData(std::uint8_t* buffer, std::size_t length);
 
 private:
+    // The file `name` in `folder`; "" in a folder that is not used.
+    static std::string FileIn(const std::string& folder, const char* name);
     // (The ...Locked functions expect m_mutex to be held.)
     // Selects and creates the user's folder: "userdata/<name>", or "userdata/default" for a refused name.
     void SelectUserFolderLocked(const std::string& userName);
@@ -334,7 +348,10 @@ private:
     std::unordered_map<int, LogoPosition> logoPositions;
     std::vector<LibraryFolder> libraryFolders;
 
-    std::string m_launcherDir; // parent of the data folder
+    std::string m_launcherDir; // where "userdata" and "appcache" are
+    std::optional<platform::FolderProblem> m_dataFolderRefusal;
+    std::optional<platform::FolderProblem> m_userFolderRefusal;
+    std::optional<platform::FolderProblem> m_appCacheRefusal;
 };
 
 //-----------------------------------------------------------------------------

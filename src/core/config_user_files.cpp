@@ -40,7 +40,7 @@ bool ConfigManager::ReadGamesSettings(const std::vector<int>& appids, std::vecto
     std::lock_guard<std::mutex> lock(m_mutex);
     found.clear();
     nlohmann::json doc;
-    if (ReadJsonFile(rootDir + "/games_config.json", doc, m_writer) != JsonFileStatus::Ok || !doc.is_object())
+    if (ReadJsonFile(FileIn(rootDir, "games_config.json"), doc, m_writer) != JsonFileStatus::Ok || !doc.is_object())
         return false;
     for (const int appid : appids)
     {
@@ -76,7 +76,7 @@ void ConfigManager::WriteGamesSettings(const std::vector<std::pair<int, GameSett
             { "compatibilityMode", settings.compatibilityMode },
         };
     }
-    WriteJsonLocked(rootDir + "/games_config.json", doc, platform::kDefaultFileMode, "SaveGamesConfig");
+    WriteJsonLocked(FileIn(rootDir, "games_config.json"), doc, platform::kDefaultFileMode, "SaveGamesConfig");
 }
 
 //-----------------------------------------------------------------------------
@@ -87,7 +87,7 @@ void ConfigManager::LoadLogoPositions()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     nlohmann::json doc;
-    if (ReadJsonFile(appCacheDir + "/logo_positions.json", doc, m_writer) != JsonFileStatus::Ok || !doc.is_object())
+    if (ReadJsonFile(FileIn(appCacheDir, "logo_positions.json"), doc, m_writer) != JsonFileStatus::Ok || !doc.is_object())
         return;
     // (an object's members come in ascending key order)
     for (const auto& [key, entry] : doc.items())
@@ -130,7 +130,7 @@ void ConfigManager::SaveLogoPositionsLocked()
             { "scaleY", position.scaleY },
         };
     }
-    WriteJsonLocked(appCacheDir + "/logo_positions.json", doc, platform::kDefaultFileMode, "SaveLogoPositions");
+    WriteJsonLocked(FileIn(appCacheDir, "logo_positions.json"), doc, platform::kDefaultFileMode, "SaveLogoPositions");
 }
 
 void ConfigManager::GetLogoPosition(int appid, float& x, float& y, float& scaleX, float& scaleY) const
@@ -207,7 +207,8 @@ void ConfigManager::SaveUserDataLocked()
 void ConfigManager::RemoveUserData()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    QueueOrRemoveFile(m_writer, m_userDataFilePath);
+    if (!m_userDataFilePath.empty()) // (a refused user's folder is not touched)
+        QueueOrRemoveFile(m_writer, m_userDataFilePath);
 }
 
 std::string ConfigManager::GetToken() const

@@ -68,6 +68,8 @@ bool ConfigManager::LoadAllData(std::map<int, std::uint64_t>& playTime, std::map
 void ConfigManager::SaveAllData(const std::map<int, std::uint64_t>& playTime, const std::map<int, std::uint64_t>& lastPlayed)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_dataCstPath.empty())
+        return; // (the user's folder is refused: nothing is written there)
     LogMessage(LogLevel::Debug, "SaveAllData: writing to %s, stats size=%zu, lastPlayed size=%zu", m_dataCstPath.c_str(),
                playTime.size(), lastPlayed.size());
     std::string buffer;

@@ -181,12 +181,14 @@ void KillProcessByName(const std::string& path)
 std::size_t RemoveInterruptedWritesAtStart(const ConfigManager& config, const std::vector<fs::path>& libraries,
                                            const platform::UserEnvironment& env)
 {
-    // (folder, and the ending of our targets' names in folders that other programs write in too)
+    // (folder, and the ending of our targets' names in folders that other programs write in too; a folder
+    // of ours that is refused is empty here, and not used)
+    const auto below = [](const std::string& folder, const char* name) { return folder.empty() ? fs::path() : fs::path(folder) / name; };
     std::vector<std::pair<fs::path, std::string>> folders = {
         {config.GetRootDir(), ""},
-        {fs::path(config.GetRootDir()) / "game_versions", ""},
+        {below(config.GetRootDir(), "game_versions"), ""},
         {config.GetAppCacheDir(), ""},
-        {fs::path(config.GetAppCacheDir()) / "avatars", ""},
+        {below(config.GetAppCacheDir(), "avatars"), ""},
         {config.GetUserDataPath(), ""},
         {platform::DesktopFolder(env), ".desktop"},
         {platform::ApplicationsFolder(env), ".desktop"},

@@ -567,7 +567,7 @@ std::uint32_t ImageCache::GetGameImage(int appid, const std::string& name)
 {
     try
     {
-        if (!m_network || !IsPlainFolderName(name))
+        if (!m_network || m_cacheRoot.empty() || !IsPlainFolderName(name))
             return 0;
         const std::string appidText = std::to_string(appid);
         const std::string failureKey = appidText + "|" + name;
@@ -691,7 +691,9 @@ std::optional<LoadedGameImage> ImageCache::DownloadGameImage(const GameImageRequ
         LogMessage(LogLevel::Error, "Image cache: %s", folder.error.c_str());
         return fail();
     }
-    const std::string temporary = request.imagePath + ".tmp";
+    // (written where the folder was found to be: a link on the way is not followed a second time)
+    const std::string imagePath = (folder.path / request.name).string();
+    const std::string temporary = imagePath + ".tmp";
     try
     {
         // (a left-over from an interrupted run may belong to another picture: never append to it)
@@ -705,7 +707,7 @@ std::optional<LoadedGameImage> ImageCache::DownloadGameImage(const GameImageRequ
             return fail();
         }
 
-        const std::string finalPath = request.imagePath + extension;
+        const std::string finalPath = imagePath + extension;
         RemoveFile(finalPath);
         fs::rename(temporary, finalPath, ec);
         if (ec)

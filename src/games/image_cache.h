@@ -181,6 +181,8 @@ public:
     ImageCache(const ImageCache&) = delete;
     ImageCache& operator=(const ImageCache&) = delete;
 
+    // The cache folder's real path; empty (a refused cache) keeps game images off the disk: GetGameImage
+    // answers 0.
     void SetCacheDir(const std::string& root);
     // Without a client GetGameImage answers 0. Downloads go through NetworkClient::DownloadGameImage
     // unless SetDownloader gives another way.

@@ -136,7 +136,10 @@ std::string AvatarService::GetAvatarCachePath() const
         LogMessage(LogLevel::Warn, "Avatar not cached: the user name cannot be a file name");
         return std::string();
     }
-    return m_config->GetAppCacheDir() + "/avatars/" + username;
+    const std::string cache = m_config->GetAppCacheDir();
+    if (cache.empty())
+        return std::string(); // (a refused cache folder is not used)
+    return cache + "/avatars/" + username;
 }
 
 std::string AvatarService::DetectImageExtension(std::span<const std::uint8_t> bytes)

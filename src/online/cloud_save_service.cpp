@@ -379,6 +379,15 @@ bool CloudSaveService::ExtractZip(const std::string& zipPath, const std::string&
     // The staging folder is made anew by us: one found there, another user's above all, could have its
     // files swapped after the unpacking and restored as the game's.
     const fs::path cache = m_config ? fs::path(m_config->GetAppCacheDir()) : fs::path(zipPath).parent_path();
+    if (cache.empty())
+    {
+        // (the cache folder was refused when the launcher started: it is not used)
+        const std::optional<platform::FolderProblem> refused = m_config ? m_config->GetAppCacheRefusal() : std::nullopt;
+        LogMessage(LogLevel::Error, "Cannot restore %s: the cache folder is not used", zipPath.c_str());
+        if (refusedFolder && refused)
+            *refusedFolder = *refused;
+        return false;
+    }
     const platform::FolderResult stagingFolder = MakeFreshInCache(cache, fs::path("cloudsave_staging") / std::to_string(appid));
     if (!stagingFolder.Ok())
     {
@@ -432,6 +441,7 @@ bool CloudSaveService::PlaceFiles(const std::string& staging, const std::string&
 
     platform::CreateFolders(target, ec);
     const fs::path backupRoot = GetBackupFolder(appid);
+    fs::path backupFolder; // (backupRoot's real path, once made)
     bool backupStarted = false;
     bool backupRefused = false;
     bool result = true;
@@ -464,16 +474,17 @@ bool CloudSaveService::PlaceFiles(const std::string& staging, const std::string&
                 // One generation: the backup of the last download that changed something, in a folder
                 // made anew by us (one of another user's would hand them the player's saves).
                 backupStarted = true;
-                const platform::FolderResult backupFolder =
+                const platform::FolderResult made =
                     MakeFreshInCache(fs::path(backupRoot).parent_path().parent_path(), fs::path("cloudsave_backup") / std::to_string(appid));
-                backupRefused = !backupFolder.Ok();
+                backupRefused = !made.Ok();
+                backupFolder = made.path;
                 if (backupRefused)
                 {
-                    LogMessage(LogLevel::Error, "Cannot keep backups: %s", backupFolder.error.c_str());
-                    TellRefusedFolder(backupFolder, refusedFolder);
+                    LogMessage(LogLevel::Error, "Cannot keep backups: %s", made.error.c_str());
+                    TellRefusedFolder(made, refusedFolder);
                 }
             }
-            if (backupRefused || !KeepBackup(to, backupRoot / relative))
+            if (backupRefused || !KeepBackup(to, backupFolder / relative))
             {
                 // (never replaced without its backup)
                 LogMessage(LogLevel::Error, "Cannot keep a backup of %s", to.c_str());

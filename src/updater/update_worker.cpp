@@ -71,14 +71,18 @@ void RemoveQuietly(const fs::path& path)
     fs::remove_all(path, ec); // (a leftover is retried by the next run; it never stops the road)
 }
 
-// A fresh, empty unpack folder made by us; false when it cannot be made. (One found there, another
-// user's above all, is never unpacked into: its files could be swapped before they are copied.)
-bool MakeEmptyFolder(const fs::path& folder)
+// A fresh, empty unpack folder made by us: its real path, to be used from then on; nothing when it cannot
+// be made. (One found there, another user's above all, is never unpacked into: its files could be
+// swapped before they are copied.)
+std::optional<fs::path> MakeEmptyFolder(const fs::path& folder)
 {
     const platform::FolderResult made = platform::MakeFreshFolder(folder.parent_path(), folder.filename());
     if (!made.Ok())
+    {
         std::fprintf(stderr, "RVO-UpdateService: %s\n", made.error.c_str());
-    return made.Ok();
+        return std::nullopt;
+    }
+    return made.path;
 }
 
 // The first regular file called `name` below `folder`, in name order.
@@ -177,8 +181,9 @@ std::optional<RoadEnd> CheckUpdateProgram(Road& road)
     if (downloaded != DownloadResult::Ok)
         return std::nullopt; // (the download has removed its file; this check fails silently)
 
-    const fs::path unpackFolder = road.InFolder(kUpdaterUnpackFolderName);
-    const bool unpackFolderMade = FileHasBytes(package) && MakeEmptyFolder(unpackFolder);
+    const std::optional<fs::path> made = FileHasBytes(package) ? MakeEmptyFolder(road.InFolder(kUpdaterUnpackFolderName)) : std::nullopt;
+    const bool unpackFolderMade = made.has_value();
+    const fs::path unpackFolder = made.value_or(fs::path());
     if (unpackFolderMade && ExtractPackage(package, unpackFolder, road.view))
     {
         std::optional<fs::path> found = FindFileNamed(unpackFolder, platform::ProgramFileName(platform::kUpdaterProgram));
@@ -228,14 +233,18 @@ std::optional<RoadEnd> DownloadLauncherPackage(Road& road, const VersionReply& r
     return std::nullopt;
 }
 
-// Unpacks the launcher package into a fresh unpack folder. Returns a road end when the road stops here.
-std::optional<RoadEnd> UnpackLauncherPackage(Road& road, const fs::path& package, const fs::path& unpackFolder)
+// Unpacks the launcher package into a fresh unpack folder, `unpackFolder`, which becomes the real path it
+// was made at. Returns a road end when the road stops here.
+std::optional<RoadEnd> UnpackLauncherPackage(Road& road, const fs::path& package, fs::path& unpackFolder)
 {
     road.Marquee(true);
     road.Label("Разархивирование пакета...");
     road.Detail("Идёт распаковка...");
     // (emptied first: files left by an earlier failed run must never be installed with this package)
-    if (!MakeEmptyFolder(unpackFolder) || !ExtractPackage(package, unpackFolder, road.view))
+    const std::optional<fs::path> made = MakeEmptyFolder(unpackFolder);
+    if (made)
+        unpackFolder = *made;
+    if (!made || !ExtractPackage(package, unpackFolder, road.view))
     {
         if (road.view.IsCancelled())
             return RoadEnd::Cancelled;
@@ -262,7 +271,7 @@ RoadEnd InstallLauncher(Road& road, const VersionReply& reply, bool useKeptPacka
     road.Bar(0);
     road.Detail("");
     const fs::path package = road.InFolder(kLauncherPackageName);
-    const fs::path unpackFolder = road.InFolder(kLauncherUnpackFolderName);
+    fs::path unpackFolder = road.InFolder(kLauncherUnpackFolderName);
     const fs::path marker = road.InFolder(kUnfinishedUpdateName);
     if (!useKeptPackage)
         if (std::optional<RoadEnd> end = DownloadLauncherPackage(road, reply, package))

@@ -5,6 +5,7 @@
 
 #include "app_sandbox.h"
 #include "instance_server.h"
+#include "support/linked_folder.h"
 #include "core/logger.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,10 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using app_testing::Sandbox;
+using testing_support::Describe;
+using testing_support::kLinkedFolders;
+using testing_support::LinkedFolder;
+using testing_support::PlantLinkedFolder;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
@@ -297,6 +302,77 @@ TEST(AppCoreStartFailure, TheNoticeNamesEachFolderAndWhyInOneLanguage)
     EXPECT_EQ(InstanceLockFailedNotice("ru", "/tmp/halvane-1000/runtime", "the socket path is too long: /x"),
               "Лаунчер не может запуститься: не удалось взять его блокировку запуска в папке /tmp/halvane-1000/runtime:\n"
               "the socket path is too long: /x.");
+}
+
+// The data folder, the user's folder and the cache, each moved elsewhere and linked back. A link to a
+// folder of ours whose whole way is closed to others is used by its real path. One whose way others can
+// write, or a link to a link into such a way, is refused: without the data folder or the user's folder the
+// launcher cannot work, so the start says why in a box and ends with nothing written there (the store is
+// not saved at the end either); a refused cache is not used, and the start goes on. (The window cannot be
+// made here: a start that goes on ends there.)
+TEST(AppCoreDataFolders, ALinkedFolderIsUsedOnlyWhenNoOtherUserCanChangeItsWay)
+{
+    struct Folder
+    {
+        const char* link;
+        const char* made;  // what a start that uses it makes there
+        bool needed;
+        const char* locale;
+    };
+    const Folder folders[] = {
+        {"kzlsystem", "halvane_debug.cstlog", true, "C"},
+        {"userdata", "default", true, "ru_RU.UTF-8"},
+        {"appcache", "avatars", false, "C"},
+    };
+    for (const Folder& f : folders)
+    {
+        for (const LinkedFolder kind : kLinkedFolders)
+        {
+            SCOPED_TRACE(std::string(f.link) + ", " + Describe(kind));
+            Sandbox box;
+            const testing_support::TempDir scratch;
+            const fs::path link = box.Launcher() / f.link;
+            const fs::path target = PlantLinkedFolder(scratch.Path(), link, kind);
+            AppCoreEnvironment environment = box.Environment();
+            environment.messagesLocale = f.locale;
+            AppCore app(environment);
+            std::string user;
+            SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "dummy", SDL_HINT_OVERRIDE);  // (each start's SDL_Quit drops it)
+            EXPECT_FALSE(app.Init(0, nullptr, user, -1));
+            app.Shutdown();
+            LogClose();
+
+            if (kind == LinkedFolder::ClosedWay || !f.needed)
+            {
+                EXPECT_TRUE(box.errors.empty());
+                EXPECT_NE(ReadFile(fs::canonical(box.Launcher() / "kzlsystem") / "halvane_debug.cstlog").find("SDL_CreateWindow error"),
+                          std::string::npos);
+                EXPECT_EQ(fs::exists(target / f.made), kind == LinkedFolder::ClosedWay);
+                if (kind != LinkedFolder::ClosedWay)
+                {
+                    EXPECT_TRUE(fs::is_empty(target));
+                }
+                continue;
+            }
+            const std::string english = std::string(f.link) == "kzlsystem"
+                ? "The launcher cannot start: its data folder " + link.string() + " cannot be used."
+                : "The launcher cannot start: the user's folder in " + link.string() + " cannot be used.";
+            const std::string reason = "\nOther users can write to " + target.parent_path().string() +
+                                       ".\nRemove or repair it, then start the launcher again.";
+            const std::string expected = std::string(f.locale) == "C"
+                ? english + reason
+                : "Лаунчер не может запуститься: папку пользователя в " + link.string() + " нельзя использовать.\nВ папку " +
+                      target.parent_path().string() + " могут записывать другие пользователи.\nУдалите или исправьте её и "
+                      "запустите лаунчер снова.\n\n" + english + reason;
+            ASSERT_EQ(box.errors.size(), 1u);
+            EXPECT_EQ(box.errors[0].first, "Halvane Launcher");
+            EXPECT_EQ(box.errors[0].second, expected);
+            EXPECT_TRUE(fs::is_empty(target));
+            EXPECT_FALSE(fs::exists(box.root / "data/applications/halvane-launcher-links.desktop")); // (it went no further)
+            EXPECT_FALSE(fs::exists(box.Data("config.json")));
+        }
+    }
+    SDL_ResetHint(SDL_HINT_VIDEO_DRIVER);
 }
 
 // Every start that takes the lock registers the launch links (here one whose window then cannot be made:

@@ -2,6 +2,7 @@
 #include "app/app_launch_link.h"
 #include "core/language_manager.h"
 
+#include "support/linked_folder.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,9 @@
 #include <thread>
 
 namespace fs = std::filesystem;
+using testing_support::Describe;
+using testing_support::LinkedFolder;
+using testing_support::PlantLinkedFolder;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -145,6 +149,20 @@ TEST(LaunchLinkTest, ALinkedCacheFolderTakesTheHandOverOrTheUserIsTold)
         EXPECT_FALSE(handedOver);
         EXPECT_EQ(boxes, std::vector<std::string>{c.told(cache.string())});
         EXPECT_TRUE(fs::is_empty(dir / "other-disk/cache"));
+    }
+    // A folder of ours in a folder others can write (reached directly or through a second link) could be
+    // swapped for theirs: refused alike, the folder on its way named.
+    for (const LinkedFolder kind : {LinkedFolder::InFolderOthersCanWrite, LinkedFolder::LinkIntoFolderOthersCanWrite})
+    {
+        SCOPED_TRACE(Describe(kind));
+        TempDir dir, scratch;
+        const fs::path cache = dir / "launcher/appcache";
+        const fs::path target = PlantLinkedFolder(scratch.Path(), cache, kind);
+        std::vector<std::string> boxes;
+        EXPECT_FALSE(HandOverLaunchLinkFile(cache, 570, "C", [&](const std::string& text) { boxes.push_back(text); }));
+        EXPECT_EQ(boxes, std::vector<std::string>{"The launch link could not be handed to the launcher: its cache folder cannot "
+                                                  "be used.\nOther users can write to " + target.parent_path().string() + "."});
+        EXPECT_TRUE(fs::is_empty(target));
     }
 }
 

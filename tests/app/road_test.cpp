@@ -4,6 +4,7 @@
 
 #include "app/startup_update_check.h"
 #include "support/fake_backend.h"
+#include "support/linked_folder.h"
 #include "support/zip_fixture.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace app_testing;
+using testing_support::LinkedFolder;
+using testing_support::PlantLinkedFolder;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
@@ -186,6 +189,21 @@ TEST_F(RoadTest, ALinkThatCannotBeHandedOverFails)
     EXPECT_EQ(RunLauncher(sandbox, {"kzl://launch/5"}, 20s, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}), kFailed);
 }
 
+// A signed-in start whose data folder is linked into a folder others can write: the launcher cannot work
+// without it, so it says why (in a box, which has no display here, and on the terminal) and ends with a
+// failure, having written nothing there or beside it.
+TEST_F(RoadTest, ASignedInStartWithARefusedDataFolderEndsWritingNothing)
+{
+    const testing_support::TempDir scratch;
+    const fs::path target = PlantLinkedFolder(scratch.Path(), sandbox.Launcher() / "kzlsystem", LinkedFolder::InFolderOthersCanWrite);
+    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update", "--loginsuccessfull", "--username=u"}, 20s,
+                          {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}),
+              kFailed);
+    EXPECT_TRUE(fs::is_empty(target));
+    for (const char* beside : {"userdata", "appcache"})
+        EXPECT_FALSE(fs::exists(sandbox.Launcher() / beside)) << beside;
+}
+
 class UpdateCheckRoadTest : public RoadTest
 {
 protected:
@@ -211,6 +229,22 @@ TEST_F(UpdateCheckRoadTest, NothingToReplaceStartsTheWebHelper)
     ASSERT_EQ(backend.RequestCount(), 1u);
     EXPECT_EQ(backend.Requests()[0].path, "/api/updater/version");
     EXPECT_FALSE(fs::exists(TempCopy()));
+}
+
+// A data folder linked into a folder others can write is not read: its host.json, which whoever can write
+// there may have put in, names no back end to fetch a program from. The check is not made; the web helper
+// starts (and the launcher it starts says why it cannot).
+TEST_F(UpdateCheckRoadTest, ARefusedDataFolderIsNotAskedWhereToCheck)
+{
+    const std::string hostJson = ReadFile(sandbox.Data("host.json"));
+    fs::remove_all(sandbox.Launcher() / "kzlsystem");
+    const testing_support::TempDir scratch;
+    const fs::path target = PlantLinkedFolder(scratch.Path(), sandbox.Launcher() / "kzlsystem", LinkedFolder::InFolderOthersCanWrite);
+    WriteFile(target / "host.json", hostJson);
+    EXPECT_EQ(RunLauncher(sandbox, {"--skip-update"}), kDone);
+    EXPECT_TRUE(WaitForStubStart(Beside(kWebHelper), 5s));
+    EXPECT_EQ(backend.RequestCount(), 0u);
+    EXPECT_EQ(testing_support::ListTree(target), std::vector<std::string>{"host.json"});
 }
 
 TEST_F(UpdateCheckRoadTest, AServerThatIsDownStartsTheWebHelper)

@@ -3,6 +3,7 @@
 
 #include "platform/program_name.h"
 #include "support/fake_backend.h"
+#include "support/linked_folder.h"
 #include "support/temp_dir.h"
 #include "support/zip_fixture.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,7 +124,11 @@ protected:
         backend.SetRoute("GET", "/u.zip", FileReply(ReadFile(temp / "fixture.zip")));
         fs::remove(temp / "fixture.zip");
     }
-    bool Check() { return CheckUpdaterUpdate(HostConfig{"127.0.0.1", backend.Port()}, launcher.Path(), environment); }
+    bool Check()
+    {
+        const std::optional<fs::path> dataFolder = UpdateCheckDataFolder(launcher.Path());
+        return dataFolder && CheckUpdaterUpdate(HostConfig{"127.0.0.1", backend.Port()}, launcher.Path(), *dataFolder, environment);
+    }
     // Neither the package nor its unpack folder stays in the launcher's folder.
     void ExpectCleanLauncherFolder()
     {
@@ -239,32 +245,52 @@ TEST_F(StartupUpdateCheckTest, TheSameOfferIsNotInstalledTwiceInARow)
     EXPECT_EQ(started.size(), 2u);
 }
 
-// A data folder moved elsewhere and linked back keeps the record of the offer installed when the link
-// leads to a folder of ours closed to others; one others can write gets no record, so the offer is
-// installed again the next time.
-TEST_F(StartupUpdateCheckTest, ALinkedDataFolderKeepsTheOfferRecordOnlyWhenClosedToOthers)
+// A data folder moved elsewhere and linked back keeps the record of the offer installed, at its real path,
+// when the link leads to a folder of ours whose whole way is closed to others. Where others can write on
+// that way (the folder itself, or one above it, also through a second link), whoever can could name the
+// back end in its host.json: the check is not made at all, and nothing is written there.
+TEST_F(StartupUpdateCheckTest, ALinkedDataFolderIsUsedOnlyWhenNoOtherUserCanChangeItsWay)
 {
     Offer(R"({"version":"1.4.0","url":"/u.zip"})");
     ServePackage({{kUpdater, kProgramBytes}});
-    for (const unsigned mode : {0755u, 0777u})
+    struct Case
     {
-        SCOPED_TRACE(mode);
-        const fs::path moved = temp / ("other-disk-" + std::to_string(mode));
-        fs::create_directories(moved);
-        chmod(moved.c_str(), mode);
+        std::string name;
+        std::function<fs::path(const fs::path& scratch, const fs::path& link)> plant;
+    };
+    std::vector<Case> cases;
+    for (const LinkedFolder kind : kLinkedFolders)
+        cases.push_back({Describe(kind), [kind](const fs::path& scratch, const fs::path& link) { return PlantLinkedFolder(scratch, link, kind); }});
+    cases.push_back({"a link to a folder others can write", [](const fs::path& scratch, const fs::path& link) {
+                         fs::create_directories(scratch / "open");
+                         chmod((scratch / "open").c_str(), 0777);
+                         fs::create_directory_symlink(scratch / "open", link);
+                         return scratch / "open";
+                     }});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const TempDir scratch;
         fs::remove_all(launcher / "kzlsystem");
-        fs::create_directory_symlink(moved, launcher / "kzlsystem");
+        const fs::path target = c.plant(scratch.Path(), launcher / "kzlsystem");
+        const bool used = c.name == Describe(LinkedFolder::ClosedWay);
         started.clear();
-        ASSERT_TRUE(Check());
-        const bool closed = mode == 0755u;
-        EXPECT_EQ(fs::exists(moved / kUpdaterInstalledOfferFile), closed);
-        if (closed)
+        backend.ClearRequests();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Check(), used);
+        const std::string terminal = testing::internal::GetCapturedStderr();
+        if (used)
         {
-            EXPECT_EQ(ReadFile(moved / kUpdaterInstalledOfferFile), "1.4.0");
+            EXPECT_EQ(ReadFile(target / kUpdaterInstalledOfferFile), "1.4.0");
+            EXPECT_FALSE(Check());  // (the record is read back where it was written)
+            EXPECT_EQ(started.size(), 1u);
+            continue;
         }
-        EXPECT_EQ(Check(), !closed);
-        EXPECT_EQ(started.size(), closed ? 1u : 2u);
-        EXPECT_EQ((fs::status(moved).permissions() & fs::perms::all), closed ? fs::perms(0755) : fs::perms::all);
+        EXPECT_NE(terminal.find("HalvaneLauncher: update check not made: "), std::string::npos) << terminal;
+        EXPECT_EQ(backend.RequestCount(), 0u);
+        EXPECT_TRUE(started.empty());
+        EXPECT_TRUE(fs::is_empty(target));
+        ExpectCleanLauncherFolder();
     }
 }
 

@@ -11,10 +11,15 @@
 
 #include "core/style_slots.h"
 #include "core_fixtures.h"
+#include "support/linked_folder.h"
 #include "imgui.h"  // (the gradients are compared with Dear ImGui's own packing)
 
 using core_testing::LauncherFolder;
 using core_testing::LogCapture;
+using testing_support::Describe;
+using testing_support::kLinkedFolders;
+using testing_support::LinkedFolder;
+using testing_support::PlantLinkedFolder;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 namespace fs = std::filesystem;
@@ -105,6 +110,64 @@ TEST_F(ConfigManagerTest, SetUserDataPathLogsThePaths)
     EXPECT_TRUE(log.Contains("m_userDataPath: " + user));
     EXPECT_TRUE(log.Contains("m_userDataFilePath: " + user + "/user.json"));
     EXPECT_TRUE(log.Contains("m_dataCstPath: " + user + "/data.cst"));
+}
+
+// A folder of the launcher's that a symlink stands in for (moved to another disk and linked back) is used
+// by its real path when the link leads to a folder of ours whose whole way is closed to others: the store's
+// files land there, also once the link has been turned elsewhere. One whose way others can write, or a link
+// to a link into such a way, could be swapped for theirs between the check and the use: it is refused
+// (the folder on its way named), its getter is empty, and nothing of the store is written there.
+TEST_F(ConfigManagerTest, ALinkedFolderIsUsedByItsRealPathOnlyWhenNoOtherUserCanChangeItsWay)
+{
+    struct Folder
+    {
+        const char* link;      // in the launcher folder
+        const char* below;     // the folder the store uses, below the one the link leads to ("" for that one)
+        const char* file;      // what the store writes in it
+        std::string (ConfigManager::*path)() const;
+        std::optional<platform::FolderProblem> (ConfigManager::*refusal)() const;
+    };
+    const Folder folders[] = {
+        { "kzlsystem", "", "config.json", &ConfigManager::GetRootDir, &ConfigManager::GetDataFolderRefusal },
+        { "userdata", "alice", "user.json", &ConfigManager::GetUserDataPath, &ConfigManager::GetUserFolderRefusal },
+        { "appcache", "", "logo_positions.json", &ConfigManager::GetAppCacheDir, &ConfigManager::GetAppCacheRefusal },
+    };
+    for (const Folder& f : folders)
+    {
+        for (const LinkedFolder kind : kLinkedFolders)
+        {
+            SCOPED_TRACE(std::string(f.link) + ", " + Describe(kind));
+            const testing_support::TempDir launcher, scratch;
+            const fs::path target = PlantLinkedFolder(scratch.Path(), launcher / f.link, kind);
+            ConfigManager config((launcher / "kzlsystem").string(), "alice");
+            // (turned to another folder of ours: the store goes on with the folder it checked)
+            const fs::path elsewhere = scratch / "elsewhere";
+            fs::create_directory(elsewhere);
+            fs::remove(launcher / f.link);
+            fs::create_directory_symlink(elsewhere, launcher / f.link);
+            config.SaveConfig();
+            config.SetToken("secret");
+            config.SetLogoPosition(1, 0.5f, 0.5f, 1.0f, 1.0f);
+            config.SaveAllData({ { 1, 60 } }, {});
+
+            EXPECT_TRUE(fs::is_empty(elsewhere));
+            const std::optional<platform::FolderProblem> refusal = (config.*f.refusal)();
+            if (kind == LinkedFolder::ClosedWay)
+            {
+                const fs::path used = *f.below ? target / f.below : target;
+                EXPECT_EQ((config.*f.path)(), used.string());
+                EXPECT_FALSE(refusal);
+                EXPECT_TRUE(fs::is_regular_file(used / f.file));
+                continue;
+            }
+            EXPECT_EQ((config.*f.path)(), "");
+            ASSERT_TRUE(refusal);
+            EXPECT_EQ(refusal->path, target.parent_path());
+            EXPECT_EQ(refusal->refusal, platform::FolderRefusal::OpenToOthers);
+            EXPECT_TRUE(fs::is_empty(target));
+            EXPECT_TRUE(log.Contains("ConfigManager: ") && log.Contains(target.parent_path().string()));
+        }
+    }
 }
 
 // The user of a sign-in through the popup is remembered in config.json; a log-out forgets only its own

@@ -13,6 +13,7 @@
 #include "platform/zip.h"
 #include "support/demo_catalogue.h"
 #include "support/fake_routes_online.h"
+#include "support/linked_folder.h"
 #include "support/test_certificates.h"
 #include "support/zip_fixture.h"
 
@@ -20,7 +21,10 @@ namespace {
 
 using online_test::OnlineTest;
 using online_test::WaitUntil;
+using testing_support::Describe;
 using testing_support::JsonReply;
+using testing_support::LinkedFolder;
+using testing_support::PlantLinkedFolder;
 using testing_support::ReadFile;
 using testing_support::RecordedRequest;
 using testing_support::WriteFile;
@@ -302,6 +306,34 @@ TEST_F(CloudSaveTest, AStagingOrBackupFolderOfAnotherUserIsNotUsed)
         EXPECT_EQ(FilesBelow(planted), (std::map<std::string, std::string>{{"7/saves/s1.dat", "theirs"}}));
         EXPECT_NE(LogText().find("refusing " + planted.string() + ": it belongs to user "), std::string::npos);
         fs::remove_all(planted);
+    }
+}
+
+// A cache folder refused when the store took it (one of ours in a folder others can write, reached directly
+// or through a second link) is not used for the rest of the run: a restore is refused and the caller learns
+// which folder and why; nothing is written there, and the save files stay as they were.
+TEST_F(CloudSaveTest, ACacheRefusedAtTheStartIsNotUsedByARestore)
+{
+    Rules(R"([{"path":"saves","type":"folder"}])");
+    StoreArchive({{"saves/s1.dat", "cloud"}});
+    for (const LinkedFolder kind : {LinkedFolder::InFolderOthersCanWrite, LinkedFolder::LinkIntoFolderOthersCanWrite})
+    {
+        SCOPED_TRACE(Describe(kind));
+        Put("saves/s1.dat", "local");
+        fs::remove_all(temp / "appcache");
+        const testing_support::TempDir scratch;
+        const fs::path target = PlantLinkedFolder(scratch.Path(), temp / "appcache", kind);
+        const std::unique_ptr<ConfigManager> refusing = MakeConfig("tok");
+        CloudSaveService service(client.get(), refusing.get(), (temp / "lib").string());
+        service.SetTempFolder((temp / "tmp").string());
+
+        std::optional<platform::FolderProblem> refused;
+        EXPECT_FALSE(service.DownloadAndExtractSave(kAppid, game.string(), &refused));
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->path, target.parent_path());
+        EXPECT_EQ(refused->refusal, platform::FolderRefusal::OpenToOthers);
+        EXPECT_EQ(ReadFile(game / "saves/s1.dat"), "local");
+        EXPECT_TRUE(fs::is_empty(target));
     }
 }
 
