@@ -1,6 +1,8 @@
 // The notices of a start that does not become the running launcher (already_running.h).
 #include "app/already_running.h"
 
+#include <algorithm>
+
 #include "app/app_core.h"
 
 #include <unistd.h>
@@ -57,6 +59,75 @@ std::string RefusalSentence(const platform::FolderProblem& problem, bool russian
 }
 
 } // namespace
+
+namespace {
+
+// Characters, not bytes: a continuation byte of UTF-8 starts none.
+std::size_t CharacterCount(std::string_view text)
+{
+    std::size_t count = 0;
+    for (const char c : text)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+// One line broken at spaces, and a word too long for a line after its "/"s.
+void WrapLine(std::string_view line, std::size_t columns, std::string& out)
+{
+    std::string current;
+    const auto flush = [&] {
+        out += current;
+        out += '\n';
+        current.clear();
+    };
+    const auto add = [&](std::string_view piece, bool spaced) {
+        const std::size_t room = CharacterCount(current) + (spaced && !current.empty() ? 1 : 0) + CharacterCount(piece);
+        if (!current.empty() && room > columns)
+            flush();
+        else if (spaced && !current.empty())
+            current += ' ';
+        current += piece;
+    };
+    std::size_t start = 0;
+    while (start <= line.size())
+    {
+        std::size_t end = line.find(' ', start);
+        if (end == std::string_view::npos)
+            end = line.size();
+        std::string_view word = line.substr(start, end - start);
+        bool spaced = true;
+        while (CharacterCount(word) > columns)
+        {
+            std::size_t cut = word.rfind('/', columns);  // (byte offset; close enough to the width for a path)
+            cut = cut == std::string_view::npos || cut == 0 ? std::min(word.size(), columns) : cut + 1;
+            add(word.substr(0, cut), spaced);
+            flush();
+            word.remove_prefix(cut);
+            spaced = false;
+        }
+        if (!word.empty())
+            add(word, spaced);
+        start = end + 1;
+    }
+    out += current;
+}
+
+} // namespace
+
+std::string WrapForMessageBox(std::string_view text, std::size_t columns)
+{
+    std::string out;
+    std::size_t start = 0;
+    while (true)
+    {
+        const std::size_t end = text.find('\n', start);
+        WrapLine(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start), columns, out);
+        if (end == std::string_view::npos)
+            return out;
+        out += '\n';
+        start = end + 1;
+    }
+}
 
 bool IsRussianLocale(std::string_view messagesLocale)
 {

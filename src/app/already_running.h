@@ -5,6 +5,7 @@
 
 #include "platform/paths.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -53,6 +54,11 @@ std::string LaunchLinkNotHandedOverNotice(std::string_view messagesLocale, const
 // shows no Cyrillic where it has none installed, and would then say nothing: under a Russian locale the
 // English notice follows the Russian one.
 std::string MessageBoxNotice(const std::function<std::string(std::string_view locale)>& notice, std::string_view messagesLocale);
+
+// `text` with its lines broken to at most `columns` characters where they can be: at a space, else (a
+// long path) after a "/". A message box draws each line whole, so one longer than the screen would be
+// cut at both ends.
+std::string WrapForMessageBox(std::string_view text, std::size_t columns = 80);
 
 // The locale this process shows its messages in: the first of LC_ALL, LC_MESSAGES and LANG that is set and
 // not empty, else "".

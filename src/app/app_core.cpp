@@ -85,7 +85,7 @@ AppCoreEnvironment DefaultAppCoreEnvironment()
     // terminal. (The box needs no window and no video start-up; without a display only the line remains.)
     environment.showErrorMessage = [](const char* caption, const char* text) {
         std::fprintf(stderr, "%s: %s\n", caption, text);
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, WrapForMessageBox(text).c_str(), nullptr);
     };
     environment.messagesLocale = MessagesLocale();
     environment.fontFolders = DefaultFontFolders();

@@ -274,9 +274,13 @@ private:
     // Event steps (app_frame.cpp)
     // Starts the installed game `appid` through the game library (launch links, the tray menu); false when
     // it is not installed. A start refused because another user could change the game is told in a
-    // message box as well (TellRefusedOutsideStart).
+    // message box as well (TellRefusedOutsideStart), a frame later: the launch link's process asks the
+    // window to show right after it hands the link over, and that request is answered before the box,
+    // which holds the frames while it is open, comes up.
     bool LaunchInstalledGame(int appid);
     void TellRefusedOutsideStart();
+    // After this frame's instance requests: the refusal box once its frame has come.
+    void TellRefusedOutsideStartWhenDue();
     void HandleLeftButtonDown(float x, float y);
 
     AppCoreEnvironment m_environment;
@@ -334,6 +338,7 @@ private:
     float m_wheelSpeed = kWheelSpeed;
     float m_wheelSmoothing = kWheelSmoothing;
     int m_pendingAppid = -1;
+    int m_refusedStartBoxInFrames = 0;  // frames until the refusal box of a start from outside (0: none)
     ImGuiStyle m_baseStyle;       // the style before the theme; interface scaling starts from it
 
     // ---- What start-up made, so the shut-down undoes only that

@@ -111,7 +111,7 @@ bool HandOverLaunchLink(int appid, const fs::path& launcherFolder, std::chrono::
     // (a cache folder that is refused is told in a box: whoever clicked the link reads no terminal; the
     // box needs no window, and without a display only the terminal line remains)
     const bool written = HandOverLaunchLinkFile(launcherFolder / "appcache", appid, MessagesLocale(), [](const std::string& text) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kLauncherWindowTitle, text.c_str(), nullptr);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kLauncherWindowTitle, WrapForMessageBox(text).c_str(), nullptr);
     });
 
     if (ShowRunningLauncher(answerTimeout) == platform::InstanceContact::NotRunning)

@@ -51,6 +51,7 @@ bool AppCore::RunFrame()
     // 2. A launch link handed over by another process, and show requests of other launchers.
     ProcessHandOverFile();
     ServeInstanceRequests();
+    TellRefusedOutsideStartWhenDue();
 
     // 3. The user-interface frame, with this frame's share of the wheel movement.
     ImGui_ImplOpenGL3_NewFrame();
@@ -120,6 +121,7 @@ void AppCore::RunHiddenFrame()
     // the avatars, the dialogs and the screens wait until the window shows again.
     ProcessHandOverFile();
     ServeInstanceRequests();
+    TellRefusedOutsideStartWhenDue();
     TakeLibraryNews();
     m_tray.RefreshMenu();
     if (m_downloadManager)
@@ -232,10 +234,16 @@ bool AppCore::LaunchInstalledGame(int appid)
             continue;
         LogMessage(LogLevel::Info, "DEBUG: launching game index %zu", index);
         if (!m_gameManager->LaunchGame(static_cast<int>(index)))
-            TellRefusedOutsideStart();
+            m_refusedStartBoxInFrames = 2;
         return true;
     }
     return false;
+}
+
+void AppCore::TellRefusedOutsideStartWhenDue()
+{
+    if (m_refusedStartBoxInFrames > 0 && --m_refusedStartBoxInFrames == 0)
+        TellRefusedOutsideStart();
 }
 
 void AppCore::TellRefusedOutsideStart()

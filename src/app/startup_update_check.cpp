@@ -4,6 +4,8 @@
 // [SECTION] The check
 #include "app/startup_update_check.h"
 
+#include "app/already_running.h"
+
 #include "platform/atomic_file.h"
 #include "platform/own_files.h"
 #include "platform/program_name.h"
@@ -240,7 +242,7 @@ UpdateCheckEnvironment DefaultUpdateCheckEnvironment()
     if (temp.Ok())
         environment.tempFolder = temp.path;
     environment.showError = [](const char* caption, const char* text) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, WrapForMessageBox(text).c_str(), nullptr);
     };
     environment.startProcess = platform::StartDetachedProcess;
     return environment;

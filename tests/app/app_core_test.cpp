@@ -123,6 +123,22 @@ TEST(AlreadyRunningNotice, OneLanguageByTheLocale)
         EXPECT_EQ(AlreadyRunningNotice(locale), *notice) << locale;
 }
 
+// A message box draws each line whole: its lines are broken at spaces, and a path too long for a line
+// after a "/", so that none runs off the screen; what was on a line of its own stays so.
+TEST(AlreadyRunningNotice, MessageBoxLinesAreBrokenWhereTheyCanBe)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"short line\nnext", "short line\nnext"},
+        {"one two three four", "one two\nthree four"},
+        {"see /work/main/build/demo/lib now", "see\n/work/main/\nbuild/demo/\nlib now"},
+        {"Папка уже здесь", "Папка уже\nздесь"},  // (counted in characters, not bytes)
+        {"abcdefghijklmnop", "abcdefghij\nklmnop"},
+        {"", ""},
+    };
+    for (const auto& [text, wrapped] : cases)
+        EXPECT_EQ(WrapForMessageBox(text, 10), wrapped) << text;
+}
+
 // A second start whose TMPDIR, XDG folders and HOME all differ from the running launcher's (started from
 // a desktop session, then from an ssh or su shell): it reaches the first, ends quietly and leaves the
 // first one's log as it was.
