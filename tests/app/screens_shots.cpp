@@ -633,7 +633,8 @@ TEST_F(LauncherScreensTest, AProfileThatCannotLoadOnTheLightAndRainbowThemes)
 // The window at its least size, a little over it and its first size, in both languages: the library with
 // an installed game's page, a game's page whose installation failed, one whose installation was refused
 // for a folder others can write to, one not installed and one downloading (its speed graph over the
-// header image), the store, the community section, the settings window on each tab, the install dialog, the same with a second library
+// header image), a row of the list under the pointer (cut short, with its tooltip), the store, the
+// community section, the settings window on each tab, the install dialog, the same with a second library
 // folder, deep in a home and open to others, chosen, and the changelog (screens_<w>x<h>_<language>_*.png).
 // Then the settings
 // window and the changelog, each opened at the first size, after the window has gone to its least
@@ -684,6 +685,10 @@ TEST_F(LauncherScreensTest, TheWindowAtItsLeastSizeAndAbove)
             Shoot(look, "not_installed_page");
             ui.selection.selectedRuzodAppid = downloading.appid;
             Shoot(look, "downloading_page");
+            // (the list's row of the longest title, under the pointer: cut short, it shows a tooltip)
+            x11.MovePointer(window, kNotInstalledRow.x, kNotInstalledRow.y);
+            Shoot(look, "row_tooltip");
+            x11.MovePointer(window, 2, size.y - 2);
             ui.SetActiveSection(NavSection_Ruzod);
             Shoot(look, "store");
             ShootCommunityAndSettings(ui, [&](const char* what) { Shoot(look, what); });

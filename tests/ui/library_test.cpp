@@ -212,6 +212,28 @@ TEST(LibraryRows, EachCopyIsARowWithTheHintOfItsFolder)
     EXPECT_EQ(ListRowText("Lighthouse", "", 16.0f, bytes, "second"), "Ligh... (second)");
     EXPECT_EQ(ListRowText("Lighthouse", "update", 25.0f, bytes, "second"), "Ligh... (se..." + dash + "update");
 
+    // A row cut short has a tooltip with its whole title and mark and, for a copy, its whole folder; a row
+    // that reads whole has none.
+    struct Tip
+    {
+        const char* what;
+        std::string title, mark, hint, folder;
+        float room;
+        std::string expected;
+    };
+    const Tip tips[] = {
+        {"whole", "Wind", "update", "second", "/m/second", 40.0f, ""},
+        {"whole, no hint", "Lighthouse", "", "", "/m/lib", 10.0f, ""},
+        {"title cut", "Lighthouse", "", "", "/m/lib", 8.0f, "Lighthouse"},
+        {"title and hint cut", "Lighthouse", "update", "second", "/m/second", 25.0f, "Lighthouse" + dash + "update\n/m/second"},
+        {"hint cut", "Wind", "", "media/disk/second", "/m/media/disk/second", 16.0f, "Wind\n/m/media/disk/second"},
+        {"mark cut", "Wind", "update available", "", "", 15.0f, "Wind" + dash + "update available"},
+    };
+    for (const Tip& t : tips)
+    {
+        const std::string shown = ListRowText(t.title, t.mark, t.room, bytes, t.hint);
+        EXPECT_EQ(ListRowTooltip(shown, t.title, t.mark, t.hint, t.folder), t.expected) << t.what << ": " << shown;
+    }
 }
 
 //-----------------------------------------------------------------------------
@@ -2018,6 +2040,58 @@ TEST_F(LibraryAtFirstSizeTest, TheGearMenuAndTheListsMarksReadWholeInBothLanguag
     }
     language->SetLanguage("en");
     app.downloads = nullptr;
+}
+
+// At the launcher's least size two copies of a game with a long title are rows cut short: the row under the
+// pointer shows its whole title and its copy's whole folder in a tooltip, each copy its own; a row that
+// reads whole shows none.
+TEST_F(LibraryAtFirstSizeTest, ARowCutShortShowsItsWholeTitleAndFolderInATooltip)
+{
+    ASSERT_FALSE(LauncherLook().FontPath.empty()) << "the launcher's regular font is not installed";
+    const std::string title = "Pixel Harbor: The Lighthouse Keeper";
+    const std::string second = (temp / "launcher" / "main" / "build" / "library").string();
+    std::filesystem::create_directories(second);
+    ASSERT_TRUE(libraries.AddFolder(second, false));
+    const auto installIn = [](const std::filesystem::path& folder, int appid, const std::string& name) {
+        testing_support::WriteFile(folder / ("appmanifest_" + std::to_string(appid) + ".acf"),
+                                   "appid=" + std::to_string(appid) + "\ntitle=" + name + "\napppath=" + std::to_string(appid) +
+                                       "\nexecutelaunch=game.sh\n");
+        testing_support::WriteFile(folder / "common" / std::to_string(appid) / "game.sh", "#!/bin/sh\n");
+    };
+    installIn(libraryFolder, 77, title);
+    installIn(second, 77, title);
+    installIn(libraryFolder, 10, "Sea");
+    games.ScanGames();
+    ASSERT_EQ(games.GetGames().size(), 3u);
+    harness.IO().DisplaySize = ImVec2(640, 480);
+    ui.SetActiveSection(NavSection_Library);
+    Frames(2);
+
+    std::vector<testing_support::ImGuiHarnessItem> rows;
+    for (const testing_support::ImGuiHarnessItem& item : harness.Items())
+        if (item.Label.ends_with("##row"))
+            rows.push_back(item);
+    ASSERT_EQ(rows.size(), 3u);
+    std::set<std::string> folders;
+    for (const testing_support::ImGuiHarnessItem& row : rows)
+    {
+        SCOPED_TRACE(row.Label);
+        harness.MouseMove(row.Center());
+        Frames(30);  // (half a second: longer than a tooltip waits)
+        const std::string text = FrameText();
+        const ImGuiWindow* tooltip = ActiveWindowNamed(*harness.Context(), "##Tooltip_");
+        if (row.Label == "Sea##row")
+        {
+            EXPECT_EQ(tooltip, nullptr) << "a row that reads whole has a tooltip";
+            continue;
+        }
+        EXPECT_EQ(row.Label.find(title), std::string::npos) << "the row is not cut short";
+        ASSERT_NE(tooltip, nullptr);
+        for (const std::string& folder : {libraryFolder, second})
+            if (text.find(title + "\n" + folder) != std::string::npos)
+                folders.insert(folder);
+    }
+    EXPECT_EQ(folders, (std::set<std::string>{libraryFolder, second})) << "each copy's tooltip names its own folder";
 }
 
 // Each dialog open while the launcher window goes from its first size to its least stays whole inside it,
