@@ -44,7 +44,7 @@ void UIController::DrawChangelogWindow(UIApp& app)
     const std::string popup = PopupTitle(app.Text("changelog_window_title"), kChangelogPopupId);
     if (!ImGui::IsPopupOpen(popup.c_str()))
         ImGui::OpenPopup(popup.c_str());
-    PlaceDialog(ImVec2(420.0f, 700.0f), ImGuiCond_Appearing);
+    PlaceDialog(popup.c_str(), ImVec2(420.0f, 700.0f), ImGuiCond_Appearing);
     ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.15f, 0.15f, 0.15f, 0.7f));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, FixedTextBacking(FixedText::ChangelogMarkup));
 

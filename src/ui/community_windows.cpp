@@ -13,6 +13,7 @@
 #include "games/game_manager.h"
 #include "online/account_service.h"
 #include "ui/account_screens_logic.h"
+#include "ui/ui_shell.h"
 
 #include <vector>
 
@@ -20,11 +21,12 @@ namespace {
 
 const ImVec4 kCommunityWindowBg(0.2f, 0.2f, 0.2f, 0.45f);
 
-// Size limits, centring on opening, focus on every frame (when `takeFocus`) and the background; then Begin.
-// False when the window is not drawn this frame (End must still be called).
+// Size limits, centring on opening, kept inside the launcher window, focus on every frame (when
+// `takeFocus`) and the background; then Begin. False when the window is not drawn this frame (End must
+// still be called).
 bool BeginCommunityWindow(const std::string& title, bool& open, bool& opening, bool takeFocus)
 {
-    ImGui::SetNextWindowSizeConstraints(ImVec2(400.0f, 400.0f), ImVec2(FLT_MAX, FLT_MAX));
+    PlaceDialog(title.c_str(), ImVec2(0.0f, 0.0f), ImGuiCond_FirstUseEver, ImVec2(400.0f, 400.0f));
     if (opening)
     {
         ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
@@ -38,7 +40,7 @@ bool BeginCommunityWindow(const std::string& title, bool& open, bool& opening, b
     return visible;
 }
 
-int LanguageId(const UIApp& app)
+int UserLanguageId(const UIApp& app)
 {
     return app.language ? app.language->GetLanguageId() : 0;
 }
@@ -114,7 +116,7 @@ void UIController::DrawCommunityWindow(UIApp& app)
                                               !state.showDiscussionWindow);
     if (visible && ImGui::BeginTabBar("CommunityTabs"))
     {
-        const int languageId = LanguageId(app);
+        const int languageId = UserLanguageId(app);
         if (ImGui::BeginTabItem(KeyLabel(app.Text("tab_reviews"), "tab_reviews").c_str()))
         {
             const std::vector<CommunityReview> reviews = requests.getReviews ? requests.getReviews() : std::vector<CommunityReview>{};

@@ -46,7 +46,7 @@ void UIController::DrawGameDetailsPopup(UIApp& app)
         return;
     }
 
-    PlaceDialog(ImVec2(800, 600), ImGuiCond_Appearing);
+    PlaceDialog(kDetailsPopupId, ImVec2(800, 600), ImGuiCond_Appearing);
     ImGui::OpenPopup(kDetailsPopupId);
     bool open = dialogs.gameDetails.show;
     if (!ImGui::BeginPopupModal(kDetailsPopupId, &open, kFlags))

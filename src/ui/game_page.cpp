@@ -1,6 +1,7 @@
 // The game page (right panel of the library): the header image with the game's logo over it (editable:
 // move and resize with handles, stored per appid when a drag ends), the speed graph over the header
-// while an owned game downloads or unpacks, the one action row that fits the game's state, the play
+// while an owned game downloads or unpacks, the one action row that fits the game's state (a failure's
+// reason, its paths broken at their separators, scrolled into view with its Retry and Close), the play
 // details, the gear menu and the heart, and under them the notices of a desktop shortcut its installation
 // could not make and of a start of the game that was refused. Without a selected game the same child
 // shows the grid.
@@ -21,6 +22,8 @@
 #include "games/shortcuts.h"
 #include "online/favorites_service.h"
 #include "ui/speed_plot.h"
+
+#include "imgui_internal.h"
 
 #include <algorithm>
 #include <optional>
@@ -257,6 +260,23 @@ void StartOfferedUpdate(GameUpdateJob& updates, int appid, const std::string& li
         updates.StartUpdate(appid, libraryFolder, "/api/games/" + std::to_string(appid) + "/update/download", version);
 }
 
+// A failure's notice that starts at `top` (screen y) and ends with its buttons, the last item, is brought
+// into the panel's view with as little scrolling as that takes (its top first where the two cannot both
+// show): where the header image leaves too little room under it, the page scrolls so that the reason and
+// what to do about it are read together. Once for each `key` (the page and the text), place on the page and
+// size of the panel: the user's own scrolling is left alone.
+void ShowNoticeWithItsButtons(UIController& ui, const std::string& key, float top)
+{
+    ImGuiWindow* panel = ImGui::GetCurrentWindow();
+    const std::string shown = key + "\n" + std::to_string(static_cast<int>(top - panel->Pos.y + panel->Scroll.y)) + "\n" +
+                              std::to_string(static_cast<int>(panel->Size.x)) + "x" + std::to_string(static_cast<int>(panel->Size.y));
+    if (ui.library.noticeInView == shown)
+        return;
+    ui.library.noticeInView = shown;
+    const ImRect notice(panel->InnerRect.Min.x, top, panel->InnerRect.Max.x, ImGui::GetItemRectMax().y);
+    ImGui::ScrollToRectEx(panel, notice, ImGuiScrollFlags_KeepVisibleEdgeY | ImGuiScrollFlags_NoScrollParent);
+}
+
 // Draws the action row; true when the copy's Update or Retry waits, disabled, for another update to end
 // (the job takes one update at a time).
 bool DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadState downloadState, float buttonWidth)
@@ -308,10 +328,9 @@ bool DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
         // As a failed installation: the reason, wrapped (in a narrow window it would run out of the panel),
         // Retry, which starts the update again, and Close, which forgets the failure so that the page
         // offers Update again.
-        ImGui::PushTextWrapPos(0.0f);
-        ImGui::TextColored(FixedTextColor(app, FixedText::PageUpdateFailed), "%s: %s", app.Text("update_failed").c_str(),
-                           FailureReasonText(app, updateFailure).c_str());
-        ImGui::PopTextWrapPos();
+        const float top = ImGui::GetCursorScreenPos().y;
+        const std::string notice = app.Text("update_failed") + ": " + FailureReasonText(app, updateFailure);
+        TextWrappedAtSeparators(FixedTextColor(app, FixedText::PageUpdateFailed), notice);
         ImGui::Dummy(ImVec2(0, 3));
         ImGui::BeginDisabled(inputs.anotherUpdateRuns);
         if (ActionButton(IconLabel(kIconRetry, app, "retry"), ImVec2(buttonWidth, 36)))
@@ -320,6 +339,7 @@ bool DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
         ImGui::SameLine();
         if (ImGui::Button(KeyLabel(app.Text("close"), "dismiss_update_failure").c_str(), ImVec2(0, 36)))
             updates.DismissUpdateFailure(page.appid, copyFolder);
+        ShowNoticeWithItsButtons(ui, std::to_string(page.appid) + "\n" + copyFolder + "\n" + notice, top);
         return inputs.anotherUpdateRuns;
     }
     case ActionRow::Update:
@@ -359,10 +379,9 @@ bool DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
     {
         const std::string error = downloads ? downloads->GetError(page.appid) : std::string();
         // (wrapped: in a narrow window the reason would run out of the panel)
-        ImGui::PushTextWrapPos(0.0f);
-        ImGui::TextColored(FixedTextColor(app, FixedText::PageInstallFailed), "%s: %s", app.Text("install_failed").c_str(),
-                           FailureReasonText(app, error).c_str());
-        ImGui::PopTextWrapPos();
+        const float top = ImGui::GetCursorScreenPos().y;
+        const std::string notice = app.Text("install_failed") + ": " + FailureReasonText(app, error);
+        TextWrappedAtSeparators(FixedTextColor(app, FixedText::PageInstallFailed), notice);
         ImGui::Dummy(ImVec2(0, 3));
         // Retry resumes the same installation from the package the failed attempt left; Close forgets
         // the failure, and the page offers Install again.
@@ -372,6 +391,7 @@ bool DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
         ImGui::SameLine();
         if (ImGui::Button(KeyLabel(app.Text("close"), "dismiss_failed").c_str(), ImVec2(0, 36)) && downloads)
             downloads->DismissFailed(page.appid);
+        ShowNoticeWithItsButtons(ui, std::to_string(page.appid) + "\n" + notice, top);
         break;
     }
     case ActionRow::Install:
@@ -564,9 +584,7 @@ void DrawInstalledDetails(UIController& ui, UIApp& app, const LibraryFrame& fram
 // A notice under the details, wrapped, with a close button (`dismissId`); true when that was clicked.
 bool DrawNotice(const UIApp& app, const std::string& text, FixedText color, const char* dismissId)
 {
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextColored(FixedTextColor(app, color), "%s", text.c_str());
-    ImGui::PopTextWrapPos();
+    TextWrappedAtSeparators(FixedTextColor(app, color), text);
     const bool dismissed = ImGui::Button(KeyLabel(app.Text("close"), dismissId).c_str());
     ImGui::Separator();
     return dismissed;

@@ -130,7 +130,7 @@ void UIController::DrawGameProperties(UIApp& app)
     }
     GameInfo& game = list[static_cast<std::size_t>(index)];
 
-    PlaceDialog(PropertiesWindowSize(), ImGuiCond_Always);
+    PlaceDialog(popupId.c_str(), PropertiesWindowSize(), ImGuiCond_Always);
     if (!ImGui::BeginPopupModal(popupId.c_str(), nullptr,
                                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize))
     {

@@ -12,6 +12,8 @@
 #include "games/library_manager.h"
 #include "online/ruzod_service.h"
 
+#include "imgui_internal.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -76,20 +78,31 @@ void DrawFolderList(UIController& ui, UIApp& app)
         const DriveInfo* drive = state.installDrives.Find(path);
         if (!drive)
             RequestAnimationFrames(0.2f);  // (keep drawing until the worker has described the drive)
-        // "<path> (<volume label>)", the drive's mount point and free space beside it once described
+        // "<path> (<volume label>)", the drive's mount point and free space beside it once described; a
+        // path longer than the row goes on over more lines, broken after its separators
         std::string label = path;
         if (drive && !drive->label.empty())
             label += " (" + drive->label + ")";
         label.resize(Utf8PrefixLength(label, 255));
+        const float indent = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x;
+        label = WrapAtSeparators(label, ImGui::GetContentRegionAvail().x - indent,
+                                 [](const std::string& line) { return ImGui::CalcTextSize(line.c_str()).x; });
         label += "##folder" + std::to_string(i);
         if (ImGui::RadioButton(label.c_str(), state.installLibraryIndex == static_cast<int>(i)))
             state.installLibraryIndex = static_cast<int>(i);
+        // (the chosen folder in view where the list scrolls: the notice under the list may name it)
+        const std::pair<int, float> shown{static_cast<int>(i), ImGui::GetWindowHeight()};
+        if (state.installLibraryIndex == shown.first && state.installChosenInView != shown)
+        {
+            state.installChosenInView = shown;
+            ImGui::ScrollToRectEx(ImGui::GetCurrentWindow(), ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()),
+                                  ImGuiScrollFlags_KeepVisibleEdgeY | ImGuiScrollFlags_NoScrollParent);
+        }
         if (drive)
         {
             const std::string freeText =
                 "(" + app.Text("free_space") + ": " + UIController::FormatSize(drive->freeBytes, SizeUnitsOf(app)) + ")";
             // (beside the row when it fits, else under it, level with the row's text)
-            const float indent = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x;
             ImGui::SameLine();
             if (ImGui::GetContentRegionAvail().x < ImGui::CalcTextSize(freeText.c_str()).x)
             {
@@ -110,10 +123,7 @@ bool DrawRefusedFolder(UIApp& app, InstallTargetCheck& check, const std::string&
     const platform::FolderResult& result = check.For(target, isDlc, ImGui::GetTime());
     if (!platform::IsTrustRefusal(result))
         return false;
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextColored(FixedTextColor(app, FixedText::InstallFolderRefused), "%s",
-                       UntrustedFolderText(app, result.problems.front()).c_str());
-    ImGui::PopTextWrapPos();
+    TextWrappedAtSeparators(FixedTextColor(app, FixedText::InstallFolderRefused), UntrustedFolderText(app, result.problems.front()));
     return true;
 }
 
@@ -135,8 +145,11 @@ void UIController::DrawInstallDialog(UIApp& app)
 {
     LibraryScreensState& state = library;
     InstallDialogState& dialog = state.installDialog;
-    PlaceDialog(ImVec2(540, 380), ImGuiCond_Appearing);
-    LimitDialogSize(ImVec2(620, 300), ImVec2(1000, 420));
+    // (it grows to hold all it shows, a refused folder's notice with the buttons under it too, as far as the
+    // launcher window has room: its content's height of the last frame is its least)
+    const float contentHeight = DialogContentHeight(kInstallDialogId);
+    PlaceDialog(kInstallDialogId, ImVec2(540, 380), ImGuiCond_Appearing, ImVec2(620, std::max(300.0f, contentHeight)),
+                ImVec2(1000, FLT_MAX));
     if (!ImGui::BeginPopupModal(kInstallDialogId, nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse))
         return;
     if (!app.games)
@@ -208,14 +221,29 @@ void UIController::DrawInstallDialog(UIApp& app)
         }
         else
         {
-            ImGui::TextColored(FixedTextColor(app, FixedText::InstallBaseFolder), "%s", basePath.c_str());
+            TextWrappedAtSeparators(FixedTextColor(app, FixedText::InstallBaseFolder), basePath);
             ImGui::TextColored(FixedTextColor(app, FixedText::InstallWillInstallHere), "%s", app.Text("dlc_will_install_here").c_str());
         }
     }
     else
     {
+        // (a list of its own, as tall as its folders where the launcher window has the room, else
+        // scrolled: what the dialog shows under it stays in view; a little room above and below, where the
+        // letters of its first and last lines reach past their lines; on the dialog's own background, which
+        // its texts' colours are made to read on)
+        const float above = ImGui::GetCursorScreenPos().y - ImGui::GetWindowPos().y + ImGui::GetScrollY();
+        const float room = ImGui::GetMainViewport()->Size.y - 2.0f * kDialogMargin - above - dialog.heightUnderFolders -
+                           ImGui::GetStyle().WindowPadding.y - ImGui::GetStyle().ItemSpacing.y;
+        ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(FLT_MAX, std::max(2.0f * ImGui::GetFrameHeight(), room)));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, ImGui::GetStyle().FramePadding.y));
+        ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
+        ImGui::BeginChild("InstallFolders", ImVec2(0.0f, 0.0f), ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_AlwaysUseWindowPadding);
+        ImGui::PopStyleColor();
+        ImGui::PopStyleVar();
         DrawFolderList(*this, app);
+        ImGui::EndChild();
     }
+    const float underFolders = ImGui::GetCursorScreenPos().y;
     // (a folder another user could change is refused by the installation before anything is fetched; said
     // here at once, with the button that would start it greyed)
     const std::string target = dlcMode ? basePath
@@ -248,6 +276,7 @@ void UIController::DrawInstallDialog(UIApp& app)
     ImGui::SameLine(0, 10);
     if (ImGui::Button(KeyLabel(app.Text("cancel"), "cancel").c_str(), ImVec2(kButtonWidth, kButtonHeight)))
         close = true;
+    dialog.heightUnderFolders = ImGui::GetItemRectMax().y - underFolders;
 
     if (close || retarget)
     {

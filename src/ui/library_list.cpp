@@ -4,7 +4,8 @@
 // highlight.
 // A game installed in two library folders is a row per copy, as it is a card per copy in the grid: each
 // row says which copy it is (a hint of its library folder after the title), shows that copy's update
-// state, and opens, starts and uninstalls that copy.
+// state, and opens, starts and uninstalls that copy. A row cut short to fit the list shows its whole title
+// and its copy's folder in a tooltip.
 // Rows push their key (LibraryEntry::key) as ID, so a row keeps its state when the list is re-sorted or
 // rebuilt, and two rows of one appid (two copies, or an account that lists a game twice) stay apart.
 //
@@ -121,11 +122,12 @@ void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
         color = kAccentRed;
     else if (status == EntryStatus::NotInstalled)
         color = ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled);
-    const char* mark = ListRowMarkKey(status);
-    const std::string label = ListRowText(entry.title, mark ? app.Text(mark) : std::string(), ImGui::GetContentRegionAvail().x,
+    const char* markKey = ListRowMarkKey(status);
+    const std::string mark = markKey ? app.Text(markKey) : std::string();
+    const std::string shown = ListRowText(entry.title, mark, ImGui::GetContentRegionAvail().x,
                                           [](const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x; },
-                                          entry.copyHint) +
-                              "##row";
+                                          entry.copyHint);
+    const std::string label = shown + "##row";
 
     // (an installed row is selected when its own copy's page shows, not another copy of the game)
     const bool selected =
@@ -144,6 +146,14 @@ void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
                 ui.OpenInstallDialog(entry.appid, entry.title, entry.contextDlc, entry.contextDlc != 0);
         }
         SelectEntry(ui, app, entry);
+    }
+    // (a row cut short says the rest where it is pointed at: the title, and which copy it is)
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip))
+    {
+        const std::string tooltip =
+            ListRowTooltip(shown, entry.title, mark, entry.copyHint, entry.game ? entry.game->libraryFolder : std::string());
+        if (!tooltip.empty())
+            ImGui::SetTooltip("%s", tooltip.c_str());
     }
 
     if (ImGui::BeginPopupContextItem("RowContextMenu", ImGuiPopupFlags_MouseButtonRight))

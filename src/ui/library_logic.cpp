@@ -716,12 +716,27 @@ std::string GroupHeaderLabel(std::string_view text, std::size_t count)
     return label;
 }
 
+namespace {
+
+// What a list row adds after the title: its copy's hint in brackets, and its mark after a dash.
+std::string RowHintText(const std::string& copyHint)
+{
+    return copyHint.empty() ? std::string() : " (" + copyHint + ")";
+}
+
+std::string RowMarkText(const std::string& mark)
+{
+    return mark.empty() ? std::string() : " \xE2\x80\x93 " + mark;
+}
+
+} // namespace
+
 std::string ListRowText(const std::string& title, const std::string& mark, float room,
                         const std::function<float(const std::string&)>& width, const std::string& copyHint)
 {
     // (the copy's hint is what tells two rows of one game apart: it gives way after the title, before the mark)
-    const std::string hint = copyHint.empty() ? std::string() : " (" + copyHint + ")";
-    const std::string tail = mark.empty() ? std::string() : " \xE2\x80\x93 " + mark;
+    const std::string hint = RowHintText(copyHint);
+    const std::string tail = RowMarkText(mark);
     if (width(title + hint + tail) <= room)
         return title + hint + tail;
     // (a cut title keeps a letter or two before its "...", and no blank)
@@ -745,6 +760,14 @@ std::string ListRowText(const std::string& title, const std::string& mark, float
     // (in the narrowest list a long mark gives way too, with "...", rather than run past the row's edge;
     // its dash and first letter stay)
     return head + FitWithEllipsis(tail, room - width(head), 7, width);
+}
+
+std::string ListRowTooltip(const std::string& shown, const std::string& title, const std::string& mark,
+                           const std::string& copyHint, const std::string& folder)
+{
+    if (shown == title + RowHintText(copyHint) + RowMarkText(mark))
+        return std::string();
+    return title + RowMarkText(mark) + (copyHint.empty() ? std::string() : "\n" + folder);
 }
 
 std::vector<std::string> CopyHints(const std::vector<std::string>& folders)

@@ -320,6 +320,11 @@ std::string GroupHeaderLabel(std::string_view text, std::size_t count);
 // (with "...") after the title and before the mark.
 std::string ListRowText(const std::string& title, const std::string& mark, float room,
                         const std::function<float(const std::string&)>& width, const std::string& copyHint = {});
+// The tooltip of a list row that shows `shown`, the text ListRowText made of the other three: where that
+// is cut short, the whole title (with the mark as the row has it) and, for a row that names its copy, the
+// copy's library `folder` whole on a line of its own; empty for a row that reads whole.
+std::string ListRowTooltip(const std::string& shown, const std::string& title, const std::string& mark,
+                           const std::string& copyHint, const std::string& folder);
 // Short texts that tell the library folders of one game's copies apart, one per folder: each folder
 // without the names at the start and at the end that all of them share (one name of each at least stays);
 // "/opt/games/norvolibary" and "/media/disk/KZL-Ruzod/norvolibary" give "/opt/games" and

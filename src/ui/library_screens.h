@@ -58,6 +58,10 @@ std::string IconText(const char* glyph, const UIApp& app, const char* key);
 // The same as a widget's label, kept under the key's ID ("##" and the key).
 std::string IconLabel(const char* glyph, const UIApp& app, const char* key);
 
+// A text in `color` at the cursor, wrapped at the content's right edge (WrapAtSeparators: a path in it
+// breaks after a separator, not inside a name).
+void TextWrappedAtSeparators(ImVec4 color, const std::string& text);
+
 // The draw steps (UI thread).
 void DrawLeftPanel(UIController& ui, UIApp& app, LibraryFrame& frame);
 void DrawRightPanel(UIController& ui, UIApp& app, LibraryFrame& frame);

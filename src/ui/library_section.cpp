@@ -66,6 +66,13 @@ std::string IconLabel(const char* glyph, const UIApp& app, const char* key)
     return KeyLabel(IconText(glyph, app, key), key);
 }
 
+void TextWrappedAtSeparators(ImVec4 color, const std::string& text)
+{
+    const std::string wrapped = WrapAtSeparators(text, ImGui::GetContentRegionAvail().x,
+                                                 [](const std::string& line) { return ImGui::CalcTextSize(line.c_str()).x; });
+    ImGui::TextColored(color, "%s", wrapped.c_str());
+}
+
 void UIController::DrawLibrarySection(UIApp& app)
 {
     LibraryFrame frame = CopyLibraryFrame(app);

@@ -9,6 +9,7 @@
 #include <future>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "games/library_manager.h"
@@ -25,6 +26,9 @@ struct InstallDialogState
     bool createStartMenuShortcut = false;
     int contextDlcAppid = 0;  // the base game's appid for downloadable content, 0 for a game
     bool isDlc = false;       // kept and logged only; the mode follows contextDlcAppid
+    // The height of what the dialog drew under its folder list in the last frame (the refused folder's
+    // notice, the buttons): the room the list leaves for them.
+    float heightUnderFolders = 0.0f;
 };
 
 // Folder sizes measured on worker threads, by folder path. The window never waits: Poll picks up what
@@ -118,6 +122,9 @@ struct LibraryScreensState
     bool logoPending = false;
     int logoPendingAppid = -1;
     float logoPendingX = 0.5f, logoPendingY = 0.5f, logoPendingScaleX = 0.3f, logoPendingScaleY = 0.3f;
+    // ---- Game page: the failure notice last brought into view with its buttons (its page, text, place on
+    // the page and the panel's size), so that it is brought into view once, not against the user's scrolling
+    std::string noticeInView;
 
     // ---- Install dialog
     InstallDialogState installDialog;
@@ -126,6 +133,9 @@ struct LibraryScreensState
     InstallTargetCheck storageLibraryCheck;
     int installLibraryIndex = 0;
     std::vector<std::string> installLibraryPaths;
+    // The chosen folder's row and the height of the folder list when that row was last scrolled into view
+    // (once for each: the user's own scrolling of the list is left alone)
+    std::pair<int, float> installChosenInView{-1, 0.0f};
     DriveJob installDrives;
     bool installDrivesStale = true;  // set on opening: the drives are described afresh
     InstallTargetCheck installTargetCheck;

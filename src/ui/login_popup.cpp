@@ -6,6 +6,7 @@
 // the profile, so the launcher goes on as after the web helper.
 #include "ui/ui_controller.h"
 #include "ui/readable_colors.h"
+#include "ui/ui_shell.h"
 
 #include <cstring>
 
@@ -27,9 +28,9 @@ void UIController::DrawLoginPopup(UIApp& app)
         std::memset(dialogs.login.username, 0, sizeof(dialogs.login.username));
         std::memset(dialogs.login.password, 0, sizeof(dialogs.login.password));
     };
-    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    if (!ImGui::BeginPopupModal(PopupTitle(app.Text("login_popup_title"), kLoginPopupId).c_str(), nullptr,
-                                ImGuiWindowFlags_AlwaysAutoResize))
+    const std::string popup = PopupTitle(app.Text("login_popup_title"), kLoginPopupId);
+    PlaceDialog(popup.c_str(), ImVec2(0.0f, 0.0f), ImGuiCond_Always);
+    if (!ImGui::BeginPopupModal(popup.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize))
         return;
     if (Ask(login.isLoginInProgress))
     {

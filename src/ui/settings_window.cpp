@@ -267,11 +267,10 @@ void UIController::DrawSettingsWindow(UIApp& app)
     PumpArrivedSettings(app, state);
     // (each opening at the designed size, or the room a smaller launcher window has: a size kept from an
     // opening in a small window would leave it small in a large one)
-    PlaceDialog(kSettingsSize, ImGuiCond_Appearing);
-    LimitDialogSize(kSettingsLeastSize, kSettingsMostSize);
     const std::string& title = app.Text("settings");
-    if (!ImGui::BeginPopupModal(PopupTitle(title, kSettingsPopupId).c_str(), nullptr,
-                                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoScrollbar))
+    const std::string popup = PopupTitle(title, kSettingsPopupId);
+    PlaceDialog(popup.c_str(), kSettingsSize, ImGuiCond_Appearing, kSettingsLeastSize, kSettingsMostSize);
+    if (!ImGui::BeginPopupModal(popup.c_str(), nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoScrollbar))
         return;
 
     ImGui::BeginChild("SettingsTitleBar", ImVec2(0.0f, kTitleBarHeight), ImGuiChildFlags_None, ImGuiWindowFlags_NoScrollbar);

@@ -40,10 +40,11 @@ constexpr ImVec2 kProfileAvatarSize(128.0f, 128.0f);
 constexpr float kRowButtonGap = 5.0f;  // between a friend row's buttons (the other rows use the style's spacing)
 constexpr float kInputHeight = 60.0f;
 
-// Centred each time it becomes visible; sized only the first time it is ever shown.
-void PlaceWindow(ImVec2 size)
+// The window `name`: centred each time it becomes visible, sized only the first time it is ever shown,
+// and kept inside the launcher window.
+void PlaceWindow(const char* name, ImVec2 size)
 {
-    PlaceDialog(size, ImGuiCond_FirstUseEver);
+    PlaceDialog(name, size, ImGuiCond_FirstUseEver);
 }
 
 // A button of at least `size`, widened to hold its label in the font in use (the launcher's 22-pixel font
@@ -143,7 +144,7 @@ void SocialWindow::DrawSocialTabs()
 {
     if (!m_shown)
         return;
-    PlaceWindow(kSocialWindowSize);
+    PlaceWindow("Друзья", kSocialWindowSize);
     bool shown = true;
     if (ImGui::Begin("Друзья", &shown) && ImGui::BeginTabBar("SocialTabs"))
     {
@@ -221,6 +222,7 @@ void SocialWindow::DrawFriendsList()
 void SocialWindow::DrawRemoveFriendPopup(const FriendInfo& friendInfo)
 {
     const std::string name = "RemoveFriend_" + std::to_string(friendInfo.user_id);
+    PlaceDialog(name.c_str(), ImVec2(0.0f, 0.0f), ImGuiCond_Always);
     if (!ImGui::BeginPopupModal(name.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize))
         return;
     ImGui::Text("Удалить %s из друзей?", friendInfo.username.c_str());
@@ -303,7 +305,7 @@ void SocialWindow::DrawChatWindow()
 {
     if (!m_chatOpen)
         return;
-    PlaceWindow(kSideWindowSize);
+    PlaceWindow("Чат", kSideWindowSize);
     bool open = true;
     const bool visible = ImGui::Begin("Чат", &open);
     if (!open)
@@ -378,7 +380,7 @@ void SocialWindow::DrawUserProfile()
 {
     if (!m_profileOpen)
         return;
-    PlaceWindow(kSideWindowSize);
+    PlaceWindow("Профиль пользователя", kSideWindowSize);
     bool open = true;
     const bool visible = ImGui::Begin("Профиль пользователя", &open);
     if (!open)

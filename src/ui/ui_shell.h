@@ -1,13 +1,15 @@
 // The arithmetic of the launcher window's shell: the cycling theme's corner colours (which themes draw a
-// gradient at all is IsGradientTheme), the size a dialog may take in the launcher window (with the two
-// calls that give it to the next window), and cutting a text to a byte budget without splitting a
-// character.
+// gradient at all is IsGradientTheme), the size and place a dialog may take in the launcher window (with
+// the calls that give them to the next window), cutting a text to a byte budget without splitting a
+// character, and wrapping a text whose paths break at their separators.
 #pragma once
 
 #include "imgui.h"
 
 #include <array>
+#include <cfloat>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,13 +28,26 @@ inline constexpr float kDialogMargin = 16.0f;
 // designed 0 (the dialog fits its content on that axis) stays 0.
 ImVec2 DialogSizeWithin(ImVec2 designed, ImVec2 window);
 
-// The next window (a dialog) opens centred in the launcher window at `designed` size (`cond` as for
-// ImGui::SetNextWindowSize), or at the room there is where the launcher window is smaller
-// (DialogSizeWithin), and can never be made, or stay from an earlier opening, larger than that room.
-void PlaceDialog(ImVec2 designed, ImGuiCond cond);
-// The next window's size limits, for a resizable dialog that has limits of its own: each no larger than
-// the room in the launcher window. Call after PlaceDialog, whose own limits it replaces.
-void LimitDialogSize(ImVec2 least, ImVec2 most);
+// Where a dialog of `size` whose upper left corner is at `pos` stands in a launcher window of `window`, axis
+// by axis: where it lies wholly inside the window, where it is (a dialog the user moved keeps its place);
+// else moved only as far as it must to lie kDialogMargin inside the window's edges, or centred where the
+// room between the margins is too small for it (and at the window's left or top edge where the window is).
+ImVec2 DialogPosWithin(ImVec2 pos, ImVec2 size, ImVec2 window);
+
+// The next window, the dialog `name` (the name its Begin is given), opens centred in the launcher window at
+// `designed` size (`cond` as for ImGui::SetNextWindowSize), or at the room there is where the launcher
+// window is smaller (DialogSizeWithin), and is never made smaller than `least` or larger than `most`, nor,
+// whether it opens now or stayed from an earlier opening, larger than that room (both limits are taken
+// within the room). Once shown it stays inside the launcher window as either changes size: centred while
+// the user has not moved it; else where the user put it, moved back inside only as far as it must
+// (DialogPosWithin, for the size it takes in this frame).
+void PlaceDialog(const char* name, ImVec2 designed, ImGuiCond cond, ImVec2 least = ImVec2(0.0f, 0.0f),
+                 ImVec2 most = ImVec2(FLT_MAX, FLT_MAX));
+
+// The height the window `name` needs to show everything it drew in its last frame without a scroll bar
+// (its content, padding and decorations, at most the launcher window's height); 0 when it was not drawn.
+// Call before anything is set for the next window.
+float DialogContentHeight(const char* name);
 
 // The length of the longest prefix of `text` that is at most `maxBytes` long and does not end inside a
 // UTF-8 sequence.
@@ -57,3 +72,9 @@ std::string FitWithEllipsis(const std::string& text, float room, std::size_t min
     }
     return cut + "...";
 }
+
+// `text` with line breaks where it is to wrap at `room` pixels as measured by `width`: at a blank (the blank
+// goes; so do the blanks that would start a line), or, where a word (a path) does not fit the rest of the
+// line, after a '/' or '\\' in it, as many of its names on the line as fit. A name or word longer than a
+// whole line is broken where it must, between characters. Line breaks already in the text stay.
+std::string WrapAtSeparators(const std::string& text, float room, const std::function<float(const std::string&)>& width);

@@ -51,15 +51,12 @@ constexpr float kSpinnerSpeed = 0.08f;
 constexpr ImVec2 kDialogButtonSize(80.0f, 30.0f);
 
 // Opens the popup on this frame and begins it centred; true when its content is to be drawn. A dialog
-// with a width keeps it; its height follows its content, so two lines of text in the launcher's type
-// size never end in a scroll bar.
+// with a width keeps it (0: it fits its content); its height follows its content, so two lines of text in
+// the launcher's type size never end in a scroll bar.
 bool BeginDialog(const char* id, ImGuiWindowFlags flags, float width = 0.0f)
 {
     ImGui::OpenPopup(id);
-    if (width > 0.0f)
-        PlaceDialog(ImVec2(width, 0.0f), ImGuiCond_Always);
-    else
-        ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    PlaceDialog(id, ImVec2(width, 0.0f), ImGuiCond_Always);
     return ImGui::BeginPopupModal(id, nullptr, flags);
 }
 

@@ -18,6 +18,7 @@
 #include "item_hooks.h"
 #include "support/zip_fixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -641,21 +642,35 @@ TEST_F(LauncherScreensTest, AProfileThatCannotLoadOnTheLightAndRainbowThemes)
 }
 
 // The window at its least size, a little over it and its first size, in both languages: the library with
-// an installed game's page, a game's page whose installation failed, one not installed and one
-// downloading (its speed graph over the header image), the store, the community section and the settings
-// window on each tab (screens_<w>x<h>_<language>_*.png).
+// an installed game's page, a game's page whose installation failed, one whose installation was refused
+// for a folder others can write to, one not installed and one downloading (its speed graph over the
+// header image), a row of the list under the pointer (cut short, with its tooltip), the store, the
+// community section, the settings window on each tab, the install dialog, the same with a second library
+// folder, deep in a home and open to others, chosen, and the changelog (screens_<w>x<h>_<language>_*.png).
+// Then the settings
+// window and the changelog, each opened at the first size, after the window has gone to its least
+// (screens_shrunk_<language>_settings.png, _changelog.png).
 TEST_F(LauncherScreensTest, TheWindowAtItsLeastSizeAndAbove)
 {
     const testing_support::DemoGame& downloading = catalogue.games[1];
+    const testing_support::DemoGame& refused = catalogue.games[3];
+    // (deep in a home, as a user's own games folder would be, but others may write to it)
+    const fs::path openFolder = sandbox.root / "home" / "player" / ".local" / "share" / "games" / "norvolibary";
+    fs::create_directories(openFolder);
+    fs::permissions(openFolder, fs::perms::all);
     // (a package far longer than the pictures take, in small steady pieces)
     testing_support::FakeReply paced = testing_support::FileReply(std::string(40000000, 'x'));
     paced.bytesPerSecond = 400000;
     backend.SetRoute("GET", "/api/games/" + std::to_string(downloading.appid) + "/download", paced);
     for (const char* language : {"en", "ru"})
     {
+        const std::string changelog = std::string(language) +
+                                      ":\n{\n2.0.0\n- [color=added]+[/color] the speed graph\n- [color=fixed]![/color] a stuck download\n}\n";
         StartLauncher(Look{"dark", 0, language});
         UIController& ui = *app->GetUIController();
         FailInstallOnItsPage();
+        app->GetGameManager()->InstallGame(refused.appid, refused.title, openFolder.string(), false, false, 0);
+        FramesWhile([&] { return app->GetDownloadManager()->GetState(refused.appid) != DownloadState::Failed; }, 10s);
         app->GetGameManager()->InstallGame(downloading.appid, downloading.title, "", false, false, 0);
         FramesWhile([&] { return app->GetDownloadManager()->GetDownloadSpeedHistory(downloading.appid).size() < 4; }, 10s);
         for (const WindowPoint size : {WindowPoint{640, 480}, WindowPoint{700, 520}, WindowPoint{1024, 768}})
@@ -675,17 +690,69 @@ TEST_F(LauncherScreensTest, TheWindowAtItsLeastSizeAndAbove)
             ui.selection.selectedIndex = -1;
             ui.selection.selectedRuzodAppid = 1001;
             Shoot(look, "failed_page");
+            ui.selection.selectedRuzodAppid = refused.appid;
+            Shoot(look, "refused_page");
             ui.selection.selectedRuzodAppid = 1003;
             Shoot(look, "not_installed_page");
             ui.selection.selectedRuzodAppid = downloading.appid;
             Shoot(look, "downloading_page");
+            // (the list's row of the longest title, under the pointer: cut short, it shows a tooltip)
+            x11.MovePointer(window, kNotInstalledRow.x, kNotInstalledRow.y);
+            Shoot(look, "row_tooltip");
+            x11.MovePointer(window, 2, size.y - 2);
             ui.SetActiveSection(NavSection_Ruzod);
             Shoot(look, "store");
             ShootCommunityAndSettings(ui, [&](const char* what) { Shoot(look, what); });
             ImGui::ClosePopupToLevel(0, true);
             Frames(2);
+            ui.OpenInstallDialog(1003, catalogue.games[2].title, 0, false);
+            Shoot(look, "install_dialog");
+            ImGui::ClosePopupToLevel(0, true);
+            // (the folder open to others as a second library, chosen in the dialog)
+            ASSERT_TRUE(app->GetLibraryManager()->AddFolder(openFolder.string(), false));
+            ui.OpenInstallDialog(1003, catalogue.games[2].title, 0, false);
+            Frames(3);
+            const std::vector<std::string>& offered = ui.library.installLibraryPaths;
+            ui.library.installLibraryIndex =
+                static_cast<int>(std::find(offered.begin(), offered.end(), openFolder.string()) - offered.begin());
+            Shoot(look, "install_refused");
+            ImGui::ClosePopupToLevel(0, true);
+            app->GetLibraryManager()->ForgetFolder(openFolder.string());
+            Frames(2);
+            WriteFile(sandbox.Data("changelog.txt"), changelog);
+            ui.dialogs.changelogAvailable = true;
+            Shoot(look, "changelog");
+            ui.dialogs.changelogAvailable = false;
+            ImGui::ClosePopupToLevel(0, true);
+            Frames(2);
         }
+        // Opened at the first size (where the loop ended), then the window made its least.
+        const Look shrunk{"shrunk", 0, language};
+        const auto shrink = [&] {
+            SDL_SetWindowSize(app->GetWindow(), 640, 480);
+            FramesWhile([&] { return ImGui::GetIO().DisplaySize.x != 640.0f || ImGui::GetIO().DisplaySize.y != 480.0f; }, 5s);
+        };
+        const auto grow = [&] {
+            SDL_SetWindowSize(app->GetWindow(), 1024, 768);
+            FramesWhile([&] { return ImGui::GetIO().DisplaySize.x != 1024.0f || ImGui::GetIO().DisplaySize.y != 768.0f; }, 5s);
+        };
+        ui.dialogs.settingsRequested = true;
+        Frames(5);
+        shrink();
+        Shoot(shrunk, "settings");
+        ImGui::ClosePopupToLevel(0, true);
+        Frames(2);
+        grow();
+        WriteFile(sandbox.Data("changelog.txt"), changelog);
+        ui.dialogs.changelogAvailable = true;
+        Frames(5);
+        shrink();
+        Shoot(shrunk, "changelog");
+        ui.dialogs.changelogAvailable = false;
+        ImGui::ClosePopupToLevel(0, true);
+        Frames(2);
         StopLauncher();
+        fs::remove(sandbox.Data("changelog.txt"));
         fs::remove_all(sandbox.Launcher() / "norvolibary/downloading");
     }
 }

@@ -22,6 +22,7 @@
 #include "online/favorites_service.h"
 #include "online/ruzod_service.h"
 #include "platform/session_bus.h"
+#include "platform/trusted_folder.h"
 #include "support/fake_backend.h"
 #include "support/zip_fixture.h"
 #include "ui/library_logic.h"
@@ -210,6 +211,29 @@ TEST(LibraryRows, EachCopyIsARowWithTheHintOfItsFolder)
     EXPECT_EQ(ListRowText("Wind", "update", 40.0f, bytes, "second"), "Wind (second)" + dash + "update");
     EXPECT_EQ(ListRowText("Lighthouse", "", 16.0f, bytes, "second"), "Ligh... (second)");
     EXPECT_EQ(ListRowText("Lighthouse", "update", 25.0f, bytes, "second"), "Ligh... (se..." + dash + "update");
+
+    // A row cut short has a tooltip with its whole title and mark and, for a copy, its whole folder; a row
+    // that reads whole has none.
+    struct Tip
+    {
+        const char* what;
+        std::string title, mark, hint, folder;
+        float room;
+        std::string expected;
+    };
+    const Tip tips[] = {
+        {"whole", "Wind", "update", "second", "/m/second", 40.0f, ""},
+        {"whole, no hint", "Lighthouse", "", "", "/m/lib", 10.0f, ""},
+        {"title cut", "Lighthouse", "", "", "/m/lib", 8.0f, "Lighthouse"},
+        {"title and hint cut", "Lighthouse", "update", "second", "/m/second", 25.0f, "Lighthouse" + dash + "update\n/m/second"},
+        {"hint cut", "Wind", "", "media/disk/second", "/m/media/disk/second", 16.0f, "Wind\n/m/media/disk/second"},
+        {"mark cut", "Wind", "update available", "", "", 15.0f, "Wind" + dash + "update available"},
+    };
+    for (const Tip& t : tips)
+    {
+        const std::string shown = ListRowText(t.title, t.mark, t.room, bytes, t.hint);
+        EXPECT_EQ(ListRowTooltip(shown, t.title, t.mark, t.hint, t.folder), t.expected) << t.what << ": " << shown;
+    }
 }
 
 //-----------------------------------------------------------------------------
@@ -782,6 +806,16 @@ protected:
         }
         return done();
     }
+    // Whether the launcher's frame shows `text` as a notice shows it: its lines break at a blank or after a
+    // path's separator, so neither blanks nor line breaks are compared.
+    bool NoticeShown(const std::string& text)
+    {
+        const auto bare = [](std::string shown) {
+            std::erase_if(shown, [](char c) { return c == ' ' || c == '\n'; });
+            return shown;
+        };
+        return bare(FrameText()).find(bare(text)) != std::string::npos;
+    }
     // A double click: two clicks within the double-click time.
     void DoubleClick(const std::string& label)
     {
@@ -1186,8 +1220,7 @@ TEST_F(LibraryScreensTest, InstallDialogRefusesAFolderOthersCanWriteTo)
     ui.OpenInstallDialog(30, "North", 0, false);
     Frames(2);
     ASSERT_TRUE(DialogShown(kInstallDialogId));
-    EXPECT_NE(FrameText().find(notice + app.Text("untrusted_folder_open_advice") + " chmod go-w " + libraryFolder),
-              std::string::npos);
+    EXPECT_TRUE(NoticeShown(notice + app.Text("untrusted_folder_open_advice") + " chmod go-w " + libraryFolder));
     ASSERT_TRUE(Click("Install##install_confirm"));
     Frame();
     EXPECT_TRUE(installs.empty());
@@ -1195,7 +1228,7 @@ TEST_F(LibraryScreensTest, InstallDialogRefusesAFolderOthersCanWriteTo)
 
     ASSERT_EQ(chmod(libraryFolder.c_str(), 0755), 0);
     Frames(61);  // (the folder is looked at again after a second: 60 harness frames)
-    EXPECT_EQ(FrameText().find(notice), std::string::npos);
+    EXPECT_FALSE(NoticeShown(notice));
     ASSERT_TRUE(Click("Install##install_confirm"));
     ASSERT_EQ(installs.size(), 1u);
     EXPECT_EQ(installs[0].targetFolder, libraryFolder);
@@ -1623,7 +1656,6 @@ protected:
         ui.selection.libraryView = LibraryView::Game;
         Frame();
     }
-    bool NoticeShown(const std::string& text) { return FrameText().find(text) != std::string::npos; }
     // The list's row of the copy in `folder`, with this mark (the copies' folders differ in their last name).
     std::string CopyRow(const std::string& folder, const std::string& mark = {}) const
     {
@@ -2098,6 +2130,147 @@ TEST_F(LibraryAtFirstSizeTest, TheGearMenuAndTheListsMarksReadWholeInBothLanguag
     app.downloads = nullptr;
 }
 
+// At the launcher's least size two copies of a game with a long title are rows cut short: the row under the
+// pointer shows its whole title and its copy's whole folder in a tooltip, each copy its own; a row that
+// reads whole shows none.
+TEST_F(LibraryAtFirstSizeTest, ARowCutShortShowsItsWholeTitleAndFolderInATooltip)
+{
+    ASSERT_FALSE(LauncherLook().FontPath.empty()) << "the launcher's regular font is not installed";
+    const std::string title = "Pixel Harbor: The Lighthouse Keeper";
+    const std::string second = (temp / "launcher" / "main" / "build" / "library").string();
+    std::filesystem::create_directories(second);
+    ASSERT_TRUE(libraries.AddFolder(second, false));
+    const auto installIn = [](const std::filesystem::path& folder, int appid, const std::string& name) {
+        testing_support::WriteFile(folder / ("appmanifest_" + std::to_string(appid) + ".acf"),
+                                   "appid=" + std::to_string(appid) + "\ntitle=" + name + "\napppath=" + std::to_string(appid) +
+                                       "\nexecutelaunch=game.sh\n");
+        testing_support::WriteFile(folder / "common" / std::to_string(appid) / "game.sh", "#!/bin/sh\n");
+    };
+    installIn(libraryFolder, 77, title);
+    installIn(second, 77, title);
+    installIn(libraryFolder, 10, "Sea");
+    games.ScanGames();
+    ASSERT_EQ(games.GetGames().size(), 3u);
+    harness.IO().DisplaySize = ImVec2(640, 480);
+    ui.SetActiveSection(NavSection_Library);
+    Frames(2);
+
+    std::vector<testing_support::ImGuiHarnessItem> rows;
+    for (const testing_support::ImGuiHarnessItem& item : harness.Items())
+        if (item.Label.ends_with("##row"))
+            rows.push_back(item);
+    ASSERT_EQ(rows.size(), 3u);
+    std::set<std::string> folders;
+    for (const testing_support::ImGuiHarnessItem& row : rows)
+    {
+        SCOPED_TRACE(row.Label);
+        harness.MouseMove(row.Center());
+        Frames(30);  // (half a second: longer than a tooltip waits)
+        const std::string text = FrameText();
+        const ImGuiWindow* tooltip = ActiveWindowNamed(*harness.Context(), "##Tooltip_");
+        if (row.Label == "Sea##row")
+        {
+            EXPECT_EQ(tooltip, nullptr) << "a row that reads whole has a tooltip";
+            continue;
+        }
+        EXPECT_EQ(row.Label.find(title), std::string::npos) << "the row is not cut short";
+        ASSERT_NE(tooltip, nullptr);
+        for (const std::string& folder : {libraryFolder, second})
+            if (text.find(title + "\n" + folder) != std::string::npos)
+                folders.insert(folder);
+    }
+    EXPECT_EQ(folders, (std::set<std::string>{libraryFolder, second})) << "each copy's tooltip names its own folder";
+}
+
+// Each dialog open while the launcher window goes from its first size to its least stays whole inside it,
+// from the first frame at the smaller size, centred as it opened, and closes through its own button there.
+// One the user moved keeps its place while the window still holds it, and is moved back only as far as a
+// smaller window needs.
+TEST_F(LibraryAtFirstSizeTest, AnOpenDialogStaysWholeInsideAShrinkingWindow)
+{
+    ASSERT_FALSE(LauncherLook().FontPath.empty()) << "the launcher's regular font is not installed";
+    Install(20, "North");
+    struct Dialog
+    {
+        std::string name, close;
+        std::function<void()> open;
+    };
+    const Dialog dialogs[] = {
+        {"###SettingsWindow", "\xC3\x97##settings_close", [&] { ui.dialogs.settingsRequested = true; }},
+        {"###ChangelogWindow", KeyLabel(app.Text("close"), "close"), [&] { ui.SetChangelogAvailable(true); }},
+        {kInstallDialogId, KeyLabel(app.Text("cancel"), "cancel"), [&] { ui.OpenInstallDialog(30, "North", 0, false); }},
+        {"###GameProperties", KeyLabel(app.Text("close_button"), "close_button"), [&] { ui.OpenGameProperties(app, games.GetGame(0)); }},
+        {"LogoutDialog", KeyLabel(app.Text("cancel"), "cancel"), [&] { ui.dialogs.showLogoutDialog = true; }},
+        {"NoUpdateDialog", "OK", [&] { ui.updateCheck.Update([](UpdateDialogFlags& flags) { flags.showNoUpdateDialog = true; }); }},
+        {"###LoginPopup", KeyLabel(app.Text("cancel"), "cancel"), [&] { ui.dialogs.login.requested = true; }},
+    };
+    const ImRect least(0.0f, 0.0f, 640.0f, 480.0f);
+    for (const Dialog& dialog : dialogs)
+    {
+        SCOPED_TRACE(dialog.name);
+        harness.IO().DisplaySize = ImVec2(1024.0f, 768.0f);
+        dialog.open();
+        Frames(3);
+        ASSERT_TRUE(DialogShown(dialog.name.c_str()));
+        harness.IO().DisplaySize = least.Max;
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            Frame();
+            const ImGuiWindow* shown = DrawnWindow(dialog.name.c_str());
+            ASSERT_NE(shown, nullptr);
+            EXPECT_TRUE(least.Contains(shown->Rect())) << "frame " << frame << " at " << shown->Pos.x << ", " << shown->Pos.y << " sized "
+                                                       << shown->Size.x << " x " << shown->Size.y;
+            EXPECT_NEAR(shown->Rect().GetCenter().x, 320.0f, 1.0f) << "frame " << frame;
+            EXPECT_NEAR(shown->Rect().GetCenter().y, 240.0f, 1.0f) << "frame " << frame;
+        }
+        const auto close = harness.FindItem(dialog.close);
+        ASSERT_TRUE(close);
+        EXPECT_TRUE(least.Contains(close->Rect));
+        ASSERT_TRUE(Click(dialog.close));
+        Frames(2);
+        EXPECT_FALSE(DialogShown(dialog.name.c_str()));
+    }
+
+    // The settings window moved by its title bar, then the window made smaller step by step.
+    harness.IO().DisplaySize = ImVec2(1024.0f, 768.0f);
+    ui.dialogs.settingsRequested = true;
+    Frames(3);
+    const ImGuiWindow* settings = DrawnWindow("###SettingsWindow");
+    ASSERT_NE(settings, nullptr);
+    const ImVec2 opened = settings->Pos;
+    EXPECT_EQ(opened.x, 137.0f);  // (centred)
+    const ImVec2 grip(opened.x + 20.0f, opened.y + 20.0f);
+    harness.MouseMove(grip);
+    Frame();
+    harness.MouseDown();
+    Frame();
+    harness.MouseMove(grip.x + 100.0f, grip.y + 60.0f);
+    Frames(2);
+    harness.MouseUp();
+    Frames(2);
+    ASSERT_EQ(settings->Pos.x, opened.x + 100.0f);
+    ASSERT_EQ(settings->Pos.y, opened.y + 60.0f);
+    struct Step
+    {
+        ImVec2 window, pos, size;
+    };
+    const Step steps[] = {
+        {{1000, 740}, {opened.x + 100.0f, opened.y + 60.0f}, {750, 550}},  // (still held: it stays)
+        {{900, 700}, {900 - 16 - 750, 700 - 16 - 550}, {750, 550}},         // (moved back as far as needed)
+        {{640, 480}, {16, 16}, {608, 448}},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.window.x);
+        harness.IO().DisplaySize = step.window;
+        Frame();
+        EXPECT_EQ(settings->Pos.x, step.pos.x);
+        EXPECT_EQ(settings->Pos.y, step.pos.y);
+        EXPECT_EQ(settings->Size.x, step.size.x);
+        EXPECT_EQ(settings->Size.y, step.size.y);
+    }
+}
+
 // Whether the triangle `v` and `rect` overlap by more than half a pixel (no axis of the rectangle's two and
 // the triangle's three edge normals separates them).
 bool TriangleMeetsRect(const ImDrawVert* const* v, const ImRect& rect)
@@ -2191,7 +2364,11 @@ protected:
     void ExpectNothingCutOrOverlapping(const std::string& name)
     {
         SCOPED_TRACE(name);
-        const ImGuiWindow* window = WindowNamed("/" + name + "_");
+        ExpectNothingCutOrOverlapping(WindowNamed("/" + name + "_"));
+    }
+    // The same in `window` (a dialog, say).
+    void ExpectNothingCutOrOverlapping(const ImGuiWindow* window)
+    {
         ASSERT_NE(window, nullptr);
         const ImRect inside = window->InnerClipRect;
         const auto within = [](const ImRect& outer, const ImRect& inner) {
@@ -2216,7 +2393,16 @@ protected:
             {
                 EXPECT_GE(item.Rect.Min.x, inside.Min.x - 0.5f) << item.Label;
                 EXPECT_LE(item.Rect.Max.x, inside.Max.x + 0.5f) << item.Label << " cut at the right edge";
-                buttons.push_back(item);
+                // (of an item of a window inside this one that scrolls up and down, what that window shows)
+                testing_support::ImGuiHarnessItem shown = item;
+                const auto* own = static_cast<const ImGuiWindow*>(harness.Context()->WindowsById.GetVoidPtr(item.Window));
+                if (own != window && own->ScrollMax.y > 0.0f)
+                {
+                    shown.Rect.Min.y = std::max(shown.Rect.Min.y, own->InnerClipRect.Min.y);
+                    shown.Rect.Max.y = std::min(shown.Rect.Max.y, own->InnerClipRect.Max.y);
+                }
+                if (shown.Rect.GetHeight() > 0.0f)
+                    buttons.push_back(shown);
             }
         const std::vector<DrawnGlyph> glyphs = DrawnGlyphs(*window);
         for (std::size_t i = 0; i < glyphs.size(); ++i)
@@ -2274,6 +2460,35 @@ protected:
             ExpectNothingCutOrOverlapping(part);
     }
 
+    // In `window`, as it shows now: every glyph of the notice drawn in `notice`'s colour and each of the
+    // `buttons` inside its view, none cut by its edges, so that the notice is read with what to do about it.
+    void ExpectNoticeSeenWithItsButtons(const ImGuiWindow* window, FixedText notice, const std::vector<std::string>& buttons)
+    {
+        ASSERT_NE(window, nullptr);
+        SCOPED_TRACE(window->Name);
+        ImGuiContext* previous = ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(harness.Context());
+        const ImU32 color = ImGui::ColorConvertFloat4ToU32(FixedTextColor(app, notice));
+        ImGui::SetCurrentContext(previous);
+        const ImRect view = window->InnerClipRect;
+        int read = 0;
+        for (const DrawnGlyph& glyph : DrawnGlyphs(*window))
+        {
+            if (glyph.color != color)
+                continue;
+            ++read;
+            EXPECT_TRUE(view.Contains(glyph.rect)) << "the notice's glyph at (" << glyph.rect.Min.x << ", " << glyph.rect.Min.y
+                                                   << ") out of view";
+        }
+        EXPECT_GT(read, 0) << "no notice";
+        for (const std::string& label : buttons)
+        {
+            const auto button = harness.FindItem(label);
+            ASSERT_TRUE(button) << label;
+            EXPECT_TRUE(view.Contains(button->Rect)) << label << " out of view, at " << button->Rect.Min.y << " under " << view.Max.y;
+        }
+    }
+
     // The child window `name` scrolled to `y` (FLT_MAX: its end) by the next frame.
     void ScrollTo(const std::string& name, float y)
     {
@@ -2317,8 +2532,11 @@ protected:
 // played, play time, gear and heart) each read whole, nothing under anything else and nothing cut: the
 // page of an installed game with a long title, of a game whose installation failed (retry and close side
 // by side), of one not installed and of one downloading, whose speed graph runs through none of its
-// labels. Then the community section's notice, and the settings window on each of its tabs (the storage
-// tab with that long-titled game in its library): inside the launcher window, its texts whole.
+// labels, and of one whose installation was refused for a folder others can write to, the reason seen
+// with its Retry and Close. Then the community section's notice, the settings window on each of its tabs
+// (the storage tab with that long-titled game in its library), and the install dialog of a library folder
+// others can write to, the notice seen with Install and Cancel: inside the launcher window, its texts
+// whole.
 TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
 {
     ASSERT_FALSE(LauncherLook().FontPath.empty()) << "the launcher's regular font is not installed";
@@ -2327,7 +2545,7 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
     Install(20, longTitle);
     testing_support::WriteFile(std::filesystem::path(libraryFolder) / "appmanifest_20.acf",
                                "appid=20\ntitle=" + longTitle + "\napppath=Lighthouse\nexecutelaunch=game.sh\n");
-    Own(R"([{"appid":30,"title":"North"},{"appid":31,"title":"Harbor"},{"appid":32,"title":"Wind"}])");
+    Own(R"([{"appid":30,"title":"North"},{"appid":31,"title":"Harbor"},{"appid":32,"title":"Wind"},{"appid":33,"title":"Lantern"}])");
     backend.SetRoute("GET", "/api/games/30/download", testing_support::TextReply("gone", 404));
     // (far longer than the test, in small steady pieces: the samples stay close to the largest, where the
     // line runs along the graph's top)
@@ -2342,6 +2560,21 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
     while (downloads.GetState(30) != DownloadState::Failed && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     ASSERT_EQ(downloads.GetState(30), DownloadState::Failed);
+    // (a folder deep in a home, others let write to it: the installation is refused before anything is
+    // fetched, and its reason names the folder)
+    const std::filesystem::path openFolder = temp / "home" / "player" / ".local" / "share" / "halvane" / "norvolibary";
+    std::filesystem::create_directories(openFolder);
+    ASSERT_EQ(chmod(openFolder.c_str(), 0777), 0);
+    downloads.AddTask(33, "Lantern", network->BaseUrl() + "/api/games/33/download", "/api/games/33/manifest", openFolder.string(),
+                      false, false, 0);
+    while (downloads.GetState(33) != DownloadState::Failed && std::chrono::steady_clock::now() < deadline)
+    {
+        downloads.Update();
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(downloads.GetState(33), DownloadState::Failed);
+    ASSERT_TRUE(platform::ParseUntrustedFolderReason(downloads.GetError(33)));
+    ASSERT_TRUE(libraries.AddFolder(openFolder.string(), false));  // (the install dialog offers it too)
     downloads.AddTask(32, "Wind", network->BaseUrl() + "/api/games/32/download", "/api/games/32/manifest", libraryFolder, false,
                       false, 0);
     while (downloads.GetDownloadSpeedHistory(32).size() < 3 && std::chrono::steady_clock::now() < deadline)
@@ -2356,7 +2589,8 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
         const char* what;
         int selectedIndex, ownedAppid;
     };
-    const Page pages[] = {{"installed", 0, -1}, {"failed", -1, 30}, {"not installed", -1, 31}, {"downloading", -1, 32}};
+    const Page pages[] = {{"installed", 0, -1}, {"failed", -1, 30}, {"not installed", -1, 31}, {"downloading", -1, 32},
+                          {"refused", -1, 33}};
     const std::string settings = std::string("###") + kSettingsPopupId;
     const std::vector<std::string> settingsParts = {"SettingsTitleBar", "left_pane", "right_pane"};
     for (const ImVec2 size : {ImVec2(640, 480), ImVec2(700, 520), ImVec2(800, 600), ImVec2(1024, 768)})
@@ -2379,6 +2613,9 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
                 ExpectNothingCutOrOverlapping("RightPanel");
                 if (page.ownedAppid == 32)
                     ExpectTextsClearOfTheSpeedGraph("RightPanel");
+                if (page.ownedAppid == 33)
+                    ExpectNoticeSeenWithItsButtons(WindowNamed("/RightPanel_"), FixedText::PageInstallFailed,
+                                                   {IconLabel(kIconRetry, app, "retry"), KeyLabel(app.Text("close"), "dismiss_failed")});
             }
 
             SCOPED_TRACE(where);
@@ -2403,6 +2640,31 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
             ASSERT_TRUE(Click("\xC3\x97##settings_close"));
             Frames(2);
             EXPECT_FALSE(DialogShown(settings.c_str()));
+
+            SCOPED_TRACE("the install dialog of a refused folder");
+            ui.OpenInstallDialog(31, "Harbor", 0, false);
+            Frames(2);
+            const std::vector<std::string>& offered = ui.library.installLibraryPaths;
+            const auto refused = std::find(offered.begin(), offered.end(), openFolder.string());
+            ASSERT_NE(refused, offered.end());
+            ui.library.installLibraryIndex = static_cast<int>(refused - offered.begin());
+            Frames(4);
+            const ImGuiWindow* install = DrawnWindow(kInstallDialogId);
+            ASSERT_NE(install, nullptr);
+            EXPECT_GE(install->Pos.x, 0.0f);
+            EXPECT_GE(install->Pos.y, 0.0f);
+            EXPECT_LE(install->Pos.x + install->Size.x, size.x) << "runs out of the window at the right";
+            EXPECT_LE(install->Pos.y + install->Size.y, size.y) << "runs out of the window at the bottom";
+            EXPECT_EQ(install->ScrollMax.y, 0.0f) << "its content needs a scroll";
+            ExpectNothingCutOrOverlapping(install);
+            ExpectNothingCutOrOverlapping("InstallDialogTitleBar");
+            ExpectNothingCutOrOverlapping("InstallFolders");
+            const std::string cancel = KeyLabel(app.Text("cancel"), "cancel");
+            ExpectNoticeSeenWithItsButtons(install, FixedText::InstallFolderRefused,
+                                           {KeyLabel(app.Text("install"), "install_confirm"), cancel});
+            ASSERT_TRUE(Click(cancel));
+            Frames(2);
+            EXPECT_FALSE(DialogShown(kInstallDialogId));
         }
     language->SetLanguage("en");
     network->CancelTransfers();  // (the download ends at once)

@@ -14,6 +14,20 @@
 
 namespace {
 
+// One pixel per byte, so a text's room is a byte budget.
+float Bytes(const std::string& text)
+{
+    return static_cast<float>(text.size());
+}
+
+// A text, the room it is given and what it becomes there.
+struct TextInRoom
+{
+    std::string text;
+    float room;
+    std::string expected;
+};
+
 TEST(FormatSize, PicksTheLargestUnitReached)
 {
     const std::pair<std::uint64_t, const char*> cases[] = {
@@ -107,6 +121,55 @@ TEST(DialogSize, TheDesignedSizeWhereItFitsElseTheRoomThereIs)
     }
 }
 
+// An open dialog stays where it is while it lies inside the launcher window, and is moved back inside as
+// little as it must when the window no longer holds it there, axis by axis.
+TEST(DialogPlace, KeptWhileInsideElseMovedOnlyAsFarAsItMust)
+{
+    struct Case
+    {
+        const char* what;
+        ImVec2 pos, size, window, expected;
+    };
+    const Case cases[] = {
+        {"centred at the first size", {137, 109}, {750, 550}, {1024, 768}, {137, 109}},
+        {"the settings window when the launcher goes to its least size", {137, 110}, {608, 448}, {640, 480}, {16, 16}},
+        {"moved by the user, still inside", {237, 169}, {750, 550}, {1000, 740}, {237, 169}},
+        {"moved by the user, out at the right and the bottom", {237, 169}, {750, 550}, {900, 700}, {134, 134}},
+        {"out at the bottom only", {100, 300}, {400, 300}, {640, 480}, {100, 164}},
+        {"in the margin, yet inside", {2, 5}, {400, 300}, {640, 480}, {2, 5}},
+        {"out at the left and the top", {-50, -8}, {400, 300}, {640, 480}, {16, 16}},
+        {"wider than the room between the margins", {100, 0}, {620, 300}, {640, 480}, {10, 0}},
+        {"wider than the window", {50, 50}, {700, 300}, {640, 480}, {0, 50}},
+    };
+    for (const Case& c : cases)
+    {
+        const ImVec2 pos = DialogPosWithin(c.pos, c.size, c.window);
+        EXPECT_EQ(pos.x, c.expected.x) << c.what;
+        EXPECT_EQ(pos.y, c.expected.y) << c.what;
+    }
+}
+
+// Wrapped lines break at blanks, and a path that does not fit the rest of a line after one of its
+// separators, never inside a name unless the name alone is longer than a line (one pixel per byte here).
+TEST(WrapAtSeparators, BlanksThenSeparatorsThenWhereItMust)
+{
+    const TextInRoom cases[] = {
+        {"a bb ccc", 4.0f, "a bb\nccc"},
+        {"  one   two  ", 100.0f, "one two"},  // (blanks at the ends and doubled go)
+        {"in /home/user/lib.", 12.0f, "in /home/\nuser/lib."},  // (as many names as fit, the dot stays with its name)
+        {"folder /home/x", 8.0f, "folder\n/home/x"},  // (a path that fits no part of the line starts the next)
+        {"chmod go-w /srv/games/norvolibary", 15.0f, "chmod go-w\n/srv/games/\nnorvolibary"},
+        {"C:\\Games\\Long", 9.0f, "C:\\Games\\\nLong"},
+        {"//srv/share/x", 7.0f, "//srv/\nshare/x"},  // (leading separators stay with the first name)
+        {"/a/verylongname/b", 6.0f, "/a/\nverylo\nngname\n/b"},  // (a name longer than a line breaks where it must)
+        {"ab\ncd ef", 4.0f, "ab\ncd\nef"},  // (a line break of the text stays)
+        {"\xD0\x96\xD0\x96\xD0\x96\xD0\x96", 4.0f, "\xD0\x96\xD0\x96\n\xD0\x96\xD0\x96"},  // (never inside a character)
+        {"", 10.0f, ""},
+    };
+    for (const TextInRoom& c : cases)
+        EXPECT_EQ(WrapAtSeparators(c.text, c.room, Bytes), c.expected) << c.text;
+}
+
 TEST(TitleHue, MovesWithTheWindowAndHoldsWhileItIsStill)
 {
     struct Case
@@ -134,15 +197,7 @@ TEST(TitleHue, MovesWithTheWindowAndHoldsWhileItIsStill)
 
 TEST(FitWithEllipsis, CutsWholeCharactersUntilTheTextFits)
 {
-    // One pixel per byte, so the room is a byte budget.
-    const auto bytes = [](const std::string& text) { return static_cast<float>(text.size()); };
-    struct Case
-    {
-        std::string text;
-        float room;
-        std::string expected;
-    };
-    const Case cases[] = {
+    const TextInRoom cases[] = {
         {"short", 10.0f, "short"},                 // fits: unchanged
         {"abcdefghij", 8.0f, "abcde..."},          // cut until text + "..." fits
         {"abcd", 2.0f, "abc..."},                  // never below three bytes
@@ -150,9 +205,9 @@ TEST(FitWithEllipsis, CutsWholeCharactersUntilTheTextFits)
         {"ПриветМир", 10.0f, "При..."},            // two-byte letters are never split
         {"Игрок", 4.0f, "Иг..."},                  // stops where one more letter would go below 3 bytes
     };
-    for (const Case& c : cases)
+    for (const TextInRoom& c : cases)
     {
-        const std::string fitted = FitWithEllipsis(c.text, c.room, 3, bytes);
+        const std::string fitted = FitWithEllipsis(c.text, c.room, 3, Bytes);
         EXPECT_EQ(fitted, c.expected) << c.text;
     }
 }
