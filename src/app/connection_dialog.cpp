@@ -1,17 +1,17 @@
 #include "app/connection_dialog.h"
 
+#include "ui/ui_shell.h"
+
 #include "imgui.h"
 
-#include <cfloat>
 
 bool DrawConnectionDialog(const ConnectionDialogState& state)
 {
     if (state.shown && !ImGui::IsPopupOpen(kConnectionDialogTitle))
         ImGui::OpenPopup(kConnectionDialogTitle);
-    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    // (automatic resizing measures the contents only: without this the title would be cut off)
+    // (automatic resizing measures the contents only: without the least width the title would be cut off)
     const float titleWidth = ImGui::CalcTextSize(kConnectionDialogTitle).x + ImGui::GetStyle().FramePadding.x * 2.0f;
-    ImGui::SetNextWindowSizeConstraints(ImVec2(titleWidth, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
+    PlaceDialog(kConnectionDialogTitle, ImVec2(0.0f, 0.0f), ImGuiCond_Always, ImVec2(titleWidth, 0.0f));
     if (!ImGui::BeginPopupModal(kConnectionDialogTitle, nullptr, ImGuiWindowFlags_AlwaysAutoResize))
         return false;
     bool goOffline = false;

@@ -231,6 +231,7 @@ void DrawRemoveLibraryConfirmation(UIApp& app, UIController& ui)
         ImGui::OpenPopup(title.c_str());
         state.removeLibraryRequested = false;
     }
+    PlaceDialog(title.c_str(), ImVec2(0.0f, 0.0f), ImGuiCond_Always);
     if (!ImGui::BeginPopupModal(title.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize))
         return;
     ImGui::Text("%s %s", kIconWarning, app.Text("remove_library_confirm").c_str());
@@ -653,6 +654,7 @@ void UIController::DrawStorageSettings(UIApp& app)
     if (ImGui::Button((std::string(kIconTrash) + " " + app.Text("delete_selected") + "##delete_selected").c_str(),
                       ImVec2(250.0f, 30.0f)))
         ImGui::OpenPopup(deleteTitle.c_str());
+    PlaceDialog(deleteTitle.c_str(), ImVec2(0.0f, 0.0f), ImGuiCond_Always);
     if (ImGui::BeginPopupModal(deleteTitle.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize))
     {
         ImGui::Text("%s %s", kIconTrash, app.Text("confirm_delete_message").c_str());
