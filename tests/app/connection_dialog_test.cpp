@@ -74,6 +74,7 @@ TEST_F(ConnectionDialogTest, TheOfflineButtonShowsOnlyAfterAFailure)
 
     state = {true, true, kNoReply};
     Frame();
+    Frame();  // (grown by the button, the dialog is centred anew once its new size is known)
     EXPECT_TRUE(harness.FindItem(kContinueOfflineButton));
     // The button is reachable through the window behind: the modal is on top.
     ASSERT_TRUE(harness.ClickItem(kContinueOfflineButton, [this] { Draw(); }));
