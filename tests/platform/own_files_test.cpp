@@ -1,6 +1,7 @@
 #include "platform/own_files.h"
 #include "platform/trusted_folder.h"
 
+#include "support/linked_folder.h"
 #include "support/temp_dir.h"
 
 #include <fcntl.h>
@@ -13,6 +14,8 @@
 #include <optional>
 
 namespace fs = std::filesystem;
+using testing_support::LinkedFolder;
+using testing_support::PlantLinkedFolder;
 using testing_support::ReadFile;
 using testing_support::ScopedUmask;
 using testing_support::ModeOf;
@@ -139,22 +142,11 @@ TEST(OwnFilesTest, ASymlinkToAFolderOfOursClosedToOthersIsUsedAsThatFolder)
         {"to a folder others can write", linkTo("elsewhere", 0777), "a: it is a symbolic link to a folder others can write"},
         // (a link's whole real way counts, not only where it ends)
         {"to a folder of ours inside a folder others can write",
-         [](const fs::path& base) {
-             fs::create_directories(base / "open/elsewhere");
-             chmod((base / "open").c_str(), 0777);
-             chmod((base / "open/elsewhere").c_str(), 0755);
-             fs::create_directory_symlink(base / "open/elsewhere", base / "a");
-         },
-         "open: other users can write to it"},
+         [](const fs::path& base) { PlantLinkedFolder(base, base / "a", LinkedFolder::InFolderOthersCanWrite); },
+         "shared: other users can write to it"},
         {"through a second link into a folder others can write",
-         [](const fs::path& base) {
-             fs::create_directories(base / "open/elsewhere");
-             chmod((base / "open").c_str(), 0777);
-             chmod((base / "open/elsewhere").c_str(), 0755);
-             fs::create_directory_symlink(base / "open/elsewhere", base / "hop");
-             fs::create_directory_symlink(base / "hop", base / "a");
-         },
-         "open: other users can write to it"},
+         [](const fs::path& base) { PlantLinkedFolder(base, base / "a", LinkedFolder::LinkIntoFolderOthersCanWrite); },
+         "shared: other users can write to it"},
         {"to a file",
          [](const fs::path& base) {
              WriteFile(base / "file", "x");

@@ -51,21 +51,37 @@ bool TrustedOwner(uid_t owner)
     return owner == geteuid() || owner == 0 || (unmapped && owner == *unmapped);
 }
 
-// The group's accounts by the databases. (Asked anew each time: a member added to the group later must
-// count from then on.)
-GroupAccounts AccountsOfGroup(gid_t group)
+// The group database's entry of `group`: its name (its id where the database knows none) and its member
+// list.
+struct GroupEntry
 {
-    static std::mutex databaseMutex;  // (the password database's walk keeps its place in the process)
-    std::lock_guard lock(databaseMutex);
-    GroupAccounts accounts;
+    std::string name;
+    std::vector<std::string> members;
+};
+GroupEntry ReadGroupEntry(gid_t group)
+{
+    GroupEntry read{std::to_string(group), {}};
     std::vector<char> buffer(16384);
     struct group entry{};
     struct group* found = nullptr;
     while (getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 22))
         buffer.resize(buffer.size() * 2);
-    if (found)
-        for (char** member = found->gr_mem; member && *member; ++member)
-            accounts.members.emplace_back(*member);
+    if (!found)
+        return read;
+    if (found->gr_name)
+        read.name = found->gr_name;
+    for (char** member = found->gr_mem; member && *member; ++member)
+        read.members.emplace_back(*member);
+    return read;
+}
+
+// The group's accounts by the databases. (Asked anew each time: a member added to the group later must
+// count from then on.)
+GroupAccounts AccountsOfGroup(gid_t group)
+{
+    GroupAccounts accounts{ReadGroupEntry(group).members, {}};
+    static std::mutex databaseMutex;  // (the password database's walk keeps its place in the process)
+    std::lock_guard lock(databaseMutex);
     setpwent();
     while (const struct passwd* account = getpwent())
         if (account->pw_gid == group)
@@ -79,22 +95,12 @@ bool GroupIsPrivate(gid_t group)
     return GroupIsOnlyUser(AccountsOfGroup(group), geteuid(), AccountName(geteuid()));
 }
 
-std::string GroupName(gid_t group)
-{
-    std::vector<char> buffer(16384);
-    struct group entry{};
-    struct group* found = nullptr;
-    while (getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 22))
-        buffer.resize(buffer.size() * 2);
-    return found && found->gr_name ? std::string(found->gr_name) : std::to_string(group);
-}
-
 // The refusal of a name others can write: a folder (or file) only its group can write names the group.
 FolderProblem OpenToOthers(const fs::path& path, const struct stat& st)
 {
     FolderProblem problem = RefusedFolder(path, FolderRefusal::OpenToOthers);
     if ((st.st_mode & S_IWOTH) == 0)
-        problem.groupName = GroupName(st.st_gid);
+        problem.groupName = ReadGroupEntry(st.st_gid).name;
     return problem;
 }
 
