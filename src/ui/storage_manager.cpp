@@ -24,6 +24,7 @@
 #include "games/library_manager.h"
 #include "ui/account_screens_logic.h"
 #include "ui/icons.h"
+#include "ui/library_screens.h"
 #include "ui/ui_shell.h"
 #include "platform/trusted_folder.h"
 
@@ -582,15 +583,10 @@ void UIController::DrawStorageSettings(UIApp& app)
     const std::string libraryPath = drive.libraryPath;
     const std::uint64_t used = drive.totalBytes > drive.freeBytes ? drive.totalBytes - drive.freeBytes : 0;
     // (a long path wraps rather than run out of the pane)
-    ImGui::TextWrapped("%s %s", app.Text("path").c_str(), libraryPath.c_str());
+    TextWrappedAtSeparators(ImGui::GetStyleColorVec4(ImGuiCol_Text), app.Text("path") + " " + libraryPath);
     const platform::FolderResult& trusted = library.storageLibraryCheck.For(libraryPath, false, ImGui::GetTime());
     if (platform::IsTrustRefusal(trusted))
-    {
-        ImGui::PushTextWrapPos(0.0f);
-        ImGui::TextColored(FixedTextColor(app, FixedText::StorageFolderRefused), "%s",
-                           UntrustedFolderText(app, trusted.problems.front()).c_str());
-        ImGui::PopTextWrapPos();
-    }
+        TextWrappedAtSeparators(FixedTextColor(app, FixedText::StorageFolderRefused), UntrustedFolderText(app, trusted.problems.front()));
     ImGui::Dummy(ImVec2(0.0f, 20.0f));
     ImGui::Text("%s: %s / %s", app.Text("free_label").c_str(), FormatSize(drive.freeBytes, units).c_str(),
                 FormatSize(drive.totalBytes, units).c_str());
