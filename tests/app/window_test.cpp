@@ -1085,6 +1085,44 @@ TEST_F(AppCoreHeldRestoreTest, AQuitWhileTheCloudSaveIsHeldEndsAtOnceAndStartsNo
     EXPECT_FALSE(fs::exists(starts));
 }
 
+// A launcher with its language packs and game 77 installed, whose folder other users can write; its
+// program would note its start.
+class AppCoreRefusedLinkTest : public AppCoreWindowTest
+{
+protected:
+    void Adjust(AppCoreEnvironment&) override
+    {
+        fs::copy(HALVANE_STAGE_DATA_DIR, sandbox.Launcher() / "kzlsystem",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        const fs::path library = sandbox.Launcher() / "norvolibary";
+        WriteFile(library / "appmanifest_77.acf", "appid=77\ntitle=Wind\napppath=Wind\nexecutelaunch=wind.sh");
+        WriteFile(library / "common/Wind/wind.sh", "#!/bin/sh\ntouch '" + started.string() + "'\n");
+        fs::permissions(library / "common/Wind/wind.sh", fs::perms::owner_all);
+        ASSERT_EQ(chmod((library / "common/Wind").c_str(), 0777), 0);
+    }
+    const fs::path started = sandbox.root / "started";
+};
+
+// A launch link to a game that another user could change ends in the message box, which names the folder
+// and how to close it; the game does not start.
+TEST_F(AppCoreRefusedLinkTest, ALaunchLinkToAGameOthersCouldChangeEndsInTheMessageBoxAndStartsNothing)
+{
+    const fs::path cache = app->GetConfig()->GetAppCacheDir();
+    ASSERT_TRUE(WritePendingLaunchFile(cache, 77).ok);
+    ASSERT_TRUE(FramesUntil([&] { return !sandbox.errors.empty(); }));
+    ASSERT_EQ(sandbox.errors.size(), 1u);
+    const std::string folder = fs::canonical(sandbox.Launcher() / "norvolibary/common/Wind").string();
+    EXPECT_EQ(sandbox.errors[0].first, kLauncherWindowTitle);
+    EXPECT_NE(sandbox.errors[0].second.find("other users can write to the folder " + folder + "."), std::string::npos)
+        << sandbox.errors[0].second;
+    EXPECT_NE(sandbox.errors[0].second.find("chmod go-w " + folder), std::string::npos) << sandbox.errors[0].second;
+    Frames(3);
+    EXPECT_EQ(sandbox.errors.size(), 1u);
+    std::this_thread::sleep_for(200ms);  // (a program started by mistake would have written by now)
+    EXPECT_FALSE(fs::exists(started));
+    EXPECT_FALSE(app->GetGameManager()->IsAnyGameRunning());
+}
+
 TEST_F(AppCoreWindowTest, WheelEventsAreSmoothedIntoTheFrames)
 {
     // What Dear ImGui received as this frame's wheel movement, read right after NewFrame.
