@@ -20,8 +20,8 @@
 //
 // Threads: the cloud-save operations run on their caller's thread (a worker of the game library before a
 // launch, the game's watcher after it) and take no lock; the callers never run both for one game at once,
-// nor two restores at once. The
-// statistics cache is guarded by its own mutex; its pushes and pulls run on workers that Stop joins.
+// nor two restores at once. The statistics cache is guarded by its own mutex; its pushes and pulls run on
+// workers that Stop joins.
 #pragma once
 
 #include <atomic>
