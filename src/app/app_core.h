@@ -273,14 +273,17 @@ private:
     WindowMotion MotionNow() const;
     // Event steps (app_frame.cpp)
     // Starts the installed game `appid` through the game library (launch links, the tray menu); false when
-    // it is not installed. A start refused because another user could change the game is told in a
-    // message box as well (TellRefusedOutsideStart), a frame later: the launch link's process asks the
-    // window to show right after it hands the link over, and that request is answered before the box,
-    // which holds the frames while it is open, comes up.
+    // it is not installed (true also while its start waits for its cloud save). A start refused because
+    // another user could change the game is told in a message box as well (TellRefusedOutsideStart), a
+    // frame later: the launch link's process asks the window to show right after it hands the link over,
+    // and that request is answered before the box, which holds the frames while it is open, comes up.
     bool LaunchInstalledGame(int appid);
     void TellRefusedOutsideStart();
     // After this frame's instance requests: the refusal box once its frame has come.
     void TellRefusedOutsideStartWhenDue();
+    // A start whose cloud save has been restored goes on (the game library's hand-back); a start from
+    // outside refused then is told as one refused at once.
+    void FinishGameStart();
     void HandleLeftButtonDown(float x, float y);
 
     AppCoreEnvironment m_environment;
@@ -339,6 +342,7 @@ private:
     float m_wheelSmoothing = kWheelSmoothing;
     int m_pendingAppid = -1;
     int m_refusedStartBoxInFrames = 0;  // frames until the refusal box of a start from outside (0: none)
+    std::optional<int> m_outsideStartAppid;  // a start from outside waiting for its cloud save
     ImGuiStyle m_baseStyle;       // the style before the theme; interface scaling starts from it
 
     // ---- What start-up made, so the shut-down undoes only that

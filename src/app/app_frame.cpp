@@ -48,10 +48,12 @@ bool AppCore::RunFrame()
     if (m_avatarService)
         m_avatarService->ProcessPendingAvatar();
 
-    // 2. A launch link handed over by another process, and show requests of other launchers.
+    // 2. A launch link handed over by another process, and show requests of other launchers; a start
+    //    whose cloud save has been restored.
     ProcessHandOverFile();
     ServeInstanceRequests();
     TellRefusedOutsideStartWhenDue();
+    FinishGameStart();
 
     // 3. The user-interface frame, with this frame's share of the wheel movement.
     ImGui_ImplOpenGL3_NewFrame();
@@ -117,11 +119,13 @@ bool AppCore::IsWindowHidden() const
 void AppCore::RunHiddenFrame()
 {
     // What other processes and the workers hand over still arrives (a launch link, a second start that
-    // shows the window, an installation that ends and changes the tray menu, the next queued download);
-    // the avatars, the dialogs and the screens wait until the window shows again.
+    // shows the window, a game whose cloud save has been restored, an installation that ends and changes
+    // the tray menu, the next queued download); the avatars, the dialogs and the screens wait until the
+    // window shows again.
     ProcessHandOverFile();
     ServeInstanceRequests();
     TellRefusedOutsideStartWhenDue();
+    FinishGameStart();
     TakeLibraryNews();
     m_tray.RefreshMenu();
     if (m_downloadManager)
@@ -235,9 +239,24 @@ bool AppCore::LaunchInstalledGame(int appid)
         LogMessage(LogLevel::Info, "DEBUG: launching game index %zu", index);
         if (!m_gameManager->LaunchGame(static_cast<int>(index)))
             m_refusedStartBoxInFrames = 2;
+        else if (m_gameManager->IsGameStarting(appid))
+            m_outsideStartAppid = appid;
         return true;
     }
     return false;
+}
+
+void AppCore::FinishGameStart()
+{
+    if (!m_gameManager)
+        return;
+    const std::optional<FinishedStart> finished = m_gameManager->FinishRestoredStart();
+    if (!finished)
+        return;
+    const bool outside = m_outsideStartAppid == finished->appid;
+    m_outsideStartAppid.reset();
+    if (outside && !finished->started)
+        TellRefusedOutsideStart();
 }
 
 void AppCore::TellRefusedOutsideStartWhenDue()

@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "core/logger.h"
+#include "games/game_helpers.h"
 #include "games/game_manager.h"
 #include "online/cloud_save_service.h"
 #include "platform/process.h"
@@ -268,27 +269,67 @@ bool GameManager::LaunchGame(int index)
         return RefuseLaunch(game, LaunchRefusal::StartFailed, "the launcher is shutting down");
     if (m_runningGame.IsRunning())
         return RefuseLaunch(game, LaunchRefusal::GameStillRunning, "game " + std::to_string(m_runningGame.GetRunningAppid()));
+    // (one launched game at a time, the one being started included; a second Play, link or tray start of
+    // that game only finds it on its way)
+    if (m_starting)
+    {
+        if (m_starting->game.appid != game.appid)
+            return RefuseLaunch(game, LaunchRefusal::GameStillRunning, "game " + std::to_string(m_starting->game.appid) + " is starting");
+        LogMessage(LogLevel::Info, "Launch of game %d: it is already starting", game.appid);
+        return true;
+    }
     // Only a program inside this copy's own folder is started, whatever the records say, and its cloud save
     // comes into the same folder (a game copied into a second library folder starts there, not in the first).
     const std::variant<LaunchPaths, LaunchPathRefusal> checked = CheckLaunchPaths(game);
     if (const LaunchPathRefusal* refused = std::get_if<LaunchPathRefusal>(&checked))
         return RefuseLaunch(game, refused->reason, refused->detail, refused->folder);
     const LaunchPaths& paths = std::get<LaunchPaths>(checked);
-    const std::string gameRoot = paths.gameFolder.string();
-    const std::string program = paths.program.string();
-    const std::string exeDir = paths.workingFolder.string();
 
+    m_refusedRestore.reset();
+    if (!m_cloudSaves)
+        return StartCheckedCopy(game, paths.program.string(), paths.workingFolder.string());
+    // The restore waits on the back end and writes the save with its syncs, so it runs on a worker while
+    // the window goes on; the frame starts the game once it has ended (FinishRestoredStart).
+    auto restore = std::make_shared<StartingGame::Restore>();
+    const bool working = m_workers.Start([cloudSaves = m_cloudSaves, restore, appid = game.appid,
+                                          gameRoot = paths.gameFolder.string()] {
+        cloudSaves->DownloadAndExtractSave(appid, gameRoot, &restore->refusedFolder);
+        restore->done.store(true);
+    });
+    if (!working)
+        return RefuseLaunch(game, LaunchRefusal::StartFailed, "the launcher is shutting down");
+    // (this start is the next one: a refusal told before it is put away)
+    m_refusedLaunch.reset();
+    m_starting = StartingGame{game, paths.program.string(), paths.workingFolder.string(), std::move(restore)};
+    return true;
+}
+
+std::optional<FinishedStart> GameManager::FinishRestoredStart()
+{
+    if (!m_starting || !m_starting->restore->done.load())
+        return std::nullopt;
+    const StartingGame starting = std::move(*m_starting);
+    m_starting.reset();
     // (the game starts with the saves it has whatever the restore did; a cache folder that kept it from
     // being made is told on the game's page, as the player waited on it)
-    m_refusedRestore.reset();
-    if (m_cloudSaves)
-    {
-        std::optional<platform::FolderProblem> refusedFolder;
-        m_cloudSaves->DownloadAndExtractSave(game.appid, gameRoot, &refusedFolder);
-        if (refusedFolder)
-            m_refusedRestore = RefusedRestore{game.appid, game.libraryFolder, std::move(*refusedFolder)};
-    }
+    if (starting.restore->refusedFolder)
+        m_refusedRestore = RefusedRestore{starting.game.appid, starting.game.libraryFolder, *starting.restore->refusedFolder};
+    const bool started = StartCheckedCopy(starting.game, starting.program, starting.workingFolder);
+    return FinishedStart{starting.game.appid, started};
+}
 
+bool GameManager::IsGameStarting(int appid) const
+{
+    return m_starting && m_starting->game.appid == appid;
+}
+
+bool GameManager::IsStartingCopy(int appid, const std::string& libraryFolder) const
+{
+    return IsGameStarting(appid) && IsSameFolder(m_starting->game.libraryFolder, libraryFolder);
+}
+
+bool GameManager::StartCheckedCopy(const GameInfo& game, const std::string& program, const std::string& workingFolder)
+{
     const std::vector<std::string> arguments = SplitCommandLine(JoinLaunchArguments(game.cmdline, game.commandLine));
     LogMessage(LogLevel::Info, "Final command line: %s", FormatCommandLine(program, arguments).c_str());
 
@@ -299,14 +340,14 @@ bool GameManager::LaunchGame(int index)
     {
         // The elevator starts the program in a folder of its own choosing, so env enters the game's.
         options.program = m_elevator;
-        options.arguments = {"/usr/bin/env", "--chdir=" + exeDir, program};
+        options.arguments = {"/usr/bin/env", "--chdir=" + workingFolder, program};
         options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
     }
     else
     {
         options.program = program;
         options.arguments = arguments;
-        options.workingDirectory = exeDir;
+        options.workingDirectory = workingFolder;
     }
     const platform::ProcessStartResult started = platform::StartProcess(options);
     if (!started.ok)

@@ -32,7 +32,7 @@ enum class LaunchRefusal
     ProgramMissing,        // the record names no program, or it is not a file
     GameFolderMissing,     // the copy's manifest is gone, or its paths fail the checks
     ProgramOutsideFolder,  // the program (its links resolved) lies outside the copy's folder
-    GameStillRunning,      // a game the launcher started still runs
+    GameStillRunning,      // a game the launcher started still runs, or another is being started
     ElevationDeclined,     // the request for administrator rights was dismissed or refused
     StartFailed,           // the process could not be started (or the launcher is shutting down)
     // Another user could change what would run: the copy's manifest, a folder on the way to its program,
@@ -56,4 +56,11 @@ struct RefusedRestore
     int appid = 0;
     std::string libraryFolder;
     platform::FolderProblem folder;
+};
+
+// What became of a start that waited for its copy's cloud save to be restored (the frame's hand-back).
+struct FinishedStart
+{
+    int appid = 0;
+    bool started = false; // the program runs; else the start was refused (the refused launch says why)
 };

@@ -11,14 +11,16 @@
 // and ReleaseTextures are UI-thread calls, and so are the references and pointers they hand out. Worker
 // threads read through the locked copies (GetGamesCopy, FindGameCopy, IsGameInstalled, GetGameCount) and
 // never rescan themselves: they call RequestRescan, and the frame rescans on the UI thread. The update
-// check, the update job, the uninstall and the play-time syncs run on workers of this object; Shutdown
-// ends the watcher, then ends and joins them.
+// check, the update job, the uninstall, the play-time syncs and the cloud-save restore before a start run
+// on workers of this object; Shutdown drops a start that waits for its restore, ends the watcher, then
+// ends and joins them.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -88,8 +90,9 @@ public:
     // How icon textures are deleted (glDeleteTextures unless a test gives another).
     void SetTextureDeleter(std::function<void(std::uint32_t)> deleter);
 
-    // Ends the update check and the update job (their transfers end when the REST client is cancelled
-    // first) and joins them. No worker starts afterwards. AppCore::Shutdown, before services go away.
+    // Drops a start that waits for its cloud save (its program never runs), ends the update check, the
+    // update job and the restore (their transfers end when the REST client is cancelled first) and joins
+    // them. No worker or game starts afterwards. AppCore::Shutdown, before services go away.
     void Shutdown();
 
     // ---- Library (UI thread unless stated)
@@ -165,16 +168,29 @@ public:
     // Set before a launch.
     void SetPlayClock(std::function<std::int64_t()> clock) { m_runningGame.SetPlayClock(std::move(clock)); }
     // UI thread. Starts the copy of a game at `index` of the list, in its own library folder: its cloud
-    // save is brought into that copy's folder first (on this thread), then the program runs from its
-    // folder with the manifest's and the user's arguments. Only a copy no other user can change starts:
-    // its manifest, its folder with every folder above it and its program must belong to this user or
-    // root, closed to the writes of others; the program is started by the real paths found so. False for
-    // a bad index, a program that is missing or not a file inside the copy's folder, a copy another user
-    // could change (Untrusted), a launched game that still runs, a declined elevation or a start that
-    // failed: each logged, and (but for the bad index) kept as the refused launch until the next start of
-    // a game or DismissRefusedLaunch. (The scan still lists a copy another user could change: its page
-    // tells why it does not start.)
+    // save is brought into that copy's folder first, then the program runs from its folder with the
+    // manifest's and the user's arguments. Only a copy no other user can change starts: its manifest, its
+    // folder with every folder above it and its program must belong to this user or root, closed to the
+    // writes of others; the program is started by the real paths found so.
+    // With a cloud-save service the restore waits on the back end and the disk, so it runs on a worker and
+    // the start goes on in the frame once it has ended, whatever it did (FinishRestoredStart). Meanwhile
+    // the copy is starting (IsStartingCopy): a further start of the same game does nothing more, and one
+    // of another game is refused as while a launched game runs.
+    // True when the program was started, or its start is under way (a refusal after the restore is kept
+    // and told as any other). False for a bad index, a program that is missing or not a file inside the
+    // copy's folder, a copy another user could change (Untrusted), a launched game that still runs or
+    // another being started, a declined elevation or a start that failed: each logged, and (but for the
+    // bad index) kept as the refused launch until the next start of a game or DismissRefusedLaunch. (The
+    // scan still lists a copy another user could change: its page tells why it does not start.)
     bool LaunchGame(int index);
+    // UI thread, once a frame. When the restore of the starting copy has ended, the copy starts as
+    // LaunchGame would have started it, or is refused (logged and kept as the refused launch); what became
+    // of it, once. Nothing while the restore runs or no start waits.
+    std::optional<FinishedStart> FinishRestoredStart();
+    // UI thread. A copy of the game, or the copy in `libraryFolder`, is starting: its cloud save is being
+    // restored before its program runs.
+    bool IsGameStarting(int appid) const;
+    bool IsStartingCopy(int appid, const std::string& libraryFolder) const;
     // UI thread. The last refused start, if any (what the game's page tells the user).
     const std::optional<RefusedLaunch>& GetRefusedLaunch() const { return m_refusedLaunch; }
     void DismissRefusedLaunch() { m_refusedLaunch.reset(); }
@@ -232,9 +248,29 @@ private:
     // an Untrusted one); false.
     bool RefuseLaunch(const GameInfo& game, LaunchRefusal reason, const std::string& detail,
                       std::optional<platform::FolderProblem> folder = std::nullopt);
+    // The start of a checked copy after its restore: the program (by its real path, in its real working
+    // folder) starts and is watched, and the start is booked; false when refused.
+    bool StartCheckedCopy(const GameInfo& game, const std::string& program, const std::string& workingFolder);
+
+    // A start that waits for its copy's cloud save: the copy, the real paths it starts by, and what the
+    // restore's worker hands back (its end, and a cache folder that kept the save from being restored,
+    // written before the end is raised).
+    struct StartingGame
+    {
+        struct Restore
+        {
+            std::atomic<bool> done{false};
+            std::optional<platform::FolderProblem> refusedFolder;
+        };
+        GameInfo game;
+        std::string program;
+        std::string workingFolder;
+        std::shared_ptr<Restore> restore;  // (shared with the worker)
+    };
 
     // ---- Launched game
     CloudSaveService* m_cloudSaves = nullptr;
+    std::optional<StartingGame> m_starting;  // (UI thread; its restore runs on m_workers)
     std::optional<RefusedLaunch> m_refusedLaunch;  // (UI thread)
     std::optional<RefusedRestore> m_refusedRestore;  // (UI thread)
     std::string m_elevator = "/usr/bin/pkexec";
@@ -250,8 +286,9 @@ public:
     // installed-version record go at once, its manifest and folders on a worker (only folders inside the
     // library's "common" folder that no other manifest there uses). While a copy of the game in another
     // library folder remains, the favourite, shortcuts and record stay with it. Nothing happens while one
-    // runs, and a copy that is being updated is refused (logged): the update would write its files back
-    // into the folder being removed. True when the uninstall has started.
+    // runs, and a copy that is being updated or started is refused (logged): the update would write its
+    // files back into the folder being removed, and so would the start's cloud save. True when the
+    // uninstall has started.
     // `libraryFolder` names the copy to remove (the record's libraryFolder); empty, the first library
     // folder holding the game.
     bool DeleteGameAsync(int appid, const std::string& libraryFolder = {});

@@ -186,6 +186,15 @@ bool GameManager::DeleteGameAsync(int appid, const std::string& libraryFolder)
         return false;
     }
     const fs::path libraryRoot = fs::path(gameFolderPath).parent_path().parent_path();
+    // A copy being started stays until its start has ended: its cloud save is being written into the
+    // folder that would be removed.
+    if (IsStartingCopy(appid, libraryRoot.string()))
+    {
+        LogMessage(LogLevel::Warn, "DeleteGameAsync: game %d in %s is starting; it is not uninstalled", appid,
+                   libraryRoot.string().c_str());
+        m_deleting.store(false);
+        return false;
+    }
     // A copy being updated stays: the update would fail half-way or move its files back into the folder
     // being removed. (The copy is claimed before the update job is asked, and the job claims its copy
     // before it asks here: of two that start on one copy at the same time, one always sees the other.)

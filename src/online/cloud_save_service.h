@@ -18,9 +18,10 @@
 // operations that would synchronise it with the back end; the launcher's play time is the game library's,
 // and nothing calls them.
 //
-// Threads: the cloud-save operations run on their caller's thread (the UI thread before a launch, the
-// game's watcher after it) and take no lock; the callers never run both for one game at once. The
-// statistics cache is guarded by its own mutex; its pushes and pulls run on workers that Stop joins.
+// Threads: the cloud-save operations run on their caller's thread (a worker of the game library before a
+// launch, the game's watcher after it) and take no lock; the callers never run both for one game at once,
+// nor two restores at once. The statistics cache is guarded by its own mutex; its pushes and pulls run on
+// workers that Stop joins.
 #pragma once
 
 #include <atomic>
@@ -44,7 +45,7 @@ struct SyncRule
     std::string path;  // relative to the game's folder, "\" or "/" separated
 };
 
-// Limits of the save download before a launch, which the window waits on.
+// Limits of the save download before a launch, which the player waits on.
 inline constexpr StallLimits kSaveDownloadStall{10, 1024, 15};
 
 class CloudSaveService

@@ -296,6 +296,7 @@ bool DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
     inputs.installedNow = !page.installed && games.IsGameInstalled(page.appid);
     inputs.downloadState = downloadState;
     inputs.anotherUpdateRuns = !inputs.updating && updates.IsUpdateInProgress();
+    inputs.starting = page.installed && games.IsStartingCopy(page.appid, copyFolder);
     DownloadManager* downloads = app.downloads;
 
     switch (ChooseActionRow(inputs))
@@ -305,6 +306,14 @@ bool DrawActionRow(UIController& ui, UIApp& app, const PageGame& page, DownloadS
         ImGui::TextUnformatted(kIconUninstalling);
         ImGui::SameLine();
         ImGui::ProgressBar(static_cast<float>(games.GetDeleteProgress()) / 100.0f, ImVec2(buttonWidth, 0), "");
+        RequestProgressFrames(0.5f);
+        break;
+    case ActionRow::Starting:
+        // (the frame starts the game once its cloud save is in: a calm rate looks for that)
+        ImGui::Dummy(ImVec2(0, 3));
+        ImGui::PushTextWrapPos(0.0f);
+        ImGui::TextUnformatted(IconText(kIconPlay, app, "starting_cloud_save").c_str());
+        ImGui::PopTextWrapPos();
         RequestProgressFrames(0.5f);
         break;
     case ActionRow::Stop:

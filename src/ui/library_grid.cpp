@@ -91,7 +91,11 @@ void DrawCard(UIController& ui, UIApp& app, const LibraryFrame& frame, const Lib
     const EntryStatus status = EntryStatusOf(app, entry);
     const bool failed = status == EntryStatus::InstallFailed || status == EntryStatus::UpdateFailed;
     const FixedText statusText = failed ? FixedText::GridFailed : entry.installed ? FixedText::GridInstalled : FixedText::GridNotInstalled;
-    ImGui::TextColored(FixedTextColor(app, statusText), "%s", app.Text(GridCardStatusKey(status)).c_str());
+    // (wrapped at the card's edge: a longer status, such as a start that brings in the cloud save, in
+    // a narrow card)
+    ImGui::PushStyleColor(ImGuiCol_Text, FixedTextColor(app, statusText));
+    ImGui::TextWrapped("%s", app.Text(GridCardStatusKey(status)).c_str());
+    ImGui::PopStyleColor();
 
     if (card.infoFade > 0.001f)
     {

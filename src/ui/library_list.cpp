@@ -114,7 +114,7 @@ void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
     const EntryStatus status = EntryStatusOf(app, entry);
     // (the colour as designed; RowSelectable keeps it readable on the row's highlight)
     ImVec4 color = ImGui::GetStyleColorVec4(ImGuiCol_Text);
-    if (status == EntryStatus::Running)
+    if (status == EntryStatus::Running || status == EntryStatus::Starting)
         color = kAccentGreen;
     else if (status == EntryStatus::Update || status == EntryStatus::Updating)
         color = kAccentBlue;

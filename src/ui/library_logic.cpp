@@ -223,10 +223,12 @@ LibraryGroups SplitFavorites(const std::vector<LibraryEntry>& entries)
 }
 
 EntryStatus ChooseEntryStatus(bool installed, bool running, bool hasUpdate, bool updating, bool updateFailed,
-                              DownloadState downloadState)
+                              DownloadState downloadState, bool starting)
 {
     if (installed)
     {
+        if (starting)
+            return EntryStatus::Starting;
         if (running)
             return EntryStatus::Running;
         if (!hasUpdate)
@@ -242,6 +244,8 @@ const char* ListRowMarkKey(EntryStatus status)
 {
     switch (status)
     {
+    case EntryStatus::Starting:
+        return "status_starting";
     case EntryStatus::Running:
         return "status_running";
     case EntryStatus::Update:
@@ -269,6 +273,8 @@ const char* GridCardStatusKey(EntryStatus status)
         return "update_failed";
     case EntryStatus::Updating:
         return "updating_now";
+    case EntryStatus::Starting:
+        return "starting_now";
     case EntryStatus::NotInstalled:
         return "not_installed";
     case EntryStatus::Running:
@@ -389,6 +395,8 @@ ActionRow ChooseActionRow(const GameStateInputs& state)
         return ActionRow::Uninstalling;
     if (state.installedRecord)
     {
+        if (state.starting)
+            return ActionRow::Starting;
         if (state.running)
             return ActionRow::Stop;
         if (!state.hasUpdate)

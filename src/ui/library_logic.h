@@ -86,6 +86,7 @@ LibraryGroups SplitFavorites(const std::vector<LibraryEntry>& entries);
 // What a list row and a grid card say about their game besides its title.
 enum class EntryStatus
 {
+    Starting,       // the copy is starting: its cloud save is brought in before its program runs
     Running,        // the installed game runs
     Update,         // installed, an update is offered
     Updating,       // installed, and the running update is this copy's
@@ -94,9 +95,9 @@ enum class EntryStatus
     InstallFailed,  // not installed, and its installation failed (its page says why and offers a retry)
     NotInstalled,
 };
-// `hasUpdate`, `updating` and `updateFailed` are the row's or card's own copy's.
+// `hasUpdate`, `updating`, `updateFailed` and `starting` are the row's or card's own copy's.
 EntryStatus ChooseEntryStatus(bool installed, bool running, bool hasUpdate, bool updating, bool updateFailed,
-                              DownloadState downloadState);
+                              DownloadState downloadState, bool starting);
 // The text key of the mark a list row shows after its title, or nullptr for none.
 const char* ListRowMarkKey(EntryStatus status);
 // The text key of the status line under a grid card's title.
@@ -162,6 +163,7 @@ void ShareSettingsWithCopies(std::vector<GameInfo>& games, const GameInfo& edite
 enum class ActionRow
 {
     Uninstalling,  // an uninstall runs (for any game): its progress
+    Starting,      // the copy is starting: its cloud save is brought in first (no Play meanwhile)
     Stop,          // the installed game runs
     Play,          // installed, no update (also an owned game that has just been installed)
     Updating,      // this copy's update runs: its progress
@@ -186,6 +188,7 @@ struct GameStateInputs
     // An update of another game or copy runs: the job takes one at a time, so this copy's Update and Retry
     // wait (disabled, with a line that says why) until it ends.
     bool anotherUpdateRuns = false;
+    bool starting = false;       // the page's copy is starting (its cloud save is being restored)
 };
 
 ActionRow ChooseActionRow(const GameStateInputs& state);

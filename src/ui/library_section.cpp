@@ -244,7 +244,8 @@ EntryStatus EntryStatusOf(const UIApp& app, const LibraryEntry& entry)
     const bool updating = update && updates->IsUpdating(entry.appid, folder);
     const bool updateFailed = update && !updates->GetUpdateFailure(entry.appid, folder).empty();
     const DownloadState download = !entry.installed && app.downloads ? app.downloads->GetState(entry.appid) : DownloadState::None;
-    return ChooseEntryStatus(entry.installed, running, update, updating, updateFailed, download);
+    const bool starting = entry.installed && app.games && app.games->IsStartingCopy(entry.appid, folder);
+    return ChooseEntryStatus(entry.installed, running, update, updating, updateFailed, download, starting);
 }
 
 void InstalledGameMenuItems(UIController& ui, UIApp& app, GameInfo& game)
@@ -261,14 +262,15 @@ void InstalledGameMenuItems(UIController& ui, UIApp& app, GameInfo& game)
                    });
     if (ImGui::MenuItem(KeyLabel(app.Text("local_files"), "local_files").c_str()) && !game.exePath.empty())
         OpenFolder(app, FolderOfPath(game.exePath));
-    // (a copy being updated is not uninstalled: the item waits, disabled, and says why)
+    // (a copy being updated or started is not uninstalled: the item waits, disabled, and says why)
     const bool updating = app.games && app.games->Updates().IsUpdating(game.appid, game.libraryFolder);
-    if (ImGui::MenuItem(KeyLabel(app.Text("destruction"), "destruction").c_str(), nullptr, false, !updating))
+    const bool starting = app.games && app.games->IsStartingCopy(game.appid, game.libraryFolder);
+    if (ImGui::MenuItem(KeyLabel(app.Text("destruction"), "destruction").c_str(), nullptr, false, !updating && !starting))
         UninstallGame(app, game);
-    if (updating)
+    if (updating || starting)
     {
         ImGui::PushTextWrapPos(0.0f);
-        ImGui::TextUnformatted(app.Text("uninstall_waits_update").c_str());
+        ImGui::TextUnformatted(app.Text(updating ? "uninstall_waits_update" : "uninstall_waits_start").c_str());
         ImGui::PopTextWrapPos();
     }
     if (ImGui::MenuItem(KeyLabel(app.Text("properties"), "properties").c_str()))

@@ -473,10 +473,13 @@ void UIController::PumpLibraryFolderWork(UIApp& app)
 void UIController::PumpStorageUninstalls(UIApp& app)
 {
     AccountScreensState& state = accountScreens;
-    // (the game library runs one uninstall at a time and ignores a call while one runs)
+    // (the game library runs one uninstall at a time and ignores a call while one runs; a copy being started
+    // waits, with the queue behind it, until its start has ended)
     while (app.games && !state.pendingUninstalls.empty() && !app.games->IsDeleting())
     {
         const auto [appid, libraryFolder] = state.pendingUninstalls.front();
+        if (app.games->IsStartingCopy(appid, libraryFolder))
+            break;
         state.pendingUninstalls.pop_front();
         if (app.games->GetInstallPathIn(libraryFolder, appid).empty())
             continue;

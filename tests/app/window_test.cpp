@@ -5,6 +5,7 @@
 #include "x11_window.h"
 
 #include "app/app_core.h"
+#include "app/app_launch_link.h"
 #include "core/background_writer.h"
 #include "core/config_manager.h"
 #include "app/connection_dialog.h"
@@ -19,8 +20,10 @@
 #include "online/ruzod_service.h"
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
+#include "support/fake_routes_online.h"
 #include "support/held_writes.h"
 #include "support/session_bus.h"
+#include "ui/tray_menu.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -994,12 +997,130 @@ TEST_F(AppCoreLinkStartTest, AStatisticsFileThatCouldNotBeReadOutlivesTheProfile
 TEST_F(AppCoreLinkStartTest, LeftoversOfInterruptedWritesGoBeforeTheLinksGameStarts)
 {
     EXPECT_FALSE(fs::exists(leftover));
+    // (the game starts in a frame, once its cloud save has been looked for)
+    ASSERT_TRUE(FramesUntil([&] { return ReadFile(sandbox.Log()).find("Final command line: ") != std::string::npos; }));
     const std::string log = ReadFile(sandbox.Log());
     const size_t removed = log.find("Removed the leftover of an interrupted write: " + leftover.string());
     const size_t launched = log.find("Final command line: ");
     ASSERT_NE(removed, std::string::npos) << log;
     ASSERT_NE(launched, std::string::npos) << log;
     EXPECT_LT(removed, launched);
+}
+
+// A launcher with game 77 installed, whose program notes each of its starts, signed in to a back end that
+// holds the game's save rules until the test lets them go.
+class AppCoreHeldRestoreTest : public AppCoreWindowTest
+{
+protected:
+    void Adjust(AppCoreEnvironment&) override
+    {
+        testing_support::AddDemoRoutes(backend, testing_support::BuildDemoCatalogue(sandbox.root / "backend"));
+        backend.SetRoute(testing_support::HeldSyncRules(77));
+        ASSERT_TRUE(backend.Start());
+        WriteFile(sandbox.Data("host.json"), R"({"address":"127.0.0.1","port":)" + std::to_string(backend.Port()) + "}");
+        const fs::path library = sandbox.Launcher() / "norvolibary";
+        WriteFile(library / "appmanifest_77.acf", "appid=77\ntitle=Wind\napppath=Wind\nexecutelaunch=wind.sh");
+        WriteFile(library / "common/Wind/wind.sh", "#!/bin/sh\necho started >> '" + starts.string() + "'\n");
+        fs::permissions(library / "common/Wind/wind.sh", fs::perms::owner_all);
+    }
+    // A launch link of game 77 handed over as a second start hands it over, taken by the frames.
+    void HandOverLink()
+    {
+        const fs::path cache = app->GetConfig()->GetAppCacheDir();
+        ASSERT_TRUE(WritePendingLaunchFile(cache, 77).ok);
+        ASSERT_TRUE(FramesUntil([&] { return !fs::exists(cache / kPendingLaunchFileName); }));
+    }
+    std::size_t RulesAsked() const { return backend.RequestsTo("GET", "/api/games/77/sync_rules").size(); }
+    std::size_t LaunchesLogged() const
+    {
+        const std::string log = ReadFile(sandbox.Log());
+        std::size_t count = 0;
+        for (std::size_t at = log.find("DEBUG: launching game index"); at != std::string::npos;
+             at = log.find("DEBUG: launching game index", at + 1))
+            ++count;
+        return count;
+    }
+
+    testing_support::FakeBackend backend;  // (outlives the application object)
+    const fs::path starts = sandbox.root / "starts.txt";
+};
+
+// While the back end holds the save's rules the frames go on and the game is starting; a second launch link
+// and a start from the tray's menu meanwhile start nothing more. Once the rules come, the game starts once.
+TEST_F(AppCoreHeldRestoreTest, ALinksStartWaitsForTheCloudSaveInTheBackgroundAndStartsTheGameOnce)
+{
+    GameManager& games = *app->GetGameManager();
+    HandOverLink();
+    ASSERT_TRUE(FramesUntil([&] { return RulesAsked() == 1; }));
+    EXPECT_TRUE(games.IsGameStarting(77));
+
+    HandOverLink();
+    // (the tray's menu sends its own event type: each type is tried, and only the tray's starts anything)
+    const std::size_t launches = LaunchesLogged();
+    for (Uint32 type = SDL_EVENT_USER; type < SDL_EVENT_LAST; ++type)
+        app->HandleEvent(MakeTrayEvent(type, {TrayEvent_LaunchGame, 77}));
+    EXPECT_EQ(LaunchesLogged(), launches + 1);
+    Frames(3);
+    EXPECT_TRUE(games.IsGameStarting(77));
+    EXPECT_FALSE(fs::exists(starts));
+
+    backend.ReleaseHeldReplies();
+    ASSERT_TRUE(FramesUntil([&] { return fs::exists(starts) && !games.IsAnyGameRunning(); }));
+    EXPECT_EQ(ReadFile(starts), "started\n");
+    EXPECT_EQ(RulesAsked(), 2u);  // (the restore's, and the upload's after the end)
+    EXPECT_TRUE(sandbox.errors.empty());
+}
+
+// A quit while the back end holds the save's rules ends at once, and the game never starts.
+TEST_F(AppCoreHeldRestoreTest, AQuitWhileTheCloudSaveIsHeldEndsAtOnceAndStartsNothing)
+{
+    HandOverLink();
+    ASSERT_TRUE(FramesUntil([&] { return RulesAsked() == 1; }));
+    const auto before = std::chrono::steady_clock::now();
+    app->Shutdown();
+    // (only a bound for a quit that waits out the held reply: that one takes the client's 30 s)
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 20s);
+    EXPECT_NE(ReadFile(sandbox.Log()).find("Start of game 77 dropped: the launcher is ending"), std::string::npos);
+    std::this_thread::sleep_for(200ms);  // (a program started by mistake would have written by now)
+    EXPECT_FALSE(fs::exists(starts));
+}
+
+// A launcher with its language packs and game 77 installed, whose folder other users can write; its
+// program would note its start.
+class AppCoreRefusedLinkTest : public AppCoreWindowTest
+{
+protected:
+    void Adjust(AppCoreEnvironment&) override
+    {
+        fs::copy(HALVANE_STAGE_DATA_DIR, sandbox.Launcher() / "kzlsystem",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        const fs::path library = sandbox.Launcher() / "norvolibary";
+        WriteFile(library / "appmanifest_77.acf", "appid=77\ntitle=Wind\napppath=Wind\nexecutelaunch=wind.sh");
+        WriteFile(library / "common/Wind/wind.sh", "#!/bin/sh\ntouch '" + started.string() + "'\n");
+        fs::permissions(library / "common/Wind/wind.sh", fs::perms::owner_all);
+        ASSERT_EQ(chmod((library / "common/Wind").c_str(), 0777), 0);
+    }
+    const fs::path started = sandbox.root / "started";
+};
+
+// A launch link to a game that another user could change ends in the message box, which names the folder
+// and how to close it; the game does not start.
+TEST_F(AppCoreRefusedLinkTest, ALaunchLinkToAGameOthersCouldChangeEndsInTheMessageBoxAndStartsNothing)
+{
+    const fs::path cache = app->GetConfig()->GetAppCacheDir();
+    ASSERT_TRUE(WritePendingLaunchFile(cache, 77).ok);
+    ASSERT_TRUE(FramesUntil([&] { return !sandbox.errors.empty(); }));
+    ASSERT_EQ(sandbox.errors.size(), 1u);
+    const std::string folder = fs::canonical(sandbox.Launcher() / "norvolibary/common/Wind").string();
+    EXPECT_EQ(sandbox.errors[0].first, kLauncherWindowTitle);
+    EXPECT_NE(sandbox.errors[0].second.find("other users can write to the folder " + folder + "."), std::string::npos)
+        << sandbox.errors[0].second;
+    EXPECT_NE(sandbox.errors[0].second.find("chmod go-w " + folder), std::string::npos) << sandbox.errors[0].second;
+    Frames(3);
+    EXPECT_EQ(sandbox.errors.size(), 1u);
+    std::this_thread::sleep_for(200ms);  // (a program started by mistake would have written by now)
+    EXPECT_FALSE(fs::exists(started));
+    EXPECT_FALSE(app->GetGameManager()->IsAnyGameRunning());
 }
 
 TEST_F(AppCoreWindowTest, WheelEventsAreSmoothedIntoTheFrames)

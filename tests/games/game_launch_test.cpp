@@ -155,6 +155,24 @@ protected:
         games->SetCloudSaveService(cloud.get());
     }
 
+    // The launcher's frames, handing back the start that waits for its cloud save until it has gone on;
+    // what became of it.
+    std::optional<FinishedStart> FinishStart()
+    {
+        std::optional<FinishedStart> finished;
+        WaitUntil([&] {
+            if (!finished)
+                finished = games->FinishRestoredStart();
+            return finished.has_value();
+        });
+        return finished;
+    }
+    bool StartedAfterItsRestore()
+    {
+        const std::optional<FinishedStart> finished = FinishStart();
+        return finished && finished->started;
+    }
+
     // Game `appid` is not started, and the refusal names `path` (by its real path) and why.
     void ExpectRefusedAsUntrusted(int appid, const fs::path& path, platform::FolderRefusal refusal, bool file)
     {
@@ -521,6 +539,7 @@ TEST_F(GameLaunchTest, EachCopyOfAGameStartsAndKeepsItsSaveInItsOwnFolder)
     const fs::path secondBin = fs::path(second) / "common/Twelve/bin";
     const fs::path firstBin = fs::path(library) / "common/Twelve/bin";
     ASSERT_TRUE(games->LaunchGame(indexIn(second))) << LogText();
+    ASSERT_TRUE(StartedAfterItsRestore()) << LogText();
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(secondBin / "ran.txt"); }));
     ASSERT_TRUE(WaitUntil([&] { return !games->IsAnyGameRunning(); }));
     EXPECT_EQ(ReadFile(secondBin / "ran.txt"), secondBin.string() + "\n");
@@ -530,6 +549,7 @@ TEST_F(GameLaunchTest, EachCopyOfAGameStartsAndKeepsItsSaveInItsOwnFolder)
 
     // Then the first copy, which finds the save the second one left.
     ASSERT_TRUE(games->LaunchGame(indexIn(library)));
+    ASSERT_TRUE(StartedAfterItsRestore());
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(firstBin / "ran.txt"); }));
     ASSERT_TRUE(WaitUntil([&] { return !games->IsAnyGameRunning(); }));
     EXPECT_EQ(ReadFile(firstBin / "ran.txt"), firstBin.string() + "\n");
@@ -561,6 +581,7 @@ TEST_F(GameLaunchTest, ARestoreKeptFromItsCacheFolderIsKeptForThePageAndTheGameS
     games->ScanGames();
 
     ASSERT_TRUE(games->LaunchGame(IndexOf(12))) << LogText();
+    ASSERT_TRUE(StartedAfterItsRestore());
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(bin / "ran.txt"); }));
     EXPECT_FALSE(fs::exists(GameFolder(12) / "saves/slot.txt"));
     const std::optional<RefusedRestore>& refused = games->GetRefusedRestore();
@@ -575,8 +596,90 @@ TEST_F(GameLaunchTest, ARestoreKeptFromItsCacheFolderIsKeptForThePageAndTheGameS
     ASSERT_TRUE(client.UploadGameSave(12, (temp / "save.zip").string(), "tok"));
     ASSERT_TRUE(games->LaunchGame(IndexOf(12)));
     EXPECT_FALSE(games->GetRefusedRestore());
+    ASSERT_TRUE(StartedAfterItsRestore());
+    EXPECT_FALSE(games->GetRefusedRestore());
     EXPECT_EQ(ReadFile(GameFolder(12) / "saves/slot.txt"), "from the cloud");
     ASSERT_TRUE(WaitUntil([&] { return !games->IsAnyGameRunning(); }));
+}
+
+// While the back end holds the game's save rules, the start is under way and the caller goes on: the copy
+// is starting, a second start of the game adds nothing, another game's start is refused as while a
+// launched game runs, and the copy is not uninstalled. Once the rules come, the save is restored, then the
+// game starts, once.
+TEST_F(GameLaunchTest, AStartWaitingForItsCloudSaveHoldsNoCallerAndTheGameStartsOnceAfterIt)
+{
+    ASSERT_NO_FATAL_FAILURE(UseCloudSaves());
+    cloudBackend->SetRoute(testing_support::HeldSyncRules(12, testing_support::kDemoSyncRules));
+    const fs::path bin = GameFolder(12) / "bin";
+    fs::create_directories(bin);
+    WriteFile(bin / "game.exe", "#!/bin/sh\ncat ../saves/slot.txt > found.txt\necho started >> starts.txt\n");
+    fs::permissions(bin / "game.exe", fs::perms::owner_all);
+    WriteManifest(library, "appmanifest_12.acf", "appid=12\napppath=Game 12\nexecutelaunch=bin/game.exe");
+    AddSleepingGame(13, "30");
+    testing_support::BuildZip(temp / "save.zip", {{.name = "saves/slot.txt", .data = "from the cloud"}});
+    ASSERT_TRUE(cloudClient->UploadGameSave(12, (temp / "save.zip").string(), "tok"));
+    games->ScanGames();
+    const auto rulesAsked = [&] { return cloudBackend->RequestsTo("GET", "/api/games/12/sync_rules").size(); };
+
+    ASSERT_TRUE(games->LaunchGame(IndexOf(12))) << LogText();
+    ASSERT_TRUE(WaitUntil([&] { return rulesAsked() == 1; }));
+    EXPECT_TRUE(games->IsStartingCopy(12, library));
+    EXPECT_FALSE(games->IsStartingCopy(12, (temp / "other lib").string()));
+    EXPECT_FALSE(games->IsAnyGameRunning());
+    EXPECT_FALSE(games->FinishRestoredStart());
+
+    EXPECT_TRUE(games->LaunchGame(IndexOf(12)));  // (already on its way)
+    EXPECT_FALSE(games->LaunchGame(IndexOf(13)));
+    ASSERT_TRUE(games->GetRefusedLaunch());
+    EXPECT_EQ(games->GetRefusedLaunch()->appid, 13);
+    EXPECT_EQ(games->GetRefusedLaunch()->reason, LaunchRefusal::GameStillRunning);
+    EXPECT_FALSE(games->DeleteGameAsync(12, library));
+    EXPECT_TRUE(Logged("DeleteGameAsync: game 12 in " + library + " is starting; it is not uninstalled"));
+    EXPECT_TRUE(fs::exists(bin / "game.exe"));
+    EXPECT_FALSE(fs::exists(bin / "starts.txt"));
+
+    cloudBackend->ReleaseHeldReplies();
+    const std::optional<FinishedStart> finished = FinishStart();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(finished->appid, 12);
+    EXPECT_TRUE(finished->started) << LogText();
+    EXPECT_FALSE(games->IsGameStarting(12));
+    EXPECT_FALSE(games->GetRefusedLaunch());  // (the start that went on puts the other game's refusal away)
+    ASSERT_TRUE(WaitUntil([&] { return !games->IsAnyGameRunning(); }));
+    EXPECT_EQ(ReadFile(bin / "found.txt"), "from the cloud");  // (restored before the start)
+    EXPECT_EQ(ReadFile(bin / "starts.txt"), "started\n");
+    // One restore and the upload after the end: the second start asked for nothing.
+    EXPECT_EQ(rulesAsked(), 2u);
+    EXPECT_EQ(cloudBackend->RequestsTo("GET", "/api/user/saves/12").size(), 1u);
+    EXPECT_FALSE(games->FinishRestoredStart());
+}
+
+// A quit while the back end holds the save's rules ends the restore (the client's transfers are cancelled
+// first, as the launcher's shut-down does) and returns; the game never starts.
+TEST_F(GameLaunchTest, AQuitWhileTheCloudSaveIsHeldReturnsAndStartsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(UseCloudSaves());
+    cloudBackend->SetRoute(testing_support::HeldSyncRules(12));
+    const fs::path marker = temp / "started";
+    fs::create_directories(GameFolder(12));
+    WriteFile(GameFolder(12) / "game.exe", "#!/bin/sh\ntouch '" + marker.string() + "'\n");
+    fs::permissions(GameFolder(12) / "game.exe", fs::perms::owner_all);
+    WriteManifest(library, "appmanifest_12.acf", "appid=12\napppath=Game 12\nexecutelaunch=game.exe");
+    games->ScanGames();
+
+    ASSERT_TRUE(games->LaunchGame(IndexOf(12)));
+    ASSERT_TRUE(WaitUntil([&] { return !cloudBackend->RequestsTo("GET", "/api/games/12/sync_rules").empty(); }));
+    const auto before = std::chrono::steady_clock::now();
+    cloudClient->CancelTransfers();
+    games->Shutdown();
+    // (only a bound for a shut-down that waits out the held reply: that one takes the client's 30 s)
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 20s);
+    EXPECT_TRUE(Logged("Start of game 12 dropped: the launcher is ending"));
+    EXPECT_FALSE(games->IsGameStarting(12));
+    EXPECT_FALSE(games->FinishRestoredStart());
+    EXPECT_FALSE(games->LaunchGame(IndexOf(12)));
+    std::this_thread::sleep_for(200ms);  // (a program started by mistake would have written by now)
+    EXPECT_FALSE(fs::exists(marker));
 }
 
 } // namespace

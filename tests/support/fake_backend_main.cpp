@@ -1,10 +1,11 @@
 // halvane-fake-backend: serves the demo catalogue on 127.0.0.1 until SIGINT or SIGTERM.
 //
-//   halvane-fake-backend --port N --root DIR [--port-file FILE] [--package-rate N]
+//   halvane-fake-backend --port N --root DIR [--port-file FILE] [--package-rate N] [--sync-rules-delay MS]
 //
 // N = 0 picks a free port. The port goes into FILE (removed again at exit), or, without one, to stdout as a
 // line of its own; requests are echoed to stderr.
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
+#include "support/fake_routes_online.h"
 
 namespace fs = std::filesystem;
 using namespace testing_support;
@@ -31,13 +33,17 @@ struct Options
     fs::path root;
     fs::path portFile;
     std::size_t packageBytesPerSecond = 0;
+    std::chrono::milliseconds syncRulesDelay{0};
 };
 
 constexpr const char* kUsage = "usage: halvane-fake-backend --port N --root DIR [--port-file FILE] [--package-rate N]\n"
-                               "  --port N          port on 127.0.0.1 (0 = any free port)\n"
-                               "  --root DIR        folder of the demo catalogue (built when missing)\n"
-                               "  --port-file FILE  also write the port into FILE\n"
-                               "  --package-rate N  send game packages at N bytes per second (0 = at once)\n";
+                               "                            [--sync-rules-delay MS]\n"
+                               "  --port N               port on 127.0.0.1 (0 = any free port)\n"
+                               "  --root DIR             folder of the demo catalogue (built when missing)\n"
+                               "  --port-file FILE       also write the port into FILE\n"
+                               "  --package-rate N       send game packages at N bytes per second (0 = at once)\n"
+                               "  --sync-rules-delay MS  answer each game's save rules after MS milliseconds, so a\n"
+                               "                         game's start waits for its cloud save that long\n";
 
 std::optional<int> ParsePort(std::string_view text)
 {
@@ -71,11 +77,15 @@ std::optional<Options> ParseArguments(int argc, char** argv)
             options.root = fs::path(value);
         else if (arg == "--port-file")
             options.portFile = fs::path(value);
-        else if (arg == "--package-rate")
+        else if (arg == "--package-rate" || arg == "--sync-rules-delay")
         {
             if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string_view::npos)
                 return std::nullopt;
-            options.packageBytesPerSecond = std::stoul(std::string(value));
+            const unsigned long number = std::stoul(std::string(value));
+            if (arg == "--package-rate")
+                options.packageBytesPerSecond = number;
+            else
+                options.syncRulesDelay = std::chrono::milliseconds(number);
         }
         else
             return std::nullopt;
@@ -135,6 +145,8 @@ int main(int argc, char** argv)
 
     FakeBackend backend;
     AddDemoRoutes(backend, catalogue, options->packageBytesPerSecond);
+    if (options->syncRulesDelay.count() > 0)
+        backend.SetRoute(DelayedSyncRules(options->syncRulesDelay));
     backend.SetAccessLog([](const RecordedRequest& request, int status) {
         std::fprintf(stderr, "%s %s -> %d\n", request.method.c_str(), request.target.c_str(), status);
     });

@@ -350,8 +350,7 @@ void AddOnlineRoutes(FakeBackend& backend, const DemoCatalogue& source)
     AddRoute(backend, "POST", "/api/user/saves/-?[0-9]+", kRegex, kBearer,
              [state](const RecordedRequest& r) { return ReplySaveUpload(*state, r); });
 
-    AddRoute(backend, "GET", game + "/sync_rules", kRegex, kBearer,
-             Fixed(JsonReply(R"([{"path":"saves","type":"folder"}])")));
+    AddRoute(backend, "GET", game + "/sync_rules", kRegex, kBearer, Fixed(JsonReply(kDemoSyncRules)));
     AddRoute(backend, "POST", game + "/purchase", kRegex, kBearer, ReplyPurchase);
     AddRoute(backend, "GET", game + "/info", kRegex, kPublic, [](const RecordedRequest& r) {
         return JsonReply(json{{"appid", NumberAfter(r.path, "/api/games/")}, {"status", "released"}}.dump());
@@ -405,6 +404,25 @@ void AddOnlineRoutes(FakeBackend& backend, const DemoCatalogue& source)
     AddRoute(backend, "POST", "/api/messages/send", kExact, kBearer, Fixed(Ok()));
     AddRoute(backend, "GET", "/api/messages/dialogs", kExact, kBearer,
              [catalogue](const RecordedRequest&) { return ReplyDialogs(*catalogue); });
+}
+
+FakeRoute HeldSyncRules(int appid, std::string rules)
+{
+    FakeRoute route;
+    route.path = "/api/games/" + std::to_string(appid) + "/sync_rules";
+    route.reply = JsonReply(std::move(rules));
+    route.held = true;
+    return route;
+}
+
+FakeRoute DelayedSyncRules(std::chrono::milliseconds delay)
+{
+    FakeRoute route;
+    route.path = "/api/games/-?[0-9]+/sync_rules";
+    route.match = kRegex;
+    route.reply = JsonReply(kDemoSyncRules);
+    route.delay = delay;
+    return route;
 }
 
 } // namespace testing_support

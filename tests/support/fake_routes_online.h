@@ -17,7 +17,7 @@
 //   POST /api/games/stats                    {"status":"ok"}
 //   GET  /api/user/saves/<appid>             Bearer: the last uploaded archive, empty body when none
 //   POST /api/user/saves/<appid>             Bearer, multipart field "save": stored, {"status":"ok"}
-//   GET  /api/games/<appid>/sync_rules       Bearer: [{"path":"saves","type":"folder"}]
+//   GET  /api/games/<appid>/sync_rules       Bearer: kDemoSyncRules, [{"path":"saves","type":"folder"}]
 //   POST /api/games/<appid>/purchase         Bearer: {"appid":<appid>,"status":"ok"}
 //   GET  /api/games/<appid>/info, /community small JSON objects
 //   GET  /api/games/<appid>/screenshots/<n>  a PNG
@@ -47,5 +47,13 @@ bool HasBearerToken(const RecordedRequest& request);
 
 // Adds the routes above to `backend` (AddDemoRoutes calls it).
 void AddOnlineRoutes(FakeBackend& backend, const DemoCatalogue& catalogue);
+
+// The save rules the routes above give every game.
+inline constexpr const char* kDemoSyncRules = R"([{"path":"saves","type":"folder"}])";
+// A route of the save rules that keeps a game's start waiting for its cloud save: game `appid`'s rules
+// (`rules`), held until FakeBackend::ReleaseHeldReplies.
+FakeRoute HeldSyncRules(int appid, std::string rules = "[]");
+// Every game's rules as above (replacing that route; no token is asked for), each answered after `delay`.
+FakeRoute DelayedSyncRules(std::chrono::milliseconds delay);
 
 } // namespace testing_support

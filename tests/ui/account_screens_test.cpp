@@ -12,6 +12,7 @@
 #include "games/library_manager.h"
 #include "games/shortcuts.h"
 #include "online/account_service.h"
+#include "online/cloud_save_service.h"
 #include "online/avatar_service.h"
 #include "online/network_client.h"
 #include "online/ruzod_service.h"
@@ -20,6 +21,7 @@
 #include "platform/program_name.h"
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
+#include "support/fake_routes_online.h"
 #include "support/held_writes.h"
 #include "../online/online_fixtures.h"
 #include "ui/account_screens_logic.h"
@@ -914,6 +916,37 @@ TEST_F(StorageManagerTest, ACopyBeingUpdatedIsNeitherMarkedNorUninstalled)
     updateEnds();
     ASSERT_TRUE(ClickSuffix("##dismiss_uninstalls_left"));
     EXPECT_EQ(FrameText().find(left), std::string::npos);
+}
+
+// A marked copy whose game is being started (its cloud save on the way) waits in the queue, with the copies
+// behind it, until its start has ended; then the queue goes on.
+TEST_F(StorageManagerTest, AMarkedCopyBeingStartedWaitsForItsStartToEnd)
+{
+    backend.SetRoute(testing_support::HeldSyncRules(10));
+    CloudSaveService cloud(network.get(), config.get(), defaultLibrary);
+    cloud.SetTempFolder(temp.Path().string());
+    games->SetCloudSaveService(&cloud);
+    const ui_testing::EndRestoreAtExit endRestore{backend, *games};
+    OpenSettings(2);
+    Frames(2);
+
+    ASSERT_TRUE(games->LaunchGame(0));
+    ASSERT_TRUE(games->IsStartingCopy(10, defaultLibrary));
+    ASSERT_TRUE(FramesUntil([&] { return !backend.RequestsTo("GET", "/api/games/10/sync_rules").empty(); }));
+    ui.accountScreens.pendingUninstalls = {{10, defaultLibrary}, {20, defaultLibrary}};
+    Frames(3);
+    EXPECT_EQ(ui.accountScreens.pendingUninstalls.size(), 2u);
+    EXPECT_FALSE(games->IsDeleting());
+    EXPECT_TRUE(fs::exists(fs::path(defaultLibrary) / "common/Ten/run.sh"));
+
+    backend.ReleaseHeldReplies();
+    // (the launcher's frame hands the restored start back; this program cannot run, so it is refused)
+    ASSERT_TRUE(FramesUntil([&] {
+        games->FinishRestoredStart();
+        return ui.accountScreens.pendingUninstalls.empty() && !games->IsDeleting();
+    }));
+    EXPECT_FALSE(fs::exists(fs::path(defaultLibrary) / "common/Ten"));
+    EXPECT_FALSE(fs::exists(fs::path(defaultLibrary) / "common/Twenty"));
 }
 
 // A game copied into a second library folder: uninstalling either copy from its library's cards leaves

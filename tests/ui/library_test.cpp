@@ -19,11 +19,13 @@
 #include "games/shortcuts.h"
 #include "online/network_client.h"
 #include "online/account_service.h"
+#include "online/cloud_save_service.h"
 #include "online/favorites_service.h"
 #include "online/ruzod_service.h"
 #include "platform/session_bus.h"
 #include "platform/trusted_folder.h"
 #include "support/fake_backend.h"
+#include "support/fake_routes_online.h"
 #include "support/zip_fixture.h"
 #include "ui/library_logic.h"
 #include "ui/library_screens.h"
@@ -319,11 +321,16 @@ TEST(LibraryActionRow, EveryGameState)
         bool ownedDetails;
     };
     // deleting installed running update updating (this copy) updateFailed installedNow downloadState
-    // anotherUpdateRuns (of another game or copy; false when left out)
+    // anotherUpdateRuns (of another game or copy; false when left out) starting (this copy)
     const Case cases[] = {
         {"uninstall runs (any game)", {true, true, true, true, true, true, false, DownloadState::None}, ActionRow::Uninstalling, true},
         {"uninstall runs, owned page", {true, false, false, false, false, false, false, DownloadState::Downloading}, ActionRow::Uninstalling, false},
         {"installed, running", {false, true, true, true, false, true, false, DownloadState::None}, ActionRow::Stop, true},
+        {"installed, starting", {false, true, false, true, false, false, false, DownloadState::None, false, true}, ActionRow::Starting, true},
+        {"starting, reported running", {false, true, true, false, false, false, false, DownloadState::None, false, true},
+         ActionRow::Starting, true},
+        {"uninstall runs, copy starting", {true, true, false, false, false, false, false, DownloadState::None, false, true},
+         ActionRow::Uninstalling, true},
         {"installed", {false, true, false, false, false, false, false, DownloadState::None}, ActionRow::Play, true},
         {"installed, update offered", {false, true, false, true, false, false, false, DownloadState::None}, ActionRow::Update, true},
         {"installed, update running", {false, true, false, true, true, false, false, DownloadState::None}, ActionRow::Updating, true},
@@ -363,8 +370,13 @@ TEST(LibraryEntryStatus, EveryGameState)
         EntryStatus status;
         const char* rowMark;
         const char* cardLine;
+        bool starting = false;  // (the copy's cloud save is being restored before its start)
     };
     const Case cases[] = {
+        {"installed, starting", true, false, true, false, false, DownloadState::None, EntryStatus::Starting, "status_starting",
+         "starting_now", true},
+        {"starting, reported running", true, true, false, false, false, DownloadState::None, EntryStatus::Starting,
+         "status_starting", "starting_now", true},
         {"installed, running", true, true, true, false, false, DownloadState::None, EntryStatus::Running, "status_running", "installed"},
         {"installed, update offered", true, false, true, false, false, DownloadState::None, EntryStatus::Update, "status_update",
          "installed"},
@@ -387,7 +399,8 @@ TEST(LibraryEntryStatus, EveryGameState)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.state);
-        const EntryStatus status = ChooseEntryStatus(c.installed, c.running, c.update, c.updating, c.updateFailed, c.download);
+        const EntryStatus status =
+            ChooseEntryStatus(c.installed, c.running, c.update, c.updating, c.updateFailed, c.download, c.starting);
         EXPECT_EQ(status, c.status);
         EXPECT_STREQ(ListRowMarkKey(status), c.rowMark);
         EXPECT_STREQ(GridCardStatusKey(status), c.cardLine);
@@ -2011,6 +2024,59 @@ TEST_F(TwoCopiesTest, WhileACopyUpdatesItsUninstallWaitsAndSaysWhy)
     ASSERT_TRUE(FramesUntil([&] { return !updates.IsUpdateInProgress(); }));
     EXPECT_EQ(updates.GetUpdateError(), "");
     EXPECT_EQ(testing_support::ReadFile(std::filesystem::path(libraryFolder) / "common/Wind/wind.sh"), newProgram);
+}
+
+// While the back end holds the copy's save rules, the frames go on: its page says that it is starting with
+// its cloud save and offers no Play, its card and its row say so too, its Uninstall waits and says why,
+// and a double click on its row starts nothing more. Once the rules come and the launcher's frame hands
+// the restored start back, the game starts, once.
+TEST_F(TwoCopiesTest, WhileItsCloudSaveComesTheCopyShowsItIsStartingAndThenStartsOnce)
+{
+    ASSERT_TRUE(backend.Start());
+    network = std::make_unique<NetworkClient>("127.0.0.1", backend.Port());
+    backend.SetRoute(testing_support::HeldSyncRules(77));
+    CloudSaveService cloud(network.get(), config.get(), libraryFolder);
+    cloud.SetTempFolder(temp.Path().string());
+    games.SetCloudSaveService(&cloud);
+    const EndRestoreAtExit endRestore{backend, games};
+    AddCopy(libraryFolder, "echo started >> starts.txt");
+    const std::filesystem::path starts = std::filesystem::path(libraryFolder) / "common/Wind/starts.txt";
+    const std::string play = "\xEE\x82\x93 Play##play";
+    const auto rulesAsked = [&] { return backend.RequestsTo("GET", "/api/games/77/sync_rules").size(); };
+
+    ShowPageOf(libraryFolder);
+    ASSERT_TRUE(Click(play));
+    ASSERT_TRUE(FramesUntil([&] { return rulesAsked() == 1; }));
+    EXPECT_TRUE(NoticeShown(app.Text("starting_cloud_save")));
+    EXPECT_FALSE(Shown(play));
+    language->SetLanguage("ru");
+    EXPECT_TRUE(NoticeShown("Запуск: сначала загружается облачное сохранение игры."));
+    language->SetLanguage("en");
+    ASSERT_TRUE(Click("\xEE\x81\x81##gear_context_menu"));
+    EXPECT_TRUE(NoticeShown(app.Text("uninstall_waits_start")));
+    ASSERT_TRUE(Click("Uninstall##destruction"));
+    Frames(2);
+    EXPECT_FALSE(games.IsDeleting());
+
+    ui.selection = LibrarySelection{};
+    Frame();
+    EXPECT_TRUE(NoticeShown(app.Text("starting_now")));
+    DoubleClick(CopyRow(libraryFolder, app.Text("status_starting")));
+    EXPECT_TRUE(games.IsStartingCopy(77, libraryFolder));
+    EXPECT_FALSE(std::filesystem::exists(starts));
+
+    backend.ReleaseHeldReplies();
+    std::optional<FinishedStart> finished;
+    ASSERT_TRUE(FramesUntil([&] {
+        if (!finished)
+            finished = games.FinishRestoredStart();  // (what the launcher's frame does)
+        return finished.has_value();
+    }));
+    EXPECT_TRUE(finished->started);
+    ASSERT_TRUE(FramesUntil([&] { return std::filesystem::exists(starts) && !games.IsAnyGameRunning(); }));
+    EXPECT_EQ(testing_support::ReadFile(starts), "started\n");
+    EXPECT_EQ(rulesAsked(), 2u);  // (the restore's, and the upload's after the end: no second restore)
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(libraryFolder) / "appmanifest_77.acf"));
 }
 
 // The library as the launcher shows it at first: its window's first size (1024 x 768) and its own regular

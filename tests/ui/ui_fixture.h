@@ -5,7 +5,9 @@
 
 #include "core/config_manager.h"
 #include "core/language_manager.h"
+#include "games/game_manager.h"
 #include "imgui_internal.h"
+#include "support/fake_backend.h"
 #include "support/imgui_harness.h"
 #include "support/temp_dir.h"
 #include "ui/ui_controller.h"
@@ -94,6 +96,19 @@ protected:
     std::vector<platform::ProcessStartOptions> started;
     std::vector<std::uint32_t> delays;
     int quits = 0;
+};
+
+// For a test whose game library restores cloud saves from `backend`: however the test ends, the restore of
+// a start still waiting is let go and the library shut down before the test's cloud-save service goes.
+struct EndRestoreAtExit
+{
+    testing_support::FakeBackend& backend;
+    GameManager& games;
+    ~EndRestoreAtExit()
+    {
+        backend.ReleaseHeldReplies();
+        games.Shutdown();
+    }
 };
 
 } // namespace ui_testing
