@@ -133,8 +133,8 @@ std::optional<FolderProblem> CloseOpenFolder(int fd, const std::filesystem::path
 // refused file); a folder only its group can write names the group: "Folder open to group <name>: <path>",
 // or "Folder open to unchecked group <name>: <path>" where the group's accounts could not be learned.
 std::string UntrustedFolderReason(const FolderProblem& problem);
-// The refused folder or file (its path, refusal, `file` and `groupName`) of a reason made by
-// UntrustedFolderReason; nothing for any other text.
+// The refused folder or file (its path, refusal, `file`, `groupName` and `groupUnchecked`) of a reason
+// made by UntrustedFolderReason; nothing for any other text.
 std::optional<FolderProblem> ParseUntrustedFolderReason(std::string_view reason);
 
 } // namespace platform
