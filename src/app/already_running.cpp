@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/app_core.h"
+#include "ui/library_logic.h"
 
 #include <unistd.h>
 
@@ -47,6 +48,11 @@ std::string RefusalSentence(const platform::FolderProblem& problem, bool russian
     case platform::FolderRefusal::DanglingLink:
         return russian ? path + " — символическая ссылка, которая никуда не ведёт." : path + " is a symbolic link that leads nowhere.";
     case platform::FolderRefusal::OpenToOthers:
+        if (!problem.groupName.empty() && problem.groupUnchecked)
+            return russian ? "Состав группы " + problem.groupName + " проверить невозможно, а эта группа может записывать в папку " +
+                                 path + ". Запретите ей запись: chmod g-w " + ShellWord(path)
+                           : "The members of group " + problem.groupName + " could not be checked, and the group can write to " +
+                                 path + ". Take its write access away: chmod g-w " + ShellWord(path);
         if (!problem.groupName.empty())
             return russian ? "В папку " + path + " могут записывать члены группы " + problem.groupName + "."
                            : "The members of group " + problem.groupName + " can write to " + path + ".";

@@ -23,7 +23,8 @@ namespace platform {
 
 // Creates the folders of `relative` below `base` where they are missing (kInstalledModeBits less the
 // umask) and checks each one found: it must be a folder of this user, and a real folder of ours that
-// others may write (OthersCanWrite) loses the write bits of group and others. A symlink found at a level
+// others may write (OthersCanWrite) loses the write bits of group and others (CloseOpenFolder: one that
+// others can still write after, by its default access list, is refused). A symlink found at a level
 // is resolved once to its real path, and every folder of that real path is checked from the root down
 // as CheckTrustedFolder checks a folder's way (this user's or root's, closed to others unless sticky);
 // its end must be a folder of this user closed to others, opened along that real path without following

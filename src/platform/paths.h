@@ -59,6 +59,10 @@ struct FolderProblem
     // OpenToOthers: when only the group may write, the group's name (or its id where the group database
     // knows no name for it); empty when others may write.
     std::string groupName;
+    // OpenToOthers with `groupName`: the group is refused because its accounts could not be learned for
+    // certain (its database entry or the password database could not be read in full), not because another
+    // member was found.
+    bool groupUnchecked = false;
     bool file = false;       // the refused name is a file (a game's program or manifest), not a folder
 };
 

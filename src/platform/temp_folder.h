@@ -4,8 +4,9 @@
 // A shared temporary folder lets any other user plant a folder or a symlink under a name we are about to
 // use and swap its contents before we run them. So our folder carries this user's id in its name, is
 // created 0700, and is only used when it really is a folder (not a symlink) owned by this user. A folder
-// of ours with another mode is set back to 0700; anything else is refused with an error for the caller
-// to log. Sub-folders are created and checked the same way.
+// of ours with another mode is set back to 0700; one whose default access list still gives others write
+// to what is made in it, and anything else, is refused with an error for the caller to log. Sub-folders
+// are created and checked the same way.
 #pragma once
 
 #include "platform/paths.h"

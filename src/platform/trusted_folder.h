@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,37 +45,96 @@ FolderResult CheckTrustedFolder(const std::filesystem::path& folder, const std::
 // problem has `file` set when it is the file that is refused (OtherUser, OpenToOthers or NotAFile).
 FolderResult CheckTrustedFile(const std::filesystem::path& file);
 
-// Whether a name of mode `mode` and group `group` can be written by anyone but its owner (and root):
-// others' write bit, or the group's where the group has a member other than this user. A group of this
-// user's alone -- the private group a Debian or Ubuntu account gets, with umask 002 -- is the user's own:
-// every account whose primary group it is, and every name on its member list, is this user.
-bool OthersCanWrite(unsigned mode, unsigned group);
+// A name's POSIX access control lists, as the system keeps them in the extended attributes
+// "system.posix_acl_access" (who may use the name itself) and "system.posix_acl_default" (what a folder
+// gives to the names made in it), in their binary form. A name without a list has its mode alone.
+struct AccessLists
+{
+    std::optional<std::string> access;     // nothing: the name has none
+    std::optional<std::string> inherited;  // the default list; nothing: none (a file never has one)
+    bool unreadable = false;               // a list could not be read: counted as open to others
+};
+// The lists of the name `path` (a symbolic link itself, never what it leads to), and of the name open as
+// `fd`. A file system that keeps no lists gives none.
+AccessLists ReadAccessLists(const std::filesystem::path& path);
+AccessLists ReadAccessLists(int fd);
+
+// Who besides its owner (and root) can write a name.
+struct OthersWrite
+{
+    bool open = false;
+    // Where only the members of one group besides this user can: that group (the owning one, or one its
+    // list names), and whether it is refused because its accounts could not be learned for certain.
+    std::optional<unsigned> group;
+    bool groupUnchecked = false;
+
+    explicit operator bool() const { return open; }
+};
+
+// Who besides its owner can write a name of mode `mode` (its type bits included) and group `group` with
+// the access control lists `lists`: anyone where others' write bit is set; the members of a group where
+// the group may write and has a member other than this user. A group of this user's alone -- the private
+// group a Debian or Ubuntu account gets, with umask 002 -- is the user's own: every account whose primary
+// group it is, and every name on its member list, is this user; a group whose accounts cannot be learned
+// for certain is not. With an access list, its entries say it in place of the mode's group bits (which
+// are its mask then): a named user other than this one, a named group or the owning group with another
+// member, or others, that may write within the mask. A folder's default list counts the same (within its
+// own mask), for it gives that write to what is made in the folder. A list that cannot be read or is not
+// of the form the system writes counts as open to anyone.
+OthersWrite OthersCanWrite(unsigned mode, unsigned group, const AccessLists& lists);
+
+// The refusal of `path`, which `write` says others can write (OpenToOthers): where only a group's members
+// can, it names the group (its id where the group database knows no name for it).
+FolderProblem FolderOpenToOthers(const std::filesystem::path& path, const OthersWrite& write);
 
 // The accounts of a group, as the account databases list them.
 struct GroupAccounts
 {
     std::vector<std::string> members;  // the group's member list, by name
     std::vector<unsigned> primaryOf;   // the user ids of the accounts whose primary group it is
+    // Both lists are whole: the group database found the group, and the walk of the password database
+    // ended without an error and listed this user's own account among the others.
+    bool certain = false;
 };
 // Whether those accounts are the user `uid` (named `userName`) alone, so that the group's write is the
-// user's own: at least one of them, and none else. (A group nobody is in is nobody's own.)
+// user's own: they are certain, at least one of them is the user, and none is another. (A group nobody
+// is in is nobody's own.)
 bool GroupIsOnlyUser(const GroupAccounts& group, unsigned uid, const std::string& userName);
+
+// The accounts of group `group` by the system's databases, asked anew each time (a member added to the
+// group later counts from then on).
+GroupAccounts ReadGroupAccounts(unsigned group);
+// Where OthersCanWrite learns a group's accounts: ReadGroupAccounts, unless SetGroupAccountsReader put
+// another reader in its place (a test's, to see databases that cannot be read); an empty one puts
+// ReadGroupAccounts back.
+using GroupAccountsReader = std::function<GroupAccounts(unsigned group)>;
+void SetGroupAccountsReader(GroupAccountsReader reader);
 
 // The check refused a folder because another user owns it or others can write it (not because it is
 // missing, unreadable or not a folder).
 bool IsTrustRefusal(const FolderResult& result);
 
-// Takes the write bits of group and others from `folder` when it is a real folder of this user; a
-// symbolic link, another user's folder, anything else and a missing folder are left as they are (the
-// checks above refuse them where it matters). The error says why a folder of ours kept its mode.
+// Takes the write bits of group and others from `folder` when it is a real folder of this user that
+// others can write (OthersCanWrite); a symbolic link, another user's folder, anything else and a missing
+// folder are left as they are (the checks above refuse them where it matters). On a folder with an
+// access list that lowers the list's mask, which closes its named entries, but leaves its default list
+// as it is: a folder that others can still write then is refused (OpenToOthers), not called closed. The
+// error says why a folder of ours kept its mode or is still open.
 FolderResult CloseOwnFolder(const std::filesystem::path& folder);
+
+// Takes the write bits of group and others from the folder of this user's open as `fd` when others can
+// write it (OthersCanWrite). A refusal naming `path` when its mode cannot be changed (CannotMakePrivate)
+// or when others can still write it after (OpenToOthers: a default access list, which the mode does not
+// close).
+std::optional<FolderProblem> CloseOpenFolder(int fd, const std::filesystem::path& path);
 
 // The failure reason of an installation, an update or a start that a trust refusal stopped, for the
 // screens: "Folder open to other users: <path>" or "Folder of another user: <path>" ("File ..." for a
-// refused file); a folder only its group can write names the group: "Folder open to group <name>: <path>".
+// refused file); a folder only its group can write names the group: "Folder open to group <name>: <path>",
+// or "Folder open to unchecked group <name>: <path>" where the group's accounts could not be learned.
 std::string UntrustedFolderReason(const FolderProblem& problem);
-// The refused folder or file (its path, refusal, `file` and `groupName`) of a reason made by
-// UntrustedFolderReason; nothing for any other text.
+// The refused folder or file (its path, refusal, `file`, `groupName` and `groupUnchecked`) of a reason
+// made by UntrustedFolderReason; nothing for any other text.
 std::optional<FolderProblem> ParseUntrustedFolderReason(std::string_view reason);
 
 } // namespace platform

@@ -469,6 +469,11 @@ std::string UntrustedLaunchText(const platform::FolderProblem& problem,
     if (problem.refusal == platform::FolderRefusal::OtherUser)
         return text(problem.file ? "launch_untrusted_file_owner" : "launch_untrusted_folder_owner") + " " + path + ".\n" +
                text("launch_untrusted_owner_advice");
+    // (a group whose members could not be learned is refused for its write alone: taking that away is enough)
+    if (!problem.groupName.empty() && problem.groupUnchecked)
+        return text("launch_untrusted_group_unchecked") + " " + problem.groupName + " " +
+               text(problem.file ? "launch_untrusted_group_unchecked_file" : "launch_untrusted_group_unchecked_folder") +
+               " " + path + ".\n" + text("launch_untrusted_group_unchecked_advice") + " chmod g-w " + ShellWord(path);
     const std::string lead =
         problem.groupName.empty()
             ? text(problem.file ? "launch_untrusted_file_open" : "launch_untrusted_folder_open")

@@ -287,14 +287,17 @@ std::string UntrustedFolderText(const UIApp& app, const platform::FolderProblem&
     const std::string path = problem.path.string();
     if (problem.refusal == platform::FolderRefusal::OtherUser)
         return app.Text("untrusted_folder_owner") + " " + path + ". " + app.Text("untrusted_folder_owner_advice");
-    // (a folder only its group can write is refused for the group's other members: the words name it)
+    // (a folder only its group can write is refused for the group's other members, or for members that
+    // could not be learned: the words name the group)
     std::string open = app.Text("untrusted_folder_open");
     if (!problem.groupName.empty())
     {
-        open = app.Text("untrusted_folder_group");
+        open = app.Text(problem.groupUnchecked ? "untrusted_folder_group_unchecked" : "untrusted_folder_group");
         if (const size_t at = open.find("{group}"); at != std::string::npos)
             open.replace(at, 7, "\"" + problem.groupName + "\"");
     }
+    if (!problem.groupName.empty() && problem.groupUnchecked)
+        return open + " " + path + ". " + app.Text("untrusted_folder_group_unchecked_advice") + " chmod g-w " + ShellWord(path);
     return open + " " + path + ". " + app.Text("untrusted_folder_open_advice") + " chmod go-w " + ShellWord(path);
 }
 

@@ -279,6 +279,10 @@ TEST(AppCoreStartFailure, TheNoticeNamesEachFolderAndWhyInOneLanguage)
         return p;
     };
     const std::string uid = std::to_string(geteuid());
+    // (a group whose members could not be learned: named, with what to do)
+    platform::FolderProblem unchecked = problem("/h/.halvane-runtime", FolderRefusal::OpenToOthers);
+    unchecked.groupName = "staff";
+    unchecked.groupUnchecked = true;
     struct Case
     {
         platform::FolderProblem problem;
@@ -305,6 +309,11 @@ TEST(AppCoreStartFailure, TheNoticeNamesEachFolderAndWhyInOneLanguage)
          "Папку /h/.halvane-runtime не удалось закрыть от других пользователей: Operation not permitted."},
         {problem("", FolderRefusal::NoHomeFolder), "The password database names no home folder for user " + uid + ".",
          "В базе пользователей нет домашней папки пользователя " + uid + "."},
+        {unchecked,
+         "The members of group staff could not be checked, and the group can write to /h/.halvane-runtime. Take its "
+         "write access away: chmod g-w /h/.halvane-runtime",
+         "Состав группы staff проверить невозможно, а эта группа может записывать в папку /h/.halvane-runtime. "
+         "Запретите ей запись: chmod g-w /h/.halvane-runtime"},
     };
     for (const Case& c : cases)
     {

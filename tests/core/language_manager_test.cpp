@@ -226,7 +226,7 @@ const char* const kScreenKeys[] = {
     "failure_download", "failure_extraction", "failure_manifest_download", "failure_manifest_invalid", "failure_no_library", "failure_download_folder", "failure_game_folder", "failure_write_manifest", "failure_installation", "failure_dlc_target", "failure_update", "failure_temp_folder", "failure_game_not_found", "failure_game_folder_missing", "failure_version_file",
     "desktop_shortcut_failed",
     "untrusted_folder_open", "untrusted_folder_open_advice", "untrusted_folder_owner", "untrusted_folder_owner_advice",
-    "untrusted_folder_group",
+    "untrusted_folder_group", "untrusted_folder_group_unchecked", "untrusted_folder_group_unchecked_advice",
     // why a copy is not uninstalled, nor its library removed, while it updates
     "uninstall_skipped_updating", "uninstall_waits_update", "remove_library_waits_update",
     // a copy starting while its cloud save is brought in: its page, card and row, and its uninstall waiting
@@ -236,7 +236,9 @@ const char* const kScreenKeys[] = {
     "launch_program_outside", "launch_start_failed",
     // a start refused because another user could change the game: the folder or file, and what to do
     "launch_untrusted", "launch_untrusted_folder_open", "launch_untrusted_file_open", "launch_untrusted_group",
-    "launch_untrusted_group_folder", "launch_untrusted_group_file", "launch_untrusted_open_advice",
+    "launch_untrusted_group_folder", "launch_untrusted_group_file", "launch_untrusted_group_unchecked",
+    "launch_untrusted_group_unchecked_folder", "launch_untrusted_group_unchecked_file",
+    "launch_untrusted_group_unchecked_advice", "launch_untrusted_open_advice",
     "launch_untrusted_folder_owner", "launch_untrusted_file_owner", "launch_untrusted_owner_advice",
     // why a cloud save was not restored before a start: the cache folder refused, and why
     "cloud_restore_refused", "folder_refused_link", "folder_refused_link_not_folder", "folder_refused_link_nowhere", "folder_refused_open_to_others",

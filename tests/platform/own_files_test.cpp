@@ -1,6 +1,7 @@
 #include "platform/own_files.h"
 #include "platform/trusted_folder.h"
 
+#include "support/access_list.h"
 #include "support/linked_folder.h"
 #include "support/temp_dir.h"
 
@@ -20,6 +21,7 @@ using testing_support::ReadFile;
 using testing_support::ScopedUmask;
 using testing_support::ModeOf;
 using testing_support::TempDir;
+using testing_support::WriteAccessList;
 using testing_support::WriteFile;
 
 namespace {
@@ -72,7 +74,7 @@ TEST(OwnFilesTest, EnsureOwnFoldersMakesChecksAndClosesOurFolders)
              fs::create_directories(base / "a/b");
              chmod((base / "a/b").c_str(), 0775);
          },
-         "", platform::OthersCanWrite(0775, getegid()) ? 0755u : 0775u},
+         "", platform::OthersCanWrite(0775, getegid(), {}) ? 0755u : 0775u},
         {"a file in the way", 0, [](const fs::path& base) { WriteFile(base / "a", "x"); }, "a: it is not a folder"},
     };
     for (const Case& c : cases)
@@ -93,7 +95,7 @@ TEST(OwnFilesTest, EnsureOwnFoldersMakesChecksAndClosesOurFolders)
         ASSERT_TRUE(result.Ok()) << result.error;
         EXPECT_EQ(result.path, base / "a/b");
         EXPECT_EQ(ModeOf(base / "a/b"), c.modeOfB);
-        EXPECT_FALSE(platform::OthersCanWrite(ModeOf(base / "a"), getegid()));
+        EXPECT_FALSE(platform::OthersCanWrite(ModeOf(base / "a"), getegid(), {}));
     }
     TempDir base;
     fs::create_directory(base / "inner");
@@ -185,6 +187,47 @@ TEST(OwnFilesTest, ASymlinkToAFolderOfOursClosedToOthersIsUsedAsThatFolder)
         for (size_t i = 0; i < planted.size(); ++i)
             EXPECT_EQ(ModeOf(base / planted[i]), plantedModes[i]) << planted[i];
     }
+}
+
+// Write that an access list grants is others' write: a folder of ours loses it with the mask, and is
+// refused where its default list, which the mode does not close, still grants it; a partial file that a
+// list opens to another user is not gone on with.
+TEST(OwnFilesTest, WriteGrantedByAnAccessListIsClosedOrRefused)
+{
+    TempDir base;
+    if (WriteAccessList(base.Path(), "u::rwx,g::r-x,o::r-x") == EOPNOTSUPP)
+        GTEST_SKIP() << "the file system of " << base.Path() << " keeps no access control lists";
+    for (const char* folder : {"inherited", "inherited/b"})
+    {
+        fs::create_directories(base / folder);
+        chmod((base / folder).c_str(), 0755);
+    }
+    ASSERT_EQ(WriteAccessList(base / "inherited/b", "u::rwx,g::r-x,o::rwx", true), 0);
+    EXPECT_EQ(platform::EnsureOwnFolders(base.Path(), "inherited/b").error,
+              "refusing " + (base / "inherited/b").string() + ": other users can write to it");
+
+    const std::string other = std::to_string(geteuid() + 1);
+    for (const char* folder : {"named", "named/b"})
+    {
+        fs::create_directories(base / folder);
+        chmod((base / folder).c_str(), 0755);
+    }
+    if (WriteAccessList(base / "named/b", "u::rwx,u:" + other + ":rwx,g::r-x,m::rwx,o::r-x") == EINVAL)
+        GTEST_SKIP() << "this user namespace maps no other user id for a list to name";
+    ASSERT_EQ(ModeOf(base / "named/b"), 0775u);  // (the mask shows as the group's bits)
+    const platform::FolderResult taken = platform::EnsureOwnFolders(base.Path(), "named/b");
+    ASSERT_TRUE(taken.Ok()) << taken.error;
+    EXPECT_EQ(ModeOf(base / "named/b"), 0755u);
+    struct stat st{};
+    ASSERT_EQ(lstat((base / "named/b").c_str(), &st), 0);
+    EXPECT_FALSE(platform::OthersCanWrite(st.st_mode, st.st_gid, platform::ReadAccessLists(base / "named/b")));
+
+    const fs::path file = base / "game.zip";
+    WriteFile(file, "part");
+    chmod(file.c_str(), 0644);
+    ASSERT_EQ(WriteAccessList(file, "u::rw-,u:" + other + ":rw-,g::r--,m::rw-,o::r--"), 0);
+    EXPECT_EQ(platform::OpenOwnFileToAppend(file), -1);
+    EXPECT_EQ(ReadFile(file), "part");
 }
 
 TEST(OwnFilesTest, AFolderOfAnotherUserIsRefusedAndLeftAsItIs)
@@ -284,7 +327,7 @@ TEST(OwnFilesTest, APartialFileIsAppendedToOnlyWhenOnlyWeCouldHaveWrittenIt)
         {"ours, 0646", [](const fs::path& file) { WriteFile(file, "part"); chmod(file.c_str(), 0646); }, false},
         // (group write of a group of ours alone is ours)
         {"ours, 0664", [](const fs::path& file) { WriteFile(file, "part"); chmod(file.c_str(), 0664); },
-         !platform::OthersCanWrite(0664, getegid())},
+         !platform::OthersCanWrite(0664, getegid(), {})},
         {"a symlink to a file of ours",
          [](const fs::path& file) {
              WriteFile(file.parent_path() / "target", "part");

@@ -1,5 +1,6 @@
 #include "platform/temp_folder.h"
 
+#include "support/access_list.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,25 @@ TEST(TempFolder, OwnFolderWithAnotherModeIsSetTo0700)
         ASSERT_TRUE(got.Ok()) << got.error;
         EXPECT_EQ(ModeOf(folder), 0700u);
     }
+}
+
+// Making it 0700 closes an access list, but not a default list, which what is made in the folder would
+// carry with it wherever it is moved: such a folder is refused.
+TEST(TempFolder, OwnFolderWhoseDefaultAccessListLetsOthersWriteIsRefused)
+{
+    TempDir root;
+    const fs::path folder = ExpectedPrivateFolder(root.Path());
+    fs::create_directory(folder);
+    if (testing_support::WriteAccessList(folder, "u::rwx,g::r-x,o::rwx", true) == EOPNOTSUPP)
+        GTEST_SKIP() << "the file system of " << root.Path() << " keeps no access control lists";
+    const platform::FolderResult got = platform::PrivateTempFolder(EnvironmentWithTmp(root.Path()));
+    ASSERT_FALSE(got.Ok());
+    EXPECT_EQ(got.error, "refusing " + folder.string() + ": other users can write to it");
+
+    ASSERT_EQ(removexattr(folder.c_str(), "system.posix_acl_default"), 0);
+    ASSERT_EQ(testing_support::WriteAccessList(folder, "u::rwx,g::rwx,m::rwx,o::rwx"), 0);
+    EXPECT_TRUE(platform::PrivateTempFolder(EnvironmentWithTmp(root.Path())).Ok());
+    EXPECT_EQ(ModeOf(folder), 0700u);
 }
 
 TEST(TempFolder, PlantedSymlinkOrFileIsRefused)

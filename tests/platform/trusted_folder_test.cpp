@@ -2,18 +2,24 @@
 
 #include "platform/temp_folder.h"
 
+#include "support/access_list.h"
 #include "support/temp_dir.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
+#include <optional>
 
 namespace fs = std::filesystem;
 using platform::FolderRefusal;
+using testing_support::AccessListBytes;
 using testing_support::ModeOf;
 using testing_support::TempDir;
+using testing_support::WriteAccessList;
 using testing_support::WriteFile;
 
 namespace {
@@ -31,6 +37,38 @@ void GiveToNobody(const fs::path& path)
 {
     ASSERT_EQ(lchown(path.c_str(), kNobody, kNobody), 0);
 }
+
+// A user id that is not this user's (a list may name any id; no account needs to have it).
+std::string OtherUserId()
+{
+    return std::to_string(geteuid() + 1);
+}
+
+// A group id the group database does not know.
+unsigned UnknownGroupId()
+{
+    unsigned group = 4000000000u;
+    while (getgrgid(group))
+        --group;
+    return group;
+}
+
+// Whether the file system under `folder` keeps access lists (a list that only mirrors a mode is folded
+// into it).
+bool KeepsAccessLists(const fs::path& folder)
+{
+    return WriteAccessList(folder, "u::rwx,g::r-x,o::r-x") != EOPNOTSUPP;
+}
+
+// The group accounts the checks learn from `reader` while this lives, the system's databases after.
+class ScopedGroupReader
+{
+public:
+    explicit ScopedGroupReader(platform::GroupAccountsReader reader) { platform::SetGroupAccountsReader(std::move(reader)); }
+    ~ScopedGroupReader() { platform::SetGroupAccountsReader({}); }
+    ScopedGroupReader(const ScopedGroupReader&) = delete;
+    ScopedGroupReader& operator=(const ScopedGroupReader&) = delete;
+};
 
 // A library folder "lib" (with "common/Game" below it) inside "<temp>/outer", each folder as the case
 // leaves it: trusted when no other user can change the way to it, refused at the first folder that
@@ -193,22 +231,25 @@ TEST(TrustedFolderTest, GroupWriteCountsAsOursOnlyInAGroupOfOursAlone)
         bool ours;
     };
     const std::vector<Case> cases = {
-        {"our primary group, no members", {{}, {1000}}, true},
-        {"our primary group, ourselves listed", {{"me"}, {1000}}, true},
-        {"a group listing only us", {{"me"}, {}}, true},
-        {"nobody's group", {{}, {}}, false},
-        {"another member listed", {{"me", "guest"}, {1000}}, false},
-        {"another account's primary group too", {{}, {1000, 1001}}, false},
-        {"another account's primary group", {{}, {1001}}, false},
-        {"listed by another name", {{"guest"}, {}}, false},
+        {"our primary group, no members", {{}, {1000}, true}, true},
+        {"our primary group, ourselves listed", {{"me"}, {1000}, true}, true},
+        {"a group listing only us", {{"me"}, {}, true}, true},
+        {"nobody's group", {{}, {}, true}, false},
+        {"another member listed", {{"me", "guest"}, {1000}, true}, false},
+        {"another account's primary group too", {{}, {1000, 1001}, true}, false},
+        {"another account's primary group", {{}, {1001}, true}, false},
+        {"listed by another name", {{"guest"}, {}, true}, false},
+        // (what could not be read in full may hold anyone)
+        {"our primary group, the databases not read in full", {{}, {1000}, false}, false},
+        {"listing only us, the databases not read in full", {{"me"}, {}, false}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::GroupIsOnlyUser(c.group, 1000, "me"), c.ours) << c.name;
-    EXPECT_FALSE(platform::GroupIsOnlyUser({{""}, {}}, 1000, "")) << "a user the database cannot name";
+    EXPECT_FALSE(platform::GroupIsOnlyUser({{""}, {}, true}, 1000, "")) << "a user the database cannot name";
 
     // Others' write bit is never ours, whatever the group.
-    EXPECT_TRUE(platform::OthersCanWrite(0757, getegid()));
-    EXPECT_FALSE(platform::OthersCanWrite(0755, getegid()));
+    EXPECT_TRUE(platform::OthersCanWrite(0757, getegid(), {}));
+    EXPECT_FALSE(platform::OthersCanWrite(0755, getegid(), {}));
 
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to give a folder to another group";
@@ -227,6 +268,194 @@ TEST(TrustedFolderTest, GroupWriteCountsAsOursOnlyInAGroupOfOursAlone)
                                  refused.problems[0].groupName + " can write to it");
     EXPECT_EQ(platform::UntrustedFolderReason(refused.problems[0]),
               "Folder open to group " + refused.problems[0].groupName + ": " + fs::canonical(temp / "lib").string());
+}
+
+// With an access list, its entries say who may write a name, within its mask, in place of the mode's
+// group bits; a folder's default list counts as well, for what is made in the folder gets it. Groups:
+// 100 is ours alone, 200 has another account, 300 could not be read in full.
+TEST(TrustedFolderTest, WhoMayWriteByAnAccessList)
+{
+    const ScopedGroupReader groups([](unsigned group) {
+        if (group == 200)
+            return platform::GroupAccounts{{}, {geteuid(), geteuid() + 1}, true};
+        return platform::GroupAccounts{{}, {geteuid()}, group == 100};
+    });
+    const std::string other = OtherUserId();
+    const std::string me = std::to_string(geteuid());
+    const std::string list = AccessListBytes("u::rwx,g::r-x,m::rwx,o::r-x");
+    struct Case
+    {
+        const char* name;
+        unsigned mode;
+        unsigned group;
+        std::optional<std::string> access;
+        std::optional<std::string> inherited = {};
+        bool unreadable = false;
+        bool open = true;
+        std::optional<unsigned> writer = {};  // where only one group's other members may write
+        bool unchecked = false;
+    };
+    const std::vector<Case> cases = {
+        {"no list, 0755", 0755, 200, {}, {}, false, false},
+        {"no list, others may write", 0757, 100, {}},
+        {"no list, our group may write", 0775, 100, {}, {}, false, false},
+        {"no list, a shared group may write", 0775, 200, {}, {}, false, true, 200},
+        {"no list, a group that could not be read may write", 0775, 300, {}, {}, false, true, 300, true},
+        {"another user may write", 0775, 100, AccessListBytes("u::rwx,u:" + other + ":rwx,g::r-x,m::rwx,o::r-x")},
+        {"another user may write, but the mask may not", 0755, 100,
+         AccessListBytes("u::rwx,u:" + other + ":rwx,g::r-x,m::r-x,o::r-x"), {}, false, false},
+        {"another user may read", 0755, 100, AccessListBytes("u::rwx,u:" + other + ":r-x,g::r-x,m::r-x,o::r-x"), {},
+         false, false},
+        // (the mask shows as the group's bits: a shared owning group that may not write is no writer)
+        {"we are named", 0775, 200, AccessListBytes("u::rwx,u:" + me + ":rwx,g::r-x,m::rwx,o::r-x"), {}, false, false},
+        {"a shared group is named", 0775, 100, AccessListBytes("u::rwx,g::r-x,g:200:rwx,m::rwx,o::r-x"), {}, false, true,
+         200},
+        {"our group is named", 0775, 200, AccessListBytes("u::rwx,g::r-x,g:100:rwx,m::rwx,o::r-x"), {}, false, false},
+        {"a group that could not be read is named", 0775, 100, AccessListBytes("u::rwx,g::r-x,g:300:rwx,m::rwx,o::r-x"),
+         {}, false, true, 300, true},
+        {"the shared owning group may write", 0775, 200, AccessListBytes("u::rwx,u:" + me + ":rwx,g::rwx,m::rwx,o::r-x"),
+         {}, false, true, 200},
+        {"by default another user may write", 0755, 100, {},
+         AccessListBytes("u::rwx,u:" + other + ":rwx,g::r-x,m::rwx,o::r-x")},
+        {"by default another user may write, but the default mask may not", 0755, 100, {},
+         AccessListBytes("u::rwx,u:" + other + ":rwx,g::r-x,m::r-x,o::r-x"), false, false},
+        {"by default others may write", 0755, 100, {}, AccessListBytes("u::rwx,g::r-x,o::rwx")},
+        {"by default the shared owning group may write", 0755, 200, {}, AccessListBytes("u::rwx,g::rwx,o::r-x"), false,
+         true, 200},
+        {"a list cut short", 0755, 100, list.substr(0, list.size() - 1)},
+        {"a list of another version", 0755, 100, "\x03" + list.substr(1)},
+        {"a list with an unknown kind of entry", 0755, 100, list.substr(0, 4) + "\x40" + list.substr(5)},
+        {"a list of no entries", 0755, 100, list.substr(0, 4)},
+        {"a default list cut short", 0755, 100, {}, list.substr(0, 9)},
+        {"lists that could not be read", 0755, 100, {}, {}, true},
+    };
+    for (const Case& c : cases)
+    {
+        const platform::OthersWrite write =
+            platform::OthersCanWrite(S_IFDIR | c.mode, c.group, {c.access, c.inherited, c.unreadable});
+        EXPECT_EQ(write.open, c.open) << c.name;
+        EXPECT_EQ(write.group, c.writer) << c.name;
+        EXPECT_EQ(write.groupUnchecked, c.unchecked) << c.name;
+    }
+}
+
+// Write that an access list grants refuses a folder on a library's way, the game's folder or its program
+// as the mode's write bits do, naming it; an entry for the user itself is the user's own.
+TEST(TrustedFolderTest, WriteGrantedByAnAccessListIsOthersWrite)
+{
+    TempDir probe;
+    if (!KeepsAccessLists(probe.Path()))
+        GTEST_SKIP() << "the file system of " << probe.Path() << " keeps no access control lists";
+    struct Case
+    {
+        const char* name;
+        const char* target;  // below "outer": the name given the list
+        std::string entries;
+        bool inherited = false;
+        const char* refused = nullptr;  // below "outer"; null: trusted
+        std::string group = {};         // the group the refusal names
+        bool unchecked = false;
+        bool namesAnotherId = false;    // (inside a user namespace that maps only this user, no list can)
+    };
+    const std::string other = OtherUserId();
+    const std::string entryFor = "u::rwx,g::r-x,m::rwx,o::r-x,u:";
+    const std::vector<Case> cases = {
+        {"another user on the library", "lib", entryFor + other + ":rwx", false, "lib", "", false, true},
+        {"another user on a folder above it", "", entryFor + other + ":rwx", false, "", "", false, true},
+        {"another user on the game's folder", "lib/common/Game", entryFor + other + ":rwx", false, "lib/common/Game", "",
+         false, true},
+        {"another user on the program", "lib/common/Game/game.sh", entryFor + other + ":rwx", false,
+         "lib/common/Game/game.sh", "", false, true},
+        {"another user, the mask closed", "lib", "u::rwx,u:" + other + ":rwx,g::r-x,m::r-x,o::r-x", false, nullptr, "",
+         false, true},
+        {"the user itself", "lib", entryFor + std::to_string(geteuid()) + ":rwx"},
+        {"the user itself on the program", "lib/common/Game/game.sh", entryFor + std::to_string(geteuid()) + ":rwx"},
+        {"a group with another account", "lib", "u::rwx,g::r-x,m::rwx,o::r-x,g:" + std::to_string(kNobody) + ":rwx",
+         false, "lib", getgrgid(kNobody) ? getgrgid(kNobody)->gr_name : std::to_string(kNobody), false, true},
+        {"a group the database does not know", "lib",
+         "u::rwx,g::r-x,m::rwx,o::r-x,g:" + std::to_string(UnknownGroupId()) + ":rwx", false, "lib",
+         std::to_string(UnknownGroupId()), true, true},
+        {"by default another user, on the library", "lib", entryFor + other + ":rwx", true, "lib", "", false, true},
+        {"by default others, on the game's folder", "lib/common/Game", "u::rwx,g::r-x,o::rwx", true, "lib/common/Game"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir temp;
+        const fs::path outer = temp / "outer";
+        MakeFolder(outer / "lib/common/Game", 0755);
+        for (const fs::path& folder : {outer, outer / "lib", outer / "lib/common"})
+            MakeFolder(folder, 0755);
+        WriteFile(outer / "lib/common/Game/game.sh", "#!/bin/sh\n");
+        ASSERT_EQ(chmod((outer / "lib/common/Game/game.sh").c_str(), 0755), 0);
+        if (const int error = WriteAccessList(outer / c.target, c.entries, c.inherited); error != 0)
+        {
+            ASSERT_TRUE(c.namesAnotherId && error == EINVAL) << std::strerror(error);
+            continue;  // (a user namespace that maps this user alone: the case needs another id)
+        }
+        const bool program = fs::path(c.target).filename() == "game.sh";
+        const platform::FolderResult result = program ? platform::CheckTrustedFile(outer / c.target)
+                                                      : platform::CheckTrustedFolder(outer / "lib", "common/Game");
+        if (!c.refused)
+        {
+            EXPECT_TRUE(result.Ok()) << result.error;
+            continue;
+        }
+        ASSERT_FALSE(result.Ok());
+        const platform::FolderProblem& problem = result.problems.at(0);
+        EXPECT_EQ(problem.path, fs::canonical(outer / c.refused));
+        EXPECT_EQ(problem.refusal, FolderRefusal::OpenToOthers);
+        EXPECT_EQ(problem.file, program);
+        EXPECT_EQ(problem.groupName, c.group);
+        EXPECT_EQ(problem.groupUnchecked, c.unchecked);
+        if (c.group.empty())
+        {
+            EXPECT_EQ(result.error, "refusing " + problem.path.string() + ": other users can write to it");
+        }
+    }
+}
+
+// A group whose accounts could not be learned for certain -- its database entry unread, or a walk of the
+// password database that failed or did not list this user -- is not the user's alone: its write refuses,
+// and the refusal says the group could not be checked.
+TEST(TrustedFolderTest, AGroupWhoseAccountsCannotBeLearnedIsNotOurs)
+{
+    // (the system's databases know this user's group for certain, and no group of an unknown id)
+    EXPECT_TRUE(platform::ReadGroupAccounts(getegid()).certain);
+    EXPECT_FALSE(platform::ReadGroupAccounts(UnknownGroupId()).certain);
+
+    TempDir temp;
+    MakeFolder(temp / "lib", 0775);
+    MakeFolder(temp / "bin", 0755);
+    WriteFile(temp / "bin/game.sh", "#!/bin/sh\n");
+    ASSERT_EQ(chmod((temp / "bin/game.sh").c_str(), 0775), 0);
+    const fs::path lib = fs::canonical(temp / "lib");
+    const fs::path program = fs::canonical(temp / "bin/game.sh");
+    const std::string groupName = getgrgid(getegid()) ? getgrgid(getegid())->gr_name : std::to_string(getegid());
+    {
+        const ScopedGroupReader ours([](unsigned) { return platform::GroupAccounts{{}, {geteuid()}, true}; });
+        EXPECT_TRUE(platform::CheckTrustedFolder(lib).Ok());
+        EXPECT_TRUE(platform::CheckTrustedFile(program).Ok());
+    }
+    const ScopedGroupReader unread([](unsigned) { return platform::GroupAccounts{{}, {geteuid()}, false}; });
+    const platform::FolderResult folder = platform::CheckTrustedFolder(lib);
+    ASSERT_FALSE(folder.Ok());
+    EXPECT_EQ(folder.problems[0].refusal, FolderRefusal::OpenToOthers);
+    EXPECT_EQ(folder.problems[0].groupName, groupName);
+    EXPECT_TRUE(folder.problems[0].groupUnchecked);
+    EXPECT_EQ(folder.error,
+              "refusing " + lib.string() + ": group " + groupName + " can write to it and its members could not be checked");
+    EXPECT_EQ(platform::UntrustedFolderReason(folder.problems[0]), "Folder open to unchecked group " + groupName + ": " + lib.string());
+    const platform::FolderResult file = platform::CheckTrustedFile(program);
+    ASSERT_FALSE(file.Ok());
+    EXPECT_TRUE(file.problems[0].file);
+    EXPECT_TRUE(file.problems[0].groupUnchecked);
+
+    // Where what could be read already names another account, the group is named as shared.
+    const ScopedGroupReader shared([](unsigned) { return platform::GroupAccounts{{}, {geteuid(), geteuid() + 1}, false}; });
+    const platform::FolderResult named = platform::CheckTrustedFolder(lib);
+    ASSERT_FALSE(named.Ok());
+    EXPECT_FALSE(named.problems[0].groupUnchecked);
 }
 
 // The start closes what it made for itself: a folder of ours loses the write bits of group and others;
@@ -251,6 +480,29 @@ TEST(TrustedFolderTest, CloseOwnFolderClosesOnlyARealFolderOfOurs)
     EXPECT_EQ(ModeOf(temp / "theirs"), 0777u);
 }
 
+// Closing a folder of ours takes away, with the mask, the write its access list grants; a default list,
+// which the mode does not close, leaves the folder refused rather than called closed.
+TEST(TrustedFolderTest, CloseOwnFolderClosesAnAccessListAndRefusesADefaultOne)
+{
+    TempDir temp;
+    if (!KeepsAccessLists(temp.Path()))
+        GTEST_SKIP() << "the file system of " << temp.Path() << " keeps no access control lists";
+    MakeFolder(temp / "inherited", 0755);
+    ASSERT_EQ(WriteAccessList(temp / "inherited", "u::rwx,g::r-x,o::rwx", true), 0);
+    const platform::FolderResult refused = platform::CloseOwnFolder(temp / "inherited");
+    ASSERT_FALSE(refused.Ok());
+    EXPECT_EQ(refused.problems[0].refusal, FolderRefusal::OpenToOthers);
+    EXPECT_EQ(refused.problems[0].path, temp / "inherited");
+
+    MakeFolder(temp / "named", 0755);
+    if (WriteAccessList(temp / "named", "u::rwx,u:" + OtherUserId() + ":rwx,g::r-x,m::rwx,o::r-x") == EINVAL)
+        GTEST_SKIP() << "this user namespace maps no other user id for a list to name";
+    EXPECT_FALSE(platform::CheckTrustedFolder(temp / "named").Ok());
+    EXPECT_TRUE(platform::CloseOwnFolder(temp / "named").Ok());
+    EXPECT_EQ(ModeOf(temp / "named"), 0755u);
+    EXPECT_TRUE(platform::CheckTrustedFolder(temp / "named").Ok());
+}
+
 // The reason a refused installation keeps for the screens gives back the folder and why.
 TEST(TrustedFolderTest, AReasonNamesTheRefusedFolder)
 {
@@ -273,7 +525,10 @@ TEST(TrustedFolderTest, AReasonNamesTheRefusedFolder)
     file.file = true;
     platform::FolderProblem grouped = platform::RefusedFolder("/srv/lib: x", FolderRefusal::OpenToOthers);
     grouped.groupName = "staff";
-    for (const platform::FolderProblem& problem : {file, grouped})
+    platform::FolderProblem unchecked = grouped;
+    unchecked.groupUnchecked = true;
+    unchecked.file = true;
+    for (const platform::FolderProblem& problem : {file, grouped, unchecked})
     {
         const std::optional<platform::FolderProblem> parsed =
             platform::ParseUntrustedFolderReason(platform::UntrustedFolderReason(problem));
@@ -282,7 +537,10 @@ TEST(TrustedFolderTest, AReasonNamesTheRefusedFolder)
         EXPECT_EQ(parsed->refusal, problem.refusal);
         EXPECT_EQ(parsed->file, problem.file);
         EXPECT_EQ(parsed->groupName, problem.groupName);
+        EXPECT_EQ(parsed->groupUnchecked, problem.groupUnchecked);
     }
+    EXPECT_EQ(platform::UntrustedFolderReason(grouped), "Folder open to group staff: /srv/lib: x");
+    EXPECT_EQ(platform::UntrustedFolderReason(unchecked), "File open to unchecked group staff: /srv/lib: x");
     EXPECT_EQ(platform::UntrustedFolderReason(file), "File of another user: /srv/lib/common/Game/game.sh");
 }
 

@@ -78,7 +78,7 @@ std::vector<std::string> WritableByOthers(const std::filesystem::path& root, boo
     {
         struct stat st{};
         if (lstat((root / name).c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || (filesToo && S_ISREG(st.st_mode))) ||
-            !platform::OthersCanWrite(st.st_mode, st.st_gid))
+            !platform::OthersCanWrite(st.st_mode, st.st_gid, platform::ReadAccessLists(root / name)))
             continue;
         char mode[8];
         std::snprintf(mode, sizeof(mode), "%o", static_cast<unsigned>(st.st_mode & 07777));

@@ -692,12 +692,14 @@ TEST(RefusedLaunchNoticeText, NamesTheFolderOrFileAnotherUserCouldChangeAndWhatT
     const auto text = [&](std::string_view key) { return language.Get(key); };
     GameInfo copy = Game(12, "Twelve");
     copy.libraryFolder = "/games/lib";
-    const auto refused = [](const char* path, platform::FolderRefusal why, bool file, std::string group = {}) {
+    const auto refused = [](const char* path, platform::FolderRefusal why, bool file, std::string group = {},
+                            bool unchecked = false) {
         platform::FolderProblem problem;
         problem.path = path;
         problem.refusal = why;
         problem.file = file;
         problem.groupName = std::move(group);
+        problem.groupUnchecked = unchecked;
         return std::optional<RefusedLaunch>(RefusedLaunch{12, "/games/lib", LaunchRefusal::Untrusted, problem});
     };
     struct Case
@@ -721,6 +723,15 @@ TEST(RefusedLaunchNoticeText, NamesTheFolderOrFileAnotherUserCouldChangeAndWhatT
         {refused("/games/lib/appmanifest_12.acf", platform::FolderRefusal::OpenToOthers, true, "staff"),
          "The game could not be started: members of group staff can write to the file /games/lib/appmanifest_12.acf.\n" +
              openAdvice + "/games/lib/appmanifest_12.acf"},
+        // (a group whose members could not be learned: its write alone is taken away)
+        {refused("/games/lib/common/My Game", platform::FolderRefusal::OpenToOthers, false, "staff", true),
+         "The game could not be started: the members of group staff could not be checked, and the group can write to "
+         "the folder /games/lib/common/My Game.\nInstall the game into a library folder only you can write to, or take "
+         "write access away from the group and start the game again: chmod g-w '/games/lib/common/My Game'"},
+        {refused("/games/lib/common/Twelve/run.sh", platform::FolderRefusal::OpenToOthers, true, "staff", true),
+         "The game could not be started: the members of group staff could not be checked, and the group can write to "
+         "the file /games/lib/common/Twelve/run.sh.\nInstall the game into a library folder only you can write to, or "
+         "take write access away from the group and start the game again: chmod g-w /games/lib/common/Twelve/run.sh"},
         {refused("/games/lib/common", platform::FolderRefusal::OtherUser, false),
          "The game could not be started: another user owns the folder /games/lib/common.\n" + ownerAdvice},
         {refused("/games/lib/appmanifest_12.acf", platform::FolderRefusal::OtherUser, true),
@@ -733,6 +744,10 @@ TEST(RefusedLaunchNoticeText, NamesTheFolderOrFileAnotherUserCouldChangeAndWhatT
               "Не удалось запустить игру: другие пользователи могут записывать в папку /games/lib.\nУстановите игру в "
               "папку библиотеки, в которую можете записывать только вы, или запретите запись остальным и запустите "
               "игру снова: chmod go-w /games/lib");
+    EXPECT_EQ(RefusedLaunchNotice(cases[4].refused, copy, text),
+              "Не удалось запустить игру: состав группы staff проверить невозможно, а эта группа может записывать в "
+              "папку /games/lib/common/My Game.\nУстановите игру в папку библиотеки, в которую можете записывать только "
+              "вы, или запретите запись группе и запустите игру снова: chmod g-w '/games/lib/common/My Game'");
 
     for (const GameInfo& page : OtherPagesThan(copy))
         EXPECT_EQ(RefusedLaunchNotice(cases[0].refused, page, text), "");
@@ -1045,6 +1060,13 @@ TEST_F(LibraryScreensTest, FailureReasonsAreShownInTheUsersLanguage)
          "write access to this folder away from other users: chmod go-w '/srv/my games'",
          "Другие пользователи могут записывать в папку /srv/my games. Выберите папку библиотеки, в которую можете "
          "записывать только вы, или запретите другим пользователям запись в эту папку: chmod go-w '/srv/my games'"},
+        {"Folder open to unchecked group staff: /srv/my games",
+         "The members of the group \"staff\" could not be checked, and the group can write to the folder /srv/my games. "
+         "Choose a library folder only you can write to, or take write access to this folder away from the group: "
+         "chmod g-w '/srv/my games'",
+         "Состав группы \"staff\" проверить невозможно, а эта группа может записывать в папку /srv/my games. Выберите "
+         "папку библиотеки, в которую можете записывать только вы, или запретите группе запись в эту папку: chmod g-w "
+         "'/srv/my games'"},
         {"Folder of another user: /home/ann/lib",
          "Another user owns the folder /home/ann/lib. Choose a library folder of your own: only the folder's owner or "
          "an administrator can change this one.",

@@ -24,8 +24,6 @@ namespace platform {
 
 namespace {
 
-constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
-
 // Closes a descriptor when it goes out of scope.
 struct Descriptor
 {
@@ -83,7 +81,8 @@ bool RemoveTreeAt(int parentFd, const char* name)
 }
 
 // Takes the folder open as `fd` when it is ours and closed to others, and closes `fd` otherwise. One of
-// ours that group or others may write loses those bits; one reached through a symlink is refused instead:
+// ours that group or others may write loses those bits, and is refused when others can still write it (a
+// default access list, which the mode does not close); one reached through a symlink is refused instead:
 // what a link leads to is not ours to change through it.
 std::optional<FolderProblem> TakeOpenedFolder(int& fd, const fs::path& path, bool throughLink)
 {
@@ -97,13 +96,10 @@ std::optional<FolderProblem> TakeOpenedFolder(int& fd, const fs::path& path, boo
         if (throughLink)
             problem->refusal = FolderRefusal::LinkToOtherUsersFolder;
     }
-    else if (OthersCanWrite(st.st_mode, st.st_gid))
-    {
-        if (throughLink)
-            problem = RefusedFolder(path, FolderRefusal::LinkToFolderOthersCanWrite);
-        else if (fchmod(fd, st.st_mode & 07777 & ~kOthersWrite) != 0)
-            problem = RefusedFolder(path, FolderRefusal::CannotMakePrivate, errno);
-    }
+    else if (!throughLink)
+        problem = CloseOpenFolder(fd, path);
+    else if (OthersCanWrite(st.st_mode, st.st_gid, ReadAccessLists(fd)))
+        problem = RefusedFolder(path, FolderRefusal::LinkToFolderOthersCanWrite);
     if (problem)
     {
         close(fd);
@@ -243,7 +239,7 @@ int OpenOwnFileToAppend(const fs::path& path)
         return -1;
     struct stat st{};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1 ||
-        OthersCanWrite(st.st_mode, st.st_gid) || fcntl(fd, F_SETFL, O_APPEND) != 0)
+        OthersCanWrite(st.st_mode, st.st_gid, ReadAccessLists(fd)) || fcntl(fd, F_SETFL, O_APPEND) != 0)
     {
         close(fd);
         return -1;

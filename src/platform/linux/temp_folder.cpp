@@ -1,5 +1,7 @@
 #include "platform/temp_folder.h"
 
+#include "platform/trusted_folder.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +52,10 @@ std::optional<FolderProblem> CheckPrivateFolder(const fs::path& path)
         problem = OtherUsersFolder(path, st.st_uid);
     else if ((st.st_mode & 07777) != 0700 && fchmod(fd, 0700) != 0)
         problem = RefusedFolder(path, FolderRefusal::CannotMakePrivate, errno);
+    // (0700 closes an access list's entries too, but not a default list's, which what is made in the
+    // folder would carry out of it: moved into a game's folder, say)
+    else if (const OthersWrite write = OthersCanWrite(S_IFDIR | 0700, st.st_gid, ReadAccessLists(fd)))
+        problem = FolderOpenToOthers(path, write);
     close(fd);
     return problem;
 }
@@ -119,6 +125,8 @@ std::string DescribeFolderProblem(const FolderProblem& problem)
     case FolderRefusal::LinkToNonFolder: return "refusing " + path + ": it is a symbolic link to something that is not a folder";
     case FolderRefusal::DanglingLink: return "refusing " + path + ": it is a symbolic link that leads nowhere";
     case FolderRefusal::OpenToOthers:
+        if (!problem.groupName.empty() && problem.groupUnchecked)
+            return "refusing " + path + ": group " + problem.groupName + " can write to it and its members could not be checked";
         if (!problem.groupName.empty())
             return "refusing " + path + ": the members of group " + problem.groupName + " can write to it";
         return "refusing " + path + ": other users can write to it";
