@@ -1040,8 +1040,10 @@ TEST_F(StorageManagerTest, ALibraryWithACopyBeingUpdatedWaitsToBeRemovedAndSaysW
     EXPECT_NE(libraries->FindFolder(added), nullptr);
     EXPECT_TRUE(fs::exists(fs::path(added) / "common/Forty"));
 
+    // (the update ends with no frame drawn since: the menu, whose last frame still held the waiting line,
+    // narrows a frame after the line goes, and the item is clicked where it is then)
     backend.ReleaseHeldReplies();
-    ASSERT_TRUE(FramesUntil([&] { return !games->Updates().IsUpdateInProgress(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !games->Updates().IsUpdateInProgress(); }));
     EXPECT_EQ(FrameText().find(waits), std::string::npos);
     ASSERT_TRUE(ClickKey("remove_library"));
     Frames(2);
