@@ -7,11 +7,12 @@
 // text is fetched and checked, the package is unpacked into the staging folder's "extract" and moved into
 // "<library>/common/<apppath>" (downloadable content: merged into its base game's folder), the installed
 // version is recorded, the data is flushed to disk, the manifest file is written as served (the commit
-// point: a game without it is not installed), the staging folder goes, the library is asked to rescan and
-// the shortcuts are made. A kill or a failure at any moment leaves either no game or a complete one.
+// point: a game without it is not installed), the staging folder goes (only what the launcher made: see
+// staging_folder.h), the library is asked to rescan and the shortcuts are made. A kill or a failure at any moment leaves either no game or a complete one.
 // A library that another user could change (it, a folder above it, "common" or the game's own folder) is
 // refused before anything is fetched (the game's folder once the manifest names it), and nothing in it is
-// touched: the task fails with platform::UntrustedFolderReason's words, which name the folder.
+// touched: the task fails with platform::UntrustedFolderReason's words, which name the folder. A staging
+// folder that cannot be made fails it with "Cannot create download folder: <the folder>".
 //
 // Threads. AddTask, Update, CancelDownload and the getters belong to the UI thread. The worker writes a
 // task's numbers through atomics and its error text under the manager's mutex, and the speed histories
@@ -191,7 +192,9 @@ public:
     // "<library>/downloading/<appid>" of `libraries`. The whole folder of a game that is installed goes
     // (the kill came after the commit point), and so does a game update's "<appid>-update"; of any other
     // game only its half-unpacked "extract" goes, and the package stays, so installing it again resumes it.
-    // A library (or its "downloading") that another user could change is left as it is.
+    // Nothing else there is touched (staging_folder.h): another name, a link, a file or another user's
+    // folder by one of these names, nor "downloading" itself unless it is the real folder we made and
+    // nothing is left in it. A library (or its "downloading") that another user could change is left as it is.
     void CleanUpStaging(const std::vector<std::filesystem::path>& libraries);
 
     // Where shortcuts go; without it, the process environment's folders. (Tests point it elsewhere.)

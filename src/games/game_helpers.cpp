@@ -9,6 +9,7 @@
 
 #include "core/config_manager.h"
 #include "core/logger.h"
+#include "games/staging_folder.h"
 #include "platform/atomic_file.h"
 #include "platform/process_watch.h"
 #include "platform/temp_folder.h"
@@ -207,8 +208,10 @@ std::size_t RemoveInterruptedWritesAtStart(const ConfigManager& config, const st
     for (const fs::path& library : libraries)
     {
         folders.emplace_back(library, "");
-        for (fs::directory_iterator it(library / "downloading", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-            if (it->is_directory(ec) && !it->is_symlink(ec))
+        // (only the staging folders we make: "downloading" may be the user's link to a folder of theirs)
+        for (fs::directory_iterator it(library / kStagingFolderName, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            if (ClassifyStagingName(it->path().filename().string()) != StagingName::Other && it->is_directory(ec) &&
+                !it->is_symlink(ec))
                 folders.emplace_back(it->path(), "");
     }
     std::size_t count = 0;
