@@ -206,9 +206,10 @@ private:
     };
     // Sets the failure, naming the refused folder, when another user could change the library of a copy
     // (or a folder above it), its "common" or the game's folder "common/<apppath>" (only "common" while
-    // `apppath` is empty); true when it did. Nothing for an empty `library`. With `real`, the folders must
-    // also be usable, and their real paths are put there (a failure otherwise).
-    bool RefuseUntrustedCopy(int appid, const std::string& library, const std::string& apppath, CopyFolders* real = nullptr);
+    // `apppath` is empty); true when it did. Nothing for an empty `library`. The real paths of the folders
+    // that could be resolved are put in `real`; `mustBeUsable` makes one that cannot be a failure too.
+    bool RefuseUntrustedCopy(int appid, const std::string& library, const std::string& apppath, CopyFolders& real,
+                             bool mustBeUsable);
     // A library being removed holds the copy's library folder (or is it).
     bool IsInLibraryBeingRemoved(const std::string& libraryFolder) const;
     // The job's end: a failure text it left becomes the copy's failure.
