@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/logger.h"
+#include "games/game_helpers.h"
 #include "games/game_manager.h"
 #include "games/manifest.h"
 #include "games/shortcuts.h"
@@ -219,6 +220,8 @@ void DownloadManager::AddTask(int appid, const std::string& name, const std::str
     task->createDesktopShortcut = createDesktopShortcut;
     task->createStartMenuShortcut = createStartMenuShortcut;
     task->isDlc = isDlc;
+    const std::string target = isDlc || !targetFolder.empty() || !m_gameManager ? targetFolder : m_gameManager->GetDefaultLibraryPath();
+    task->library = InstallFoldersOf(target, isDlc != 0).library;
 
     std::shared_ptr<DownloadTask> replaced;  // (let go after the lock)
     {
@@ -235,11 +238,51 @@ void DownloadManager::AddTask(int appid, const std::string& name, const std::str
             LetGoOfWorker(*it->second);
             replaced = std::move(it->second);
         }
+        // (claimed before the removals are looked at, as a removal claims its folder before it looks here)
         m_tasks[appid] = task;
-        m_queue.push_back(task);
         m_missingShortcuts.erase(appid);
     }
+    if (m_removedLibraries.Holds(task->library))
+    {
+        Fail(*task, "Library folder is being removed",
+             "Installation of game " + std::to_string(appid) + " refused: its library " + task->library.string() +
+                 " is being removed");
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        if (FindTask(appid) == task.get() && task->state.load() == DownloadState::Downloading)
+            m_queue.push_back(task);
+    }
     ProcessQueue();
+}
+
+bool DownloadManager::BeginLibraryRemoval(const std::string& libraryFolder)
+{
+    // (claimed before the tasks are looked at, as AddTask claims its task before it looks here)
+    if (m_removedLibraries.Begin(libraryFolder, [&] { return IsInstallingIn(libraryFolder); }))
+        return true;
+    LogMessage(LogLevel::Warn, "Library %s is not removed: a game is being installed into it", libraryFolder.c_str());
+    return false;
+}
+
+void DownloadManager::EndLibraryRemoval(const std::string& libraryFolder)
+{
+    m_removedLibraries.Remove(libraryFolder);
+}
+
+bool DownloadManager::IsInstallingIn(const std::string& libraryFolder) const
+{
+    std::vector<fs::path> installing;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [appid, task] : m_tasks)
+            if (!IsFinished(*task))
+                installing.push_back(task->library);
+    }
+    // (compared on disk outside the lock, which the screens take every frame)
+    return std::any_of(installing.begin(), installing.end(),
+                       [&](const fs::path& library) { return IsSameOrInsideFolder(library, libraryFolder); });
 }
 
 void DownloadManager::ProcessQueue()

@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "games/library_removals.h"
 #include "platform/paths.h"
 #include "platform/trusted_folder.h"
 
@@ -91,6 +92,7 @@ struct DownloadTask
     std::filesystem::path installPath;      // the game's folder (set by the worker)
     std::filesystem::path manifestPath;     // where the manifest file goes (set by the worker)
     std::string targetFolder;               // game: library folder, empty for the default; content: base game's folder
+    std::filesystem::path library;          // the library folder it installs into (set by AddTask)
     bool createDesktopShortcut = true;
     bool createStartMenuShortcut = false;
     std::atomic<DownloadState> state{DownloadState::Downloading};
@@ -142,7 +144,8 @@ public:
 
     // Queues an installation (UI thread). Refused with a Warn when the game is installed already, or
     // when a task for the appid is queued or running; a finished task of the appid (a kept failed one
-    // included) is replaced.
+    // included) is replaced. Into a library folder being removed (BeginLibraryRemoval) the task is not
+    // queued: it ends Failed at once with "Library folder is being removed".
     void AddTask(int appid, const std::string& name, const std::string& downloadUrl, const std::string& manifestUrl,
                  const std::string& targetFolder, bool createDesktopShortcut, bool createStartMenuShortcut, int isDlc);
     // The per-frame pump (UI thread): forgets completed and cancelled tasks, keeps a failed one (with its
@@ -167,6 +170,21 @@ public:
     // Starts nothing more, drops queued tasks and waits for the running worker. Cancel the REST client's
     // transfers first, or the wait lasts until the download ends. Safe to call more than once.
     void Shutdown();
+
+    // ---- Removing a library folder (UI thread)
+    //
+    // A library folder is not removed while an installation into it runs or waits in the queue (its
+    // folders would go from under the installation, which would then make them again for a library no
+    // longer listed), and no installation is queued into it while it is being removed. Each side claims
+    // first (AddTask puts its task in the map, BeginLibraryRemoval its folder in the list) and then looks
+    // at the other (library_removals.h).
+
+    // Takes `libraryFolder` as being removed until EndLibraryRemoval; false (nothing taken, a Warn) while
+    // an installation into it, or into a folder below it, runs or waits.
+    bool BeginLibraryRemoval(const std::string& libraryFolder);
+    void EndLibraryRemoval(const std::string& libraryFolder);
+    // Whether an installation into `libraryFolder` (or a folder below it) runs or waits in the queue.
+    bool IsInstallingIn(const std::string& libraryFolder) const;
 
     // Getters (UI thread, under the manager's mutex); an appid without a task gives None, 0 or empty.
     DownloadState GetState(int appid) const;
@@ -253,4 +271,5 @@ private:
     std::atomic<bool> m_stopping{false};
     std::optional<platform::UserEnvironment> m_environment;       // under m_mutex
     std::set<int> m_missingShortcuts;                             // DesktopShortcutFailed; under m_mutex
+    LibraryRemovals m_removedLibraries;                           // BeginLibraryRemoval
 };

@@ -46,6 +46,18 @@ bool IsSameFolder(const fs::path& a, const fs::path& b)
     return same || (ec && (a.lexically_normal() / "").lexically_normal() == (b.lexically_normal() / "").lexically_normal());
 }
 
+bool IsSameOrInsideFolder(const fs::path& folder, const fs::path& outer)
+{
+    for (fs::path inner = folder; !inner.empty(); inner = inner.parent_path())
+    {
+        if (IsSameFolder(inner, outer))
+            return true;
+        if (inner == inner.parent_path())
+            break;
+    }
+    return false;
+}
+
 std::uint64_t GetDirectorySize(const std::string& path)
 {
     std::uint64_t total = 0;

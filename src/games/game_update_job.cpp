@@ -111,24 +111,6 @@ bool GameUpdateJob::IsUpdating(int appid, const std::string& libraryFolder) cons
     return updating.first == appid && IsSameFolder(updating.second, libraryFolder);
 }
 
-namespace {
-
-// Whether the library folder `copyFolder` is `library` or lies below it (removing a library removes the
-// folders inside it).
-bool IsInLibrary(const fs::path& copyFolder, const std::string& library)
-{
-    for (fs::path folder = copyFolder; !folder.empty(); folder = folder.parent_path())
-    {
-        if (IsSameFolder(folder, library))
-            return true;
-        if (folder == folder.parent_path())
-            break;
-    }
-    return false;
-}
-
-} // namespace
-
 bool GameUpdateJob::IsUpdatingIn(const std::string& libraryFolder) const
 {
     CopyKey updating;
@@ -138,41 +120,26 @@ bool GameUpdateJob::IsUpdatingIn(const std::string& libraryFolder) const
             return false;
         updating = m_updatingCopy;
     }
-    return IsInLibrary(updating.second, libraryFolder);
+    return IsSameOrInsideFolder(updating.second, libraryFolder);
 }
 
 bool GameUpdateJob::BeginLibraryRemoval(const std::string& libraryFolder)
 {
     // (claimed before the job is asked, as the job claims its copy before it asks here)
-    {
-        std::lock_guard lock(m_updateErrorMutex);
-        m_removedLibraries.push_back(libraryFolder);
-    }
-    if (!IsUpdatingIn(libraryFolder))
+    if (m_removedLibraries.Begin(libraryFolder, [&] { return IsUpdatingIn(libraryFolder); }))
         return true;
-    EndLibraryRemoval(libraryFolder);
     LogMessage(LogLevel::Warn, "Library %s is not removed: a game in it is being updated", libraryFolder.c_str());
     return false;
 }
 
 void GameUpdateJob::EndLibraryRemoval(const std::string& libraryFolder)
 {
-    std::lock_guard lock(m_updateErrorMutex);
-    const auto found = std::find(m_removedLibraries.begin(), m_removedLibraries.end(), libraryFolder);
-    if (found != m_removedLibraries.end())
-        m_removedLibraries.erase(found);
+    m_removedLibraries.Remove(libraryFolder);
 }
 
 bool GameUpdateJob::IsInLibraryBeingRemoved(const std::string& libraryFolder) const
 {
-    std::vector<std::string> removed;
-    {
-        std::lock_guard lock(m_updateErrorMutex);
-        removed = m_removedLibraries;
-    }
-    // (compared on disk outside the lock, which the screens take every frame)
-    return std::any_of(removed.begin(), removed.end(),
-                       [&](const std::string& library) { return IsInLibrary(libraryFolder, library); });
+    return m_removedLibraries.Holds(libraryFolder);
 }
 
 std::string GameUpdateJob::UpdateTempRoot() const

@@ -24,8 +24,9 @@
 //
 // Threads. Every call may come from any thread. The check and the job run on workers of the group handed
 // to the constructor, whose Stop also ends them (an unpacking included); one mutex guards the offers, the
-// check's state and the records' write counts, another the failure text, the games' failures, the running
-// job's copy and the libraries being removed; the flag and the progress are atomics.
+// check's state and the records' write counts, another the failure text, the games' failures and the
+// running job's copy; the libraries being removed keep a lock of their own (library_removals.h); the flag
+// and the progress are atomics.
 #pragma once
 
 #include <atomic>
@@ -39,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+#include "games/library_removals.h"
 #include "online/account_service.h"
 
 class ConfigManager;
@@ -248,6 +250,6 @@ private:
     mutable std::mutex m_updateErrorMutex;
     std::string m_updateError;                   // under m_updateErrorMutex
     CopyKey m_updatingCopy;                      // the running job's copy; under m_updateErrorMutex
-    std::vector<std::string> m_removedLibraries; // BeginLibraryRemoval; under m_updateErrorMutex
+    LibraryRemovals m_removedLibraries;          // BeginLibraryRemoval
     std::map<CopyKey, std::string> m_failures;   // GetUpdateFailure; under m_updateErrorMutex
 };

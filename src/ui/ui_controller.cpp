@@ -319,6 +319,7 @@ std::string FailureReasonText(const UIApp& app, const std::string& reason)
         {"Game not found during update", "failure_game_not_found"},
         {"Game folder not found", "failure_game_folder_missing"},
         {"Cannot save version file", "failure_version_file"},
+        {"Library folder is being removed", "failure_library_removed"},
     };
     // (a reason may name what it is about after a colon, a folder's path: "<reason>: <path>")
     for (const auto& [text, key] : kReasonKeys)

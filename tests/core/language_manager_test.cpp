@@ -229,6 +229,8 @@ const char* const kScreenKeys[] = {
     "untrusted_folder_group",
     // why a copy is not uninstalled, nor its library removed, while it updates
     "uninstall_skipped_updating", "uninstall_waits_update", "remove_library_waits_update",
+    // ... nor a library removed while a game is installed into it, nor a game installed into it meanwhile
+    "remove_library_waits_install", "failure_library_removed",
     // why a start of a game was refused
     "launch_elevation_declined", "launch_folder_missing", "launch_game_running", "launch_program_missing",
     "launch_program_outside", "launch_start_failed",

@@ -1009,6 +1009,68 @@ TEST_F(DownloadManagerTest, ALinkTurnedDuringTheInstallDoesNotMoveIt)
     EXPECT_EQ(ListTree(elsewhere), std::vector<std::string>{});
 }
 
+// A library folder is not removed while a game is installed into it, or waits in the queue to be (its
+// folders would go from under the installation, which would then make them again for a library no longer
+// listed), and no installation is queued into a library while it is being removed: it fails at once,
+// saying so, and fetches and makes nothing. Other libraries are removed and installed into as ever.
+TEST_F(DownloadManagerTest, ALibraryIsNotRemovedWhileAGameIsInstalledIntoItNorInstalledIntoWhileRemoved)
+{
+    const std::string running = MakeLibrary("drive/running");
+    const std::string queued = MakeLibrary("queued");
+    const std::string other = MakeLibrary("other");
+    FakeRoute held;
+    held.path = GamePath(kLighthouse) + "/download";
+    held.reply = testing_support::FileReply(ReadFile(testing_support::DemoPackagePath(demo.catalogue, kLighthouse)));
+    held.held = true;
+    demo.backend.SetRoute(held);
+
+    Install(kLighthouse, running);
+    Install(kHarbor, queued);
+    ASSERT_TRUE(WaitUntil([&] { return !demo.backend.RequestsTo("GET", held.path).empty(); }, 30s));
+    for (const std::string& busy : {running, (temp / "drive").string(), queued})
+    {
+        SCOPED_TRACE(busy);
+        EXPECT_TRUE(downloads->IsInstallingIn(busy));
+        EXPECT_FALSE(downloads->BeginLibraryRemoval(busy));
+    }
+    EXPECT_TRUE(Logged("Library " + running + " is not removed: a game is being installed into it"));
+    EXPECT_FALSE(downloads->IsInstallingIn(other));
+    ASSERT_TRUE(downloads->BeginLibraryRemoval(other));
+    Install(kNorthern, other);
+    EXPECT_EQ(downloads->GetState(kNorthern), DownloadState::Failed);
+    EXPECT_EQ(downloads->GetError(kNorthern), "Library folder is being removed");
+    EXPECT_TRUE(Logged("Installation of game 1001 refused: its library " + other + " is being removed"));
+    downloads->EndLibraryRemoval(other);
+
+    demo.backend.ReleaseHeldReplies();
+    ASSERT_EQ(Finish(kLighthouse), DownloadState::Completed) << downloads->GetError(kLighthouse);
+    downloads->Update();
+    ASSERT_EQ(Finish(kHarbor), DownloadState::Completed) << downloads->GetError(kHarbor);
+    downloads->Update();
+    for (const std::string& idle : {running, queued})
+    {
+        SCOPED_TRACE(idle);
+        EXPECT_FALSE(downloads->IsInstallingIn(idle));
+        ASSERT_TRUE(downloads->BeginLibraryRemoval(idle));
+    }
+
+    // While it is being removed (its folder already gone), an installation into it (and a retry of one
+    // that failed) is refused before anything is fetched or made; the default library takes one as ever.
+    fs::remove_all(running);
+    const size_t requestsBefore = demo.backend.Requests().size();
+    Install(kNorthern, running);
+    EXPECT_EQ(downloads->GetError(kNorthern), "Library folder is being removed");
+    ASSERT_TRUE(downloads->Retry(kNorthern));
+    EXPECT_EQ(downloads->GetError(kNorthern), "Library folder is being removed");
+    EXPECT_EQ(demo.backend.Requests().size(), requestsBefore);
+    EXPECT_FALSE(fs::exists(running));
+    downloads->DismissFailed(kNorthern);
+    Install(kNorthern);
+    ASSERT_EQ(Finish(kNorthern), DownloadState::Completed) << downloads->GetError(kNorthern);
+    downloads->EndLibraryRemoval(running);
+    downloads->EndLibraryRemoval(queued);
+}
+
 // The game's own folder is known once the manifest is: one of another user's, or one open to others, is
 // refused as it stands (nothing is unpacked into it, moved or removed), and the failure names it. The
 // package stays for a later attempt.
