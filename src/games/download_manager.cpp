@@ -15,9 +15,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/logger.h"
+#include "games/game_helpers.h"
 #include "games/game_manager.h"
 #include "games/manifest.h"
 #include "games/shortcuts.h"
+#include "games/staging_folder.h"
 #include "online/network_client.h"
 #include "platform/atomic_file.h"
 #include "platform/own_files.h"
@@ -28,11 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = DownloadTask::Clock;
-
-// The staging folder's place inside a library folder: "<library>/downloading/<appid>".
-constexpr const char* kStagingFolderName = "downloading";
-constexpr const char* kPackageFileName = "game.zip";
-constexpr const char* kExtractFolderName = "extract";
 
 bool HasReturned(const std::future<void>& worker)
 {
@@ -66,15 +63,45 @@ fs::path WithoutTrailingSeparator(const fs::path& folder)
     return normal;
 }
 
-// The staging folder and the "downloading" folder above it go when nothing is left in them. (A
-// "downloading" the user linked elsewhere is reached by its real path, under another name: that folder
-// stays, or the link would lead nowhere.)
-void RemoveEmptyStaging(const fs::path& downloadDir)
+// Where an installation's staging folder is. "downloading" (or the staging folder itself) may be the
+// user's link to a folder of theirs: `downloading` and `folder` are the real paths the check resolved.
+struct StagingPlace
 {
-    std::error_code ignored;
-    fs::remove(downloadDir, ignored);
-    if (downloadDir.parent_path().filename() == kStagingFolderName)
-        fs::remove(downloadDir.parent_path(), ignored);
+    fs::path library;      // the library's real path
+    fs::path downloading;  // the real path of its "downloading"
+    std::string name;      // the appid
+    fs::path folder;       // the real path of the staging folder
+};
+
+// What the installation made in its staging folder goes: the package with its validator unless
+// `keepPackage` (a later attempt resumes it), and the unpack folder; then the staging folder and
+// "downloading" when they are real folders of ours with nothing left in them. A staging folder that is a
+// real folder of ours goes whole with the package; one that is the user's link to a folder of theirs
+// keeps everything but our names, and a link at either name stays with the folder it leads to.
+void ClearStaging(const StagingPlace& place, bool keepPackage)
+{
+    const auto removed = [&](const platform::OwnRemovalResult& result, const fs::path& what) {
+        if (result.outcome == platform::OwnRemoval::Failed)
+            LogMessage(LogLevel::Warn, "RunTask: cannot remove %s: %s", what.c_str(), result.error.c_str());
+        return result.outcome;
+    };
+    const fs::path ours = place.downloading / place.name;
+    if (keepPackage || removed(platform::RemoveOwnFolder(place.downloading, place.name), ours) == platform::OwnRemoval::NotOurs)
+    {
+        removed(platform::RemoveOwnFolder(place.folder, kExtractFolderName), place.folder / kExtractFolderName);
+        const fs::path validator = fs::path(NetworkClient::DownloadValidatorPath(kPackageFileName)).filename();
+        if (!keepPackage)
+            for (const fs::path& file : {fs::path(kPackageFileName), validator})
+                removed(platform::RemoveOwnFile(place.folder, file), place.folder / file);
+        removed(platform::RemoveOwnEmptyFolder(place.downloading, place.name), ours);
+    }
+    RemoveEmptyStagingFolder(place.library);
+}
+
+// The folder a refusal names, or `fallback` when it names none.
+fs::path RefusedPath(const platform::FolderResult& result, const fs::path& fallback)
+{
+    return result.problems.empty() || result.problems.front().path.empty() ? fallback : result.problems.front().path;
 }
 
 } // namespace
@@ -193,6 +220,8 @@ void DownloadManager::AddTask(int appid, const std::string& name, const std::str
     task->createDesktopShortcut = createDesktopShortcut;
     task->createStartMenuShortcut = createStartMenuShortcut;
     task->isDlc = isDlc;
+    const std::string target = isDlc || !targetFolder.empty() || !m_gameManager ? targetFolder : m_gameManager->GetDefaultLibraryPath();
+    task->library = InstallFoldersOf(target, isDlc != 0).library;
 
     std::shared_ptr<DownloadTask> replaced;  // (let go after the lock)
     {
@@ -209,11 +238,51 @@ void DownloadManager::AddTask(int appid, const std::string& name, const std::str
             LetGoOfWorker(*it->second);
             replaced = std::move(it->second);
         }
+        // (claimed before the removals are looked at, as a removal claims its folder before it looks here)
         m_tasks[appid] = task;
-        m_queue.push_back(task);
         m_missingShortcuts.erase(appid);
     }
+    if (m_removedLibraries.Holds(task->library))
+    {
+        Fail(*task, "Library folder is being removed",
+             "Installation of game " + std::to_string(appid) + " refused: its library " + task->library.string() +
+                 " is being removed");
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        if (FindTask(appid) == task.get() && task->state.load() == DownloadState::Downloading)
+            m_queue.push_back(task);
+    }
     ProcessQueue();
+}
+
+bool DownloadManager::BeginLibraryRemoval(const std::string& libraryFolder)
+{
+    // (claimed before the tasks are looked at, as AddTask claims its task before it looks here)
+    if (m_removedLibraries.Begin(libraryFolder, [&] { return IsInstallingIn(libraryFolder); }))
+        return true;
+    LogMessage(LogLevel::Warn, "Library %s is not removed: a game is being installed into it", libraryFolder.c_str());
+    return false;
+}
+
+void DownloadManager::EndLibraryRemoval(const std::string& libraryFolder)
+{
+    m_removedLibraries.Remove(libraryFolder);
+}
+
+bool DownloadManager::IsInstallingIn(const std::string& libraryFolder) const
+{
+    std::vector<fs::path> installing;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [appid, task] : m_tasks)
+            if (!IsFinished(*task))
+                installing.push_back(task->library);
+    }
+    // (compared on disk outside the lock, which the screens take every frame)
+    return std::any_of(installing.begin(), installing.end(),
+                       [&](const fs::path& library) { return IsSameOrInsideFolder(library, libraryFolder); });
 }
 
 void DownloadManager::ProcessQueue()
@@ -506,23 +575,31 @@ void DownloadManager::Install(DownloadTask& task)
     const platform::FolderResult libraryChecked = platform::CheckTrustedFolder(folders.library);
     if (RefuseUntrustedFolder(task, libraryChecked))
         return;
+    // (the failure names the folder that could not be made or used)
+    const auto cannotCreate = [&](const platform::FolderResult& result, const fs::path& folder) {
+        Fail(task, "Cannot create download folder: " + RefusedPath(result, folder).string(),
+             "Cannot create download folder for game " + id + ": " + result.error);
+    };
     if (!libraryChecked.Ok())
     {
-        Fail(task, "Cannot create download folder", "Cannot create download folder for game " + id + ": " + libraryChecked.error);
+        cannotCreate(libraryChecked, folders.library);
         return;
     }
     if (RefuseUntrustedFolder(task, platform::CheckTrustedFolder(libraryChecked.path, folders.below)))
         return;
     const fs::path library = libraryChecked.path;
     // The staging folder lasts from one attempt to the next (a download is resumed), so it must be ours
-    // alone: what another user could change would be installed as the game.
-    const platform::FolderResult staging = platform::EnsureOwnFolders(library, fs::path(kStagingFolderName) / id);
+    // alone: what another user could change would be installed as the game. ("downloading" may be the
+    // user's link to a folder of theirs: the staging folder is made in the folder it leads to.)
+    const platform::FolderResult downloading = platform::EnsureOwnFolders(library, kStagingFolderName);
+    const platform::FolderResult staging = downloading.Ok() ? platform::EnsureOwnFolders(downloading.path, id) : downloading;
     if (!staging.Ok())
     {
-        Fail(task, "Cannot create download folder", "Cannot create download folder for game " + id + ": " + staging.error);
+        cannotCreate(staging, library / kStagingFolderName / id);
         return;
     }
     task.downloadDir = staging.path;
+    const StagingPlace place{library, downloading.path, id, staging.path};
     const fs::path package = task.downloadDir / kPackageFileName;
 
     // Download (resumed from what an earlier attempt left).
@@ -533,7 +610,7 @@ void DownloadManager::Install(DownloadTask& task)
     const bool cancelled = task.state.load() == DownloadState::Cancelled;
     if (!downloaded || cancelled)
     {
-        RemoveEmptyStaging(task.downloadDir);
+        ClearStaging(place, true);
         Fail(task, cancelled ? "" : "Download failed");
         return;
     }
@@ -600,8 +677,7 @@ void DownloadManager::Install(DownloadTask& task)
     if (!UnzipFile(package.string(), extractDir.string(), extractProgress, &m_stopping))
     {
         // A broken package must not be resumed by the next attempt; one stopped by shut-down is whole.
-        fs::remove_all(m_stopping.load() ? extractDir : task.downloadDir, ec);
-        RemoveEmptyStaging(task.downloadDir);
+        ClearStaging(place, m_stopping.load());
         Fail(task, "Extraction failed", "Extraction failed for game " + id);
         return;
     }
@@ -629,10 +705,7 @@ void DownloadManager::Install(DownloadTask& task)
     if (!CommitInstall(task, folders.library, manifestText, version))
         return;
 
-    fs::remove_all(task.downloadDir, ec);
-    if (ec)
-        LogMessage(LogLevel::Warn, "RunTask: cannot remove %s: %s", task.downloadDir.c_str(), ec.message().c_str());
-    RemoveEmptyStaging(task.downloadDir);
+    ClearStaging(place, false);
 
     // The list belongs to the UI thread: the frame rescans and merges the favourites.
     m_gameManager->RequestRescan();
@@ -669,34 +742,40 @@ void DownloadManager::CleanUpStaging(const std::vector<fs::path>& libraries)
     for (const fs::path& library : libraries)
     {
         // (what lies where others could have put it is not ours to remove)
-        const platform::FolderResult trusted = platform::CheckTrustedFolder(library, kStagingFolderName);
+        const platform::FolderResult libraryChecked = platform::CheckTrustedFolder(library);
+        const platform::FolderResult trusted =
+            libraryChecked.Ok() ? platform::CheckTrustedFolder(libraryChecked.path, kStagingFolderName) : libraryChecked;
         if (!trusted.Ok())
         {
             if (platform::IsTrustRefusal(trusted))
                 LogMessage(LogLevel::Warn, "CleanUpStaging: leaving %s as it is: %s", library.c_str(), trusted.error.c_str());
             continue;
         }
-        const fs::path staging = trusted.path;  // (its real path, checked: a link turned meanwhile is not followed)
+        // Its real path, checked: a link turned meanwhile is not followed. It may be the folder the user's
+        // link leads to, with their own files beside ours: only our names are looked at.
+        const fs::path staging = trusted.path;
         std::error_code ec;
         for (auto it = fs::directory_iterator(staging, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
         {
             const std::string name = it->path().filename().string();
-            const bool isAppid = !name.empty() && name.size() < 10 &&
-                                 std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
-            std::error_code removeError;
-            if (isAppid && !(m_gameManager && m_gameManager->IsGameInstalled(std::stoi(name))))
-                fs::remove_all(it->path() / kExtractFolderName, removeError);
-            else
-            {
-                // (an installed game's, or a game update's "<appid>-update", which is never resumed)
-                LogMessage(LogLevel::Info, "CleanUpStaging: removing %s", it->path().c_str());
-                fs::remove_all(it->path(), removeError);
-            }
-            if (removeError)
-                LogMessage(LogLevel::Warn, "CleanUpStaging: cannot remove %s: %s", it->path().c_str(), removeError.message().c_str());
+            int appid = 0;
+            const StagingName kind = ClassifyStagingName(name, &appid);
+            if (kind == StagingName::Other)
+                continue;
+            // An installed game's whole folder goes (the kill came after the commit point), and so does a
+            // game update's, which is never resumed; of any other game only its half-unpacked folder, so
+            // that installing it again resumes the package.
+            const bool whole = kind == StagingName::Update || (m_gameManager && m_gameManager->IsGameInstalled(appid));
+            const platform::OwnRemovalResult removed =
+                platform::RemoveOwnFolder(staging, whole ? fs::path(name) : fs::path(name) / kExtractFolderName);
+            if (removed.outcome == platform::OwnRemoval::Removed && whole)
+                LogMessage(LogLevel::Info, "CleanUpStaging: removed %s", it->path().c_str());
+            else if (removed.outcome == platform::OwnRemoval::NotOurs)
+                LogMessage(LogLevel::Warn, "CleanUpStaging: leaving %s as it is: not a folder of ours", it->path().c_str());
+            else if (removed.outcome == platform::OwnRemoval::Failed)
+                LogMessage(LogLevel::Warn, "CleanUpStaging: cannot remove %s: %s", it->path().c_str(), removed.error.c_str());
         }
-        std::error_code ignored;
-        fs::remove(staging, ignored); // (only when nothing is left in it)
+        RemoveEmptyStagingFolder(libraryChecked.path);
     }
 }
 

@@ -7,11 +7,12 @@
 // text is fetched and checked, the package is unpacked into the staging folder's "extract" and moved into
 // "<library>/common/<apppath>" (downloadable content: merged into its base game's folder), the installed
 // version is recorded, the data is flushed to disk, the manifest file is written as served (the commit
-// point: a game without it is not installed), the staging folder goes, the library is asked to rescan and
-// the shortcuts are made. A kill or a failure at any moment leaves either no game or a complete one.
+// point: a game without it is not installed), the staging folder goes (only what the launcher made: see
+// staging_folder.h), the library is asked to rescan and the shortcuts are made. A kill or a failure at any moment leaves either no game or a complete one.
 // A library that another user could change (it, a folder above it, "common" or the game's own folder) is
 // refused before anything is fetched (the game's folder once the manifest names it), and nothing in it is
-// touched: the task fails with platform::UntrustedFolderReason's words, which name the folder.
+// touched: the task fails with platform::UntrustedFolderReason's words, which name the folder. A staging
+// folder that cannot be made fails it with "Cannot create download folder: <the folder>".
 //
 // Threads. AddTask, Update, CancelDownload and the getters belong to the UI thread. The worker writes a
 // task's numbers through atomics and its error text under the manager's mutex, and the speed histories
@@ -38,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "games/library_removals.h"
 #include "platform/paths.h"
 #include "platform/trusted_folder.h"
 
@@ -90,6 +92,7 @@ struct DownloadTask
     std::filesystem::path installPath;      // the game's folder (set by the worker)
     std::filesystem::path manifestPath;     // where the manifest file goes (set by the worker)
     std::string targetFolder;               // game: library folder, empty for the default; content: base game's folder
+    std::filesystem::path library;          // the library folder it installs into (set by AddTask)
     bool createDesktopShortcut = true;
     bool createStartMenuShortcut = false;
     std::atomic<DownloadState> state{DownloadState::Downloading};
@@ -141,7 +144,8 @@ public:
 
     // Queues an installation (UI thread). Refused with a Warn when the game is installed already, or
     // when a task for the appid is queued or running; a finished task of the appid (a kept failed one
-    // included) is replaced.
+    // included) is replaced. Into a library folder being removed (BeginLibraryRemoval) the task is not
+    // queued: it ends Failed at once with "Library folder is being removed".
     void AddTask(int appid, const std::string& name, const std::string& downloadUrl, const std::string& manifestUrl,
                  const std::string& targetFolder, bool createDesktopShortcut, bool createStartMenuShortcut, int isDlc);
     // The per-frame pump (UI thread): forgets completed and cancelled tasks, keeps a failed one (with its
@@ -167,6 +171,21 @@ public:
     // transfers first, or the wait lasts until the download ends. Safe to call more than once.
     void Shutdown();
 
+    // ---- Removing a library folder (UI thread)
+    //
+    // A library folder is not removed while an installation into it runs or waits in the queue (its
+    // folders would go from under the installation, which would then make them again for a library no
+    // longer listed), and no installation is queued into it while it is being removed. Each side claims
+    // first (AddTask puts its task in the map, BeginLibraryRemoval its folder in the list) and then looks
+    // at the other (library_removals.h).
+
+    // Takes `libraryFolder` as being removed until EndLibraryRemoval; false (nothing taken, a Warn) while
+    // an installation into it, or into a folder below it, runs or waits.
+    bool BeginLibraryRemoval(const std::string& libraryFolder);
+    void EndLibraryRemoval(const std::string& libraryFolder);
+    // Whether an installation into `libraryFolder` (or a folder below it) runs or waits in the queue.
+    bool IsInstallingIn(const std::string& libraryFolder) const;
+
     // Getters (UI thread, under the manager's mutex); an appid without a task gives None, 0 or empty.
     DownloadState GetState(int appid) const;
     // downloadedBytes / totalBytes; 0 while the total is unknown.
@@ -191,7 +210,9 @@ public:
     // "<library>/downloading/<appid>" of `libraries`. The whole folder of a game that is installed goes
     // (the kill came after the commit point), and so does a game update's "<appid>-update"; of any other
     // game only its half-unpacked "extract" goes, and the package stays, so installing it again resumes it.
-    // A library (or its "downloading") that another user could change is left as it is.
+    // Nothing else there is touched (staging_folder.h): another name, a link, a file or another user's
+    // folder by one of these names, nor "downloading" itself unless it is the real folder we made and
+    // nothing is left in it. A library (or its "downloading") that another user could change is left as it is.
     void CleanUpStaging(const std::vector<std::filesystem::path>& libraries);
 
     // Where shortcuts go; without it, the process environment's folders. (Tests point it elsewhere.)
@@ -250,4 +271,5 @@ private:
     std::atomic<bool> m_stopping{false};
     std::optional<platform::UserEnvironment> m_environment;       // under m_mutex
     std::set<int> m_missingShortcuts;                             // DesktopShortcutFailed; under m_mutex
+    LibraryRemovals m_removedLibraries;                           // BeginLibraryRemoval
 };

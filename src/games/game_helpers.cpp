@@ -9,6 +9,7 @@
 
 #include "core/config_manager.h"
 #include "core/logger.h"
+#include "games/staging_folder.h"
 #include "platform/atomic_file.h"
 #include "platform/process_watch.h"
 #include "platform/temp_folder.h"
@@ -43,6 +44,18 @@ bool IsSameFolder(const fs::path& a, const fs::path& b)
     std::error_code ec;
     const bool same = fs::equivalent(a, b, ec);
     return same || (ec && (a.lexically_normal() / "").lexically_normal() == (b.lexically_normal() / "").lexically_normal());
+}
+
+bool IsSameOrInsideFolder(const fs::path& folder, const fs::path& outer)
+{
+    for (fs::path inner = folder; !inner.empty(); inner = inner.parent_path())
+    {
+        if (IsSameFolder(inner, outer))
+            return true;
+        if (inner == inner.parent_path())
+            break;
+    }
+    return false;
 }
 
 std::uint64_t GetDirectorySize(const std::string& path)
@@ -207,8 +220,10 @@ std::size_t RemoveInterruptedWritesAtStart(const ConfigManager& config, const st
     for (const fs::path& library : libraries)
     {
         folders.emplace_back(library, "");
-        for (fs::directory_iterator it(library / "downloading", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-            if (it->is_directory(ec) && !it->is_symlink(ec))
+        // (only the staging folders we make: "downloading" may be the user's link to a folder of theirs)
+        for (fs::directory_iterator it(library / kStagingFolderName, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            if (ClassifyStagingName(it->path().filename().string()) != StagingName::Other && it->is_directory(ec) &&
+                !it->is_symlink(ec))
                 folders.emplace_back(it->path(), "");
     }
     std::size_t count = 0;

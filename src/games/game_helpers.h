@@ -35,6 +35,10 @@ std::string FormatRelativeDate(std::uint64_t time, std::int64_t now, const Relat
 // library folders apart.)
 bool IsSameFolder(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// Whether `folder` is `outer` (as IsSameFolder tells) or lies below it: removing a library folder removes
+// the folders inside it.
+bool IsSameOrInsideFolder(const std::filesystem::path& folder, const std::filesystem::path& outer);
+
 // The launcher's own version ("1.9.0").
 std::string GetLauncherVersion();
 

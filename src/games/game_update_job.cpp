@@ -18,6 +18,7 @@
 #include "core/config_manager.h"
 #include "core/logger.h"
 #include "games/game_helpers.h"
+#include "games/staging_folder.h"
 #include "online/network_client.h"
 #include "online/worker_group.h"
 #include "platform/atomic_file.h"
@@ -110,24 +111,6 @@ bool GameUpdateJob::IsUpdating(int appid, const std::string& libraryFolder) cons
     return updating.first == appid && IsSameFolder(updating.second, libraryFolder);
 }
 
-namespace {
-
-// Whether the library folder `copyFolder` is `library` or lies below it (removing a library removes the
-// folders inside it).
-bool IsInLibrary(const fs::path& copyFolder, const std::string& library)
-{
-    for (fs::path folder = copyFolder; !folder.empty(); folder = folder.parent_path())
-    {
-        if (IsSameFolder(folder, library))
-            return true;
-        if (folder == folder.parent_path())
-            break;
-    }
-    return false;
-}
-
-} // namespace
-
 bool GameUpdateJob::IsUpdatingIn(const std::string& libraryFolder) const
 {
     CopyKey updating;
@@ -137,41 +120,26 @@ bool GameUpdateJob::IsUpdatingIn(const std::string& libraryFolder) const
             return false;
         updating = m_updatingCopy;
     }
-    return IsInLibrary(updating.second, libraryFolder);
+    return IsSameOrInsideFolder(updating.second, libraryFolder);
 }
 
 bool GameUpdateJob::BeginLibraryRemoval(const std::string& libraryFolder)
 {
     // (claimed before the job is asked, as the job claims its copy before it asks here)
-    {
-        std::lock_guard lock(m_updateErrorMutex);
-        m_removedLibraries.push_back(libraryFolder);
-    }
-    if (!IsUpdatingIn(libraryFolder))
+    if (m_removedLibraries.Begin(libraryFolder, [&] { return IsUpdatingIn(libraryFolder); }))
         return true;
-    EndLibraryRemoval(libraryFolder);
     LogMessage(LogLevel::Warn, "Library %s is not removed: a game in it is being updated", libraryFolder.c_str());
     return false;
 }
 
 void GameUpdateJob::EndLibraryRemoval(const std::string& libraryFolder)
 {
-    std::lock_guard lock(m_updateErrorMutex);
-    const auto found = std::find(m_removedLibraries.begin(), m_removedLibraries.end(), libraryFolder);
-    if (found != m_removedLibraries.end())
-        m_removedLibraries.erase(found);
+    m_removedLibraries.Remove(libraryFolder);
 }
 
 bool GameUpdateJob::IsInLibraryBeingRemoved(const std::string& libraryFolder) const
 {
-    std::vector<std::string> removed;
-    {
-        std::lock_guard lock(m_updateErrorMutex);
-        removed = m_removedLibraries;
-    }
-    // (compared on disk outside the lock, which the screens take every frame)
-    return std::any_of(removed.begin(), removed.end(),
-                       [&](const std::string& library) { return IsInLibrary(libraryFolder, library); });
+    return m_removedLibraries.Holds(libraryFolder);
 }
 
 std::string GameUpdateJob::UpdateTempRoot() const
@@ -243,8 +211,11 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& libraryFolder, c
         return;
     }
     // A copy whose library, a folder above it, "common" or the game's folder another user could change is
-    // refused before anything is fetched: the update's files would go where theirs can replace them.
-    if (RefuseUntrustedCopy(appid, libraryFolder, m_library.locate(appid, libraryFolder).apppath))
+    // refused before anything is fetched: the update's files would go where theirs can replace them. The
+    // library is resolved to its real path once, here, and everything below goes by that path: a link on
+    // its way turned meanwhile cannot lead the files elsewhere.
+    CopyFolders checked;
+    if (RefuseUntrustedCopy(appid, libraryFolder, m_library.locate(appid, libraryFolder).apppath, checked, false))
         return;
     const std::string fullUrl = HostBaseUrl(m_config->GetHostConfig()) + downloadPath;
 
@@ -300,28 +271,36 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& libraryFolder, c
     // Every entry is checked and the whole package unpacked into a staging folder in the game's library
     // (its file system) first; only then are the game's files replaced, so a refused or damaged entry
     // leaves the old version untouched.
-    const std::string library = gameFolder.substr(0, gameFolder.size() - ("/common/" + target.apppath).size());
-    // (asked again: the manifest read now may name another folder than the one checked before the download;
-    // from here on the library and the game's folder go by the real paths this check resolved)
+    const std::string library = checked.library.empty()
+                                    ? gameFolder.substr(0, gameFolder.size() - ("/common/" + target.apppath).size())
+                                    : checked.library.string();
+    // (asked again, from the library's real path: the manifest read now may name another folder than the
+    // one checked before the download, and a folder may have been opened to others meanwhile; from here on
+    // the game's folder goes by the real path this check resolved)
     CopyFolders real;
-    if (RefuseUntrustedCopy(appid, library, target.apppath, &real))
+    if (RefuseUntrustedCopy(appid, library, target.apppath, real, true))
         return;
-    const fs::path stagingName = fs::path("downloading") / (std::to_string(appid) + "-update");
+    const fs::path stagingName = fs::path(kStagingFolderName) / UpdateStagingName(appid);
     // (made anew by us: one found there, another user's above all, could have its files swapped before
     // they replace the game's)
     const platform::FolderResult stagingFolder = platform::MakeFreshFolder(real.library, stagingName);
     if (!stagingFolder.Ok())
         LogMessage(LogLevel::Error, "PerformUpdate: %s", stagingFolder.error.c_str());
     const fs::path staging = stagingFolder.Ok() ? stagingFolder.path : real.library / stagingName;
-    const fs::path extracted = staging / "extract";
+    const fs::path extracted = staging / kExtractFolderName;
     const bool unpacked = stagingFolder.Ok() && UnzipArchive(updateZip.string(), extracted.string());
     const platform::ZipExtractResult moved = unpacked ? platform::MoveTreeInto(extracted, real.gameFolder) : platform::ZipExtractResult{};
     for (const std::string& skipped : moved.skipped)
         LogMessage(LogLevel::Warn, "PerformUpdate: not written through a symlink in the game folder: %s", skipped.c_str());
+    // (the staging folder is a real one of ours, made by this job, in the real path of "downloading",
+    // which may be the folder a link of the user's leads to: that folder and the link stay)
     if (stagingFolder.Ok())
-        RemoveFolder(staging);
-    if (staging.parent_path().filename() == "downloading")
-        fs::remove(staging.parent_path(), ec); // (the "downloading" folder goes when nothing else is in it)
+    {
+        const platform::OwnRemovalResult removed = platform::RemoveOwnFolder(staging.parent_path(), staging.filename());
+        if (removed.outcome == platform::OwnRemoval::Failed)
+            LogMessage(LogLevel::Warn, "PerformUpdate: cannot remove %s: %s", staging.c_str(), removed.error.c_str());
+    }
+    RemoveEmptyStagingFolder(real.library);
     if (!unpacked || !moved.ok)
     {
         // (the package goes too: a broken one must not be resumed next time)
@@ -351,7 +330,8 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& libraryFolder, c
         m_updated(appid);
 }
 
-bool GameUpdateJob::RefuseUntrustedCopy(int appid, const std::string& library, const std::string& apppath, CopyFolders* real)
+bool GameUpdateJob::RefuseUntrustedCopy(int appid, const std::string& library, const std::string& apppath, CopyFolders& real,
+                                        bool mustBeUsable)
 {
     if (library.empty())
         return false;
@@ -366,15 +346,17 @@ bool GameUpdateJob::RefuseUntrustedCopy(int appid, const std::string& library, c
         LogMessage(LogLevel::Error, "PerformUpdate: update of game %d refused: %s", appid, checked.error.c_str());
         return true;
     }
-    if (!real)
-        return false;
+    if (libraryChecked.Ok())
+        real.library = libraryChecked.path;
     if (!checked.Ok())
     {
+        if (!mustBeUsable)
+            return false;
         SetUpdateError("Game folder not found");
         LogMessage(LogLevel::Error, "PerformUpdate: the folders of game %d cannot be used: %s", appid, checked.error.c_str());
         return true;
     }
-    *real = {libraryChecked.path, checked.path};
+    real.gameFolder = checked.path;
     return false;
 }
 

@@ -24,8 +24,9 @@
 //
 // Threads. Every call may come from any thread. The check and the job run on workers of the group handed
 // to the constructor, whose Stop also ends them (an unpacking included); one mutex guards the offers, the
-// check's state and the records' write counts, another the failure text, the games' failures, the running
-// job's copy and the libraries being removed; the flag and the progress are atomics.
+// check's state and the records' write counts, another the failure text, the games' failures and the
+// running job's copy; the libraries being removed keep a lock of their own (library_removals.h); the flag
+// and the progress are atomics.
 #pragma once
 
 #include <atomic>
@@ -39,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+#include "games/library_removals.h"
 #include "online/account_service.h"
 
 class ConfigManager;
@@ -206,9 +208,10 @@ private:
     };
     // Sets the failure, naming the refused folder, when another user could change the library of a copy
     // (or a folder above it), its "common" or the game's folder "common/<apppath>" (only "common" while
-    // `apppath` is empty); true when it did. Nothing for an empty `library`. With `real`, the folders must
-    // also be usable, and their real paths are put there (a failure otherwise).
-    bool RefuseUntrustedCopy(int appid, const std::string& library, const std::string& apppath, CopyFolders* real = nullptr);
+    // `apppath` is empty); true when it did. Nothing for an empty `library`. The real paths of the folders
+    // that could be resolved are put in `real`; `mustBeUsable` makes one that cannot be a failure too.
+    bool RefuseUntrustedCopy(int appid, const std::string& library, const std::string& apppath, CopyFolders& real,
+                             bool mustBeUsable);
     // A library being removed holds the copy's library folder (or is it).
     bool IsInLibraryBeingRemoved(const std::string& libraryFolder) const;
     // The job's end: a failure text it left becomes the copy's failure.
@@ -247,6 +250,6 @@ private:
     mutable std::mutex m_updateErrorMutex;
     std::string m_updateError;                   // under m_updateErrorMutex
     CopyKey m_updatingCopy;                      // the running job's copy; under m_updateErrorMutex
-    std::vector<std::string> m_removedLibraries; // BeginLibraryRemoval; under m_updateErrorMutex
+    LibraryRemovals m_removedLibraries;          // BeginLibraryRemoval
     std::map<CopyKey, std::string> m_failures;   // GetUpdateFailure; under m_updateErrorMutex
 };

@@ -18,6 +18,7 @@
 #include "platform/paths.h"
 
 #include <filesystem>
+#include <string>
 
 namespace platform {
 
@@ -42,6 +43,35 @@ FolderResult EnsureOwnFolders(const std::filesystem::path& base, const std::file
 // or a symlink that appears there meanwhile is refused. A folder of another user there is refused, not
 // removed. The folders above the last are taken as EnsureOwnFolders takes them, symlinks included.
 FolderResult MakeFreshFolder(const std::filesystem::path& base, const std::filesystem::path& relative);
+
+// What RemoveOwnFolder found at the name it was given.
+enum class OwnRemoval
+{
+    Removed,  // a real folder of this user, now gone
+    Missing,  // nothing by that name (or on the way to it)
+    NotOurs,  // a symbolic link, something else than a folder, or another user's folder: left as it is
+    NotEmpty, // RemoveOwnEmptyFolder: a folder of ours that still holds something, left as it is
+    Failed,   // a folder of ours that could not be (wholly) removed; `error` says why
+};
+struct OwnRemovalResult
+{
+    OwnRemoval outcome = OwnRemoval::Missing;
+    std::string error;  // Failed: the system's text
+};
+
+// Removes the folder `relative` below `base` with all it holds, when each folder of `relative`, from its
+// first to its last, is a real folder of this user. Each is opened without following a symbolic link, and
+// nothing inside the folder is followed either (a link in it is removed as a name, never what it leads
+// to); a link, a file or another user's folder on the way or at the end is left as it is, and so is what
+// a link leads to. `base` is opened as given: the caller has resolved and checked it (CheckTrustedFolder),
+// which may have followed a link of the user's to a folder of theirs. `relative` must not be empty,
+// absolute, or hold "..". For a clean-up that must remove only the names it makes.
+OwnRemovalResult RemoveOwnFolder(const std::filesystem::path& base, const std::filesystem::path& relative);
+// As RemoveOwnFolder, for a folder that holds nothing: one that holds anything stays (NotEmpty).
+OwnRemovalResult RemoveOwnEmptyFolder(const std::filesystem::path& base, const std::filesystem::path& relative);
+// Removes the file `name` in the folder `folder` when it is a plain file of this user (a link by that name,
+// something else than a file, or another user's file is left: NotOurs).
+OwnRemovalResult RemoveOwnFile(const std::filesystem::path& folder, const std::filesystem::path& name);
 
 // Opens `path` for appending when it is a regular file of this user with no other name (a second hard
 // link would let whoever holds it change the file) that others may not write (OthersCanWrite). -1 otherwise,

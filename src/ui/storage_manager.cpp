@@ -5,8 +5,9 @@
 // as cards ("##click", each with a "##select_<appid>" checkbox) and, while any is marked, "delete_selected"
 // with its confirmation. Removing a library that still holds games asks first ("RemoveLibraryConfirm").
 // A copy being updated cannot be marked (the line under its card says why), and a marked copy that began
-// to update before its turn is left and named above the cards. A library with a copy being updated is not
-// removed: the menu item and the question's "yes" wait, disabled, with a line that says why.
+// to update before its turn is left and named above the cards. A library with a copy being updated, or a
+// game being installed into it, is not removed: the menu item and the question's "yes" wait, disabled,
+// with a line that says why.
 //
 // [SECTION] Helpers
 // [SECTION] Adding, opening and removing libraries
@@ -18,6 +19,7 @@
 #include "core/background_writer.h"
 #include "core/config_manager.h"
 #include "core/logger.h"
+#include "games/download_manager.h"
 #include "games/game_helpers.h"
 #include "games/game_manager.h"
 #include "games/image_cache.h"
@@ -70,17 +72,31 @@ std::vector<std::pair<int, std::string>> GamesInLibrary(const UIApp& app, const 
     return games;
 }
 
-// A copy in the library is being updated: the library is not removed until the update ends.
-bool LibraryIsUpdating(const UIApp& app, const std::string& library)
+// What a library's removal waits for: the update of a copy in it, or an installation into it (running or
+// queued). It is not removed until that ends.
+enum class RemovalWait
 {
-    return app.games && app.games->Updates().IsUpdatingIn(library);
+    Nothing,
+    Update,
+    Install,
+};
+
+RemovalWait LibraryRemovalWaitsFor(const UIApp& app, const std::string& library)
+{
+    if (app.games && app.games->Updates().IsUpdatingIn(library))
+        return RemovalWait::Update;
+    if (app.downloads && app.downloads->IsInstallingIn(library))
+        return RemovalWait::Install;
+    return RemovalWait::Nothing;
 }
 
-// Why the library cannot be removed now.
-void LibraryRemovalWaits(const UIApp& app)
+// Why the library cannot be removed now (nothing when it can).
+void LibraryRemovalWaits(const UIApp& app, RemovalWait wait)
 {
+    if (wait == RemovalWait::Nothing)
+        return;
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 25.0f * ImGui::GetFontSize());
-    ImGui::TextUnformatted(app.Text("remove_library_waits_update").c_str());
+    ImGui::TextUnformatted(app.Text(wait == RemovalWait::Update ? "remove_library_waits_update" : "remove_library_waits_install").c_str());
     ImGui::PopTextWrapPos();
 }
 
@@ -211,14 +227,21 @@ void AddMadeLibrary(UIApp& app, UIController& ui, const std::string& path)
         }
 }
 
-// The library is taken as being removed (no update starts in it) until PumpLibraryFolderWork sees the
-// removal done; refused while a copy in it is being updated.
+// The library is taken as being removed (no update or installation starts in it) until
+// PumpLibraryFolderWork sees the removal done; refused while a copy in it is being updated or a game is
+// being installed into it.
 void RemoveLibrary(UIApp& app, UIController& ui, const std::string& path)
 {
     if (!app.libraries || !app.libraries->FindFolder(path))
         return;
     if (app.games && !app.games->Updates().BeginLibraryRemoval(path))
         return;
+    if (app.downloads && !app.downloads->BeginLibraryRemoval(path))
+    {
+        if (app.games)
+            app.games->Updates().EndLibraryRemoval(path);
+        return;
+    }
     StartLibraryFolderWork(app, ui, LibraryFolderWork::Kind::Remove, path);
 }
 
@@ -250,11 +273,11 @@ void DrawRemoveLibraryConfirmation(UIApp& app, UIController& ui)
     else
         ImGui::TextUnformatted(app.Text("remove_library_keeps_files").c_str());
     ImGui::Spacing();
-    // (an update that began while the question was open holds the removal back, and says so)
-    const bool updating = LibraryIsUpdating(app, state.removeLibraryPath);
-    if (updating)
-        LibraryRemovalWaits(app);
-    ImGui::BeginDisabled(updating);
+    // (an update or an installation that began while the question was open holds the removal back, and
+    // says so)
+    const RemovalWait wait = LibraryRemovalWaitsFor(app, state.removeLibraryPath);
+    LibraryRemovalWaits(app, wait);
+    ImGui::BeginDisabled(wait != RemovalWait::Nothing);
     const bool yes = ImGui::Button(KeyLabel(app.Text("yes"), "remove_yes").c_str());
     ImGui::EndDisabled();
     if (yes)
@@ -299,9 +322,11 @@ void UIController::DrawStorageContextMenu(UIApp& app, const std::string& library
     const bool isDefault = libraryPath == DefaultLibraryPath(app);
     if (ImGui::MenuItem(KeyLabel(app.Text("open_folder"), "open_folder").c_str()))
         OpenFolder(app, libraryPath);
-    // (a library with a copy being updated is not removed: the item waits, disabled, and says why)
-    const bool updating = !isDefault && LibraryIsUpdating(app, libraryPath);
-    if (!isDefault && ImGui::MenuItem(KeyLabel(app.Text("remove_library"), "remove_library").c_str(), nullptr, false, !updating))
+    // (a library with a copy being updated, or a game being installed into it, is not removed: the item
+    // waits, disabled, and says why)
+    const RemovalWait wait = isDefault ? RemovalWait::Nothing : LibraryRemovalWaitsFor(app, libraryPath);
+    if (!isDefault && ImGui::MenuItem(KeyLabel(app.Text("remove_library"), "remove_library").c_str(), nullptr, false,
+                                      wait == RemovalWait::Nothing))
     {
         const auto games = GamesInLibrary(app, libraryPath);
         if (games.empty())
@@ -317,8 +342,7 @@ void UIController::DrawStorageContextMenu(UIApp& app, const std::string& library
             state.removeLibraryRequested = true;
         }
     }
-    if (updating)
-        LibraryRemovalWaits(app);
+    LibraryRemovalWaits(app, wait);
     ImGui::EndPopup();
 }
 
@@ -464,9 +488,12 @@ void UIController::PumpLibraryFolderWork(UIApp& app)
             else if (app.libraries->ForgetFolder(work->path))
                 LibrariesChanged(app, *this);
         }
-        // (updates may start in it again: it is gone from the list, or its removal failed and it stays)
+        // (updates and installations may start in it again: it is gone from the list, or its removal failed
+        // and it stays)
         if (removal && app.games)
             app.games->Updates().EndLibraryRemoval(work->path);
+        if (removal && app.downloads)
+            app.downloads->EndLibraryRemoval(work->path);
     }
 }
 

@@ -322,10 +322,16 @@ std::string FailureReasonText(const UIApp& app, const std::string& reason)
         {"Game not found during update", "failure_game_not_found"},
         {"Game folder not found", "failure_game_folder_missing"},
         {"Cannot save version file", "failure_version_file"},
+        {"Library folder is being removed", "failure_library_removed"},
     };
+    // (a reason may name what it is about after a colon, a folder's path: "<reason>: <path>")
     for (const auto& [text, key] : kReasonKeys)
+    {
         if (reason == text)
             return app.Text(key);
+        if (reason.size() > text.size() + 2 && reason.starts_with(text) && reason.compare(text.size(), 2, ": ") == 0)
+            return app.Text(key) + " " + reason.substr(text.size() + 2);
+    }
     return reason;
 }
 

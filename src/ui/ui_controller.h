@@ -85,8 +85,9 @@ struct ScreenMotion
 
 // The size units, the words of relative dates and a relative date in the user's language.
 SizeUnits SizeUnitsOf(const UIApp& app);
-// A failure reason of the download queue or of a game update in the user's language; a reason without a
-// text of its own stays as it is.
+// A failure reason of the download queue or of a game update in the user's language; one that names what
+// it is about after a colon ("Cannot create download folder: <path>") keeps that part; a reason without
+// a text of its own stays as it is.
 std::string FailureReasonText(const UIApp& app, const std::string& reason);
 // Why a folder an installation or an update would go through is refused (another user owns it, or others
 // can write to it), naming the folder, and what to do about it, in the user's language.

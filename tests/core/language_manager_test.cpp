@@ -231,6 +231,8 @@ const char* const kScreenKeys[] = {
     "uninstall_skipped_updating", "uninstall_waits_update", "remove_library_waits_update",
     // a copy starting while its cloud save is brought in: its page, card and row, and its uninstall waiting
     "starting_cloud_save", "starting_now", "status_starting", "uninstall_waits_start",
+    // ... nor a library removed while a game is installed into it, nor a game installed into it meanwhile
+    "remove_library_waits_install", "failure_library_removed",
     // why a start of a game was refused
     "launch_elevation_declined", "launch_folder_missing", "launch_game_running", "launch_program_missing",
     "launch_program_outside", "launch_start_failed",

@@ -13,6 +13,7 @@
 
 #include "core/config_manager.h"
 #include "games/download_manager.h"
+#include "games/game_helpers.h"
 #include "games/game_manager.h"
 #include "games/library_manager.h"
 #include "games_fixtures.h"
@@ -307,6 +308,164 @@ TEST_F(DownloadManagerTest, ManifestIsWrittenLastAndStagingOfInstalledGamesGoesA
     fs::remove_all(staging / "1002");
     downloads->CleanUpStaging({library});
     EXPECT_FALSE(fs::exists(staging));
+}
+
+// The start's clean-up removes only what the launcher makes in "downloading": an installed game's staging
+// folder with all it holds, the unpack folder of a game that is not installed (its package stays, to be
+// resumed) and a game update's folder. Any other name stays, and so does a name of ours that is not a real
+// folder of this user's -- a link (and what it leads to), a file, another user's folder.
+TEST_F(DownloadManagerTest, TheStartsCleanUpRemovesOnlyTheNamesItMakes)
+{
+    constexpr int kSixth = 1006;  // installed, as kNorthern and kHarbor are; kLighthouse and the others are not
+    for (const auto& [appid, apppath] : {std::pair{kNorthern, "NorthernFrontier"}, {kHarbor, "PixelHarbor"}, {kSixth, "Sixth"}})
+    {
+        WriteManifest(library, ManifestFileName(appid), "appid=" + std::to_string(appid) + "\napppath=" + apppath + "\nexecutelaunch=game.sh\n");
+        MakeGameFiles(library, apppath, {"game.sh"});
+    }
+    games->ScanGames();
+    ASSERT_TRUE(games->IsGameInstalled(kSixth));
+    const fs::path staging = fs::path(library) / "downloading";
+    const fs::path elsewhere = temp / "elsewhere";  // (where the links lead: nothing there may change)
+    const auto files = [](std::vector<std::string> names) {
+        return [names](const fs::path& entry) {
+            for (const std::string& name : names)
+                WriteFile(entry / name, "kept?");
+        };
+    };
+    const auto link = [&](const char* file) {
+        return [&, file](const fs::path& entry) {
+            const fs::path target = elsewhere / entry.filename();
+            WriteFile(target / file, "theirs");
+            fs::create_directory_symlink(target, entry);
+        };
+    };
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        std::function<void(const fs::path& entry)> plant;
+        std::vector<std::string> left;  // the entry's names below "downloading" afterwards
+        bool anotherUsers = false;
+    };
+    const std::vector<Case> cases = {
+        {"an installed game's", "1001", files({"game.zip", "extract/readme.txt"}), {}},
+        {"a game's that is not installed", "1003", files({"game.zip", "extract/data/.unzip-123-0.part"}),
+         {"1003", "1003/game.zip"}},
+        {"a game update's", "1001-update", files({"extract/readme.txt"}), {}},
+        {"a file of the user's", "notes.txt", [](const fs::path& entry) { WriteFile(entry, "mine"); }, {"notes.txt"}},
+        {"a folder of the user's", "photos", files({"beach.jpg"}), {"photos", "photos/beach.jpg"}},
+        {"a name that only looks like ours", "1001-updates", files({"x"}), {"1001-updates", "1001-updates/x"}},
+        {"a number we never write", "0042", files({"extract/x"}), {"0042", "0042/extract", "0042/extract/x"}},
+        {"an installed game's number as a link", "1002", link("game.zip"), {"1002"}},
+        {"a game's number as a link", "1004", link("extract/x"), {"1004"}},
+        {"a game update's name as a link", "1002-update", link("extract/x"), {"1002-update"}},
+        {"a game's number as a file", "1005", [](const fs::path& entry) { WriteFile(entry, "a file"); }, {"1005"}},
+        {"a game's unpack folder as a link", "1007",
+         [&](const fs::path& entry) {
+             WriteFile(entry / "game.zip", "package");
+             WriteFile(elsewhere / "unpacked/x", "theirs");
+             fs::create_directory_symlink(elsewhere / "unpacked", entry / "extract");
+         },
+         {"1007", "1007/extract", "1007/game.zip"}},
+        {"an installed game's number, another user's folder", "1006",
+         [](const fs::path& entry) {
+             WriteFile(entry / "game.zip", "theirs");
+             ASSERT_EQ(chown(entry.c_str(), 65534, 65534), 0);
+         },
+         {"1006", "1006/game.zip"}, true},
+    };
+    for (const Case& c : cases)
+        if (!c.anotherUsers || geteuid() == 0)  // (handing a folder to another user needs root)
+            c.plant(staging / c.name);
+    const std::vector<std::string> elsewhereBefore = ListTree(elsewhere);
+
+    downloads->CleanUpStaging({library});
+    const std::vector<std::string> left = ListTree(staging);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.anotherUsers && geteuid() != 0)
+            continue;
+        std::vector<std::string> entry;
+        std::copy_if(left.begin(), left.end(), std::back_inserter(entry), [&](const std::string& name) {
+            return name == c.name || name.starts_with(std::string(c.name) + "/");
+        });
+        EXPECT_EQ(entry, c.left);
+    }
+    EXPECT_EQ(ListTree(elsewhere), elsewhereBefore);
+}
+
+// "downloading" may be the user's link to a folder of theirs, where their own files lie beside ours: the
+// start (its clean-up and its sweep of interrupted writes) and an installation through the link leave
+// everything of theirs there, the folder the link leads to (an empty one, named "downloading" too,
+// included) and the link itself, and the installation succeeds.
+TEST_F(DownloadManagerTest, ALinkedDownloadingFolderKeepsTheUsersFilesThroughTheStartAndAnInstall)
+{
+    struct Case
+    {
+        const char* what;
+        const char* folder;               // below temp: the user's folder the link leads to
+        std::vector<const char*> files;   // in it
+    };
+    const Case cases[] = {
+        {"a folder of the user's with files and folders", "users/stash",
+         {"notes.txt", "photos/beach.jpg", "photos/.album.0123456789abcdef.tmp", "2024-taxes/q1/receipt.pdf"}},
+        {"an empty folder of the user's named downloading", "empty/downloading", {}},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const fs::path lib = MakeLibrary("linked-staging-" + std::to_string(index++));
+        const fs::path users = temp / c.folder;
+        fs::create_directories(users);
+        for (const char* file : c.files)
+            WriteFile(users / file, std::string("the user's ") + file);
+        fs::create_directory_symlink(users, lib / "downloading");
+        const std::vector<std::string> before = ListTree(users);
+
+        downloads->CleanUpStaging({lib});
+        RemoveInterruptedWritesAtStart(*config, {lib}, env);
+        EXPECT_TRUE(fs::is_directory(users));
+        EXPECT_EQ(ListTree(users), before);
+        EXPECT_TRUE(fs::is_symlink(lib / "downloading"));
+
+        Install(kLighthouse, lib.string());
+        ASSERT_EQ(Finish(kLighthouse), DownloadState::Completed) << downloads->GetError(kLighthouse);
+        EXPECT_TRUE(fs::exists(lib / "appmanifest_1003.acf"));
+        EXPECT_FALSE(ListTree(lib / "common/LighthouseMystery").empty());
+        EXPECT_TRUE(fs::is_directory(users));
+        EXPECT_EQ(ListTree(users), before) << "the staging folder goes, the user's files stay";
+        EXPECT_TRUE(fs::is_symlink(lib / "downloading"));
+        downloads->Update();
+        games->ScanGames();
+        downloads->CleanUpStaging({lib});
+        EXPECT_TRUE(fs::is_directory(users));
+        EXPECT_EQ(ListTree(users), before);
+        fs::remove_all(lib / "common/LighthouseMystery");
+        fs::remove(lib / "appmanifest_1003.acf");
+        games->ScanGames();
+    }
+}
+
+// A staging folder that cannot be made fails the installation with the folder named, and nothing is
+// fetched.
+TEST_F(DownloadManagerTest, AStagingFolderThatCannotBeMadeIsNamedInTheFailure)
+{
+    for (const char* planted : {"downloading", "downloading/1003"})
+    {
+        SCOPED_TRACE(planted);
+        const fs::path lib = MakeLibrary(std::string("unmade-") + (std::string_view(planted).ends_with("1003") ? "game" : "staging"));
+        WriteFile(lib / planted, "a file in its place");
+        const size_t requestsBefore = demo.backend.RequestsTo("GET", GamePath(kLighthouse) + "/download").size();
+
+        Install(kLighthouse, lib.string());
+        ASSERT_EQ(Finish(kLighthouse), DownloadState::Failed);
+        EXPECT_EQ(downloads->GetError(kLighthouse), "Cannot create download folder: " + (lib / planted).string());
+        EXPECT_EQ(ReadFile(lib / planted), "a file in its place");
+        EXPECT_EQ(demo.backend.RequestsTo("GET", GamePath(kLighthouse) + "/download").size(), requestsBefore);
+        downloads->DismissFailed(kLighthouse);
+    }
 }
 
 // A failed task stays, with its reason, while later tasks run; Retry installs it again from the package
@@ -644,10 +803,11 @@ TEST_F(DownloadManagerTest, AStagingFolderOfAnotherUserIsNotUsed)
     {
         const char* planted;  // below the library: another user's folder, with their "game.sh" in it
         const char* error;
+        bool named;           // the error names the planted folder
     };
     const Case cases[] = {
-        {"downloading", "Cannot create download folder"},
-        {"downloading/1003/extract", "Cannot create game folder"},
+        {"downloading", "Cannot create download folder: ", true},
+        {"downloading/1003/extract", "Cannot create game folder", false},
     };
     int index = 0;
     for (const Case& c : cases)
@@ -665,7 +825,7 @@ TEST_F(DownloadManagerTest, AStagingFolderOfAnotherUserIsNotUsed)
 
         Install(kLighthouse, lib.string());
         ASSERT_EQ(Finish(kLighthouse), DownloadState::Failed);
-        EXPECT_EQ(downloads->GetError(kLighthouse), c.error);
+        EXPECT_EQ(downloads->GetError(kLighthouse), c.error + (c.named ? planted.string() : ""));
         EXPECT_TRUE(Logged("refusing " + planted.string() + ": it belongs to user "));
         EXPECT_EQ(ReadFile(planted / "game.sh"), "theirs");
         EXPECT_TRUE(fs::is_empty(lib / "common"));
@@ -847,6 +1007,68 @@ TEST_F(DownloadManagerTest, ALinkTurnedDuringTheInstallDoesNotMoveIt)
     EXPECT_TRUE(fs::is_directory(real / "common/LighthouseMystery"));
     EXPECT_TRUE(fs::exists(real / "appmanifest_1003.acf"));
     EXPECT_EQ(ListTree(elsewhere), std::vector<std::string>{});
+}
+
+// A library folder is not removed while a game is installed into it, or waits in the queue to be (its
+// folders would go from under the installation, which would then make them again for a library no longer
+// listed), and no installation is queued into a library while it is being removed: it fails at once,
+// saying so, and fetches and makes nothing. Other libraries are removed and installed into as ever.
+TEST_F(DownloadManagerTest, ALibraryIsNotRemovedWhileAGameIsInstalledIntoItNorInstalledIntoWhileRemoved)
+{
+    const std::string running = MakeLibrary("drive/running");
+    const std::string queued = MakeLibrary("queued");
+    const std::string other = MakeLibrary("other");
+    FakeRoute held;
+    held.path = GamePath(kLighthouse) + "/download";
+    held.reply = testing_support::FileReply(ReadFile(testing_support::DemoPackagePath(demo.catalogue, kLighthouse)));
+    held.held = true;
+    demo.backend.SetRoute(held);
+
+    Install(kLighthouse, running);
+    Install(kHarbor, queued);
+    ASSERT_TRUE(WaitUntil([&] { return !demo.backend.RequestsTo("GET", held.path).empty(); }, 30s));
+    for (const std::string& busy : {running, (temp / "drive").string(), queued})
+    {
+        SCOPED_TRACE(busy);
+        EXPECT_TRUE(downloads->IsInstallingIn(busy));
+        EXPECT_FALSE(downloads->BeginLibraryRemoval(busy));
+    }
+    EXPECT_TRUE(Logged("Library " + running + " is not removed: a game is being installed into it"));
+    EXPECT_FALSE(downloads->IsInstallingIn(other));
+    ASSERT_TRUE(downloads->BeginLibraryRemoval(other));
+    Install(kNorthern, other);
+    EXPECT_EQ(downloads->GetState(kNorthern), DownloadState::Failed);
+    EXPECT_EQ(downloads->GetError(kNorthern), "Library folder is being removed");
+    EXPECT_TRUE(Logged("Installation of game 1001 refused: its library " + other + " is being removed"));
+    downloads->EndLibraryRemoval(other);
+
+    demo.backend.ReleaseHeldReplies();
+    ASSERT_EQ(Finish(kLighthouse), DownloadState::Completed) << downloads->GetError(kLighthouse);
+    downloads->Update();
+    ASSERT_EQ(Finish(kHarbor), DownloadState::Completed) << downloads->GetError(kHarbor);
+    downloads->Update();
+    for (const std::string& idle : {running, queued})
+    {
+        SCOPED_TRACE(idle);
+        EXPECT_FALSE(downloads->IsInstallingIn(idle));
+        ASSERT_TRUE(downloads->BeginLibraryRemoval(idle));
+    }
+
+    // While it is being removed (its folder already gone), an installation into it (and a retry of one
+    // that failed) is refused before anything is fetched or made; the default library takes one as ever.
+    fs::remove_all(running);
+    const size_t requestsBefore = demo.backend.Requests().size();
+    Install(kNorthern, running);
+    EXPECT_EQ(downloads->GetError(kNorthern), "Library folder is being removed");
+    ASSERT_TRUE(downloads->Retry(kNorthern));
+    EXPECT_EQ(downloads->GetError(kNorthern), "Library folder is being removed");
+    EXPECT_EQ(demo.backend.Requests().size(), requestsBefore);
+    EXPECT_FALSE(fs::exists(running));
+    downloads->DismissFailed(kNorthern);
+    Install(kNorthern);
+    ASSERT_EQ(Finish(kNorthern), DownloadState::Completed) << downloads->GetError(kNorthern);
+    downloads->EndLibraryRemoval(running);
+    downloads->EndLibraryRemoval(queued);
 }
 
 // The game's own folder is known once the manifest is: one of another user's, or one open to others, is

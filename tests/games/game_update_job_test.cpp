@@ -249,6 +249,50 @@ TEST_F(GameUpdateJobTest, AGameFolderOpenedToOthersDuringTheDownloadIsRefusedBef
     EXPECT_TRUE(library.updated.empty());
 }
 
+// The library's link turned while the package downloads (as the owner of a link on the way could turn
+// it) changes nothing: the update goes into the game folder its library was resolved to and checked at,
+// and the folder the link leads to now is left as it is.
+TEST_F(GameUpdateJobTest, ALinkTurnedDuringTheUpdateDoesNotMoveIt)
+{
+    const fs::path real = temp / "turned/real";
+    const fs::path elsewhere = temp / "turned/elsewhere";
+    for (const fs::path& library : {real, elsewhere})
+        WriteFile(library / "common/Game/game.sh", "old");
+    fs::create_directory_symlink(real, temp / "turned/hop");
+    fs::create_directory_symlink(temp / "turned/hop", temp / "turned/lib");
+    const std::string copy = (temp / "turned/lib").string();
+    library.target = {.apppath = "Game", .gameFolder = copy + "/common/Game"};
+    const std::vector<std::string> elsewhereBefore = testing_support::ListTree(elsewhere);
+
+    ASSERT_TRUE(HoldThePackage(copy));
+    fs::remove(temp / "turned/hop");
+    fs::create_directory_symlink(elsewhere, temp / "turned/hop");
+    backend.ReleaseHeldReplies();
+    ASSERT_TRUE(WaitUntil([&] { return !job->IsUpdateInProgress(); }));
+
+    EXPECT_EQ(job->GetUpdateFailure(kAppid, copy), "");
+    EXPECT_EQ(ReadFile(real / "common/Game/game.sh"), "new");
+    EXPECT_EQ(ReadFile(elsewhere / "common/Game/game.sh"), "old");
+    EXPECT_EQ(testing_support::ListTree(elsewhere), elsewhereBefore);
+    EXPECT_EQ(library.updated, std::vector<int>{kAppid});
+}
+
+// A library's "downloading" may be the user's link to a folder of theirs (an empty one, named
+// "downloading" too, here): the update unpacks there and removes only its own staging folder, never that
+// folder nor the link.
+TEST_F(GameUpdateJobTest, AnUpdateThroughALinkedDownloadingFolderLeavesTheUsersFolder)
+{
+    const fs::path users = temp / "users/downloading";
+    fs::create_directories(users);
+    fs::create_directory_symlink(users, temp / "library/downloading");
+    RunJob(*job);
+    EXPECT_EQ(job->GetUpdateError(), "");
+    EXPECT_EQ(ReadFile(gameFolder / "game.sh"), "new");
+    EXPECT_TRUE(fs::is_directory(users));
+    EXPECT_TRUE(fs::is_empty(users));
+    EXPECT_TRUE(fs::is_symlink(temp / "library/downloading"));
+}
+
 TEST_F(GameUpdateJobTest, ASecondStartWhileOneRunsIsRefused)
 {
     // (the package comes once the second start has been refused)

@@ -290,9 +290,23 @@ bool ImGuiHarness::ClickItem(std::string_view label_or_path, const DrawFn& draw,
         if (!item)
             return false;
     }
-    // Hover first, so the press frame already sees the mouse over the item, then press and release.
-    MouseMove(item->Center());
+    // Hover first, so the press frame already sees the mouse over the item, then press and release. A
+    // window that auto-fits takes its new size a frame after its content changed (a menu that lost a line
+    // narrows), so the item may have moved away from under the mouse by the hover frame: the mouse follows
+    // it until the frame before the press has it under the mouse. (A press beside a popup closes it.)
+    constexpr int kMaxFollows = 8;  // (a window settles within a frame or two; a widget that keeps moving is clicked where it was)
+    ImVec2 aim = item->Center();
+    MouseMove(aim);
     Frame(draw);
+    for (int follows = 0; follows < kMaxFollows; ++follows)
+    {
+        const std::optional<ImGuiHarnessItem> now = FindItemById(item->Id);
+        if (!now || now->Rect.Contains(aim))
+            break;
+        aim = now->Center();
+        MouseMove(aim);
+        Frame(draw);
+    }
     MouseClick(button);
     StepFrames(2, draw);
     return true;

@@ -103,7 +103,8 @@ public:
     const std::vector<ImGuiHarnessItem>& Items() const { return m_items; }
 
     // Moves the mouse to the item's centre and clicks it, stepping the frames that takes (a frame first
-    // when the item has not been seen yet). Returns false when no such item was submitted.
+    // when the item has not been seen yet, and more while the item moves from under the mouse as its window
+    // settles). Returns false when no such item was submitted.
     bool ClickItem(std::string_view label_or_path, const DrawFn& draw, ImGuiMouseButton button = ImGuiMouseButton_Left);
 
     const ImGuiHarnessTextureStats& TextureStats() const { return m_textureStats; }

@@ -62,7 +62,7 @@ std::vector<std::string> ListTree(const std::filesystem::path& root)
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        out.push_back(std::filesystem::relative(it->path(), root).generic_string());
+        out.push_back(it->path().lexically_relative(root).generic_string());  // (a link by its own name)
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -800,6 +800,57 @@ protected:
         Frames(2);
         return ClickSuffix("##storage_menu") && ClickKey("remove_library");
     }
+    void PointTheHostAtTheBackEnd()
+    {
+        testing_support::WriteFile(temp / "kzlsystem/host.json",
+                                   R"({"address":"127.0.0.1","port":)" + std::to_string(backend.Port()) + "}");
+        ASSERT_TRUE(config->LoadHostConfig());
+    }
+    // Adds a library through the dialog and asks to remove it (it holds "Forty"); then `hold` starts in it
+    // what the removal waits for. The question's "yes" and then the menu's item wait, disabled, with the
+    // line `waits`, and clicks remove nothing. `release` lets it end, with no frame drawn since (the menu,
+    // whose last frame still held the line, narrows a frame after the line goes, and the item is clicked
+    // where it is then); the library is then removed. Its path; empty when a step failed.
+    std::string RemoveALibraryThatWaits(const std::string& waits, const std::function<void(const std::string& library)>& hold,
+                                        const std::function<void()>& release)
+    {
+        BackgroundWriter writer;
+        app.writer = &writer;
+        struct Ending
+        {
+            UIApp& app;
+            ~Ending() { app.writer = nullptr; }
+        } ending{app};
+        std::shared_ptr<PathMailbox> dialog;
+        ui.accountScreens.pickFolder = [&](SDL_Window*, std::shared_ptr<PathMailbox> mailbox) { dialog = mailbox; };
+        OpenSettings(2);
+        const std::string added = AddLibraryThroughTheDialog(dialog);
+        if (added.empty() || !AskToRemoveLibraryWithAGame(added))
+            return {};
+        Frames(2);
+        hold(added);
+        EXPECT_NE(FrameText().find(waits), std::string::npos);
+        EXPECT_TRUE(Click(KeyLabel(app.Text("yes"), "remove_yes")));
+        Frames(2);
+        if (!Click(KeyLabel(app.Text("cancel"), "remove_cancel")) || !ClickSuffix("##storage_menu"))
+            return {};
+        EXPECT_NE(FrameText().find(waits), std::string::npos);
+        EXPECT_TRUE(ClickKey("remove_library"));
+        Frames(2);
+        EXPECT_EQ(FrameText().find(app.Text("remove_library_confirm")), std::string::npos);
+        EXPECT_NE(libraries->FindFolder(added), nullptr);
+        EXPECT_TRUE(fs::exists(fs::path(added) / "common/Forty"));
+
+        release();
+        EXPECT_EQ(FrameText().find(waits), std::string::npos);
+        if (!ClickKey("remove_library"))
+            return {};
+        Frames(2);
+        if (!Click(KeyLabel(app.Text("yes"), "remove_yes")) || !FramesUntil([&] { return libraries->FindFolder(added) == nullptr; }))
+            return {};
+        EXPECT_FALSE(fs::exists(temp / "disk" / "KZL-Ruzod"));
+        return added;
+    }
     // A log-out while a game runs: `look` at the running-games dialog, then, the game ended, at the log-out
     // question it goes on to, which is then cancelled.
     void LookAtTheLogOutDialogs(const std::function<void(const std::string& what)>& look)
@@ -1037,13 +1088,7 @@ TEST_F(StorageManagerTest, AddedLibraryIsSelectedAndRemovingItWithGamesAsksFirst
 // update has ended the library goes, and updates may start in that folder again.
 TEST_F(StorageManagerTest, ALibraryWithACopyBeingUpdatedWaitsToBeRemovedAndSaysWhy)
 {
-    BackgroundWriter writer;
-    app.writer = &writer;
-    std::shared_ptr<PathMailbox> dialog;
-    ui.accountScreens.pickFolder = [&](SDL_Window*, std::shared_ptr<PathMailbox> mailbox) { dialog = mailbox; };
-    testing_support::WriteFile(temp / "kzlsystem/host.json",
-                               R"({"address":"127.0.0.1","port":)" + std::to_string(backend.Port()) + "}");
-    ASSERT_TRUE(config->LoadHostConfig());
+    PointTheHostAtTheBackEnd();
     const auto holdUpdate = [&](const std::string& library) {
         testing_support::FakeRoute package;
         package.path = "/api/games/40/update/download";
@@ -1053,38 +1098,58 @@ TEST_F(StorageManagerTest, ALibraryWithACopyBeingUpdatedWaitsToBeRemovedAndSaysW
         games->Updates().StartUpdate(40, library, package.path, "2.0");
         return games->Updates().IsUpdating(40, library);
     };
-    const std::string waits = app.Text("remove_library_waits_update");
-    OpenSettings(2);
-    const std::string added = AddLibraryThroughTheDialog(dialog);
+    const std::string added = RemoveALibraryThatWaits(
+        app.Text("remove_library_waits_update"), [&](const std::string& library) { ASSERT_TRUE(holdUpdate(library)); },
+        [&] {
+            backend.ReleaseHeldReplies();
+            ASSERT_TRUE(WaitUntil([&] { return !games->Updates().IsUpdateInProgress(); }));
+        });
     ASSERT_FALSE(added.empty());
-
-    ASSERT_TRUE(AskToRemoveLibraryWithAGame(added));
-    Frames(2);
-    ASSERT_TRUE(holdUpdate(added));
-    EXPECT_NE(FrameText().find(waits), std::string::npos);
-    ASSERT_TRUE(Click(KeyLabel(app.Text("yes"), "remove_yes")));
-    Frames(2);
-    ASSERT_TRUE(Click(KeyLabel(app.Text("cancel"), "remove_cancel")));
-    ASSERT_TRUE(ClickSuffix("##storage_menu"));
-    EXPECT_NE(FrameText().find(waits), std::string::npos);
-    ASSERT_TRUE(ClickKey("remove_library"));
-    Frames(2);
-    EXPECT_EQ(FrameText().find(app.Text("remove_library_confirm")), std::string::npos);
-    EXPECT_NE(libraries->FindFolder(added), nullptr);
-    EXPECT_TRUE(fs::exists(fs::path(added) / "common/Forty"));
-
-    backend.ReleaseHeldReplies();
-    ASSERT_TRUE(FramesUntil([&] { return !games->Updates().IsUpdateInProgress(); }));
-    EXPECT_EQ(FrameText().find(waits), std::string::npos);
-    ASSERT_TRUE(ClickKey("remove_library"));
-    Frames(2);
-    ASSERT_TRUE(Click(KeyLabel(app.Text("yes"), "remove_yes")));
-    ASSERT_TRUE(FramesUntil([&] { return libraries->FindFolder(added) == nullptr; }));
-    EXPECT_FALSE(fs::exists(temp / "disk" / "KZL-Ruzod"));
     EXPECT_TRUE(holdUpdate(added)) << "the removal ended: nothing holds updates there back";
     backend.ReleaseHeldReplies();
     ASSERT_TRUE(FramesUntil([&] { return !games->Updates().IsUpdateInProgress(); }));
-    app.writer = nullptr;
+}
+
+// A library a game is being installed into is not removed either, and says why, until the installation
+// has ended.
+TEST_F(StorageManagerTest, ALibraryAGameIsBeingInstalledIntoWaitsToBeRemovedAndSaysWhy)
+{
+    PointTheHostAtTheBackEnd();
+    DownloadManager downloads(network.get(), games.get());
+    app.downloads = &downloads;
+    games->SetInstallQueue([&downloads](const InstallRequest& r) {
+        downloads.AddTask(r.appid, r.name, r.downloadUrl, r.manifestUrl, r.targetFolder, r.desktopShortcut,
+                          r.startMenuShortcut, r.isDlc);
+    });
+    // (a test that stops half-way lets the held package go, so the installation ends before the queue)
+    struct Ending
+    {
+        std::function<void()> run;
+        ~Ending() { run(); }
+    } ending{[&] {
+        backend.ReleaseHeldReplies();
+        network->CancelTransfers();
+        downloads.Shutdown();
+        games->SetInstallQueue({});
+        app.downloads = nullptr;
+    }};
+    constexpr int kLighthouse = 1003;
+    testing_support::FakeRoute package;
+    package.path = "/api/games/1003/download";
+    package.reply = testing_support::FileReply(testing_support::ReadFile(testing_support::DemoPackagePath(catalogue, kLighthouse)));
+    package.held = true;
+    backend.SetRoute(package);
+
+    const std::string added = RemoveALibraryThatWaits(
+        app.Text("remove_library_waits_install"),
+        [&](const std::string& library) { games->InstallGame(kLighthouse, "Lighthouse", library, false, false, 0); },
+        [&] {
+            backend.ReleaseHeldReplies();
+            ASSERT_TRUE(WaitUntil([&] { return IsFinalState(downloads.GetState(kLighthouse)); }, 60s));
+            ASSERT_EQ(downloads.GetState(kLighthouse), DownloadState::Completed) << downloads.GetError(kLighthouse);
+        });
+    ASSERT_FALSE(added.empty());
+    EXPECT_FALSE(downloads.IsInstallingIn(added));
 }
 
 // A dialog that cannot open (no dialog provider on the desktop) is logged and told to the user, on both

@@ -1054,6 +1054,10 @@ TEST_F(LibraryScreensTest, FailureReasonsAreShownInTheUsersLanguage)
         {"Download failed", "Download failed", "Не удалось скачать"},
         {"Cannot save version file", "Cannot save the version file", "Не удалось сохранить файл версии"},
         {"a reason of tomorrow", "a reason of tomorrow", "a reason of tomorrow"},
+        // (the folder a failure is about, named after the reason)
+        {"Cannot create download folder: /srv/lib/downloading", "Cannot create the download folder /srv/lib/downloading",
+         "Не удалось создать папку загрузки /srv/lib/downloading"},
+        {"Library folder is being removed", "The library folder is being removed", "Папка библиотеки удаляется"},
         // (a folder another user could change: named, with what to do about it)
         {"Folder open to other users: /srv/my games",
          "Other users can write to the folder /srv/my games. Choose a library folder only you can write to, or take "

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 #include <optional>
 #include <string>
 #include <vector>
@@ -188,18 +189,28 @@ std::optional<FolderProblem> OpenOwnFolder(int parentFd, const std::string& name
     return RefusedFolder(path, FolderRefusal::CannotOpen, error);
 }
 
-FolderResult WalkOwnFolders(const fs::path& base, const fs::path& relative, bool freshLast)
+// The names of `relative`, one per level; nothing when it is empty, absolute or holds "..".
+std::optional<std::vector<std::string>> WalkedNames(const fs::path& relative)
 {
     std::vector<std::string> parts;
     for (const fs::path& part : relative)
     {
         if (part == "..")
-            return RefusedFolderResult(RefusedFolder(base / relative, FolderRefusal::NotAFolder));
+            return std::nullopt;
         if (!part.empty() && part != ".")
             parts.push_back(part.string());
     }
     if (relative.is_absolute() || parts.empty())
+        return std::nullopt;
+    return parts;
+}
+
+FolderResult WalkOwnFolders(const fs::path& base, const fs::path& relative, bool freshLast)
+{
+    const std::optional<std::vector<std::string>> names = WalkedNames(relative);
+    if (!names)
         return RefusedFolderResult(RefusedFolder(base / relative, FolderRefusal::NotAFolder));
+    const std::vector<std::string>& parts = *names;
 
     int fd = open(base.empty() ? "." : base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -219,7 +230,101 @@ FolderResult WalkOwnFolders(const fs::path& base, const fs::path& relative, bool
     return {walked, {}};
 }
 
+OwnRemovalResult RemovalFailed(int error)
+{
+    return {OwnRemoval::Failed, std::system_category().message(error)};
+}
+
+// Opens the folder `name` below `parentFd` when it is a real folder of this user, without following a link;
+// otherwise `fd` is -1 and the result says what stood there.
+std::optional<OwnRemovalResult> OpenOwnRealFolder(int parentFd, const std::string& name, int& fd)
+{
+    fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+    {
+        const int error = errno;
+        if (error == ENOENT)
+            return OwnRemovalResult{OwnRemoval::Missing, {}};
+        // (a link is ELOOP, anything else than a folder ENOTDIR)
+        return error == ELOOP || error == ENOTDIR ? OwnRemovalResult{OwnRemoval::NotOurs, {}} : RemovalFailed(error);
+    }
+    struct stat st{};
+    std::optional<OwnRemovalResult> refused;
+    if (fstat(fd, &st) != 0)
+        refused = RemovalFailed(errno);
+    else if (st.st_uid != geteuid())
+        refused = OwnRemovalResult{OwnRemoval::NotOurs, {}};
+    if (refused)
+    {
+        close(fd);
+        fd = -1;
+    }
+    return refused;
+}
+
+// The walk of RemoveOwnFolder and RemoveOwnEmptyFolder: every level opened as OpenOwnRealFolder opens
+// it; the last one emptied (`withContents`) and then removed by its name, which never removes a link.
+OwnRemovalResult RemoveOwnFolderAt(const fs::path& base, const fs::path& relative, bool withContents)
+{
+    const std::optional<std::vector<std::string>> names = WalkedNames(relative);
+    if (!names)
+        return {OwnRemoval::NotOurs, {}};
+    const std::vector<std::string>& parts = *names;
+    int parentFd = open(base.empty() ? "." : base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0)
+        return errno == ENOENT ? OwnRemovalResult{OwnRemoval::Missing, {}} : RemovalFailed(errno);
+    for (size_t i = 0; i + 1 < parts.size(); ++i)
+    {
+        int next = -1;
+        const std::optional<OwnRemovalResult> refused = OpenOwnRealFolder(parentFd, parts[i], next);
+        close(parentFd);
+        if (refused)
+            return *refused;
+        parentFd = next;
+    }
+    const Descriptor parent(parentFd);
+    int folderFd = -1;
+    if (const std::optional<OwnRemovalResult> refused = OpenOwnRealFolder(parent.fd, parts.back(), folderFd))
+        return *refused;
+    const Descriptor folder(folderFd);
+    if (withContents && !EmptyFolder(folder.fd))
+        return RemovalFailed(errno);
+    if (unlinkat(parent.fd, parts.back().c_str(), AT_REMOVEDIR) == 0)
+        return {OwnRemoval::Removed, {}};
+    const int error = errno;
+    if (error == ENOENT)
+        return {OwnRemoval::Missing, {}};
+    if (error == ENOTEMPTY || error == EEXIST)
+        return withContents ? RemovalFailed(error) : OwnRemovalResult{OwnRemoval::NotEmpty, {}};
+    return RemovalFailed(error);
+}
+
 } // namespace
+
+OwnRemovalResult RemoveOwnFolder(const fs::path& base, const fs::path& relative)
+{
+    return RemoveOwnFolderAt(base, relative, true);
+}
+
+OwnRemovalResult RemoveOwnEmptyFolder(const fs::path& base, const fs::path& relative)
+{
+    return RemoveOwnFolderAt(base, relative, false);
+}
+
+OwnRemovalResult RemoveOwnFile(const fs::path& folder, const fs::path& name)
+{
+    const Descriptor parent(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.fd < 0)
+        return errno == ENOENT ? OwnRemovalResult{OwnRemoval::Missing, {}} : RemovalFailed(errno);
+    struct stat st{};
+    if (fstatat(parent.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? OwnRemovalResult{OwnRemoval::Missing, {}} : RemovalFailed(errno);
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid())
+        return {OwnRemoval::NotOurs, {}};
+    if (unlinkat(parent.fd, name.c_str(), 0) != 0)
+        return errno == ENOENT ? OwnRemovalResult{OwnRemoval::Missing, {}} : RemovalFailed(errno);
+    return {OwnRemoval::Removed, {}};
+}
 
 FolderResult EnsureOwnFolders(const fs::path& base, const fs::path& relative)
 {

@@ -1,0 +1,49 @@
+// The names of a library's staging folder (see staging_folder.h).
+
+#include "games/staging_folder.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "core/logger.h"
+#include "platform/own_files.h"
+
+namespace {
+
+constexpr std::string_view kUpdateSuffix = "-update";
+
+// A decimal appid as the launcher writes one: digits only, no sign, no leading zero, within an int.
+bool ParseAppid(std::string_view text, int& appid)
+{
+    if (text.empty() || text.size() > 9 || text.front() == '0' ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    return std::from_chars(text.data(), text.data() + text.size(), appid).ec == std::errc();
+}
+
+} // namespace
+
+StagingName ClassifyStagingName(std::string_view name, int* appid)
+{
+    int parsed = 0;
+    StagingName kind = StagingName::Other;
+    if (ParseAppid(name, parsed))
+        kind = StagingName::Game;
+    else if (name.ends_with(kUpdateSuffix) && ParseAppid(name.substr(0, name.size() - kUpdateSuffix.size()), parsed))
+        kind = StagingName::Update;
+    if (appid && kind != StagingName::Other)
+        *appid = parsed;
+    return kind;
+}
+
+std::string UpdateStagingName(int appid)
+{
+    return std::to_string(appid) + std::string(kUpdateSuffix);
+}
+
+void RemoveEmptyStagingFolder(const std::filesystem::path& library)
+{
+    const platform::OwnRemovalResult removed = platform::RemoveOwnEmptyFolder(library, kStagingFolderName);
+    if (removed.outcome == platform::OwnRemoval::Failed)
+        LogMessage(LogLevel::Warn, "Cannot remove %s: %s", (library / kStagingFolderName).c_str(), removed.error.c_str());
+}

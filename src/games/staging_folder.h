@@ -1,0 +1,36 @@
+// A library's staging folder "<library>/downloading" and the names the launcher makes in it: an
+// installation downloads and unpacks in "<appid>" (its package "game.zip", its unpack folder "extract"),
+// a game update unpacks in "<appid>-update".
+//
+// The user may have made "downloading" a link to a folder of their own elsewhere (a bigger disk), where
+// their own files may lie beside ours. So whatever removes staging folders keeps to these names, and to
+// real folders of this user by them: another name, a link, a file or another user's folder by our name is
+// left as it is, and so is what a link leads to. "downloading" itself goes only when it is the real folder
+// we made in the library and nothing is left in it; a link there is the user's setting and stays.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+inline constexpr const char* kStagingFolderName = "downloading";
+// In a game's staging folder: the package, and the folder it is unpacked into.
+inline constexpr const char* kPackageFileName = "game.zip";
+inline constexpr const char* kExtractFolderName = "extract";
+
+// What a name in a staging folder is to the launcher.
+enum class StagingName
+{
+    Game,    // "<appid>": an installation's
+    Update,  // "<appid>-update": a game update's
+    Other,   // none of ours
+};
+// The kind of `name`; `appid` (may be null) gets the appid of a Game or Update name.
+StagingName ClassifyStagingName(std::string_view name, int* appid = nullptr);
+
+// The name a game update of `appid` unpacks in: "<appid>-update".
+std::string UpdateStagingName(int appid);
+
+// Removes "downloading" from `library` (its real path) when it is the real folder we made there and
+// nothing is left in it.
+void RemoveEmptyStagingFolder(const std::filesystem::path& library);
