@@ -2536,7 +2536,7 @@ protected:
 // with its Retry and Close. Then the community section's notice, the settings window on each of its tabs
 // (the storage tab with that long-titled game in its library), and the install dialog of a library folder
 // others can write to, the notice seen with Install and Cancel: inside the launcher window, its texts
-// whole.
+// whole, its folders' rows of a few fixed widths laid out inside it.
 TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
 {
     ASSERT_FALSE(LauncherLook().FontPath.empty()) << "the launcher's regular font is not installed";
@@ -2560,9 +2560,19 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
     while (downloads.GetState(30) != DownloadState::Failed && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     ASSERT_EQ(downloads.GetState(30), DownloadState::Failed);
+    // Paths of widths fixed in the launcher's font, whatever the fixture's folder is called: under it, a
+    // name of `letter`s as long as makes the path, with `rest` after it, about `width` pixels wide. (A
+    // longer temporary folder than the system's only makes them wider.)
+    const std::vector<float> measured = FrameMeasuring({temp.Path().string() + "/", "n", "l"});
+    const auto pathOfWidth = [&](float width, char letter, const std::string& rest) {
+        const float room = width - measured[0] - (rest.empty() ? 0.0f : FrameMeasuring({"/" + rest})[0]);
+        const float each = measured[letter == 'l' ? 2 : 1];
+        const std::string name(static_cast<std::size_t>(std::max(1.0f, std::round(room / each))), letter);
+        return rest.empty() ? temp / name : temp / name / rest;
+    };
     // (a folder deep in a home, others let write to it: the installation is refused before anything is
     // fetched, and its reason names the folder)
-    const std::filesystem::path openFolder = temp / "home" / "player" / ".local" / "share" / "halvane" / "norvolibary";
+    const std::filesystem::path openFolder = pathOfWidth(600.0f, 'n', "home/player/halvane/norvolibary");
     std::filesystem::create_directories(openFolder);
     ASSERT_EQ(chmod(openFolder.c_str(), 0777), 0);
     downloads.AddTask(33, "Lantern", network->BaseUrl() + "/api/games/33/download", "/api/games/33/manifest", openFolder.string(),
@@ -2575,6 +2585,15 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
     ASSERT_EQ(downloads.GetState(33), DownloadState::Failed);
     ASSERT_TRUE(platform::ParseUntrustedFolderReason(downloads.GetError(33)));
     ASSERT_TRUE(libraries.AddFolder(openFolder.string(), false));  // (the install dialog offers it too)
+    // The install dialog's rows, the drive's free space beside or under each: one line with room for it
+    // beside, one line without, two lines broken after a separator, and a name longer than a row, broken
+    // between its narrow letters, whose line ends right at the row's wrap width.
+    for (const std::filesystem::path& folder : {pathOfWidth(300.0f, 'n', ""), pathOfWidth(450.0f, 'n', ""),
+                                                pathOfWidth(900.0f, 'n', std::string(40, 'n')), pathOfWidth(1000.0f, 'l', "")})
+    {
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(libraries.AddFolder(folder.string(), false));
+    }
     downloads.AddTask(32, "Wind", network->BaseUrl() + "/api/games/32/download", "/api/games/32/manifest", libraryFolder, false,
                       false, 0);
     while (downloads.GetDownloadSpeedHistory(32).size() < 3 && std::chrono::steady_clock::now() < deadline)
@@ -2648,6 +2667,11 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
             const auto refused = std::find(offered.begin(), offered.end(), openFolder.string());
             ASSERT_NE(refused, offered.end());
             ui.library.installLibraryIndex = static_cast<int>(refused - offered.begin());
+            // (each row with its drive's free space, then the frames in which the dialog takes its height)
+            ASSERT_TRUE(FramesUntil([&] {
+                return std::all_of(offered.begin(), offered.end(),
+                                   [&](const std::string& folder) { return ui.library.installDrives.Find(folder) != nullptr; });
+            }));
             Frames(4);
             const ImGuiWindow* install = DrawnWindow(kInstallDialogId);
             ASSERT_NE(install, nullptr);
