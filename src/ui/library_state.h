@@ -64,8 +64,11 @@ public:
     // Describes the drives of these folders unless the last request was for the same folders and is
     // running or done; `force` asks again even then.
     void Request(const std::vector<std::string>& folders, bool force = false);
-    // The description of the drive holding this library folder, once known.
+    // The description of the drive holding this library folder, once known (the one before it while a new
+    // description is under way).
     const DriveInfo* Find(const std::string& folder);
+    // Whether a description asked for is still under way.
+    bool IsDescribing();
 
 private:
     std::vector<std::string> m_folders;

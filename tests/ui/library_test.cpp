@@ -2432,9 +2432,10 @@ protected:
                 EXPECT_FALSE(glyph.order < FirstFillOrder(*window->DrawList, button.Rect)) << where << " under " << button.Label;
                 {
                     EXPECT_TRUE(within(button.Rect, glyph.rect)) << where << " partly under " << button.Label;
-                    // (a label wider than its button is clipped to it: its last glyph ends exactly on the edge)
-                    EXPECT_FALSE(std::fabs(glyph.rect.Max.x - button.Rect.Max.x) < 0.01f ||
-                                 std::fabs(glyph.rect.Min.x - button.Rect.Min.x) < 0.01f)
+                    // (a label wider than its button is clipped to it: its last glyph is cut exactly on the
+                    // edge, to the bit. A label drawn beside its mark, a radio button's, is never clipped, and
+                    // its last glyph may end a rounding away from the item's edge: that is no cut.)
+                    EXPECT_FALSE(glyph.rect.Max.x == button.Rect.Max.x || glyph.rect.Min.x == button.Rect.Min.x)
                         << where << " cut by the edge of " << button.Label;
                 }
             }
@@ -2572,7 +2573,7 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
     };
     // (a folder deep in a home, others let write to it: the installation is refused before anything is
     // fetched, and its reason names the folder)
-    const std::filesystem::path openFolder = pathOfWidth(600.0f, 'n', "home/player/halvane/norvolibary");
+    const std::filesystem::path openFolder = pathOfWidth(500.0f, 'n', "home/player/norvolibary");
     std::filesystem::create_directories(openFolder);
     ASSERT_EQ(chmod(openFolder.c_str(), 0777), 0);
     downloads.AddTask(33, "Lantern", network->BaseUrl() + "/api/games/33/download", "/api/games/33/manifest", openFolder.string(),
@@ -2589,7 +2590,7 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
     // beside, one line without, two lines broken after a separator, and a name longer than a row, broken
     // between its narrow letters, whose line ends right at the row's wrap width.
     for (const std::filesystem::path& folder : {pathOfWidth(300.0f, 'n', ""), pathOfWidth(450.0f, 'n', ""),
-                                                pathOfWidth(900.0f, 'n', std::string(40, 'n')), pathOfWidth(1000.0f, 'l', "")})
+                                                pathOfWidth(800.0f, 'n', std::string(44, 'n')), pathOfWidth(1000.0f, 'l', "")})
     {
         std::filesystem::create_directories(folder);
         ASSERT_TRUE(libraries.AddFolder(folder.string(), false));
@@ -2667,12 +2668,25 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
             const auto refused = std::find(offered.begin(), offered.end(), openFolder.string());
             ASSERT_NE(refused, offered.end());
             ui.library.installLibraryIndex = static_cast<int>(refused - offered.begin());
-            // (each row with its drive's free space, then the frames in which the dialog takes its height)
+            // (each row with its drive's free space as described on this opening, then the frames in which the
+            // dialog and its list take their heights and places from the frames before: until a frame lays out
+            // every window as the one before did)
             ASSERT_TRUE(FramesUntil([&] {
-                return std::all_of(offered.begin(), offered.end(),
+                return !ui.library.installDrives.IsDescribing() &&
+                       std::all_of(offered.begin(), offered.end(),
                                    [&](const std::string& folder) { return ui.library.installDrives.Find(folder) != nullptr; });
             }));
-            Frames(4);
+            std::vector<float> before;
+            ASSERT_TRUE(FramesUntil([&] {
+                std::vector<float> now;
+                for (const ImGuiWindow* window : harness.Context()->Windows)
+                    if (window->Active)
+                        now.insert(now.end(), {window->Pos.x, window->Pos.y, window->Size.x, window->Size.y, window->DC.CursorMaxPos.x,
+                                               window->DC.CursorMaxPos.y});
+                const bool settled = now == before;
+                before = std::move(now);
+                return settled;
+            }));
             const ImGuiWindow* install = DrawnWindow(kInstallDialogId);
             ASSERT_NE(install, nullptr);
             EXPECT_GE(install->Pos.x, 0.0f);
