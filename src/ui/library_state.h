@@ -128,6 +128,7 @@ struct LibraryScreensState
     // ---- Game page: the failure notice last brought into view with its buttons (its page, text, place on
     // the page and the panel's size), so that it is brought into view once, not against the user's scrolling
     std::string noticeInView;
+    int noticeInViewFrame = -1;  // the frame that last asked (the first notice of a frame keeps the view)
 
     // ---- Install dialog
     InstallDialogState installDialog;

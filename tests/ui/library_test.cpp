@@ -2531,10 +2531,11 @@ protected:
 // At every size the window allows, in both languages: the title bar's name, profile button and window
 // buttons, the navigation's four buttons and a game page's header (title, action and the row of last
 // played, play time, gear and heart) each read whole, nothing under anything else and nothing cut: the
-// page of an installed game with a long title, of a game whose installation failed (retry and close side
-// by side), of one not installed and of one downloading, whose speed graph runs through none of its
-// labels, and of one whose installation was refused for a folder others can write to, the reason seen
-// with its Retry and Close. Then the community section's notice, the settings window on each of its tabs
+// page of an installed game with a long title, of one whose start was refused for a folder others can
+// write to (the reason, to its closing command, seen with its Close), of a game whose installation failed
+// (retry and close side by side), of one not installed and of one downloading, whose speed graph runs
+// through none of its labels, and of one whose installation was refused for a folder others can write
+// to, the reason seen with its Retry and Close. Then the community section's notice, the settings window on each of its tabs
 // (the storage tab with that long-titled game in its library), and the install dialog of a library folder
 // others can write to, the notice seen with Install and Cancel: inside the launcher window, its texts
 // whole, its folders' rows of a few fixed widths laid out inside it.
@@ -2609,8 +2610,24 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
         const char* what;
         int selectedIndex, ownedAppid;
     };
-    const Page pages[] = {{"installed", 0, -1}, {"failed", -1, 30}, {"not installed", -1, 31}, {"downloading", -1, 32},
-                          {"refused", -1, 33}};
+    // (a game whose folder others can write to: its start is refused, and its page says why, with the
+    // command that closes the folder at the notice's end)
+    GameInfo& opened = Install(21, "Harbor Lights");
+    opened.libraryFolder = libraryFolder;
+    const std::filesystem::path openGame = std::filesystem::path(opened.exePath).parent_path();
+    testing_support::WriteFile(std::filesystem::path(libraryFolder) / "appmanifest_21.acf",
+                               "appid=21\ntitle=Harbor Lights\napppath=Harbor Lights\nexecutelaunch=game.sh\n");
+    testing_support::WriteFile(openGame / "game.sh", "#!/bin/sh\n");
+    ASSERT_EQ(chmod((openGame / "game.sh").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(openGame.c_str(), 0777), 0);
+    ui.selection.selectedIndex = 1;
+    Frames(2);
+    ASSERT_TRUE(Click(IconLabel(kIconPlay, app, "play")));
+    ASSERT_TRUE(FramesUntil([&] { return games.GetRefusedLaunch().has_value(); }));
+    ASSERT_EQ(games.GetRefusedLaunch()->reason, LaunchRefusal::Untrusted);
+
+    const Page pages[] = {{"installed", 0, -1}, {"refused start", 1, -1}, {"failed", -1, 30}, {"not installed", -1, 31},
+                          {"downloading", -1, 32}, {"refused", -1, 33}};
     const std::string settings = std::string("###") + kSettingsPopupId;
     const std::vector<std::string> settingsParts = {"SettingsTitleBar", "left_pane", "right_pane"};
     for (const ImVec2 size : {ImVec2(640, 480), ImVec2(700, 520), ImVec2(800, 600), ImVec2(1024, 768)})
@@ -2636,6 +2653,9 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
                 if (page.ownedAppid == 33)
                     ExpectNoticeSeenWithItsButtons(WindowNamed("/RightPanel_"), FixedText::PageInstallFailed,
                                                    {IconLabel(kIconRetry, app, "retry"), KeyLabel(app.Text("close"), "dismiss_failed")});
+                if (page.selectedIndex == 1)
+                    ExpectNoticeSeenWithItsButtons(WindowNamed("/RightPanel_"), FixedText::PageLaunchNotice,
+                                                   {KeyLabel(app.Text("close"), "dismiss_launch_notice")});
             }
 
             SCOPED_TRACE(where);
