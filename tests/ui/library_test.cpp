@@ -834,13 +834,26 @@ protected:
     std::vector<testing_support::ImGuiHarnessItem> PropertiesTabs() const
     {
         const std::vector<testing_support::ImGuiHarnessItem>& items = harness.Items();
-        const auto close = std::find_if(items.begin(), items.end(), [](const auto& item) { return item.Label == "Close##close_button"; });
+        const std::string label = KeyLabel(app.Text("close_button"), "close_button");
+        const auto close = std::find_if(items.begin(), items.end(), [&](const auto& item) { return item.Label == label; });
         std::vector<testing_support::ImGuiHarnessItem> tabs;
         if (close == items.end() || close + 1 == items.end())
             return tabs;
         std::copy_if(close + 1, items.end(), std::back_inserter(tabs),
                      [&](const auto& item) { return item.Rect.Min.y == (close + 1)->Rect.Min.y; });
         return tabs;
+    }
+    // Clicks the properties window's tab `index` (0 general, 1 location, 2 options); whether it was there.
+    bool ShowPropertiesTab(std::size_t index)
+    {
+        const std::vector<testing_support::ImGuiHarnessItem> tabs = PropertiesTabs();
+        if (tabs.size() != 3u)
+            return false;
+        harness.MouseMove(tabs[index].Center());
+        Frame();
+        harness.MouseClick();
+        Frames(3);
+        return true;
     }
 
     // The log, while this lives: what tells a test that an update check has ended (its last line says how
@@ -1247,12 +1260,7 @@ TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
     ASSERT_NE(window, nullptr);
     const ImVec2 pos = window->Pos;
     const ImVec2 size = window->Size;
-    const std::vector<testing_support::ImGuiHarnessItem> tabs = PropertiesTabs();
-    ASSERT_EQ(tabs.size(), 3u);
-    harness.MouseMove(tabs[2].Center());
-    Frame();
-    harness.MouseClick();
-    Frames(3);
+    ASSERT_TRUE(ShowPropertiesTab(2));
     EXPECT_TRUE(Shown("Save##save"));
     // (the tallest tab fits: its last row lies inside the window)
     EXPECT_LE(harness.FindItem("Save##save")->Rect.Max.y, window->Pos.y + window->Size.y);
@@ -2723,6 +2731,29 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
             ASSERT_TRUE(Click(cancel));
             Frames(2);
             EXPECT_FALSE(DialogShown(kInstallDialogId));
+
+            SCOPED_TRACE("properties, location");
+            ui.OpenGameProperties(app, games.GetGame(1));
+            Frames(3);
+            ASSERT_TRUE(ShowPropertiesTab(1));
+            ExpectNothingCutOrOverlapping(DrawnWindow("###GameProperties"));
+            // (the game's path, a blank in a folder's name, on lines that each end after a separator, as the frame
+            // logs them: a path left to Dear ImGui's own wrapping is logged as one line, and breaks where it falls)
+            std::istringstream shown(FrameText());
+            std::string path, line;
+            std::vector<std::string> lines;
+            while (path != opened.exePath && std::getline(shown, line))
+                if (!line.empty() && opened.exePath.compare(path.size(), line.size(), line) == 0)
+                    path += line, lines.push_back(line);
+                else
+                    path.clear(), lines.clear();
+            ASSERT_EQ(path, opened.exePath);
+            EXPECT_GT(lines.size(), 1u);
+            for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+                EXPECT_EQ(lines[i].back(), '/') << "\"" << lines[i] << "\" then \"" << lines[i + 1] << "\"";
+            ASSERT_TRUE(Click(KeyLabel(app.Text("close_button"), "close_button")));
+            Frames(2);
+            EXPECT_FALSE(DialogShown("###GameProperties"));
         }
     language->SetLanguage("en");
     network->CancelTransfers();  // (the download ends at once)
@@ -3047,12 +3078,7 @@ TEST_F(LibraryScreensTest, LocalFilesOpenThroughOurOwnSpawn)
 
     ui.OpenGameProperties(app, games.GetGame(0));
     Frames(3);
-    const std::vector<testing_support::ImGuiHarnessItem> tabs = PropertiesTabs();
-    ASSERT_EQ(tabs.size(), 3u);
-    harness.MouseMove(tabs[1].Center());  // (the location tab)
-    Frame();
-    harness.MouseClick();
-    Frames(3);
+    ASSERT_TRUE(ShowPropertiesTab(1));  // (the location tab)
     ASSERT_TRUE(Click("Browse local files##browse"));
     ASSERT_EQ(started.size(), 2u);
     EXPECT_EQ(started[1].program, started[0].program);
