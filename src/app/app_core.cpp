@@ -334,7 +334,7 @@ void AppCore::BuildServices()
     m_connection = std::make_unique<ConnectionCheck>(m_networkClient.get(), m_ruzodService.get(),
                                                      m_accountService.get(), m_environment.connectionTimings);
     // The images that failed while the back end was away are worth a new try when it returns. The client's
-    // first answer after silence, whichever request gets it (a ping, the store, an image), goes to the
+    // first answer after silence to a request sent since (a ping, the store, an image) goes to the
     // connection check, which alone decides whether that is a return: it ends the offline state for every
     // screen at once (the next ping may be a minute away), while an answer after one path's 5xx, with the
     // back end reachable all along, changes nothing and so wipes no image's back-off. The screens read the

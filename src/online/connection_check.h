@@ -17,8 +17,10 @@
 // another. The log gets one line when the back end is lost and one when it is back.
 //
 // A ping is not the only way to learn that the back end is back: the application's client tells of the
-// first answer to any of its requests after silence (NetworkClient::SetReturnHandler), and
-// NoteBackEndAnswered takes that answer as a successful check. So the store, the title bar's connection
+// first answer after silence to any of its requests sent once the silence was noted
+// (NetworkClient::SetReturnHandler), and NoteBackEndAnswered takes that answer as a successful check. (A
+// reply that was on its way when the back end went, arriving after a ping found it gone, is none: it
+// neither ends the offline state nor counts as a return.) So the store, the title bar's connection
 // mark and the dialog come back with the first image, profile or update check that gets through, not up
 // to a minute later with the next ping of the offline interval. A screen that waits for the back end (the
 // store while it is unavailable) asks for a check of its own with CheckSoon, which pings at most once a

@@ -241,20 +241,39 @@ struct RequestSettings
     const StallLimits* stall = nullptr;     // in place of the overall time limit when set
 };
 
-// Notes whether the back end answered a finished request or stayed silent, and runs the return handler at
-// the first answer after silence. Silent: no reply at all, or a 5xx (a gateway standing in for a back end
-// that is down). A transfer ended by cancelling says nothing.
-void NoteAnswer(const TransferShared& shared, CURLcode result, long status)
+// What a request takes as it is sent: the count of silences its answer is weighed against.
+std::uint64_t SilencesAtSend(const TransferShared& shared)
+{
+    return shared.silences.load();
+}
+
+bool IsSilent(std::uint64_t silences)
+{
+    return silences % 2 == 1;
+}
+
+// Notes whether the back end answered a finished request, sent when the count of silences was `sentAt`,
+// or stayed silent, and runs the return handler when the answer ends a silence. Silent: no reply at all,
+// or a 5xx (a gateway standing in for a back end that is down). An answer ends only a silence that had
+// been noted when its request was sent; a transfer ended by cancelling says nothing.
+void NoteAnswer(const TransferShared& shared, std::uint64_t sentAt, CURLcode result, long status)
 {
     if (shared.cancelled.load())
         return;
     if (status == 0 || status >= 500)
     {
         if (result != CURLE_OK || status >= 500)
-            shared.unanswered.store(true);
+        {
+            std::uint64_t now = shared.silences.load();
+            while (!IsSilent(now) && !shared.silences.compare_exchange_weak(now, now + 1))
+            {
+            }
+        }
         return;
     }
-    if (!shared.unanswered.exchange(false))
+    // (of several answers that end the same silence, one runs the handler)
+    std::uint64_t expected = sentAt;
+    if (!IsSilent(sentAt) || !shared.silences.compare_exchange_strong(expected, sentAt + 1))
         return;
     std::lock_guard lock(shared.returnMutex);
     if (shared.onReturn)
@@ -335,10 +354,11 @@ CURLcode PerformRequest(CURL* handle, const RequestSettings& settings, curl_writ
     if (headers.Get())
         curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.Get());
 
+    const std::uint64_t sentAt = SilencesAtSend(*settings.shared);
     const CURLcode result = settings.cancelled->load() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(handle);
     status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    NoteAnswer(*settings.shared, result, status);
+    NoteAnswer(*settings.shared, sentAt, result, status);
     if (result != CURLE_OK)
         LogMessage(LogLevel::Error, "CURL error: %s (%s)", curl_easy_strerror(result),
                    FailureText(EndUrl(handle, *settings.url), reason, result).c_str());
@@ -732,10 +752,11 @@ bool NetworkClient::DownloadFile(const std::string& url, const std::string& dest
             }
         }
 
+        const std::uint64_t sentAt = SilencesAtSend(*m_shared);
         CURLcode result = m_shared->cancelled.load() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(h);
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-        NoteAnswer(*m_shared, result, status);
+        NoteAnswer(*m_shared, sentAt, result, status);
         const std::string endUrl = EndUrl(h, url);
         handle.reset();
         // (the last buffered bytes are written here: a full disk may only show now)

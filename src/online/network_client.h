@@ -70,9 +70,13 @@ struct TransferShared
 {
     std::atomic<bool> cancelled{false};   // CancelTransfers was called
     std::string trustedCertificates;      // see the constructor
-    // The last finished request got no answer at all (no connection, or no reply before its limit).
-    mutable std::atomic<bool> unanswered{false};
-    // Runs at the first answer after that (SetReturnHandler); called with the mutex held.
+    // The back end's silences, counted: odd while one lasts. It goes up when a request gets no answer at
+    // all (no connection, a gateway's 5xx, or no reply before its limit) after answers, and again when the
+    // silence ends. Each request takes the count as it is sent, and only an answer to a request sent while
+    // the silence it ends had already been noted ends it: a reply that was on its way when the back end
+    // went tells nothing of its return.
+    mutable std::atomic<std::uint64_t> silences{0};
+    // Runs when an answer ends a silence (SetReturnHandler); called with the mutex held.
     mutable std::mutex returnMutex;
     std::function<void()> onReturn;
 };
@@ -100,8 +104,9 @@ public:
     // Runs `handler` on the thread of the request whose answer is the first after one or more requests
     // of this client (or its copies) got none: the back end is back, after an outage or a stall. No
     // reply, or a 5xx status (a gateway answering for a back end that is down), is no answer; any other
-    // status is one. Any thread; an empty handler removes it, and once that call has returned the old
-    // handler is not running and never runs again.
+    // status is one. Only a request sent after the silence was noted can end it: the answer to one sent
+    // before (held by a slow back end as it went away) is no return. Any thread; an empty handler removes
+    // it, and once that call has returned the old handler is not running and never runs again.
     void SetReturnHandler(std::function<void()> handler);
 
     // The host and port as given (the download queue builds URLs of its own from them).

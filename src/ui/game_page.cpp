@@ -267,6 +267,11 @@ void StartOfferedUpdate(GameUpdateJob& updates, int appid, const std::string& li
 // size of the panel: the user's own scrolling is left alone.
 void ShowNoticeWithItsButtons(UIController& ui, const std::string& key, float top)
 {
+    // (one notice a frame: where a failed update's and a refused start's show together, the first keeps the
+    // view, or each would scroll the panel to itself in turn)
+    if (ui.library.noticeInViewFrame == ImGui::GetFrameCount())
+        return;
+    ui.library.noticeInViewFrame = ImGui::GetFrameCount();
     ImGuiWindow* panel = ImGui::GetCurrentWindow();
     const std::string shown = key + "\n" + std::to_string(static_cast<int>(top - panel->Pos.y + panel->Scroll.y)) + "\n" +
                               std::to_string(static_cast<int>(panel->Size.x)) + "x" + std::to_string(static_cast<int>(panel->Size.y));
@@ -617,9 +622,11 @@ void DrawUpdateWaitNote(const UIApp& app)
 }
 
 // Why the last start of this copy was refused (a click on Play is never left without an answer), and why
-// its cloud save was not restored before it.
-void DrawRefusedLaunchNotice(UIApp& app, const GameInfo& game)
+// its cloud save was not restored before it. As a failure's notice, brought into the panel's view with its
+// Close: the advice ends with the command to run, which must not stay under the panel's edge.
+void DrawRefusedLaunchNotice(UIController& ui, UIApp& app, const GameInfo& game)
 {
+    const float top = ImGui::GetCursorScreenPos().y;
     const auto text = [&](std::string_view key) { return app.Text(key); };
     const std::string launch = RefusedLaunchNotice(app.games->GetRefusedLaunch(), game, text);
     if (!launch.empty() && DrawNotice(app, launch, FixedText::PageLaunchNotice, "dismiss_launch_notice"))
@@ -627,6 +634,9 @@ void DrawRefusedLaunchNotice(UIApp& app, const GameInfo& game)
     const std::string restore = RefusedRestoreNotice(app.games->GetRefusedRestore(), game, text);
     if (!restore.empty() && DrawNotice(app, restore, FixedText::PageLaunchNotice, "dismiss_restore_notice"))
         app.games->DismissRefusedRestore();
+    // (both notices, where both show, as one: two keys in turn would scroll the panel at every frame)
+    if (!launch.empty() || !restore.empty())
+        ShowNoticeWithItsButtons(ui, std::to_string(game.appid) + "\n" + launch + "\n" + restore, top);
 }
 
 } // namespace
@@ -715,7 +725,7 @@ void DrawRightPanel(UIController& ui, UIApp& app, LibraryFrame& frame)
             DrawUpdateWaitNote(app);
         if (app.downloads && app.downloads->DesktopShortcutFailed(page.appid))
             DrawShortcutNotice(app, page.appid);
-        DrawRefusedLaunchNotice(app, *page.installed);
+        DrawRefusedLaunchNotice(ui, app, *page.installed);
     }
     ImGui::PopID();
     ImGui::EndChild();

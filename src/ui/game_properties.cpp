@@ -71,9 +71,11 @@ void DrawLocationTab(UIController& ui, UIApp& app, GameInfo& game)
     }
     ImGui::PushFont(nullptr, 16.0f);
     ImGui::Text("%s:", app.Text("path_label").c_str());
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 300.0f);
-    ImGui::TextUnformatted(game.exePath.c_str());
-    ImGui::PopTextWrapPos();
+    // (wrapped at 300 pixels right of the cursor as the other paths are, after a separator: never inside a
+    // folder's name, a blank in it included)
+    const std::string path = WrapPathAtSeparators(game.exePath, 300.0f,
+                                                  [](const std::string& line) { return ImGui::CalcTextSize(line.c_str()).x; });
+    ImGui::TextUnformatted(path.c_str());
     if (game.sizeComputed)
         ImGui::Text("%s: %.2f %s", app.Text("disk_space_label").c_str(), static_cast<double>(game.sizeOnDisk) / 1048576.0,
                     app.Text("mb_short").c_str());

@@ -102,13 +102,14 @@ void DrawFolderList(UIController& ui, UIApp& app)
         {
             const std::string freeText =
                 "(" + app.Text("free_space") + ": " + UIController::FormatSize(drive->freeBytes, SizeUnitsOf(app)) + ")";
-            // (beside the row when it fits, else under it, level with the row's text)
-            ImGui::SameLine();
-            if (ImGui::GetContentRegionAvail().x < ImGui::CalcTextSize(freeText.c_str()).x)
-            {
-                ImGui::NewLine();
+            // (beside the row when it fits, else under it, level with the row's text; decided before the
+            // cursor goes beside the row, which would lay out the gap after a row that ends near the edge)
+            const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+            const float besideAt = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x;
+            if (besideAt + ImGui::CalcTextSize(freeText.c_str()).x <= right)
+                ImGui::SameLine();
+            else
                 ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
-            }
             ImGui::TextColored(FixedTextColor(app, FixedText::InstallFreeSpace), "%s", freeText.c_str());
         }
     }

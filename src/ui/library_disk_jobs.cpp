@@ -64,10 +64,16 @@ void DriveJob::Request(const std::vector<std::string>& folders, bool force)
     });
 }
 
-const DriveInfo* DriveJob::Find(const std::string& folder)
+bool DriveJob::IsDescribing()
 {
     if (Ready(m_running))
         m_drives = m_running.get();
+    return m_running.valid();
+}
+
+const DriveInfo* DriveJob::Find(const std::string& folder)
+{
+    IsDescribing();  // (takes a description that has come)
     for (const DriveInfo& drive : m_drives)
         if (drive.libraryPath == folder)
             return &drive;

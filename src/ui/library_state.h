@@ -64,8 +64,11 @@ public:
     // Describes the drives of these folders unless the last request was for the same folders and is
     // running or done; `force` asks again even then.
     void Request(const std::vector<std::string>& folders, bool force = false);
-    // The description of the drive holding this library folder, once known.
+    // The description of the drive holding this library folder, once known (the one before it while a new
+    // description is under way).
     const DriveInfo* Find(const std::string& folder);
+    // Whether a description asked for is still under way.
+    bool IsDescribing();
 
 private:
     std::vector<std::string> m_folders;
@@ -125,6 +128,7 @@ struct LibraryScreensState
     // ---- Game page: the failure notice last brought into view with its buttons (its page, text, place on
     // the page and the panel's size), so that it is brought into view once, not against the user's scrolling
     std::string noticeInView;
+    int noticeInViewFrame = -1;  // the frame that last asked (the first notice of a frame keeps the view)
 
     // ---- Install dialog
     InstallDialogState installDialog;

@@ -154,7 +154,9 @@ std::vector<std::string> SeparatorPieces(const std::string& word)
 }
 
 // One paragraph (no line breaks in it) wrapped as WrapAtSeparators says, each line ended by '\n' but the last.
-std::string WrapParagraph(const std::string& paragraph, float room, const std::function<float(const std::string&)>& width)
+// Without `blanksBreak` the paragraph is one word, its blanks kept as part of its names (a path alone).
+std::string WrapParagraph(const std::string& paragraph, float room, const std::function<float(const std::string&)>& width,
+                          bool blanksBreak)
 {
     std::string wrapped, line;
     // (a blank goes before the next word only where the line already holds one)
@@ -167,11 +169,11 @@ std::string WrapParagraph(const std::string& paragraph, float room, const std::f
     std::size_t at = 0;
     while (at < paragraph.size())
     {
-        while (at < paragraph.size() && IsBlank(paragraph[at]))
+        while (blanksBreak && at < paragraph.size() && IsBlank(paragraph[at]))
             ++at;
         if (at == paragraph.size())
             break;
-        std::size_t end = at;
+        std::size_t end = blanksBreak ? at : paragraph.size();
         while (end < paragraph.size() && !IsBlank(paragraph[end]))
             ++end;
         for (const std::string& piece : SeparatorPieces(paragraph.substr(at, end - at)))
@@ -209,19 +211,32 @@ std::string WrapParagraph(const std::string& paragraph, float room, const std::f
     return wrapped + line;
 }
 
-} // namespace
-
-std::string WrapAtSeparators(const std::string& text, float room, const std::function<float(const std::string&)>& width)
+// The text's paragraphs each wrapped by WrapParagraph, its own line breaks kept.
+std::string WrapParagraphs(const std::string& text, float room, const std::function<float(const std::string&)>& width,
+                           bool blanksBreak)
 {
     std::string wrapped;
     std::size_t start = 0;
     while (true)
     {
         const std::size_t end = text.find('\n', start);
-        wrapped += WrapParagraph(text.substr(start, end == std::string::npos ? std::string::npos : end - start), room, width);
+        wrapped += WrapParagraph(text.substr(start, end == std::string::npos ? std::string::npos : end - start), room, width,
+                                 blanksBreak);
         if (end == std::string::npos)
             return wrapped;
         wrapped += '\n';
         start = end + 1;
     }
+}
+
+} // namespace
+
+std::string WrapAtSeparators(const std::string& text, float room, const std::function<float(const std::string&)>& width)
+{
+    return WrapParagraphs(text, room, width, true);
+}
+
+std::string WrapPathAtSeparators(const std::string& path, float room, const std::function<float(const std::string&)>& width)
+{
+    return WrapParagraphs(path, room, width, false);
 }

@@ -78,3 +78,6 @@ std::string FitWithEllipsis(const std::string& text, float room, std::size_t min
 // line, after a '/' or '\\' in it, as many of its names on the line as fit. A name or word longer than a
 // whole line is broken where it must, between characters. Line breaks already in the text stay.
 std::string WrapAtSeparators(const std::string& text, float room, const std::function<float(const std::string&)>& width);
+// A path alone wrapped the same way, but for its blanks, which belong to its names: it breaks only after a
+// separator, or inside a name longer than a whole line.
+std::string WrapPathAtSeparators(const std::string& path, float room, const std::function<float(const std::string&)>& width);

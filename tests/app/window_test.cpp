@@ -142,16 +142,26 @@ TEST_F(SignedInLauncherTest, StartsShowsItsWindowAndEndsCleanlyOnSigterm)
     EXPECT_TRUE(WaitForLogLine(sandbox.Log(), "[DEBUG] Username from argv: demo\n", 5s));
     EXPECT_TRUE(WaitForLogLine(sandbox.Log(), "[DEBUG] Arg[1]: --skip-update\n", 5s));
 
-    // Once a frame is on screen (before it the window is black), look at the window: 1024 x 768, filled
-    // with the dark theme's window colour.
+    // Look at the window once the connection check has ended: 1024 x 768, filled with the dark theme's
+    // window colour. (The window shows at once, with the check's dialog at its centre while the check runs
+    // beside it; its end, which the back end sees as the catalogue's request, closes the dialog, and a
+    // frame drawn after that has the window's colour at its centre and all around. Before the first frame
+    // the window is black.)
     x11.Raise(window);
     std::optional<Screenshot> shot;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while ((!shot || shot->Pixel(512, 384) == 0x000000u) && std::chrono::steady_clock::now() < deadline)
+    bool checkEnded = false;
+    const auto settled = [&] {
+        return checkEnded && shot && shot->Pixel(512, 384) != 0x000000u &&
+               shot->Count(shot->Pixel(512, 384)) > static_cast<size_t>(1024 * 768 * 9 / 10);
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!settled() && std::chrono::steady_clock::now() < deadline)
     {
         std::this_thread::sleep_for(20ms);
+        checkEnded = !backend.RequestsTo("GET", "/api/games").empty();
         shot = x11.Capture(window);
     }
+    ASSERT_TRUE(checkEnded) << "the connection check ends (its catalogue request)";
     ASSERT_TRUE(shot);
     EXPECT_TRUE(SavePng(*shot, kScreenshots / "app_window.png"));
     EXPECT_EQ(shot->width, 1024);

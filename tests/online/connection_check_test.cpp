@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -322,6 +323,69 @@ TEST_F(ConnectionCheckTest, TheClientsFirstAnswerAfterSilenceEndsTheOfflineState
     EXPECT_NE(LogText().find("[INFO]  Connection to the server restored\n"), std::string::npos);
     client->SetReturnHandler(nullptr);
     check->StopPeriodicConnectionCheck();
+}
+
+// A reply that was on its way when the back end went is no return: the back end stops while it holds the
+// answer to a request, a ping finds it gone, and the answer that arrives after that leaves the launcher
+// offline with nothing logged as restored. Only an answer to a request sent after that counts.
+TEST_F(ConnectionCheckTest, AReplyOnItsWayWhenTheBackEndWentIsNoReturn)
+{
+    std::mutex holdMutex;
+    std::condition_variable holdEnded;
+    bool released = false;
+    testing_support::FakeRoute news;
+    news.path = "/api/news";
+    news.handler = [&](const testing_support::RecordedRequest&) {
+        // (a hold of our own: the back end's Stop ends its holds, and this one must outlast the ping)
+        std::unique_lock lock(holdMutex);
+        holdEnded.wait_for(lock, 60s, [&] { return released; });
+        return testing_support::JsonReply("[]");
+    };
+    backend.SetRoute(news);
+    backend.SetRoute("GET", "/api/ping", testing_support::JsonReply(R"({"status":"ok"})"));
+    Build(client.get(), "");
+    std::atomic<int> returns{0};
+    check->SetReturnHandler([&] { ++returns; });
+    client->SetReturnHandler([this] { check->NoteBackEndAnswered(); });  // (as the application wires them)
+    check->PingServer();
+    ASSERT_FALSE(check->IsOffline());
+    ASSERT_EQ(returns.load(), 1);
+
+    HttpReply late;
+    std::thread request([&] { late = client->GetReply("/api/news", ""); });
+    ASSERT_TRUE(WaitUntil([&] { return !backend.RequestsTo("GET", "/api/news").empty(); }));
+    const int port = backend.Port();
+    std::thread stop([this] { backend.Stop(); });  // (it ends once the held request is answered)
+    const bool offline = WaitUntil([&] {
+        check->PingServer();
+        return check->IsOffline();
+    });
+    {
+        std::lock_guard lock(holdMutex);
+        released = true;
+    }
+    holdEnded.notify_all();
+    request.join();
+    stop.join();
+    ASSERT_TRUE(offline);
+    ASSERT_TRUE(late.Received()) << "the held request got its answer after the ping found the back end gone";
+    ASSERT_EQ(late.httpStatus, 200);
+    EXPECT_TRUE(check->IsOffline());
+    EXPECT_TRUE(check->IsConnectionFailed());
+    EXPECT_EQ(check->GetStatus(), kPingStatusNoConnection);
+    EXPECT_EQ(returns.load(), 1);
+    EXPECT_NE(LogText().find("[INFO]  Connection to the server lost\n"), std::string::npos);
+    EXPECT_EQ(LogText().find("Connection to the server restored"), std::string::npos);
+
+    // Back, and a request sent now gets an answer: that is the return.
+    backend.SetRoute("GET", "/api/news", testing_support::JsonReply("[]"));
+    if (!backend.Start(port))
+        GTEST_SKIP() << "the back end's port was taken meanwhile";
+    std::thread([this] { client->Get("/api/news", ""); }).join();
+    EXPECT_FALSE(check->IsOffline());
+    EXPECT_EQ(returns.load(), 2);
+    EXPECT_NE(LogText().find("[INFO]  Connection to the server restored\n"), std::string::npos);
+    client->SetReturnHandler(nullptr);
 }
 
 // A back end in partial failure: the pings get through while the catalogue answers 503. An answer to

@@ -862,13 +862,26 @@ protected:
     std::vector<testing_support::ImGuiHarnessItem> PropertiesTabs() const
     {
         const std::vector<testing_support::ImGuiHarnessItem>& items = harness.Items();
-        const auto close = std::find_if(items.begin(), items.end(), [](const auto& item) { return item.Label == "Close##close_button"; });
+        const std::string label = KeyLabel(app.Text("close_button"), "close_button");
+        const auto close = std::find_if(items.begin(), items.end(), [&](const auto& item) { return item.Label == label; });
         std::vector<testing_support::ImGuiHarnessItem> tabs;
         if (close == items.end() || close + 1 == items.end())
             return tabs;
         std::copy_if(close + 1, items.end(), std::back_inserter(tabs),
                      [&](const auto& item) { return item.Rect.Min.y == (close + 1)->Rect.Min.y; });
         return tabs;
+    }
+    // Clicks the properties window's tab `index` (0 general, 1 location, 2 options); whether it was there.
+    bool ShowPropertiesTab(std::size_t index)
+    {
+        const std::vector<testing_support::ImGuiHarnessItem> tabs = PropertiesTabs();
+        if (tabs.size() != 3u)
+            return false;
+        harness.MouseMove(tabs[index].Center());
+        Frame();
+        harness.MouseClick();
+        Frames(3);
+        return true;
     }
 
     // The log, while this lives: what tells a test that an update check has ended (its last line says how
@@ -1286,12 +1299,7 @@ TEST_F(LibraryScreensTest, PropertiesSaveTheSettingsAndFollowTheirGame)
     ASSERT_NE(window, nullptr);
     const ImVec2 pos = window->Pos;
     const ImVec2 size = window->Size;
-    const std::vector<testing_support::ImGuiHarnessItem> tabs = PropertiesTabs();
-    ASSERT_EQ(tabs.size(), 3u);
-    harness.MouseMove(tabs[2].Center());
-    Frame();
-    harness.MouseClick();
-    Frames(3);
+    ASSERT_TRUE(ShowPropertiesTab(2));
     EXPECT_TRUE(Shown("Save##save"));
     // (the tallest tab fits: its last row lies inside the window)
     EXPECT_LE(harness.FindItem("Save##save")->Rect.Max.y, window->Pos.y + window->Size.y);
@@ -2524,9 +2532,10 @@ protected:
                 EXPECT_FALSE(glyph.order < FirstFillOrder(*window->DrawList, button.Rect)) << where << " under " << button.Label;
                 {
                     EXPECT_TRUE(within(button.Rect, glyph.rect)) << where << " partly under " << button.Label;
-                    // (a label wider than its button is clipped to it: its last glyph ends exactly on the edge)
-                    EXPECT_FALSE(std::fabs(glyph.rect.Max.x - button.Rect.Max.x) < 0.01f ||
-                                 std::fabs(glyph.rect.Min.x - button.Rect.Min.x) < 0.01f)
+                    // (a label wider than its button is clipped to it: its last glyph is cut exactly on the
+                    // edge, to the bit. A label drawn beside its mark, a radio button's, is never clipped, and
+                    // its last glyph may end a rounding away from the item's edge: that is no cut.)
+                    EXPECT_FALSE(glyph.rect.Max.x == button.Rect.Max.x || glyph.rect.Min.x == button.Rect.Min.x)
                         << where << " cut by the edge of " << button.Label;
                 }
             }
@@ -2622,13 +2631,14 @@ protected:
 // At every size the window allows, in both languages: the title bar's name, profile button and window
 // buttons, the navigation's four buttons and a game page's header (title, action and the row of last
 // played, play time, gear and heart) each read whole, nothing under anything else and nothing cut: the
-// page of an installed game with a long title, of a game whose installation failed (retry and close side
-// by side), of one not installed and of one downloading, whose speed graph runs through none of its
-// labels, and of one whose installation was refused for a folder others can write to, the reason seen
-// with its Retry and Close. Then the community section's notice, the settings window on each of its tabs
+// page of an installed game with a long title, of one whose start was refused for a folder others can
+// write to (the reason, to its closing command, seen with its Close), of a game whose installation failed
+// (retry and close side by side), of one not installed and of one downloading, whose speed graph runs
+// through none of its labels, and of one whose installation was refused for a folder others can write
+// to, the reason seen with its Retry and Close. Then the community section's notice, the settings window on each of its tabs
 // (the storage tab with that long-titled game in its library), and the install dialog of a library folder
 // others can write to, the notice seen with Install and Cancel: inside the launcher window, its texts
-// whole.
+// whole, its folders' rows of a few fixed widths laid out inside it.
 TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
 {
     ASSERT_FALSE(LauncherLook().FontPath.empty()) << "the launcher's regular font is not installed";
@@ -2652,9 +2662,19 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
     while (downloads.GetState(30) != DownloadState::Failed && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     ASSERT_EQ(downloads.GetState(30), DownloadState::Failed);
+    // Paths of widths fixed in the launcher's font, whatever the fixture's folder is called: under it, a
+    // name of `letter`s as long as makes the path, with `rest` after it, about `width` pixels wide. (A
+    // longer temporary folder than the system's only makes them wider.)
+    const std::vector<float> measured = FrameMeasuring({temp.Path().string() + "/", "n", "l"});
+    const auto pathOfWidth = [&](float width, char letter, const std::string& rest) {
+        const float room = width - measured[0] - (rest.empty() ? 0.0f : FrameMeasuring({"/" + rest})[0]);
+        const float each = measured[letter == 'l' ? 2 : 1];
+        const std::string name(static_cast<std::size_t>(std::max(1.0f, std::round(room / each))), letter);
+        return rest.empty() ? temp / name : temp / name / rest;
+    };
     // (a folder deep in a home, others let write to it: the installation is refused before anything is
     // fetched, and its reason names the folder)
-    const std::filesystem::path openFolder = temp / "home" / "player" / ".local" / "share" / "halvane" / "norvolibary";
+    const std::filesystem::path openFolder = pathOfWidth(500.0f, 'n', "home/player/norvolibary");
     std::filesystem::create_directories(openFolder);
     ASSERT_EQ(chmod(openFolder.c_str(), 0777), 0);
     downloads.AddTask(33, "Lantern", network->BaseUrl() + "/api/games/33/download", "/api/games/33/manifest", openFolder.string(),
@@ -2667,6 +2687,15 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
     ASSERT_EQ(downloads.GetState(33), DownloadState::Failed);
     ASSERT_TRUE(platform::ParseUntrustedFolderReason(downloads.GetError(33)));
     ASSERT_TRUE(libraries.AddFolder(openFolder.string(), false));  // (the install dialog offers it too)
+    // The install dialog's rows, the drive's free space beside or under each: one line with room for it
+    // beside, one line without, two lines broken after a separator, and a name longer than a row, broken
+    // between its narrow letters, whose line ends right at the row's wrap width.
+    for (const std::filesystem::path& folder : {pathOfWidth(300.0f, 'n', ""), pathOfWidth(450.0f, 'n', ""),
+                                                pathOfWidth(800.0f, 'n', std::string(44, 'n')), pathOfWidth(1000.0f, 'l', "")})
+    {
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(libraries.AddFolder(folder.string(), false));
+    }
     downloads.AddTask(32, "Wind", network->BaseUrl() + "/api/games/32/download", "/api/games/32/manifest", libraryFolder, false,
                       false, 0);
     while (downloads.GetDownloadSpeedHistory(32).size() < 3 && std::chrono::steady_clock::now() < deadline)
@@ -2681,8 +2710,24 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
         const char* what;
         int selectedIndex, ownedAppid;
     };
-    const Page pages[] = {{"installed", 0, -1}, {"failed", -1, 30}, {"not installed", -1, 31}, {"downloading", -1, 32},
-                          {"refused", -1, 33}};
+    // (a game whose folder others can write to: its start is refused, and its page says why, with the
+    // command that closes the folder at the notice's end)
+    GameInfo& opened = Install(21, "Harbor Lights");
+    opened.libraryFolder = libraryFolder;
+    const std::filesystem::path openGame = std::filesystem::path(opened.exePath).parent_path();
+    testing_support::WriteFile(std::filesystem::path(libraryFolder) / "appmanifest_21.acf",
+                               "appid=21\ntitle=Harbor Lights\napppath=Harbor Lights\nexecutelaunch=game.sh\n");
+    testing_support::WriteFile(openGame / "game.sh", "#!/bin/sh\n");
+    ASSERT_EQ(chmod((openGame / "game.sh").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(openGame.c_str(), 0777), 0);
+    ui.selection.selectedIndex = 1;
+    Frames(2);
+    ASSERT_TRUE(Click(IconLabel(kIconPlay, app, "play")));
+    ASSERT_TRUE(FramesUntil([&] { return games.GetRefusedLaunch().has_value(); }));
+    ASSERT_EQ(games.GetRefusedLaunch()->reason, LaunchRefusal::Untrusted);
+
+    const Page pages[] = {{"installed", 0, -1}, {"refused start", 1, -1}, {"failed", -1, 30}, {"not installed", -1, 31},
+                          {"downloading", -1, 32}, {"refused", -1, 33}};
     const std::string settings = std::string("###") + kSettingsPopupId;
     const std::vector<std::string> settingsParts = {"SettingsTitleBar", "left_pane", "right_pane"};
     for (const ImVec2 size : {ImVec2(640, 480), ImVec2(700, 520), ImVec2(800, 600), ImVec2(1024, 768)})
@@ -2708,6 +2753,9 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
                 if (page.ownedAppid == 33)
                     ExpectNoticeSeenWithItsButtons(WindowNamed("/RightPanel_"), FixedText::PageInstallFailed,
                                                    {IconLabel(kIconRetry, app, "retry"), KeyLabel(app.Text("close"), "dismiss_failed")});
+                if (page.selectedIndex == 1)
+                    ExpectNoticeSeenWithItsButtons(WindowNamed("/RightPanel_"), FixedText::PageLaunchNotice,
+                                                   {KeyLabel(app.Text("close"), "dismiss_launch_notice")});
             }
 
             SCOPED_TRACE(where);
@@ -2740,7 +2788,25 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
             const auto refused = std::find(offered.begin(), offered.end(), openFolder.string());
             ASSERT_NE(refused, offered.end());
             ui.library.installLibraryIndex = static_cast<int>(refused - offered.begin());
-            Frames(4);
+            // (each row with its drive's free space as described on this opening, then the frames in which the
+            // dialog and its list take their heights and places from the frames before: until a frame lays out
+            // every window as the one before did)
+            ASSERT_TRUE(FramesUntil([&] {
+                return !ui.library.installDrives.IsDescribing() &&
+                       std::all_of(offered.begin(), offered.end(),
+                                   [&](const std::string& folder) { return ui.library.installDrives.Find(folder) != nullptr; });
+            }));
+            std::vector<float> before;
+            ASSERT_TRUE(FramesUntil([&] {
+                std::vector<float> now;
+                for (const ImGuiWindow* window : harness.Context()->Windows)
+                    if (window->Active)
+                        now.insert(now.end(), {window->Pos.x, window->Pos.y, window->Size.x, window->Size.y, window->DC.CursorMaxPos.x,
+                                               window->DC.CursorMaxPos.y});
+                const bool settled = now == before;
+                before = std::move(now);
+                return settled;
+            }));
             const ImGuiWindow* install = DrawnWindow(kInstallDialogId);
             ASSERT_NE(install, nullptr);
             EXPECT_GE(install->Pos.x, 0.0f);
@@ -2757,6 +2823,29 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
             ASSERT_TRUE(Click(cancel));
             Frames(2);
             EXPECT_FALSE(DialogShown(kInstallDialogId));
+
+            SCOPED_TRACE("properties, location");
+            ui.OpenGameProperties(app, games.GetGame(1));
+            Frames(3);
+            ASSERT_TRUE(ShowPropertiesTab(1));
+            ExpectNothingCutOrOverlapping(DrawnWindow("###GameProperties"));
+            // (the game's path, a blank in a folder's name, on lines that each end after a separator, as the frame
+            // logs them: a path left to Dear ImGui's own wrapping is logged as one line, and breaks where it falls)
+            std::istringstream shown(FrameText());
+            std::string path, line;
+            std::vector<std::string> lines;
+            while (path != opened.exePath && std::getline(shown, line))
+                if (!line.empty() && opened.exePath.compare(path.size(), line.size(), line) == 0)
+                    path += line, lines.push_back(line);
+                else
+                    path.clear(), lines.clear();
+            ASSERT_EQ(path, opened.exePath);
+            EXPECT_GT(lines.size(), 1u);
+            for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+                EXPECT_EQ(lines[i].back(), '/') << "\"" << lines[i] << "\" then \"" << lines[i + 1] << "\"";
+            ASSERT_TRUE(Click(KeyLabel(app.Text("close_button"), "close_button")));
+            Frames(2);
+            EXPECT_FALSE(DialogShown("###GameProperties"));
         }
     language->SetLanguage("en");
     network->CancelTransfers();  // (the download ends at once)
@@ -3081,12 +3170,7 @@ TEST_F(LibraryScreensTest, LocalFilesOpenThroughOurOwnSpawn)
 
     ui.OpenGameProperties(app, games.GetGame(0));
     Frames(3);
-    const std::vector<testing_support::ImGuiHarnessItem> tabs = PropertiesTabs();
-    ASSERT_EQ(tabs.size(), 3u);
-    harness.MouseMove(tabs[1].Center());  // (the location tab)
-    Frame();
-    harness.MouseClick();
-    Frames(3);
+    ASSERT_TRUE(ShowPropertiesTab(1));  // (the location tab)
     ASSERT_TRUE(Click("Browse local files##browse"));
     ASSERT_EQ(started.size(), 2u);
     EXPECT_EQ(started[1].program, started[0].program);

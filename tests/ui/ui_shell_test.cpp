@@ -170,6 +170,19 @@ TEST(WrapAtSeparators, BlanksThenSeparatorsThenWhereItMust)
         EXPECT_EQ(WrapAtSeparators(c.text, c.room, Bytes), c.expected) << c.text;
 }
 
+// A path alone breaks only after its separators: a blank in a folder's name is part of the name.
+TEST(WrapPathAtSeparators, BreaksOnlyAfterSeparatorsKeepingTheBlanksOfItsNames)
+{
+    const TextInRoom cases[] = {
+        {"/games/common/Harbor Lights/game.sh", 22.0f, "/games/common/\nHarbor Lights/game.sh"},
+        {"/games/common/Harbor Lights/game.sh", 16.0f, "/games/common/\nHarbor Lights/\ngame.sh"},
+        {"/a/name with  blanks/b", 8.0f, "/a/\nname wit\nh  blank\ns/b"},  // (longer than a line: where it must)
+        {"/short/path", 20.0f, "/short/path"},
+    };
+    for (const TextInRoom& c : cases)
+        EXPECT_EQ(WrapPathAtSeparators(c.text, c.room, Bytes), c.expected) << c.text;
+}
+
 TEST(TitleHue, MovesWithTheWindowAndHoldsWhileItIsStill)
 {
     struct Case
