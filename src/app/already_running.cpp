@@ -48,6 +48,11 @@ std::string RefusalSentence(const platform::FolderProblem& problem, bool russian
     case platform::FolderRefusal::DanglingLink:
         return russian ? path + " — символическая ссылка, которая никуда не ведёт." : path + " is a symbolic link that leads nowhere.";
     case platform::FolderRefusal::OpenToOthers:
+        if (problem.defaultList)
+            return russian ? "Список доступа по умолчанию позволяет другим пользователям записывать в то, что создаётся в папке " +
+                                 path + ". Удалите его: setfacl -k " + ShellWord(path)
+                           : "A default access list lets other users write to what is made in " + path +
+                                 ". Remove it: setfacl -k " + ShellWord(path);
         if (!problem.groupName.empty() && problem.groupUnchecked)
             return russian ? "Состав группы " + problem.groupName + " проверить невозможно, а эта группа может записывать в папку " +
                                  path + ". Запретите ей запись: chmod g-w " + ShellWord(path)

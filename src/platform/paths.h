@@ -63,6 +63,9 @@ struct FolderProblem
     // certain (its database entry or the password database could not be read in full), not because another
     // member was found.
     bool groupUnchecked = false;
+    // OpenToOthers: only the folder's default access list lets others write, to what is made in it (its
+    // mode and its own list are closed), so only removing that list closes it.
+    bool defaultList = false;
     bool file = false;       // the refused name is a file (a game's program or manifest), not a folder
 };
 

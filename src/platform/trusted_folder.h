@@ -67,6 +67,9 @@ struct OthersWrite
     // list names), and whether it is refused because its accounts could not be learned for certain.
     std::optional<unsigned> group;
     bool groupUnchecked = false;
+    // Only a folder's default list lets them: its mode and its own list are closed, but what is made in it
+    // would be open (taking write bits away does not change that; removing the default list does).
+    bool byDefaultList = false;
 
     explicit operator bool() const { return open; }
 };
@@ -84,7 +87,8 @@ struct OthersWrite
 OthersWrite OthersCanWrite(unsigned mode, unsigned group, const AccessLists& lists);
 
 // The refusal of `path`, which `write` says others can write (OpenToOthers): where only a group's members
-// can, it names the group (its id where the group database knows no name for it).
+// can, it names the group (its id where the group database knows no name for it); where only its default
+// list lets them, it says that (`defaultList`) in place of the group.
 FolderProblem FolderOpenToOthers(const std::filesystem::path& path, const OthersWrite& write);
 
 // The accounts of a group, as the account databases list them.
@@ -131,9 +135,10 @@ std::optional<FolderProblem> CloseOpenFolder(int fd, const std::filesystem::path
 // The failure reason of an installation, an update or a start that a trust refusal stopped, for the
 // screens: "Folder open to other users: <path>" or "Folder of another user: <path>" ("File ..." for a
 // refused file); a folder only its group can write names the group: "Folder open to group <name>: <path>",
-// or "Folder open to unchecked group <name>: <path>" where the group's accounts could not be learned.
+// or "Folder open to unchecked group <name>: <path>" where the group's accounts could not be learned; one
+// only its default list opens: "Folder open by its default access list: <path>".
 std::string UntrustedFolderReason(const FolderProblem& problem);
-// The refused folder or file (its path, refusal, `file`, `groupName` and `groupUnchecked`) of a reason
+// The refused folder or file (its path, refusal, `file`, `groupName`, `groupUnchecked` and `defaultList`) of a reason
 // made by UntrustedFolderReason; nothing for any other text.
 std::optional<FolderProblem> ParseUntrustedFolderReason(std::string_view reason);
 

@@ -469,6 +469,10 @@ std::string UntrustedLaunchText(const platform::FolderProblem& problem,
     if (problem.refusal == platform::FolderRefusal::OtherUser)
         return text(problem.file ? "launch_untrusted_file_owner" : "launch_untrusted_folder_owner") + " " + path + ".\n" +
                text("launch_untrusted_owner_advice");
+    // (write bits do not close what a default access list passes on: only removing the list does)
+    if (problem.defaultList)
+        return text("launch_untrusted_default_list") + " " + path + ".\n" + text("launch_untrusted_default_list_advice") +
+               " setfacl -k " + ShellWord(path);
     // (a group whose members could not be learned is refused for its write alone: taking that away is enough)
     if (!problem.groupName.empty() && problem.groupUnchecked)
         return text("launch_untrusted_group_unchecked") + " " + problem.groupName + " " +

@@ -287,6 +287,10 @@ std::string UntrustedFolderText(const UIApp& app, const platform::FolderProblem&
     const std::string path = problem.path.string();
     if (problem.refusal == platform::FolderRefusal::OtherUser)
         return app.Text("untrusted_folder_owner") + " " + path + ". " + app.Text("untrusted_folder_owner_advice");
+    // (write bits do not close what a default access list passes on: only removing the list does)
+    if (problem.defaultList)
+        return app.Text("untrusted_folder_default_list") + " " + path + ". " +
+               app.Text("untrusted_folder_default_list_advice") + " setfacl -k " + ShellWord(path);
     // (a folder only its group can write is refused for the group's other members, or for members that
     // could not be learned: the words name the group)
     std::string open = app.Text("untrusted_folder_open");

@@ -283,6 +283,8 @@ TEST(AppCoreStartFailure, TheNoticeNamesEachFolderAndWhyInOneLanguage)
     platform::FolderProblem unchecked = problem("/h/.halvane-runtime", FolderRefusal::OpenToOthers);
     unchecked.groupName = "staff";
     unchecked.groupUnchecked = true;
+    platform::FolderProblem byDefault = problem("/h/.halvane-runtime", FolderRefusal::OpenToOthers);
+    byDefault.defaultList = true;
     struct Case
     {
         platform::FolderProblem problem;
@@ -314,6 +316,11 @@ TEST(AppCoreStartFailure, TheNoticeNamesEachFolderAndWhyInOneLanguage)
          "write access away: chmod g-w /h/.halvane-runtime",
          "Состав группы staff проверить невозможно, а эта группа может записывать в папку /h/.halvane-runtime. "
          "Запретите ей запись: chmod g-w /h/.halvane-runtime"},
+        {byDefault,
+         "A default access list lets other users write to what is made in /h/.halvane-runtime. Remove it: setfacl -k "
+         "/h/.halvane-runtime",
+         "Список доступа по умолчанию позволяет другим пользователям записывать в то, что создаётся в папке "
+         "/h/.halvane-runtime. Удалите его: setfacl -k /h/.halvane-runtime"},
     };
     for (const Case& c : cases)
     {

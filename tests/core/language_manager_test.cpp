@@ -227,6 +227,7 @@ const char* const kScreenKeys[] = {
     "desktop_shortcut_failed",
     "untrusted_folder_open", "untrusted_folder_open_advice", "untrusted_folder_owner", "untrusted_folder_owner_advice",
     "untrusted_folder_group", "untrusted_folder_group_unchecked", "untrusted_folder_group_unchecked_advice",
+    "untrusted_folder_default_list", "untrusted_folder_default_list_advice",
     // why a copy is not uninstalled, nor its library removed, while it updates
     "uninstall_skipped_updating", "uninstall_waits_update", "remove_library_waits_update",
     // a copy starting while its cloud save is brought in: its page, card and row, and its uninstall waiting
@@ -241,6 +242,7 @@ const char* const kScreenKeys[] = {
     "launch_untrusted_group_folder", "launch_untrusted_group_file", "launch_untrusted_group_unchecked",
     "launch_untrusted_group_unchecked_folder", "launch_untrusted_group_unchecked_file",
     "launch_untrusted_group_unchecked_advice", "launch_untrusted_open_advice",
+    "launch_untrusted_default_list", "launch_untrusted_default_list_advice",
     "launch_untrusted_folder_owner", "launch_untrusted_file_owner", "launch_untrusted_owner_advice",
     // why a cloud save was not restored before a start: the cache folder refused, and why
     "cloud_restore_refused", "folder_refused_link", "folder_refused_link_not_folder", "folder_refused_link_nowhere", "folder_refused_open_to_others",

@@ -204,7 +204,8 @@ TEST(OwnFilesTest, WriteGrantedByAnAccessListIsClosedOrRefused)
     }
     ASSERT_EQ(WriteAccessList(base / "inherited/b", "u::rwx,g::r-x,o::rwx", true), 0);
     EXPECT_EQ(platform::EnsureOwnFolders(base.Path(), "inherited/b").error,
-              "refusing " + (base / "inherited/b").string() + ": other users can write to it");
+              "refusing " + (base / "inherited/b").string() +
+                  ": its default access list lets other users write to what is made in it");
 
     const std::string other = std::to_string(geteuid() + 1);
     for (const char* folder : {"named", "named/b"})

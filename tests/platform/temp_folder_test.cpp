@@ -86,7 +86,7 @@ TEST(TempFolder, OwnFolderWhoseDefaultAccessListLetsOthersWriteIsRefused)
         GTEST_SKIP() << "the file system of " << root.Path() << " keeps no access control lists";
     const platform::FolderResult got = platform::PrivateTempFolder(EnvironmentWithTmp(root.Path()));
     ASSERT_FALSE(got.Ok());
-    EXPECT_EQ(got.error, "refusing " + folder.string() + ": other users can write to it");
+    EXPECT_EQ(got.error, "refusing " + folder.string() + ": its default access list lets other users write to what is made in it");
 
     ASSERT_EQ(removexattr(folder.c_str(), "system.posix_acl_default"), 0);
     ASSERT_EQ(testing_support::WriteAccessList(folder, "u::rwx,g::rwx,m::rwx,o::rwx"), 0);

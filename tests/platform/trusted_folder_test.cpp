@@ -294,6 +294,7 @@ TEST(TrustedFolderTest, WhoMayWriteByAnAccessList)
         bool open = true;
         std::optional<unsigned> writer = {};  // where only one group's other members may write
         bool unchecked = false;
+        bool byDefault = false;               // only the default list lets them
     };
     const std::vector<Case> cases = {
         {"no list, 0755", 0755, 200, {}, {}, false, false},
@@ -316,17 +317,20 @@ TEST(TrustedFolderTest, WhoMayWriteByAnAccessList)
         {"the shared owning group may write", 0775, 200, AccessListBytes("u::rwx,u:" + me + ":rwx,g::rwx,m::rwx,o::r-x"),
          {}, false, true, 200},
         {"by default another user may write", 0755, 100, {},
-         AccessListBytes("u::rwx,u:" + other + ":rwx,g::r-x,m::rwx,o::r-x")},
+         AccessListBytes("u::rwx,u:" + other + ":rwx,g::r-x,m::rwx,o::r-x"), false, true, {}, false, true},
         {"by default another user may write, but the default mask may not", 0755, 100, {},
          AccessListBytes("u::rwx,u:" + other + ":rwx,g::r-x,m::r-x,o::r-x"), false, false},
-        {"by default others may write", 0755, 100, {}, AccessListBytes("u::rwx,g::r-x,o::rwx")},
+        {"by default others may write", 0755, 100, {}, AccessListBytes("u::rwx,g::r-x,o::rwx"), false, true, {}, false,
+         true},
+        // (what the name's own mode or list opens is said first: write bits close it)
+        {"others may write, and by default too", 0757, 100, {}, AccessListBytes("u::rwx,g::r-x,o::rwx")},
         {"by default the shared owning group may write", 0755, 200, {}, AccessListBytes("u::rwx,g::rwx,o::r-x"), false,
-         true, 200},
+         true, 200, false, true},
         {"a list cut short", 0755, 100, list.substr(0, list.size() - 1)},
         {"a list of another version", 0755, 100, "\x03" + list.substr(1)},
         {"a list with an unknown kind of entry", 0755, 100, list.substr(0, 4) + "\x40" + list.substr(5)},
         {"a list of no entries", 0755, 100, list.substr(0, 4)},
-        {"a default list cut short", 0755, 100, {}, list.substr(0, 9)},
+        {"a default list cut short", 0755, 100, {}, list.substr(0, 9), false, true, {}, false, true},
         {"lists that could not be read", 0755, 100, {}, {}, true},
     };
     for (const Case& c : cases)
@@ -336,6 +340,7 @@ TEST(TrustedFolderTest, WhoMayWriteByAnAccessList)
         EXPECT_EQ(write.open, c.open) << c.name;
         EXPECT_EQ(write.group, c.writer) << c.name;
         EXPECT_EQ(write.groupUnchecked, c.unchecked) << c.name;
+        EXPECT_EQ(write.byDefaultList, c.byDefault) << c.name;
     }
 }
 
@@ -408,9 +413,12 @@ TEST(TrustedFolderTest, WriteGrantedByAnAccessListIsOthersWrite)
         EXPECT_EQ(problem.file, program);
         EXPECT_EQ(problem.groupName, c.group);
         EXPECT_EQ(problem.groupUnchecked, c.unchecked);
+        EXPECT_EQ(problem.defaultList, c.inherited);
+        const std::string why = c.inherited ? ": its default access list lets other users write to what is made in it"
+                                            : ": other users can write to it";
         if (c.group.empty())
         {
-            EXPECT_EQ(result.error, "refusing " + problem.path.string() + ": other users can write to it");
+            EXPECT_EQ(result.error, "refusing " + problem.path.string() + why);
         }
     }
 }
@@ -493,6 +501,7 @@ TEST(TrustedFolderTest, CloseOwnFolderClosesAnAccessListAndRefusesADefaultOne)
     ASSERT_FALSE(refused.Ok());
     EXPECT_EQ(refused.problems[0].refusal, FolderRefusal::OpenToOthers);
     EXPECT_EQ(refused.problems[0].path, temp / "inherited");
+    EXPECT_TRUE(refused.problems[0].defaultList);
 
     MakeFolder(temp / "named", 0755);
     if (WriteAccessList(temp / "named", "u::rwx,u:" + OtherUserId() + ":rwx,g::r-x,m::rwx,o::r-x") == EINVAL)
@@ -528,7 +537,9 @@ TEST(TrustedFolderTest, AReasonNamesTheRefusedFolder)
     platform::FolderProblem unchecked = grouped;
     unchecked.groupUnchecked = true;
     unchecked.file = true;
-    for (const platform::FolderProblem& problem : {file, grouped, unchecked})
+    platform::FolderProblem byDefault = platform::RefusedFolder("/srv/lib: y", FolderRefusal::OpenToOthers);
+    byDefault.defaultList = true;
+    for (const platform::FolderProblem& problem : {file, grouped, unchecked, byDefault})
     {
         const std::optional<platform::FolderProblem> parsed =
             platform::ParseUntrustedFolderReason(platform::UntrustedFolderReason(problem));
@@ -538,7 +549,9 @@ TEST(TrustedFolderTest, AReasonNamesTheRefusedFolder)
         EXPECT_EQ(parsed->file, problem.file);
         EXPECT_EQ(parsed->groupName, problem.groupName);
         EXPECT_EQ(parsed->groupUnchecked, problem.groupUnchecked);
+        EXPECT_EQ(parsed->defaultList, problem.defaultList);
     }
+    EXPECT_EQ(platform::UntrustedFolderReason(byDefault), "Folder open by its default access list: /srv/lib: y");
     EXPECT_EQ(platform::UntrustedFolderReason(grouped), "Folder open to group staff: /srv/lib: x");
     EXPECT_EQ(platform::UntrustedFolderReason(unchecked), "File open to unchecked group staff: /srv/lib: x");
     EXPECT_EQ(platform::UntrustedFolderReason(file), "File of another user: /srv/lib/common/Game/game.sh");

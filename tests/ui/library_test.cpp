@@ -693,13 +693,14 @@ TEST(RefusedLaunchNoticeText, NamesTheFolderOrFileAnotherUserCouldChangeAndWhatT
     GameInfo copy = Game(12, "Twelve");
     copy.libraryFolder = "/games/lib";
     const auto refused = [](const char* path, platform::FolderRefusal why, bool file, std::string group = {},
-                            bool unchecked = false) {
+                            bool unchecked = false, bool defaultList = false) {
         platform::FolderProblem problem;
         problem.path = path;
         problem.refusal = why;
         problem.file = file;
         problem.groupName = std::move(group);
         problem.groupUnchecked = unchecked;
+        problem.defaultList = defaultList;
         return std::optional<RefusedLaunch>(RefusedLaunch{12, "/games/lib", LaunchRefusal::Untrusted, problem});
     };
     struct Case
@@ -732,6 +733,11 @@ TEST(RefusedLaunchNoticeText, NamesTheFolderOrFileAnotherUserCouldChangeAndWhatT
          "The game could not be started: the members of group staff could not be checked, and the group can write to "
          "the file /games/lib/common/Twelve/run.sh.\nInstall the game into a library folder only you can write to, or "
          "take write access away from the group and start the game again: chmod g-w /games/lib/common/Twelve/run.sh"},
+        // (a default access list, which write bits do not close: the list is removed)
+        {refused("/games/lib/common/My Game", platform::FolderRefusal::OpenToOthers, false, "", false, true),
+         "The game could not be started: a default access list lets other users write to what is made in the folder "
+         "/games/lib/common/My Game.\nInstall the game into a library folder only you can write to, or remove that "
+         "list and start the game again: setfacl -k '/games/lib/common/My Game'"},
         {refused("/games/lib/common", platform::FolderRefusal::OtherUser, false),
          "The game could not be started: another user owns the folder /games/lib/common.\n" + ownerAdvice},
         {refused("/games/lib/appmanifest_12.acf", platform::FolderRefusal::OtherUser, true),
@@ -744,6 +750,10 @@ TEST(RefusedLaunchNoticeText, NamesTheFolderOrFileAnotherUserCouldChangeAndWhatT
               "Не удалось запустить игру: другие пользователи могут записывать в папку /games/lib.\nУстановите игру в "
               "папку библиотеки, в которую можете записывать только вы, или запретите запись остальным и запустите "
               "игру снова: chmod go-w /games/lib");
+    EXPECT_EQ(RefusedLaunchNotice(cases[6].refused, copy, text),
+              "Не удалось запустить игру: список доступа по умолчанию позволяет другим пользователям записывать в то, "
+              "что создаётся в папке /games/lib/common/My Game.\nУстановите игру в папку библиотеки, в которую можете "
+              "записывать только вы, или удалите этот список и запустите игру снова: setfacl -k '/games/lib/common/My Game'");
     EXPECT_EQ(RefusedLaunchNotice(cases[4].refused, copy, text),
               "Не удалось запустить игру: состав группы staff проверить невозможно, а эта группа может записывать в "
               "папку /games/lib/common/My Game.\nУстановите игру в папку библиотеки, в которую можете записывать только "
@@ -1083,6 +1093,13 @@ TEST_F(LibraryScreensTest, FailureReasonsAreShownInTheUsersLanguage)
          "chmod g-w '/srv/my games'",
          "Состав группы \"staff\" проверить невозможно, а эта группа может записывать в папку /srv/my games. Выберите "
          "папку библиотеки, в которую можете записывать только вы, или запретите группе запись в эту папку: chmod g-w "
+         "'/srv/my games'"},
+        // (a default access list is not closed by write bits: removing it is what to do)
+        {"Folder open by its default access list: /srv/my games",
+         "A default access list lets other users write to what is made in the folder /srv/my games. Choose a library "
+         "folder only you can write to, or remove that list: setfacl -k '/srv/my games'",
+         "Список доступа по умолчанию позволяет другим пользователям записывать в то, что создаётся в папке /srv/my "
+         "games. Выберите папку библиотеки, в которую можете записывать только вы, или удалите этот список: setfacl -k "
          "'/srv/my games'"},
         {"Folder of another user: /home/ann/lib",
          "Another user owns the folder /home/ann/lib. Choose a library folder of your own: only the folder's owner or "

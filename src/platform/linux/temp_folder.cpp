@@ -125,6 +125,8 @@ std::string DescribeFolderProblem(const FolderProblem& problem)
     case FolderRefusal::LinkToNonFolder: return "refusing " + path + ": it is a symbolic link to something that is not a folder";
     case FolderRefusal::DanglingLink: return "refusing " + path + ": it is a symbolic link that leads nowhere";
     case FolderRefusal::OpenToOthers:
+        if (problem.defaultList)
+            return "refusing " + path + ": its default access list lets other users write to what is made in it";
         if (!problem.groupName.empty() && problem.groupUnchecked)
             return "refusing " + path + ": group " + problem.groupName + " can write to it and its members could not be checked";
         if (!problem.groupName.empty())

@@ -27,11 +27,13 @@ namespace {
 constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
 
 // The reasons' words: "<Folder|File> open to other users: <path>", "<Folder|File> of another user: <path>",
-// "<Folder|File> open to group <name>: <path>", "<Folder|File> open to unchecked group <name>: <path>".
+// "<Folder|File> open to group <name>: <path>", "<Folder|File> open to unchecked group <name>: <path>",
+// "Folder open by its default access list: <path>".
 constexpr std::string_view kOpenReason = " open to other users: ";
 constexpr std::string_view kOwnerReason = " of another user: ";
 constexpr std::string_view kGroupReason = " open to group ";
 constexpr std::string_view kUncheckedGroupReason = " open to unchecked group ";
+constexpr std::string_view kDefaultListReason = " open by its default access list: ";
 
 // Inside a user namespace that maps only some users (a sandbox, or the tests' private runtime folder), every
 // owner it leaves unmapped -- root among them, and so the system's own folders such as "/" -- shows as the
@@ -234,6 +236,18 @@ AccessLists ReadLists(const Get& get)
     lists.unreadable = !ReadAttribute(get, "system.posix_acl_access", lists.access) ||
                        !ReadAttribute(get, "system.posix_acl_default", lists.inherited);
     return lists;
+}
+
+// What the writers a name's mode and lists let in make of it: open where `anyone` may write, else where
+// one of `groups` is not the user's alone.
+OthersWrite JudgeWriters(bool anyone, const std::vector<gid_t>& groups)
+{
+    if (anyone)
+        return {true, std::nullopt, false};
+    for (const gid_t writer : groups)
+        if (const GroupWrite judged = JudgeGroup(writer); judged != GroupWrite::Own)
+            return {true, writer, judged == GroupWrite::Unchecked};
+    return {};
 }
 
 // Who besides its owner can write the name `path` of status `st` (its lists read without following it).
@@ -468,21 +482,26 @@ OthersWrite OthersCanWrite(unsigned mode, unsigned group, const AccessLists& lis
     if (!lists.access && (mode & S_IWGRP) != 0)
         groups.push_back(static_cast<gid_t>(group));
     // (a list not of the system's form is refused, never read as granting nothing)
-    for (const std::optional<std::string>* list : {&lists.access, &lists.inherited})
-        if (*list && !WritersByList(**list, static_cast<gid_t>(group), anyone, groups))
-            anyone = true;
-    if (anyone)
-        return {true, std::nullopt, false};
-    for (const gid_t writer : groups)
-        if (const GroupWrite judged = JudgeGroup(writer); judged != GroupWrite::Own)
-            return {true, writer, judged == GroupWrite::Unchecked};
-    return {};
+    if (lists.access && !WritersByList(*lists.access, static_cast<gid_t>(group), anyone, groups))
+        anyone = true;
+    if (const OthersWrite write = JudgeWriters(anyone, groups))
+        return write;
+    // A name closed to others by its mode and its own list can still pass write on to what is made in it.
+    // (said apart: taking write bits away does not close that, only removing the default list does)
+    anyone = false;
+    groups.clear();
+    if (lists.inherited && !WritersByList(*lists.inherited, static_cast<gid_t>(group), anyone, groups))
+        anyone = true;
+    OthersWrite write = JudgeWriters(anyone, groups);
+    write.byDefaultList = write.open;
+    return write;
 }
 
 FolderProblem FolderOpenToOthers(const fs::path& path, const OthersWrite& write)
 {
     FolderProblem problem = RefusedFolder(path, FolderRefusal::OpenToOthers);
-    if (write.group)
+    problem.defaultList = write.byDefaultList;
+    if (write.group && !write.byDefaultList)
     {
         problem.groupName = ReadGroupEntry(static_cast<gid_t>(*write.group)).name;
         problem.groupUnchecked = write.groupUnchecked;
@@ -535,6 +554,8 @@ std::string UntrustedFolderReason(const FolderProblem& problem)
     const std::string kind = problem.file ? "File" : "Folder";
     if (problem.refusal == FolderRefusal::OtherUser)
         return kind + std::string(kOwnerReason) + problem.path.string();
+    if (problem.defaultList)
+        return kind + std::string(kDefaultListReason) + problem.path.string();
     if (!problem.groupName.empty())
         return kind + std::string(problem.groupUnchecked ? kUncheckedGroupReason : kGroupReason) + problem.groupName +
                ": " + problem.path.string();
@@ -550,9 +571,13 @@ std::optional<FolderProblem> ParseUntrustedFolderReason(std::string_view reason)
         const std::string_view rest = reason.substr(kind.size());
         std::optional<FolderProblem> problem;
         for (const auto& [words, refusal] : {std::pair{kOpenReason, FolderRefusal::OpenToOthers},
-                                             std::pair{kOwnerReason, FolderRefusal::OtherUser}})
+                                             std::pair{kOwnerReason, FolderRefusal::OtherUser},
+                                             std::pair{kDefaultListReason, FolderRefusal::OpenToOthers}})
             if (rest.starts_with(words) && rest.size() > words.size())
+            {
                 problem = RefusedFolder(fs::path(std::string(rest.substr(words.size()))), refusal);
+                problem->defaultList = words == kDefaultListReason;
+            }
         for (const std::string_view words : {kGroupReason, kUncheckedGroupReason})
         {
             if (!rest.starts_with(words))
