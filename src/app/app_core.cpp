@@ -383,6 +383,8 @@ void AppCore::StartGameLibrary()
     // game below starts (its watcher reads the service from its own thread when the game ends).
     m_cloudSaveService = std::make_unique<CloudSaveService>(m_networkClient.get(), m_configManager.get(), m_libraryPath);
     m_gameManager->SetCloudSaveService(m_cloudSaveService.get());
+    // (a start waiting for its cloud save is the signed-in user's: a sign-out, from any road, drops it)
+    m_gameManager->SetSignOutCount([account = m_accountService.get()] { return account->GetSignOutCount(); });
     // Then the pending appid is started when it is installed, and set to -1.
     if (m_pendingAppid != -1)
     {

@@ -255,7 +255,8 @@ void AppCore::FinishGameStart()
         return;
     const bool outside = m_outsideStartAppid == finished->appid;
     m_outsideStartAppid.reset();
-    if (outside && !finished->started)
+    // (a start dropped by a sign-out is no refusal: the user left)
+    if (outside && !finished->started && !finished->dropped)
         TellRefusedOutsideStart();
 }
 

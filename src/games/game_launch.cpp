@@ -11,12 +11,14 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <variant>
 
 #include "core/logger.h"
 #include "games/game_helpers.h"
 #include "games/game_manager.h"
 #include "online/cloud_save_service.h"
+#include "online/network_client.h"
 #include "platform/process.h"
 #include "platform/trusted_folder.h"
 
@@ -232,6 +234,7 @@ const char* RefusalLogText(LaunchRefusal reason)
     case LaunchRefusal::GameFolderMissing: return "game folder not found";
     case LaunchRefusal::ProgramOutsideFolder: return "program outside the game folder";
     case LaunchRefusal::GameStillRunning: return "a launched game still runs";
+    case LaunchRefusal::BeingRemoved: return "its files are being removed";
     case LaunchRefusal::ElevationDeclined: return "administrator rights not granted";
     case LaunchRefusal::StartFailed: return "start failed";
     case LaunchRefusal::Untrusted: return "another user could change the game";
@@ -278,6 +281,9 @@ bool GameManager::LaunchGame(int index)
         LogMessage(LogLevel::Info, "Launch of game %d: it is already starting", game.appid);
         return true;
     }
+    // (a copy being uninstalled, or in a library folder being removed, is losing its files)
+    if (IsRemovingCopy(game.appid, game.libraryFolder) || m_updateJob.IsInLibraryBeingRemoved(game.libraryFolder))
+        return RefuseLaunch(game, LaunchRefusal::BeingRemoved, game.libraryFolder);
     // Only a program inside this copy's own folder is started, whatever the records say, and its cloud save
     // comes into the same folder (a game copied into a second library folder starts there, not in the first).
     const std::variant<LaunchPaths, LaunchPathRefusal> checked = CheckLaunchPaths(game);
@@ -289,24 +295,49 @@ bool GameManager::LaunchGame(int index)
     if (!m_cloudSaves)
         return StartCheckedCopy(game, paths.program.string(), paths.workingFolder.string());
     // The restore waits on the back end and writes the save with its syncs, so it runs on a worker while
-    // the window goes on; the frame starts the game once it has ended (FinishRestoredStart).
+    // the window goes on; the frame starts the game once it has ended (FinishRestoredStart). It fetches
+    // with a client of its own, which a dropped start cancels without touching anyone else's transfers.
     auto restore = std::make_shared<StartingGame::Restore>();
-    const bool working = m_workers.Start([cloudSaves = m_cloudSaves, restore, appid = game.appid,
-                                          gameRoot = paths.gameFolder.string()] {
-        cloudSaves->DownloadAndExtractSave(appid, gameRoot, &restore->refusedFolder);
+    const NetworkClient* network = m_cloudSaves->GetNetwork();
+    auto ownNetwork = network ? std::make_shared<NetworkClient>(network->WithOwnCancel()) : nullptr;
+    const bool working = m_workers.Start([this, cloudSaves = m_cloudSaves, restore, ownNetwork, previous = m_lastRestore,
+                                          appid = game.appid, gameRoot = paths.gameFolder.string()] {
+        // (a start dropped just before may still be ending its restore, cancelled: one restore at a time)
+        while (previous && !previous->done.load() && !m_workers.IsStopping())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        cloudSaves->DownloadAndExtractSave(appid, gameRoot, &restore->refusedFolder, ownNetwork.get());
         restore->done.store(true);
     });
     if (!working)
         return RefuseLaunch(game, LaunchRefusal::StartFailed, "the launcher is shutting down");
     // (this start is the next one: a refusal told before it is put away)
     m_refusedLaunch.reset();
-    m_starting = StartingGame{game, paths.program.string(), paths.workingFolder.string(), std::move(restore)};
+    m_lastRestore = restore;
+    m_starting = StartingGame{game, paths.program.string(), paths.workingFolder.string(), std::move(restore),
+                              std::move(ownNetwork), m_signOutCount ? m_signOutCount() : 0};
     return true;
+}
+
+int GameManager::DropStartingGame(const char* why)
+{
+    if (!m_starting)
+        return 0;
+    const int appid = m_starting->game.appid;
+    LogMessage(LogLevel::Info, "Start of game %d dropped: %s", appid, why);
+    if (m_starting->network)
+        m_starting->network->CancelTransfers();
+    m_starting.reset();
+    return appid;
 }
 
 std::optional<FinishedStart> GameManager::FinishRestoredStart()
 {
-    if (!m_starting || !m_starting->restore->done.load())
+    if (!m_starting)
+        return std::nullopt;
+    // (the start was the signed-out user's: nobody is there to play it, and its save no longer comes)
+    if (m_signOutCount && m_signOutCount() != m_starting->signOuts)
+        return FinishedStart{DropStartingGame("the user signed out"), false, true};
+    if (!m_starting->restore->done.load())
         return std::nullopt;
     const StartingGame starting = std::move(*m_starting);
     m_starting.reset();

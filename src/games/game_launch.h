@@ -33,6 +33,7 @@ enum class LaunchRefusal
     GameFolderMissing,     // the copy's manifest is gone, or its paths fail the checks
     ProgramOutsideFolder,  // the program (its links resolved) lies outside the copy's folder
     GameStillRunning,      // a game the launcher started still runs, or another is being started
+    BeingRemoved,          // the copy is being uninstalled, or its library folder removed
     ElevationDeclined,     // the request for administrator rights was dismissed or refused
     StartFailed,           // the process could not be started (or the launcher is shutting down)
     // Another user could change what would run: the copy's manifest, a folder on the way to its program,
@@ -63,4 +64,5 @@ struct FinishedStart
 {
     int appid = 0;
     bool started = false; // the program runs; else the start was refused (the refused launch says why)
+    bool dropped = false; // the user signed out before it ran: dropped, with nothing to tell
 };

@@ -154,11 +154,7 @@ void GameManager::SetTextureDeleter(std::function<void(std::uint32_t)> deleter)
 void GameManager::Shutdown()
 {
     // (a start still waiting for its cloud save never runs its program: the launcher is ending)
-    if (m_starting)
-    {
-        LogMessage(LogLevel::Info, "Start of game %d dropped: the launcher is ending", m_starting->game.appid);
-        m_starting.reset();
-    }
+    DropStartingGame("the launcher is ending");
     m_runningGame.Shutdown();
     m_workers.Stop();
 }

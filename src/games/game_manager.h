@@ -12,8 +12,8 @@
 // threads read through the locked copies (GetGamesCopy, FindGameCopy, IsGameInstalled, GetGameCount) and
 // never rescan themselves: they call RequestRescan, and the frame rescans on the UI thread. The update
 // check, the update job, the uninstall, the play-time syncs and the cloud-save restore before a start run
-// on workers of this object; Shutdown drops a start that waits for its restore, ends the watcher, then
-// ends and joins them.
+// on workers of this object; Shutdown drops a start that waits for its restore (as a sign-out does), ends
+// the watcher, then ends and joins them.
 #pragma once
 
 #include <atomic>
@@ -40,6 +40,15 @@ class CloudSaveService;
 class ImageCache;
 class LibraryManager;
 class NetworkClient;
+
+// What keeps a copy of a game in use (GameManager::CopyInUse): its files are not removed under it.
+enum class CopyUse
+{
+    None,
+    Updating,  // the copy is being updated
+    Starting,  // its cloud save is being brought in before its program runs
+    Running,   // the game runs (or reports itself running over the pipe)
+};
 
 // One installation for the download queue.
 struct InstallRequest
@@ -185,12 +194,17 @@ public:
     bool LaunchGame(int index);
     // UI thread, once a frame. When the restore of the starting copy has ended, the copy starts as
     // LaunchGame would have started it, or is refused (logged and kept as the refused launch); what became
-    // of it, once. Nothing while the restore runs or no start waits.
+    // of it, once. A start whose user has signed out meanwhile is dropped at once, restore or not (what
+    // became of it: `dropped`). Nothing while the restore runs or no start waits.
     std::optional<FinishedStart> FinishRestoredStart();
     // UI thread. A copy of the game, or the copy in `libraryFolder`, is starting: its cloud save is being
     // restored before its program runs.
     bool IsGameStarting(int appid) const;
     bool IsStartingCopy(int appid, const std::string& libraryFolder) const;
+    // How many times the user has signed out (the account's count, AccountService::GetSignOutCount). A
+    // start waiting for its cloud save belongs to the user who asked for it: once the count has moved,
+    // FinishRestoredStart drops it (its transfer ends and its program never runs). Set before a launch.
+    void SetSignOutCount(std::function<std::uint64_t()> count) { m_signOutCount = std::move(count); }
     // UI thread. The last refused start, if any (what the game's page tells the user).
     const std::optional<RefusedLaunch>& GetRefusedLaunch() const { return m_refusedLaunch; }
     void DismissRefusedLaunch() { m_refusedLaunch.reset(); }
@@ -210,6 +224,22 @@ public:
     // UI thread. Ends the launched game with this appid (its watcher then books the seconds), or else the
     // process of this user that runs the reported game's program. Nothing for a game that does not run.
     void StopGame(int appid);
+
+    // ---- Copies in use (running_games.cpp)
+    //
+    // A copy that is being updated, started (its cloud save on its way) or run keeps its files: it is not
+    // uninstalled, and its library folder not removed, until that has ended. A game that reports itself
+    // over the pipe does not say which copy runs, so every copy of it counts as running.
+
+    // UI thread. What keeps the copy of `appid` in `libraryFolder` in use now.
+    CopyUse CopyInUse(int appid, const std::string& libraryFolder) const;
+    // UI thread. What keeps a copy in `libraryFolder` (or in a folder below it) in use now.
+    CopyUse LibraryInUse(const std::string& libraryFolder) const;
+    // UI thread. Takes `libraryFolder` as being removed until EndLibraryRemoval: no update and no start of a
+    // copy in it begins meanwhile. False (nothing taken, a Warn) while a copy in it is in use.
+    bool BeginLibraryRemoval(const std::string& libraryFolder);
+    // The removal of the folder (given as to BeginLibraryRemoval) has ended, done or not.
+    void EndLibraryRemoval(const std::string& libraryFolder);
 
     // ---- Play time (the play-time book, play_time_book.h; any thread)
 
@@ -251,6 +281,12 @@ private:
     // The start of a checked copy after its restore: the program (by its real path, in its real working
     // folder) starts and is watched, and the start is booked; false when refused.
     bool StartCheckedCopy(const GameInfo& game, const std::string& program, const std::string& workingFolder);
+    // Drops the start that waits for its cloud save, if any (logged with `why`): its transfer is cancelled,
+    // and its program never runs. The appid of the dropped start, 0 when none waited.
+    int DropStartingGame(const char* why);
+    // Any thread: the launched game runs from the copy in `libraryFolder`, or a game reported over the pipe
+    // has that appid.
+    bool IsRunningCopy(int appid, const std::string& libraryFolder) const;
 
     // A start that waits for its copy's cloud save: the copy, the real paths it starts by, and what the
     // restore's worker hands back (its end, and a cache folder that kept the save from being restored,
@@ -266,11 +302,19 @@ private:
         std::string program;
         std::string workingFolder;
         std::shared_ptr<Restore> restore;  // (shared with the worker)
+        // The restore's own client (cancelled when the start is dropped), and the sign-out count when the
+        // start was asked for.
+        std::shared_ptr<NetworkClient> network;
+        std::uint64_t signOuts = 0;
     };
 
     // ---- Launched game
     CloudSaveService* m_cloudSaves = nullptr;
     std::optional<StartingGame> m_starting;  // (UI thread; its restore runs on m_workers)
+    // The last start's restore: one that was dropped may still be ending, and the next waits for it (two
+    // restores of a save never write at once).
+    std::shared_ptr<StartingGame::Restore> m_lastRestore;  // (UI thread)
+    std::function<std::uint64_t()> m_signOutCount;
     std::optional<RefusedLaunch> m_refusedLaunch;  // (UI thread)
     std::optional<RefusedRestore> m_refusedRestore;  // (UI thread)
     std::string m_elevator = "/usr/bin/pkexec";
@@ -286,9 +330,9 @@ public:
     // installed-version record go at once, its manifest and folders on a worker (only folders inside the
     // library's "common" folder that no other manifest there uses). While a copy of the game in another
     // library folder remains, the favourite, shortcuts and record stay with it. Nothing happens while one
-    // runs, and a copy that is being updated or started is refused (logged): the update would write its
-    // files back into the folder being removed, and so would the start's cloud save. True when the
-    // uninstall has started.
+    // runs, and a copy that is being updated, started or run is refused (logged): the update would write
+    // its files back into the folder being removed, and so would the start's cloud save; a game that runs
+    // uses its files, and its save goes up from its folder at its end. True when the uninstall has started.
     // `libraryFolder` names the copy to remove (the record's libraryFolder); empty, the first library
     // folder holding the game.
     bool DeleteGameAsync(int appid, const std::string& libraryFolder = {});

@@ -158,6 +158,8 @@ public:
     bool BeginLibraryRemoval(const std::string& libraryFolder);
     // The removal of the folder (given as to BeginLibraryRemoval) has ended, done or not.
     void EndLibraryRemoval(const std::string& libraryFolder);
+    // Any thread. A library being removed holds the copy's library folder (or is it).
+    bool IsInLibraryBeingRemoved(const std::string& libraryFolder) const;
 
     // Unpacks an update package over `targetFolder` (existing files replaced, others kept). False when
     // the archive is missing, empty or corrupt, holds an entry that would land outside the folder, or
@@ -212,8 +214,6 @@ private:
     // that could be resolved are put in `real`; `mustBeUsable` makes one that cannot be a failure too.
     bool RefuseUntrustedCopy(int appid, const std::string& library, const std::string& apppath, CopyFolders& real,
                              bool mustBeUsable);
-    // A library being removed holds the copy's library folder (or is it).
-    bool IsInLibraryBeingRemoved(const std::string& libraryFolder) const;
     // The job's end: a failure text it left becomes the copy's failure.
     void KeepFailure(const CopyKey& copy);
     std::string UpdateTempRoot() const;

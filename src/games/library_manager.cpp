@@ -497,6 +497,13 @@ bool IsLauncherMadeDriveLibrary(const fs::path& parent, const fs::path& library)
 
 } // namespace
 
+bool LibraryManager::RemovalDeletesParentFolder(const std::string& path) const
+{
+    const fs::path library = WithoutTrailingSeparators(path);
+    return path != m_defaultLibraryPath && library.parent_path().filename() == kDriveLibraryParentName &&
+           IsLauncherMadeDriveLibrary(library.parent_path(), library);
+}
+
 bool LibraryManager::DeleteLibraryFiles(const std::string& path) const
 {
     std::error_code ec;
@@ -527,7 +534,7 @@ bool LibraryManager::DeleteLibraryFiles(const std::string& path) const
             LogMessage(LogLevel::Error, "RemoveFolder: failed to remove KZL-Ruzod: %s", parent.c_str());
             return false;
         }
-        if (IsLauncherMadeDriveLibrary(parent, library))
+        if (RemovalDeletesParentFolder(path))
         {
             const std::uintmax_t removed = fs::remove_all(parent, ec);
             if (ec || removed == 0 || removed == static_cast<std::uintmax_t>(-1))

@@ -113,6 +113,9 @@ public:
     // when it failed and the record must stay; then the record alone (the disk is not touched), false when
     // the path is not listed.
     bool DeleteLibraryFiles(const std::string& path) const;
+    // Whether DeleteLibraryFiles of `path` deletes its parent folder too: the "KZL-Ruzod" folder made for
+    // it that holds nothing else (reads the disk). What the question before a removal tells goes by this.
+    bool RemovalDeletesParentFolder(const std::string& path) const;
     bool ForgetFolder(const std::string& path);
     // Marks the folder with exactly this path as the default and every other one not; a path that is not
     // listed leaves no folder marked.

@@ -48,6 +48,12 @@ bool RunningGameWatcher::Watch(int appid, std::string libraryFolder, std::unique
     return true;
 }
 
+std::string RunningGameWatcher::GetRunningLibraryFolder() const
+{
+    std::lock_guard lock(m_launchMutex);
+    return m_gameRunning.load() ? m_libraryFolder : std::string();
+}
+
 void RunningGameWatcher::WatchLaunchedGame()
 {
     platform::ProcessWatch* watch = nullptr;

@@ -43,6 +43,9 @@ public:
     bool IsRunning(int appid) const { return m_gameRunning.load() && m_runningAppid.load() == appid; }
     // The appid of the last launched game; it keeps its value after the game has ended.
     int GetRunningAppid() const { return m_runningAppid.load(); }
+    // The library folder of the launched copy while it runs (its after-exit work included); empty when no
+    // launched game runs.
+    std::string GetRunningLibraryFolder() const;
     // Shutdown has run: no game may start.
     bool IsShuttingDown() const { return m_shuttingDown.load(); }
 
@@ -68,7 +71,7 @@ private:
         using namespace std::chrono;
         return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
     };
-    std::mutex m_launchMutex;                       // guards m_watch, m_libraryFolder and m_watcher
+    mutable std::mutex m_launchMutex;               // guards m_watch, m_libraryFolder and m_watcher
     std::unique_ptr<platform::ProcessWatch> m_watch;
     std::string m_libraryFolder;                    // the launched copy's library folder
     std::thread m_watcher;

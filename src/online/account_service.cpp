@@ -414,6 +414,8 @@ bool AccountService::ApplyProfile(const json& doc)
 
 void AccountService::Logout()
 {
+    // (counted before the token goes: whoever finds the token gone also finds the count moved)
+    m_signOuts.fetch_add(1);
     {
         std::lock_guard lock(m_identityMutex);
         m_token.clear();

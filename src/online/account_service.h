@@ -132,8 +132,12 @@ public:
     // Signs out: empties the token, the user name and the avatar address, gives up the avatar texture,
     // clears the profile flags and writes the empty token and user name and logged-in false to
     // "user.json", forgets the remembered user when it is this one, and writes the configuration to
-    // "config.json". Owned games and favourites stay.
+    // "config.json". Owned games and favourites stay. The sign-out count goes up first, before the token
+    // is gone.
     void Logout();
+    // Any thread: how many times the user has been signed out since the start. What was begun for the
+    // signed-in user and waits (a game's start whose cloud save is on its way) is dropped once it changes.
+    std::uint64_t GetSignOutCount() const { return m_signOuts.load(); }
 
     // A copy of the profile's owned games, in reply order (the user interface asks every frame).
     std::vector<ProfileLibraryGame> GetLibraryGames() const;
@@ -266,6 +270,7 @@ private:
     };
     // A load runs: taken by test-and-set when it starts, apart from the state above because the
     // profile-loaded callback and the follow-ups run while it is still held and the state is Loaded.
+    std::atomic<std::uint64_t> m_signOuts{0};
     std::atomic<bool> m_profileLoading{false};
     std::atomic<ProfileState> m_profileState{ProfileState::NotLoaded};
     std::atomic<std::int64_t> m_retryNotBefore{0};  // steady-clock ticks; no new load before then

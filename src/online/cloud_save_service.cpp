@@ -218,15 +218,17 @@ std::string CloudSaveService::GetTempArchivePath(int appid) const
 // [SECTION] Sync rules
 //-----------------------------------------------------------------------------------------------------------
 
-bool CloudSaveService::FetchSyncRules(int appid, std::vector<SyncRule>& rules)
+bool CloudSaveService::FetchSyncRules(int appid, std::vector<SyncRule>& rules, const NetworkClient* network)
 {
     const std::string token = Token();
-    if (token.empty() || !m_network)
+    if (!network)
+        network = m_network;
+    if (token.empty() || !network)
     {
         LogMessage(LogLevel::Warn, "FetchSyncRules: no token for game %d", appid);
         return false;
     }
-    const std::string reply = m_network->GetSyncRules(appid, token);
+    const std::string reply = network->GetSyncRules(appid, token);
     LogMessage(LogLevel::Info, "FetchSyncRules response for game %d: '%s' (length=%zu)", appid,
                online::BodyForLog(reply).c_str(), reply.size());
     if (reply.empty())
@@ -272,12 +274,24 @@ bool CloudSaveService::FetchSyncRules(int appid, std::vector<SyncRule>& rules)
 //-----------------------------------------------------------------------------------------------------------
 
 bool CloudSaveService::DownloadAndExtractSave(int appid, const std::string& installFolder,
-                                              std::optional<platform::FolderProblem>* refusedFolder)
+                                              std::optional<platform::FolderProblem>* refusedFolder,
+                                              const NetworkClient* network)
 {
     LogMessage(LogLevel::Info, "DownloadAndExtractSave: start for appid=%d", appid);
+    if (!network)
+        network = m_network;
+    // (a start dropped meanwhile, by a sign-out, takes nothing further: no file of its save is written)
+    const auto dropped = [&] {
+        if (!network || !network->IsCancelled())
+            return false;
+        LogMessage(LogLevel::Info, "DownloadAndExtractSave: ended for appid=%d: the start was dropped", appid);
+        return true;
+    };
     std::vector<SyncRule> rules;
-    if (!FetchSyncRules(appid, rules))
+    if (!FetchSyncRules(appid, rules, network))
     {
+        if (dropped())
+            return false;
         LogMessage(LogLevel::Warn, "DownloadAndExtractSave: FetchSyncRules failed for appid=%d", appid);
         return false;
     }
@@ -287,13 +301,17 @@ bool CloudSaveService::DownloadAndExtractSave(int appid, const std::string& inst
         LogMessage(LogLevel::Info, "DownloadAndExtractSave: no sync rules, skipping download for appid=%d", appid);
         return false;
     }
+    if (dropped())
+        return false;
     const std::string token = Token();
     if (token.empty())
     {
         LogMessage(LogLevel::Error, "No JWT token for game %d, cannot download", appid);
         return false;
     }
-    const std::vector<std::uint8_t> archive = m_network->DownloadGameSave(appid, token, m_stall);
+    const std::vector<std::uint8_t> archive = network->DownloadGameSave(appid, token, m_stall);
+    if (dropped())
+        return false;
     LogMessage(LogLevel::Info, "DownloadGameSave for game %d returned %zu bytes", appid, archive.size());
     if (archive.empty())
     {
@@ -309,9 +327,14 @@ bool CloudSaveService::DownloadAndExtractSave(int appid, const std::string& inst
         LogMessage(LogLevel::Error, "Failed to create temp file for game %d", appid);
         return false;
     }
+    std::error_code ec;
+    if (dropped())
+    {
+        fs::remove(zipPath, ec);
+        return false;
+    }
     const bool extracted = ExtractZip(zipPath, installFolder, appid, refusedFolder);
     LogMessage(LogLevel::Info, "ExtractZip for game %d: %s", appid, extracted ? "SUCCESS" : "FAILED");
-    std::error_code ec;
     fs::remove(zipPath, ec);
     return extracted;
 }

@@ -59,6 +59,8 @@ public:
 
     // Ends the statistics workers and joins them (AppCore::Shutdown).
     void Stop();
+    // The client the service fetches with (null: none).
+    const NetworkClient* GetNetwork() const { return m_network; }
 
     // Test seams: the folder of the temporary archive (the private temporary folder unless set), and the
     // download's stall limits.
@@ -68,13 +70,17 @@ public:
     // ---- Cloud saves (caller's thread)
 
     // The game's rules from the back end into `rules`; false when there is no token or reply, or the
-    // reply is not an array of objects with text values.
-    bool FetchSyncRules(int appid, std::vector<SyncRule>& rules);
+    // reply is not an array of objects with text values. `network` as for DownloadAndExtractSave.
+    bool FetchSyncRules(int appid, std::vector<SyncRule>& rules, const NetworkClient* network = nullptr);
     // Before a launch: rules, download, unpacking over `installFolder`. True only when everything unpacked.
     // When a folder of the launcher's cache it needs (staging, backup, the cache itself) is refused, the
     // restore is not made and `refusedFolder`, when given, says which and why: the player is waiting on it.
+    // `network`, when given, fetches in place of the service's client: a copy its caller cancels on its own
+    // (NetworkClient::WithOwnCancel) when the start is dropped. Once it is cancelled, its transfer ends,
+    // nothing more is fetched or written, and the result is false.
     bool DownloadAndExtractSave(int appid, const std::string& installFolder,
-                                std::optional<platform::FolderProblem>* refusedFolder = nullptr);
+                                std::optional<platform::FolderProblem>* refusedFolder = nullptr,
+                                const NetworkClient* network = nullptr);
     // Unpacks `zipPath` over `targetFolder` as described above, keeping replaced files in the backup
     // folder of `appid`. True when every entry was written and there was at least one file, and for an
     // archive that holds nothing but its end record (an empty save: nothing to restore). Any other archive

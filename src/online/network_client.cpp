@@ -198,8 +198,9 @@ std::string NetworkClient::TokenFor(const std::string& url, const std::string& t
 
 void NetworkClient::SetReturnHandler(std::function<void()> handler)
 {
-    std::lock_guard lock(m_shared->returnMutex);
-    m_shared->onReturn = std::move(handler);
+    TransferShared& root = m_shared->Root();
+    std::lock_guard lock(root.returnMutex);
+    root.onReturn = std::move(handler);
 }
 
 void NetworkClient::CancelTransfers()
@@ -209,7 +210,16 @@ void NetworkClient::CancelTransfers()
 
 bool NetworkClient::IsCancelled() const
 {
-    return m_shared->cancelled.load();
+    return m_shared->IsCancelled();
+}
+
+NetworkClient NetworkClient::WithOwnCancel() const
+{
+    NetworkClient copy(*this);
+    copy.m_shared = std::make_shared<TransferShared>();
+    copy.m_shared->parent = m_shared;
+    copy.m_shared->trustedCertificates = m_shared->trustedCertificates;
+    return copy;
 }
 
 //-----------------------------------------------------------------------------------------------------------
@@ -224,7 +234,6 @@ struct RequestSettings
     RequestSettings(const std::string& url, std::string token, const TransferShared& shared)
         : url(&url)
         , token(std::move(token))
-        , cancelled(&shared.cancelled)
         , trustedCertificates(&shared.trustedCertificates)
         , shared(&shared)
     {
@@ -232,7 +241,6 @@ struct RequestSettings
 
     const std::string* url;
     std::string token;                      // already filtered by the token rule
-    const std::atomic<bool>* cancelled;
     const std::string* trustedCertificates;
     const TransferShared* shared;
     const std::string* postBody = nullptr;  // POST when set
@@ -244,7 +252,7 @@ struct RequestSettings
 // What a request takes as it is sent: the count of silences its answer is weighed against.
 std::uint64_t SilencesAtSend(const TransferShared& shared)
 {
-    return shared.silences.load();
+    return shared.Root().silences.load();
 }
 
 bool IsSilent(std::uint64_t silences)
@@ -256,10 +264,11 @@ bool IsSilent(std::uint64_t silences)
 // or stayed silent, and runs the return handler when the answer ends a silence. Silent: no reply at all,
 // or a 5xx (a gateway standing in for a back end that is down). An answer ends only a silence that had
 // been noted when its request was sent; a transfer ended by cancelling says nothing.
-void NoteAnswer(const TransferShared& shared, std::uint64_t sentAt, CURLcode result, long status)
+void NoteAnswer(const TransferShared& transfer, std::uint64_t sentAt, CURLcode result, long status)
 {
-    if (shared.cancelled.load())
+    if (transfer.IsCancelled())
         return;
+    const TransferShared& shared = transfer.Root();
     if (status == 0 || status >= 500)
     {
         if (result != CURLE_OK || status >= 500)
@@ -281,9 +290,9 @@ void NoteAnswer(const TransferShared& shared, std::uint64_t sentAt, CURLcode res
 }
 
 // Ends a transfer when the client is cancelled (libcurl calls this at least once a second).
-int CancelCheckCallback(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int CancelCheckCallback(void* shared, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return static_cast<const std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+    return static_cast<const TransferShared*>(shared)->IsCancelled() ? 1 : 0;
 }
 
 // Options every transfer shares: URL, no signals, redirects, the allowed protocols, the User-Agent, and
@@ -338,7 +347,7 @@ CURLcode PerformRequest(CURL* handle, const RequestSettings& settings, curl_writ
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, write);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, sink);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, CancelCheckCallback);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, settings.cancelled);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, settings.shared);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     if (settings.postBody)
     {
@@ -355,7 +364,7 @@ CURLcode PerformRequest(CURL* handle, const RequestSettings& settings, curl_writ
         curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.Get());
 
     const std::uint64_t sentAt = SilencesAtSend(*settings.shared);
-    const CURLcode result = settings.cancelled->load() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(handle);
+    const CURLcode result = settings.shared->IsCancelled() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(handle);
     status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     NoteAnswer(*settings.shared, sentAt, result, status);
@@ -540,7 +549,7 @@ struct DownloadContext
 {
     std::FILE* file = nullptr;
     const NetworkClient::ProgressFunction* progress = nullptr;
-    const std::atomic<bool>* cancelled = nullptr;
+    const TransferShared* shared = nullptr;
     std::string destination;
     long long offset = 0;          // where this attempt resumes
     FileValidator saved;           // what the partial file was downloaded from
@@ -711,7 +720,7 @@ bool NetworkClient::DownloadFile(const std::string& url, const std::string& dest
         DownloadContext context;
         context.file = file;
         context.progress = progress ? &progress : nullptr;
-        context.cancelled = &m_shared->cancelled;
+        context.shared = m_shared.get();
         context.destination = destination;
         context.offset = static_cast<long long>(offset);
         if (offset > 0)
@@ -753,7 +762,7 @@ bool NetworkClient::DownloadFile(const std::string& url, const std::string& dest
         }
 
         const std::uint64_t sentAt = SilencesAtSend(*m_shared);
-        CURLcode result = m_shared->cancelled.load() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(h);
+        CURLcode result = m_shared->IsCancelled() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(h);
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         NoteAnswer(*m_shared, sentAt, result, status);
@@ -788,7 +797,7 @@ bool NetworkClient::DownloadFile(const std::string& url, const std::string& dest
             offset = 0;  // (the file is truncated by the next open)
             continue;    // (not counted as an attempt)
         }
-        if (IsTransientDownloadFailure(result) && attempt < kDownloadAttempts && !m_shared->cancelled.load())
+        if (IsTransientDownloadFailure(result) && attempt < kDownloadAttempts && !m_shared->IsCancelled())
         {
             offset = FileSizeOrZero(destination);
             LogMessage(LogLevel::Warn, "Partial download (retry %d/%d), resuming from %zu bytes (%s)", attempt,
@@ -840,7 +849,7 @@ int NetworkClient::TransferProgressCallback(void* target, std::int64_t dltotal, 
                                             std::int64_t)
 {
     const auto* context = static_cast<const DownloadContext*>(target);
-    if (context->cancelled->load())
+    if (context->shared->IsCancelled())
         return 1;
     if (context->progress && dltotal > 0)
         (*context->progress)(static_cast<std::uint64_t>(dlnow), static_cast<std::uint64_t>(dltotal));

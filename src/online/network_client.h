@@ -69,6 +69,9 @@ inline constexpr StallLimits kImageStallLimits{5, 1, 10};
 struct TransferShared
 {
     std::atomic<bool> cancelled{false};   // CancelTransfers was called
+    // A client made by WithOwnCancel: what the client it was made from shares. Its transfers end when
+    // either is cancelled, and the back end's silences and return are counted there.
+    std::shared_ptr<TransferShared> parent;
     std::string trustedCertificates;      // see the constructor
     // The back end's silences, counted: odd while one lasts. It goes up when a request gets no answer at
     // all (no connection, a gateway's 5xx, or no reply before its limit) after answers, and again when the
@@ -79,6 +82,11 @@ struct TransferShared
     // Runs when an answer ends a silence (SetReturnHandler); called with the mutex held.
     mutable std::mutex returnMutex;
     std::function<void()> onReturn;
+
+    bool IsCancelled() const { return cancelled.load() || (parent && parent->IsCancelled()); }
+    // Where the silences and the return handler are kept.
+    TransferShared& Root() { return parent ? parent->Root() : *this; }
+    const TransferShared& Root() const { return parent ? parent->Root() : *this; }
 };
 
 class NetworkClient
@@ -166,8 +174,13 @@ public:
     // Makes every running transfer of this client end at once as failed, and every later one fail before
     // it starts. For shut-down: the services' workers then finish without waiting out their time limits.
     void CancelTransfers();
-    // Whether CancelTransfers was called.
+    // Whether CancelTransfers was called (on this client, or on the one a WithOwnCancel client was made from).
     bool IsCancelled() const;
+    // A copy that can be cancelled on its own, for work that is dropped while the rest goes on (a game's
+    // start whose cloud save is on its way when the user signs out): its CancelTransfers ends only its own
+    // transfers, and cancelling this client ends them too. The back end's silences and return are this
+    // client's.
+    NetworkClient WithOwnCancel() const;
 
     //-------------------------------------------------------------------------------------------------------
     // REST operations (rest_operations.cpp). Async forms run at once on a task of their own; dropping the

@@ -186,9 +186,10 @@ struct AccountScreensState
     std::shared_ptr<FolderSizeJob> sizeJob;
     // (appid, library folder) of the marked copies still to hand to the game library, in order
     std::deque<std::pair<int, std::string>> pendingUninstalls;
-    // The titles of marked copies the queue left because they were being updated; told until put away
-    // or the next uninstall of marked games.
+    // The titles of marked copies the queue left because they were being updated, or ran; told until put
+    // away or the next uninstall of marked games.
     std::vector<std::string> uninstallsLeftForUpdate;
+    std::vector<std::string> uninstallsLeftRunning;
     std::deque<std::shared_ptr<LibraryFolderWork>> libraryFolderWork;
     std::uint64_t libraryFolderWorkCount = 0; // (names each piece of work to the writer)
     std::shared_ptr<PathMailbox> folderPick;  // set while the folder dialog is open

@@ -85,7 +85,10 @@ void DrawFolderList(UIController& ui, UIApp& app)
             label += " (" + drive->label + ")";
         label.resize(Utf8PrefixLength(label, 255));
         const float indent = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x;
-        label = WrapAtSeparators(label, ImGui::GetContentRegionAvail().x - indent,
+        // (a blank in a folder's name is no place to break; the drive's label follows the path)
+        const std::size_t pathEnd = std::min(path.size(), label.size());
+        label = WrapPathWithNote(label.substr(0, pathEnd), label.size() > pathEnd + 1 ? label.substr(pathEnd + 1) : std::string(),
+                                 ImGui::GetContentRegionAvail().x - indent,
                                  [](const std::string& line) { return ImGui::CalcTextSize(line.c_str()).x; });
         label += "##folder" + std::to_string(i);
         if (ImGui::RadioButton(label.c_str(), state.installLibraryIndex == static_cast<int>(i)))

@@ -162,8 +162,7 @@ void DrawGameListItem(UIController& ui, UIApp& app, const LibraryEntry& entry)
         {
             if (ImGui::MenuItem(KeyLabel(app.Text("add_to_favorites"), "add_to_favorites").c_str(), nullptr, entry.game->favorite))
                 ToggleInstalledFavorite(ui, app, *entry.game);
-            if (ImGui::MenuItem(KeyLabel(app.Text("destruction"), "destruction").c_str()))
-                UninstallGame(app, *entry.game);
+            UninstallMenuItem(app, *entry.game);
             if (ImGui::MenuItem(KeyLabel(app.Text("properties"), "properties").c_str()))
                 ui.OpenGameProperties(app, *entry.game);
         }

@@ -443,6 +443,7 @@ const char* RefusedLaunchKey(LaunchRefusal reason)
     case LaunchRefusal::GameFolderMissing: return "launch_folder_missing";
     case LaunchRefusal::ProgramOutsideFolder: return "launch_program_outside";
     case LaunchRefusal::GameStillRunning: return "launch_game_running";
+    case LaunchRefusal::BeingRemoved: return "launch_being_removed";
     case LaunchRefusal::ElevationDeclined: return "launch_elevation_declined";
     case LaunchRefusal::StartFailed: return "launch_start_failed";
     case LaunchRefusal::Untrusted: return "launch_untrusted";
@@ -846,4 +847,16 @@ int LanguageItemIndex(const std::string& value, const std::vector<std::string>& 
         if (items[i] == value)
             return static_cast<int>(i);
     return 0;
+}
+
+const char* UninstallWaitsKey(CopyUse use)
+{
+    switch (use)
+    {
+    case CopyUse::Updating: return "uninstall_waits_update";
+    case CopyUse::Starting: return "uninstall_waits_start";
+    case CopyUse::Running: return "uninstall_waits_run";
+    case CopyUse::None: break;
+    }
+    return nullptr;
 }

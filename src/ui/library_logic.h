@@ -22,6 +22,7 @@
 
 #include "games/download_manager.h"
 #include "games/game_launch.h"
+#include "games/game_manager.h"
 #include "games/manifest.h"
 #include "online/account_service.h"
 
@@ -337,3 +338,7 @@ std::vector<std::string> CopyHints(const std::vector<std::string>& folders);
 std::string FolderOfPath(const std::string& path);
 // The item of the properties window's language combo: the first of `items` equal to `value`, else 0.
 int LanguageItemIndex(const std::string& value, const std::vector<std::string>& items);
+
+// The language key of the line that says why a copy's uninstall waits while it is in use (updated,
+// started or run); null when it is not.
+const char* UninstallWaitsKey(CopyUse use);

@@ -61,6 +61,9 @@ std::string IconLabel(const char* glyph, const UIApp& app, const char* key);
 // A text in `color` at the cursor, wrapped at the content's right edge (WrapAtSeparators: a path in it
 // breaks after a separator, not inside a name).
 void TextWrappedAtSeparators(ImVec4 color, const std::string& text);
+// A path in `color` (with a lead before it, "Path: <path>"), wrapped at the content's right edge as
+// WrapPathAtSeparators does: only after a separator, never at a blank inside a folder's name.
+void TextWrappedPath(ImVec4 color, const std::string& path);
 
 // The draw steps (UI thread).
 void DrawLeftPanel(UIController& ui, UIApp& app, LibraryFrame& frame);
@@ -80,6 +83,9 @@ void SelectEntry(UIController& ui, UIApp& app, const LibraryEntry& entry);
 EntryStatus EntryStatusOf(const UIApp& app, const LibraryEntry& entry);
 // The installed game's menu items: create shortcut, local files, uninstall, properties.
 void InstalledGameMenuItems(UIController& ui, UIApp& app, GameInfo& game);
+// The menus' "destruction" item of an installed copy: disabled, with a line that says why, while the copy
+// is being updated, started or run.
+void UninstallMenuItem(UIApp& app, const GameInfo& game);
 // Turns the favourite mark of an installed game.
 void ToggleInstalledFavorite(UIController& ui, UIApp& app, GameInfo& game);
 // Turns the account's favourite mark of an owned game.

@@ -73,6 +73,13 @@ void TextWrappedAtSeparators(ImVec4 color, const std::string& text)
     ImGui::TextColored(color, "%s", wrapped.c_str());
 }
 
+void TextWrappedPath(ImVec4 color, const std::string& path)
+{
+    const std::string wrapped = WrapPathAtSeparators(path, ImGui::GetContentRegionAvail().x,
+                                                     [](const std::string& line) { return ImGui::CalcTextSize(line.c_str()).x; });
+    ImGui::TextColored(color, "%s", wrapped.c_str());
+}
+
 void UIController::DrawLibrarySection(UIApp& app)
 {
     LibraryFrame frame = CopyLibraryFrame(app);
@@ -248,6 +255,20 @@ EntryStatus EntryStatusOf(const UIApp& app, const LibraryEntry& entry)
     return ChooseEntryStatus(entry.installed, running, update, updating, updateFailed, download, starting);
 }
 
+void UninstallMenuItem(UIApp& app, const GameInfo& game)
+{
+    // (a copy being updated, started or run keeps its files: the item waits, disabled, and says why)
+    const CopyUse use = app.games ? app.games->CopyInUse(game.appid, game.libraryFolder) : CopyUse::None;
+    if (ImGui::MenuItem(KeyLabel(app.Text("destruction"), "destruction").c_str(), nullptr, false, use == CopyUse::None))
+        UninstallGame(app, game);
+    if (const char* waits = UninstallWaitsKey(use))
+    {
+        ImGui::PushTextWrapPos(0.0f);
+        ImGui::TextUnformatted(app.Text(waits).c_str());
+        ImGui::PopTextWrapPos();
+    }
+}
+
 void InstalledGameMenuItems(UIController& ui, UIApp& app, GameInfo& game)
 {
     // (the desktop link is the launcher's own desktop entry for the game's launch link; one that cannot be
@@ -262,17 +283,7 @@ void InstalledGameMenuItems(UIController& ui, UIApp& app, GameInfo& game)
                    });
     if (ImGui::MenuItem(KeyLabel(app.Text("local_files"), "local_files").c_str()) && !game.exePath.empty())
         OpenFolder(app, FolderOfPath(game.exePath));
-    // (a copy being updated or started is not uninstalled: the item waits, disabled, and says why)
-    const bool updating = app.games && app.games->Updates().IsUpdating(game.appid, game.libraryFolder);
-    const bool starting = app.games && app.games->IsStartingCopy(game.appid, game.libraryFolder);
-    if (ImGui::MenuItem(KeyLabel(app.Text("destruction"), "destruction").c_str(), nullptr, false, !updating && !starting))
-        UninstallGame(app, game);
-    if (updating || starting)
-    {
-        ImGui::PushTextWrapPos(0.0f);
-        ImGui::TextUnformatted(app.Text(updating ? "uninstall_waits_update" : "uninstall_waits_start").c_str());
-        ImGui::PopTextWrapPos();
-    }
+    UninstallMenuItem(app, game);
     if (ImGui::MenuItem(KeyLabel(app.Text("properties"), "properties").c_str()))
         ui.OpenGameProperties(app, game);
 }

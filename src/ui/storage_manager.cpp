@@ -4,10 +4,11 @@
 // opens "StorageContextMenu" ("open_folder", "remove_library"), then the installed games of that library
 // as cards ("##click", each with a "##select_<appid>" checkbox) and, while any is marked, "delete_selected"
 // with its confirmation. Removing a library that still holds games asks first ("RemoveLibraryConfirm").
-// A copy being updated cannot be marked (the line under its card says why), and a marked copy that began
-// to update before its turn is left and named above the cards. A library with a copy being updated, or a
-// game being installed into it, is not removed: the menu item and the question's "yes" wait, disabled,
-// with a line that says why.
+// A copy being updated, started or run cannot be marked (the line under its card says why); a marked copy
+// that is starting when its turn comes holds the queue until its start has ended, and one that began to
+// update or to run before its turn is left and named above the cards. A library with a copy being updated,
+// started or run, or a game being installed into it, is not removed: the menu item and the question's
+// "yes" wait, disabled, with a line that says why.
 //
 // [SECTION] Helpers
 // [SECTION] Adding, opening and removing libraries
@@ -72,19 +73,26 @@ std::vector<std::pair<int, std::string>> GamesInLibrary(const UIApp& app, const 
     return games;
 }
 
-// What a library's removal waits for: the update of a copy in it, or an installation into it (running or
-// queued). It is not removed until that ends.
+// What a library's removal waits for: a copy in it being updated, started or run, or an installation
+// into it (running or queued). It is not removed until that ends.
 enum class RemovalWait
 {
     Nothing,
     Update,
+    Start,
+    Run,
     Install,
 };
 
 RemovalWait LibraryRemovalWaitsFor(const UIApp& app, const std::string& library)
 {
-    if (app.games && app.games->Updates().IsUpdatingIn(library))
-        return RemovalWait::Update;
+    switch (app.games ? app.games->LibraryInUse(library) : CopyUse::None)
+    {
+    case CopyUse::Updating: return RemovalWait::Update;
+    case CopyUse::Starting: return RemovalWait::Start;
+    case CopyUse::Running: return RemovalWait::Run;
+    case CopyUse::None: break;
+    }
     if (app.downloads && app.downloads->IsInstallingIn(library))
         return RemovalWait::Install;
     return RemovalWait::Nothing;
@@ -93,46 +101,63 @@ RemovalWait LibraryRemovalWaitsFor(const UIApp& app, const std::string& library)
 // Why the library cannot be removed now (nothing when it can).
 void LibraryRemovalWaits(const UIApp& app, RemovalWait wait)
 {
-    if (wait == RemovalWait::Nothing)
-        return;
+    const char* key = nullptr;
+    switch (wait)
+    {
+    case RemovalWait::Nothing: return;
+    case RemovalWait::Update: key = "remove_library_waits_update"; break;
+    case RemovalWait::Start: key = "remove_library_waits_start"; break;
+    case RemovalWait::Run: key = "remove_library_waits_run"; break;
+    case RemovalWait::Install: key = "remove_library_waits_install"; break;
+    }
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 25.0f * ImGui::GetFontSize());
-    ImGui::TextUnformatted(app.Text(wait == RemovalWait::Update ? "remove_library_waits_update" : "remove_library_waits_install").c_str());
+    ImGui::TextUnformatted(app.Text(key).c_str());
     ImGui::PopTextWrapPos();
 }
 
-// The card's copy is being updated: it cannot be marked, and its uninstall waits for the update.
-bool CopyIsUpdating(const UIApp& app, const InstalledGameRow& row)
+// What keeps the card's copy in use (updated, started, run): it cannot be marked meanwhile, and its
+// uninstall waits.
+CopyUse CardCopyInUse(const UIApp& app, const InstalledGameRow& row)
 {
-    return app.games && app.games->Updates().IsUpdating(row.appid, row.libraryFolder);
+    return app.games ? app.games->CopyInUse(row.appid, row.libraryFolder) : CopyUse::None;
 }
 
 // Why a card cannot be marked, under it; the rest of the gap follows.
 void CardGap(const UIApp& app, const InstalledGameRow& row, float gap)
 {
     const float top = ImGui::GetCursorPosY();
-    if (CopyIsUpdating(app, row))
+    if (const char* waits = UninstallWaitsKey(CardCopyInUse(app, row)))
     {
         ImGui::PushTextWrapPos(0.0f);
-        ImGui::TextUnformatted(app.Text("uninstall_waits_update").c_str());
+        ImGui::TextUnformatted(app.Text(waits).c_str());
         ImGui::PopTextWrapPos();
     }
     ImGui::Dummy(ImVec2(0.0f, std::max(1.0f, gap - (ImGui::GetCursorPosY() - top))));
 }
 
-// The marked copies the uninstall queue left because they were being updated, with a button that puts
-// the notice away.
-void DrawUninstallsLeftForUpdate(const UIApp& app, AccountScreensState& state)
+// The marked copies the uninstall queue left because they were being updated or ran, with a button that
+// puts the notice away.
+void DrawUninstallsLeftInUse(const UIApp& app, AccountScreensState& state)
 {
-    if (state.uninstallsLeftForUpdate.empty())
+    if (state.uninstallsLeftForUpdate.empty() && state.uninstallsLeftRunning.empty())
         return;
-    std::string titles;
-    for (const std::string& title : state.uninstallsLeftForUpdate)
-        titles += (titles.empty() ? "" : ", ") + title;
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::Text("%s %s", app.Text("uninstall_skipped_updating").c_str(), titles.c_str());
-    ImGui::PopTextWrapPos();
+    const auto line = [&](const std::vector<std::string>& left, const char* key) {
+        if (left.empty())
+            return;
+        std::string titles;
+        for (const std::string& title : left)
+            titles += (titles.empty() ? "" : ", ") + title;
+        ImGui::PushTextWrapPos(0.0f);
+        ImGui::Text("%s %s", app.Text(key).c_str(), titles.c_str());
+        ImGui::PopTextWrapPos();
+    };
+    line(state.uninstallsLeftForUpdate, "uninstall_skipped_updating");
+    line(state.uninstallsLeftRunning, "uninstall_skipped_running");
     if (ImGui::Button(KeyLabel(app.Text("close"), "dismiss_uninstalls_left").c_str()))
+    {
         state.uninstallsLeftForUpdate.clear();
+        state.uninstallsLeftRunning.clear();
+    }
     ImGui::Dummy(ImVec2(0.0f, 10.0f));
 }
 
@@ -227,19 +252,19 @@ void AddMadeLibrary(UIApp& app, UIController& ui, const std::string& path)
         }
 }
 
-// The library is taken as being removed (no update or installation starts in it) until
-// PumpLibraryFolderWork sees the removal done; refused while a copy in it is being updated or a game is
-// being installed into it.
+// The library is taken as being removed (no update, start or installation begins in it) until
+// PumpLibraryFolderWork sees the removal done; refused while a copy in it is being updated, started or
+// run, or a game is being installed into it.
 void RemoveLibrary(UIApp& app, UIController& ui, const std::string& path)
 {
     if (!app.libraries || !app.libraries->FindFolder(path))
         return;
-    if (app.games && !app.games->Updates().BeginLibraryRemoval(path))
+    if (app.games && !app.games->BeginLibraryRemoval(path))
         return;
     if (app.downloads && !app.downloads->BeginLibraryRemoval(path))
     {
         if (app.games)
-            app.games->Updates().EndLibraryRemoval(path);
+            app.games->EndLibraryRemoval(path);
         return;
     }
     StartLibraryFolderWork(app, ui, LibraryFolderWork::Kind::Remove, path);
@@ -322,8 +347,8 @@ void UIController::DrawStorageContextMenu(UIApp& app, const std::string& library
     const bool isDefault = libraryPath == DefaultLibraryPath(app);
     if (ImGui::MenuItem(KeyLabel(app.Text("open_folder"), "open_folder").c_str()))
         OpenFolder(app, libraryPath);
-    // (a library with a copy being updated, or a game being installed into it, is not removed: the item
-    // waits, disabled, and says why)
+    // (a library with a copy being updated, started or run, or a game being installed into it, is not
+    // removed: the item waits, disabled, and says why)
     const RemovalWait wait = isDefault ? RemovalWait::Nothing : LibraryRemovalWaitsFor(app, libraryPath);
     if (!isDefault && ImGui::MenuItem(KeyLabel(app.Text("remove_library"), "remove_library").c_str(), nullptr, false,
                                       wait == RemovalWait::Nothing))
@@ -338,7 +363,8 @@ void UIController::DrawStorageContextMenu(UIApp& app, const std::string& library
             state.removeLibraryGames.clear();
             for (const auto& game : games)
                 state.removeLibraryGames.push_back(game.second);
-            state.removeLibraryDeletesFolder = fs::path(libraryPath).parent_path().filename() == kDriveLibraryParentName;
+            // (told by the rule the removal itself follows: only a parent made for the library alone goes)
+            state.removeLibraryDeletesFolder = app.libraries && app.libraries->RemovalDeletesParentFolder(libraryPath);
             state.removeLibraryRequested = true;
         }
     }
@@ -454,14 +480,14 @@ void UIController::DrawInstalledGameCard(UIApp& app, InstalledGameRow& row, ImVe
     const ImVec2 after = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(ImVec2(pos.x + scaled.x - 40.0f * scale, pos.y + 10.0f * scale));
     bool& marked = state.storageMarked[row.appid];
-    const bool updating = CopyIsUpdating(app, row);
-    if (updating)
+    const bool inUse = CardCopyInUse(app, row) != CopyUse::None;
+    if (inUse)
         marked = false;
-    ImGui::BeginDisabled(updating);
+    ImGui::BeginDisabled(inUse);
     ImGui::Checkbox(("##select_" + std::to_string(row.appid)).c_str(), &marked);
     ImGui::EndDisabled();
     ImGui::SetCursorScreenPos(after);
-    if (clicked && !updating)
+    if (clicked && !inUse)
         marked = !marked;
     if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
         ShowGameInLibrary(app, *this, row);
@@ -491,7 +517,7 @@ void UIController::PumpLibraryFolderWork(UIApp& app)
         // (updates and installations may start in it again: it is gone from the list, or its removal failed
         // and it stays)
         if (removal && app.games)
-            app.games->Updates().EndLibraryRemoval(work->path);
+            app.games->EndLibraryRemoval(work->path);
         if (removal && app.downloads)
             app.downloads->EndLibraryRemoval(work->path);
     }
@@ -510,12 +536,16 @@ void UIController::PumpStorageUninstalls(UIApp& app)
         state.pendingUninstalls.pop_front();
         if (app.games->GetInstallPathIn(libraryFolder, appid).empty())
             continue;
-        // (a copy that began to update after it was marked is refused by the game library; the user is told)
-        if (!app.games->DeleteGameAsync(appid, libraryFolder) && app.games->Updates().IsUpdating(appid, libraryFolder))
-        {
-            const std::optional<GameInfo> game = app.games->FindGameCopy(appid);
-            state.uninstallsLeftForUpdate.push_back(game ? game->title : std::to_string(appid));
-        }
+        if (app.games->DeleteGameAsync(appid, libraryFolder))
+            continue;
+        // (a copy that began to update or to run after it was marked is refused by the game library; the
+        // user is told)
+        const CopyUse use = app.games->CopyInUse(appid, libraryFolder);
+        if (use != CopyUse::Updating && use != CopyUse::Running)
+            continue;
+        const std::optional<GameInfo> game = app.games->FindGameCopy(appid);
+        (use == CopyUse::Updating ? state.uninstallsLeftForUpdate : state.uninstallsLeftRunning)
+            .push_back(game ? game->title : std::to_string(appid));
     }
 }
 
@@ -612,8 +642,8 @@ void UIController::DrawStorageSettings(UIApp& app)
     const DriveInfo& drive = drives[static_cast<std::size_t>(state.storageLibraryIndex)];
     const std::string libraryPath = drive.libraryPath;
     const std::uint64_t used = drive.totalBytes > drive.freeBytes ? drive.totalBytes - drive.freeBytes : 0;
-    // (a long path wraps rather than run out of the pane)
-    TextWrappedAtSeparators(ImGui::GetStyleColorVec4(ImGuiCol_Text), app.Text("path") + " " + libraryPath);
+    // (a long path wraps rather than run out of the pane, after its separators only)
+    TextWrappedPath(ImGui::GetStyleColorVec4(ImGuiCol_Text), app.Text("path") + " " + libraryPath);
     const platform::FolderResult& trusted = library.storageLibraryCheck.For(libraryPath, false, ImGui::GetTime());
     if (platform::IsTrustRefusal(trusted))
         TextWrappedAtSeparators(FixedTextColor(app, FixedText::StorageFolderRefused), UntrustedFolderText(app, trusted.problems.front()));
@@ -628,7 +658,7 @@ void UIController::DrawStorageSettings(UIApp& app)
         ImGui::OpenPopup("StorageContextMenu");
     DrawStorageContextMenu(app, libraryPath);
     ImGui::Dummy(ImVec2(0.0f, 20.0f));
-    DrawUninstallsLeftForUpdate(app, state);
+    DrawUninstallsLeftInUse(app, state);
 
     if (installedGamesDirty || state.storageLibraryIndex != remembered)
     {
@@ -663,7 +693,7 @@ void UIController::DrawStorageSettings(UIApp& app)
 
     bool anyMarked = false;
     for (const InstalledGameRow& row : state.installedGames)
-        anyMarked = anyMarked || (state.storageMarked[row.appid] && !CopyIsUpdating(app, row));
+        anyMarked = anyMarked || (state.storageMarked[row.appid] && CardCopyInUse(app, row) == CopyUse::None);
     const float cardWidth = ImGui::GetContentRegionAvail().x - 20.0f;
     for (InstalledGameRow& row : state.installedGames)
     {
@@ -692,6 +722,7 @@ void UIController::DrawStorageSettings(UIApp& app)
                     state.pendingUninstalls.emplace_back(row.appid, row.libraryFolder);
             state.storageMarked.clear();
             state.uninstallsLeftForUpdate.clear();
+            state.uninstallsLeftRunning.clear();
             installedGamesDirty = true;
             PumpStorageUninstalls(app);
             ImGui::CloseCurrentPopup();

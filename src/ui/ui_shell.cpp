@@ -240,3 +240,16 @@ std::string WrapPathAtSeparators(const std::string& path, float room, const std:
 {
     return WrapParagraphs(path, room, width, false);
 }
+
+std::string WrapPathWithNote(const std::string& path, const std::string& note, float room,
+                             const std::function<float(const std::string&)>& width)
+{
+    const std::string wrapped = WrapPathAtSeparators(path, room, width);
+    if (note.empty())
+        return wrapped;
+    const std::size_t lastLine = wrapped.rfind('\n');
+    const std::string last = lastLine == std::string::npos ? wrapped : wrapped.substr(lastLine + 1);
+    if (width(last + " " + note) <= room)
+        return wrapped + " " + note;
+    return wrapped + "\n" + WrapAtSeparators(note, room, width);
+}

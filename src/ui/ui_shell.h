@@ -81,3 +81,8 @@ std::string WrapAtSeparators(const std::string& text, float room, const std::fun
 // A path alone wrapped the same way, but for its blanks, which belong to its names: it breaks only after a
 // separator, or inside a name longer than a whole line.
 std::string WrapPathAtSeparators(const std::string& path, float room, const std::function<float(const std::string&)>& width);
+// A path with a note after it ("<path> (<volume label>)"): the path wrapped as WrapPathAtSeparators, then
+// the note after a blank where it fits the path's last line, else on lines of its own (WrapAtSeparators).
+// An empty note adds nothing.
+std::string WrapPathWithNote(const std::string& path, const std::string& note, float room,
+                             const std::function<float(const std::string&)>& width);

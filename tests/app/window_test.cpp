@@ -1095,6 +1095,27 @@ TEST_F(AppCoreHeldRestoreTest, AQuitWhileTheCloudSaveIsHeldEndsAtOnceAndStartsNo
     EXPECT_FALSE(fs::exists(starts));
 }
 
+// A sign-out while the back end holds the save's rules drops the start: the page no longer shows it
+// starting, no box is shown, and once the rules come nothing starts.
+TEST_F(AppCoreHeldRestoreTest, ASignOutWhileTheCloudSaveIsHeldDropsTheStartAndStartsNothing)
+{
+    GameManager& games = *app->GetGameManager();
+    HandOverLink();
+    ASSERT_TRUE(FramesUntil([&] { return RulesAsked() == 1; }));
+    ASSERT_TRUE(games.IsGameStarting(77));
+    // (every road out of the account goes through this: the profile menu, another account, a refused token)
+    app->GetAccountService()->Logout();
+    ASSERT_TRUE(FramesUntil([&] { return !games.IsGameStarting(77); }));
+    EXPECT_NE(ReadFile(sandbox.Log()).find("Start of game 77 dropped: the user signed out"), std::string::npos);
+    backend.ReleaseHeldReplies();
+    Frames(5);
+    std::this_thread::sleep_for(200ms);  // (a program started by mistake would have written by now)
+    Frames(2);
+    EXPECT_FALSE(fs::exists(starts));
+    EXPECT_FALSE(games.IsAnyGameRunning());
+    EXPECT_TRUE(sandbox.errors.empty());
+}
+
 // A launcher with its language packs and game 77 installed, whose folder other users can write; its
 // program would note its start.
 class AppCoreRefusedLinkTest : public AppCoreWindowTest

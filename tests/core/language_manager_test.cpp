@@ -234,6 +234,9 @@ const char* const kScreenKeys[] = {
     "starting_cloud_save", "starting_now", "status_starting", "uninstall_waits_start",
     // ... nor a library removed while a game is installed into it, nor a game installed into it meanwhile
     "remove_library_waits_install", "failure_library_removed",
+    // ... nor while a copy in it starts or runs, nor a game started while its files are being removed
+    "remove_library_waits_start", "remove_library_waits_run", "uninstall_waits_run", "uninstall_skipped_running",
+    "launch_being_removed",
     // why a start of a game was refused
     "launch_elevation_declined", "launch_folder_missing", "launch_game_running", "launch_program_missing",
     "launch_program_outside", "launch_start_failed",

@@ -682,4 +682,97 @@ TEST_F(GameLaunchTest, AQuitWhileTheCloudSaveIsHeldReturnsAndStartsNothing)
     EXPECT_FALSE(fs::exists(marker));
 }
 
+// A sign-out while the back end holds the save's rules drops the start at the next frame: its own
+// transfer ends while the reply is still held (the client's other transfers go on), no file of the save
+// is written once the rules come, and the game never starts. Signed in again, the game starts with its
+// save.
+TEST_F(GameLaunchTest, ASignOutWhileTheCloudSaveIsHeldDropsTheStartAndItsTransfer)
+{
+    ASSERT_NO_FATAL_FAILURE(UseCloudSaves());
+    cloudBackend->SetRoute(testing_support::HeldSyncRules(12, testing_support::kDemoSyncRules));
+    std::atomic<std::uint64_t> signOuts{0};
+    games->SetSignOutCount([&] { return signOuts.load(); });
+    const fs::path bin = GameFolder(12) / "bin";
+    fs::create_directories(bin);
+    WriteFile(bin / "game.exe", "#!/bin/sh\ncat ../saves/slot.txt > found.txt\necho started >> starts.txt\n");
+    fs::permissions(bin / "game.exe", fs::perms::owner_all);
+    WriteManifest(library, "appmanifest_12.acf", "appid=12\napppath=Game 12\nexecutelaunch=bin/game.exe");
+    testing_support::BuildZip(temp / "save.zip", {{.name = "saves/slot.txt", .data = "from the cloud"}});
+    ASSERT_TRUE(cloudClient->UploadGameSave(12, (temp / "save.zip").string(), "tok"));
+    games->ScanGames();
+
+    ASSERT_TRUE(games->LaunchGame(IndexOf(12)));
+    ASSERT_TRUE(WaitUntil([&] { return !cloudBackend->RequestsTo("GET", "/api/games/12/sync_rules").empty(); }));
+    EXPECT_FALSE(games->FinishRestoredStart());
+    ++signOuts;
+    const std::optional<FinishedStart> finished = games->FinishRestoredStart();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(finished->appid, 12);
+    EXPECT_FALSE(finished->started);
+    EXPECT_TRUE(finished->dropped);
+    EXPECT_TRUE(Logged("Start of game 12 dropped: the user signed out"));
+    EXPECT_FALSE(games->IsGameStarting(12));
+    EXPECT_FALSE(games->GetRefusedLaunch());
+    EXPECT_FALSE(games->FinishRestoredStart());
+    ASSERT_TRUE(WaitUntil([&] { return Logged("DownloadAndExtractSave: ended for appid=12: the start was dropped"); }))
+        << LogText();
+    EXPECT_FALSE(cloudClient->IsCancelled());
+
+    cloudBackend->ReleaseHeldReplies();
+    std::this_thread::sleep_for(200ms);  // (a save or a program that came by mistake would be there by now)
+    EXPECT_FALSE(fs::exists(GameFolder(12) / "saves/slot.txt"));
+    EXPECT_FALSE(fs::exists(bin / "starts.txt"));
+    EXPECT_EQ(cloudBackend->RequestsTo("GET", "/api/user/saves/12").size(), 0u);
+
+    ASSERT_TRUE(games->LaunchGame(IndexOf(12)));
+    ASSERT_TRUE(StartedAfterItsRestore()) << LogText();
+    ASSERT_TRUE(WaitUntil([&] { return !games->IsAnyGameRunning(); }));
+    EXPECT_EQ(ReadFile(bin / "found.txt"), "from the cloud");
+    EXPECT_EQ(ReadFile(bin / "starts.txt"), "started\n");
+}
+
+// A copy that runs, launched here or reported over the pipe (which names no copy), is in use: it is not
+// uninstalled and its library is not removed until it has ended. A copy whose library is being removed, or
+// that is being uninstalled, does not start.
+TEST_F(GameLaunchTest, ACopyThatRunsKeepsItsFilesAndACopyLosingThemDoesNotStart)
+{
+    AddSleepingGame(12, "30");
+    games->ScanGames();
+    const std::string elsewhere = (temp / "other lib").string();
+    for (const bool launched : {true, false})
+    {
+        SCOPED_TRACE(launched ? "launched" : "reported over the pipe");
+        if (launched)
+            ASSERT_TRUE(games->LaunchGame(IndexOf(12)));
+        else
+            games->SetGameRunning(12, true);
+        EXPECT_EQ(games->CopyInUse(12, library), CopyUse::Running);
+        EXPECT_EQ(games->CopyInUse(12, elsewhere), launched ? CopyUse::None : CopyUse::Running);
+        EXPECT_EQ(games->LibraryInUse(library), CopyUse::Running);
+        EXPECT_EQ(games->LibraryInUse(elsewhere), CopyUse::None);
+        EXPECT_FALSE(games->DeleteGameAsync(12, library));
+        EXPECT_TRUE(Logged("DeleteGameAsync: game 12 in " + library + " is running; it is not uninstalled"));
+        EXPECT_FALSE(games->BeginLibraryRemoval(library));
+        EXPECT_TRUE(Logged("Library " + library + " is not removed: a game in it is running"));
+        EXPECT_TRUE(fs::exists(GameFolder(12) / "game.exe"));
+        if (launched)
+            games->StopGame(12);
+        else
+            games->SetGameRunning(12, false);
+        ASSERT_TRUE(WaitUntil([&] { return !games->IsAnyGameRunning(); }));
+        EXPECT_EQ(games->CopyInUse(12, library), CopyUse::None);
+        EXPECT_EQ(games->LibraryInUse(library), CopyUse::None);
+    }
+
+    ASSERT_TRUE(games->BeginLibraryRemoval(library));
+    EXPECT_FALSE(games->LaunchGame(IndexOf(12)));
+    ASSERT_TRUE(games->GetRefusedLaunch());
+    EXPECT_EQ(games->GetRefusedLaunch()->reason, LaunchRefusal::BeingRemoved);
+    EXPECT_FALSE(games->IsAnyGameRunning());
+    games->EndLibraryRemoval(library);
+    ASSERT_TRUE(games->LaunchGame(IndexOf(12)));
+    games->StopGame(12);
+    ASSERT_TRUE(WaitUntil([&] { return !games->IsAnyGameRunning(); }));
+}
+
 } // namespace

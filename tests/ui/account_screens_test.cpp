@@ -806,6 +806,21 @@ protected:
                                    R"({"address":"127.0.0.1","port":)" + std::to_string(backend.Port()) + "}");
         ASSERT_TRUE(config->LoadHostConfig());
     }
+    // While it lives, the library folders' disk work goes to a background writer of its own, and the folder
+    // dialog hands its mailbox to `dialog`.
+    struct LibraryFolderWork
+    {
+        explicit LibraryFolderWork(StorageManagerTest& test)
+            : app(test.app)
+        {
+            app.writer = &writer;
+            test.ui.accountScreens.pickFolder = [this](SDL_Window*, std::shared_ptr<PathMailbox> mailbox) { dialog = mailbox; };
+        }
+        ~LibraryFolderWork() { app.writer = nullptr; }
+        UIApp& app;
+        BackgroundWriter writer;
+        std::shared_ptr<PathMailbox> dialog;
+    };
     // Adds a library through the dialog and asks to remove it (it holds "Forty"); then `hold` starts in it
     // what the removal waits for. The question's "yes" and then the menu's item wait, disabled, with the
     // line `waits`, and clicks remove nothing. `release` lets it end, with no frame drawn since (the menu,
@@ -814,17 +829,9 @@ protected:
     std::string RemoveALibraryThatWaits(const std::string& waits, const std::function<void(const std::string& library)>& hold,
                                         const std::function<void()>& release)
     {
-        BackgroundWriter writer;
-        app.writer = &writer;
-        struct Ending
-        {
-            UIApp& app;
-            ~Ending() { app.writer = nullptr; }
-        } ending{app};
-        std::shared_ptr<PathMailbox> dialog;
-        ui.accountScreens.pickFolder = [&](SDL_Window*, std::shared_ptr<PathMailbox> mailbox) { dialog = mailbox; };
+        LibraryFolderWork work(*this);
         OpenSettings(2);
-        const std::string added = AddLibraryThroughTheDialog(dialog);
+        const std::string added = AddLibraryThroughTheDialog(work.dialog);
         if (added.empty() || !AskToRemoveLibraryWithAGame(added))
             return {};
         Frames(2);
@@ -969,6 +976,34 @@ TEST_F(StorageManagerTest, ACopyBeingUpdatedIsNeitherMarkedNorUninstalled)
     EXPECT_EQ(FrameText().find(left), std::string::npos);
 }
 
+// A copy that runs (here reported over the pipe, which names no copy) cannot be marked either, and says why;
+// a marked copy whose game began to run before its turn is left and named.
+TEST_F(StorageManagerTest, ACopyThatRunsIsNeitherMarkedNorUninstalled)
+{
+    const std::string waits = app.Text("uninstall_waits_run");
+    const std::string left = app.Text("uninstall_skipped_running") + " Ten";
+    OpenSettings(2);
+    Frames(2);
+
+    games->SetGameRunning(10, true);
+    Frames(2);
+    EXPECT_NE(FrameText().find(waits), std::string::npos);
+    ASSERT_TRUE(Click("##select_10"));
+    EXPECT_FALSE(ui.accountScreens.storageMarked[10]);
+    EXPECT_FALSE(Shown("##delete_selected"));
+
+    ui.accountScreens.pendingUninstalls = {{10, defaultLibrary}, {20, defaultLibrary}};
+    ASSERT_TRUE(FramesUntil([&] { return ui.accountScreens.pendingUninstalls.empty() && !games->IsDeleting(); }));
+    EXPECT_TRUE(fs::exists(fs::path(defaultLibrary) / "common/Ten/run.sh"));
+    EXPECT_FALSE(fs::exists(fs::path(defaultLibrary) / "common/Twenty"));
+    EXPECT_NE(FrameText().find(left), std::string::npos);
+    games->SetGameRunning(10, false);
+    Frames(2);
+    EXPECT_EQ(FrameText().find(waits), std::string::npos);
+    ASSERT_TRUE(ClickSuffix("##dismiss_uninstalls_left"));
+    EXPECT_EQ(FrameText().find(left), std::string::npos);
+}
+
 // A marked copy whose game is being started (its cloud save on the way) waits in the queue, with the copies
 // behind it, until its start has ended; then the queue goes on.
 TEST_F(StorageManagerTest, AMarkedCopyBeingStartedWaitsForItsStartToEnd)
@@ -1083,6 +1118,39 @@ TEST_F(StorageManagerTest, AddedLibraryIsSelectedAndRemovingItWithGamesAsksFirst
     app.writer = nullptr;
 }
 
+// The question before a removal tells what the removal will do, by the rule the removal follows: the
+// drive's folder made for the library goes with it only where it holds nothing else. Beside a file of the
+// user's, the question says the files stay, and they do.
+TEST_F(StorageManagerTest, TheRemovalQuestionTellsWhatTheRemovalWillDo)
+{
+    LibraryFolderWork work(*this);
+    const fs::path drive = temp / "disk" / "KZL-Ruzod";
+    const std::string deletes = app.Text("remove_library_deletes_folder");
+    const std::string keeps = app.Text("remove_library_keeps_files");
+    OpenSettings(2);
+    for (const bool userFileBeside : {true, false})
+    {
+        SCOPED_TRACE(userFileBeside ? "a file of the user's beside the library" : "the library alone");
+        const std::string added = AddLibraryThroughTheDialog(work.dialog);
+        ASSERT_FALSE(added.empty());
+        if (userFileBeside)
+            testing_support::WriteFile(drive / "notes.txt", "mine");
+        ASSERT_TRUE(AskToRemoveLibraryWithAGame(added));
+        Frames(2);
+        EXPECT_EQ(FrameText().find(deletes) != std::string::npos, !userFileBeside);
+        EXPECT_EQ(FrameText().find(keeps) != std::string::npos, userFileBeside);
+        ASSERT_TRUE(Click(KeyLabel(app.Text("yes"), "remove_yes")));
+        ASSERT_TRUE(FramesUntil([&] { return libraries->FindFolder(added) == nullptr; }));
+        EXPECT_EQ(fs::exists(drive), userFileBeside);
+        if (userFileBeside)
+        {
+            EXPECT_EQ(testing_support::ReadFile(drive / "notes.txt"), "mine");
+            EXPECT_TRUE(fs::exists(fs::path(added) / "common/Forty/run.sh"));
+            fs::remove(drive / "notes.txt");
+        }
+    }
+}
+
 // A library with a copy being updated is not removed: the menu's item and the question's "yes" (asked
 // before the update began) wait, disabled, with a line that says why, and clicks remove nothing. Once the
 // update has ended the library goes, and updates may start in that folder again.
@@ -1150,6 +1218,51 @@ TEST_F(StorageManagerTest, ALibraryAGameIsBeingInstalledIntoWaitsToBeRemovedAndS
         });
     ASSERT_FALSE(added.empty());
     EXPECT_FALSE(downloads.IsInstallingIn(added));
+}
+
+// A library with a copy that is starting (its cloud save held by the back end) or running is not removed
+// either, and says why, until the start or the game has ended.
+TEST_F(StorageManagerTest, ALibraryWithACopyStartingOrRunningWaitsToBeRemovedAndSaysWhy)
+{
+    PointTheHostAtTheBackEnd();
+    backend.SetRoute(testing_support::HeldSyncRules(40));
+    CloudSaveService cloud(network.get(), config.get(), defaultLibrary);
+    cloud.SetTempFolder(temp.Path().string());
+    games->SetCloudSaveService(&cloud);
+    const ui_testing::EndRestoreAtExit endRestore{backend, *games};
+    const auto indexOf40 = [&] {
+        const std::vector<GameInfo> list = games->GetGamesCopy();
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].appid == 40)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const std::string starting = RemoveALibraryThatWaits(
+        app.Text("remove_library_waits_start"),
+        [&](const std::string& library) {
+            ASSERT_TRUE(games->LaunchGame(indexOf40()));
+            ASSERT_TRUE(games->IsStartingCopy(40, library));
+            EXPECT_FALSE(games->BeginLibraryRemoval(library));
+            Frames(2);
+        },
+        [&] {
+            backend.ReleaseHeldReplies();
+            // (the launcher's frame hands the restored start back; this program cannot run, so it is refused)
+            ASSERT_TRUE(FramesUntil([&] {
+                games->FinishRestoredStart();
+                return !games->IsGameStarting(40);
+            }));
+        });
+    ASSERT_FALSE(starting.empty());
+
+    const std::string running = RemoveALibraryThatWaits(
+        app.Text("remove_library_waits_run"),
+        [&](const std::string&) {
+            games->SetGameRunning(40, true);
+            Frames(2);
+        },
+        [&] { games->SetGameRunning(40, false); });
+    ASSERT_FALSE(running.empty());
 }
 
 // A dialog that cannot open (no dialog provider on the desktop) is logged and told to the user, on both

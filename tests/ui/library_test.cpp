@@ -854,6 +854,14 @@ protected:
         };
         return bare(FrameText()).find(bare(text)) != std::string::npos;
     }
+    // Closes the open menus (popups that are not modal), as a click elsewhere would, without the click.
+    void CloseMenus()
+    {
+        harness.Frame([this] {
+            ImGui::ClosePopupsExceptModals();
+            ui.Draw(app);
+        });
+    }
     // A double click: two clicks within the double-click time.
     void DoubleClick(const std::string& label)
     {
@@ -1742,6 +1750,17 @@ protected:
         return newProgram;
     }
 
+    // A click on a card of the all-games grid (found in an earlier frame of that grid).
+    void ClickCardOfTheGrid(const testing_support::ImGuiHarnessItem& card, ImGuiMouseButton button = ImGuiMouseButton_Left)
+    {
+        ui.selection = LibrarySelection{};
+        Frame();
+        harness.MouseMove(card.Center());
+        Frame();
+        harness.MouseClick(button);
+        Frames(2);
+    }
+
     static constexpr const char* kWindPackage = "/api/games/77/update/download";
     std::string second;
 };
@@ -1755,12 +1774,7 @@ TEST_F(TwoCopiesTest, EachCopyStartsInItsOwnFolderFromItsCardAndTheRowFromItsCop
     std::set<std::string> started;
     for (const testing_support::ImGuiHarnessItem& card : cards)
     {
-        ui.selection = LibrarySelection{};
-        Frame();
-        harness.MouseMove(card.Center());
-        Frame();
-        harness.MouseClick();
-        Frames(2);
+        ClickCardOfTheGrid(card);
         ASSERT_GE(ui.selection.selectedIndex, 0);
         const std::string folder = games.GetGame(ui.selection.selectedIndex).libraryFolder;
         SCOPED_TRACE(folder);
@@ -2071,10 +2085,94 @@ TEST_F(TwoCopiesTest, WhileACopyUpdatesItsUninstallWaitsAndSaysWhy)
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(second) / "common/Wind"));
     EXPECT_TRUE(updates.IsUpdating(77, libraryFolder));
 
+    // (the row's own menu waits the same way)
+    CloseMenus();
+    ui.selection = LibrarySelection{};
+    Frames(2);
+    std::string row;
+    for (const testing_support::ImGuiHarnessItem& item : harness.Items())
+        if (item.Label.ends_with(app.Text("status_updating") + "##row"))
+            row = item.Label;
+    ASSERT_TRUE(harness.ClickItem(row, [this] { ui.Draw(app); }, ImGuiMouseButton_Right)) << row;
+    Frames(2);
+    EXPECT_NE(FrameText().find(waits), std::string::npos);
+    ASSERT_TRUE(Click("Uninstall##destruction"));
+    Frames(2);
+    EXPECT_FALSE(updating.IsDeleting());
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(libraryFolder) / "appmanifest_77.acf"));
+
     backend.ReleaseHeldReplies();
     ASSERT_TRUE(FramesUntil([&] { return !updates.IsUpdateInProgress(); }));
     EXPECT_EQ(updates.GetUpdateError(), "");
     EXPECT_EQ(testing_support::ReadFile(std::filesystem::path(libraryFolder) / "common/Wind/wind.sh"), newProgram);
+}
+
+// While a copy runs, its Uninstall waits, disabled, with a line that says why, in every menu that offers it:
+// its page's gear menu, its card's and its row's; a click removes nothing. The other copy's menus have no
+// such line. Once the game has ended, the item uninstalls the copy.
+TEST_F(TwoCopiesTest, WhileACopyRunsEveryUninstallItemWaitsAndSaysWhy)
+{
+    AddCopy(libraryFolder, "exec sleep 30");
+    const std::string waits = app.Text("uninstall_waits_run");
+    const std::string gear = "\xEE\x81\x81##gear_context_menu";
+    const auto rowOf = [&](const std::string& folder) {
+        const std::string start = "Wind (" + std::filesystem::path(folder).filename().string() + ")";
+        for (const testing_support::ImGuiHarnessItem& item : harness.Items())
+            if (item.Label.starts_with(start) && item.Label.ends_with("##row"))
+                return item.Label;
+        return std::string();
+    };
+    // The menus of the copy in `folder`, each opened in turn: whether each told that it waits, and the
+    // copy's files are all there after a click on its item.
+    const auto lookAtTheMenusOf = [&](const std::string& folder) {
+        std::vector<bool> told;
+        const auto clickAndLook = [&] {
+            told.push_back(NoticeShown(waits));
+            if (told.back())
+            {
+                EXPECT_TRUE(Click("Uninstall##destruction"));
+                Frames(2);
+                EXPECT_FALSE(games.IsDeleting());
+                EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "common/Wind/wind.sh"));
+            }
+            CloseMenus();
+            Frames(2);
+        };
+        ShowPageOf(folder);
+        EXPECT_TRUE(Click(gear));
+        clickAndLook();
+        ui.selection = LibrarySelection{};
+        Frame();
+        EXPECT_TRUE(harness.ClickItem(rowOf(folder), [this] { ui.Draw(app); }, ImGuiMouseButton_Right));
+        Frames(2);
+        clickAndLook();
+        ui.selection = LibrarySelection{};
+        Frame();
+        for (const testing_support::ImGuiHarnessItem& card : ItemsLabelled("##grid_click"))
+        {
+            ClickCardOfTheGrid(card);
+            if (ui.selection.selectedIndex < 0 || games.GetGame(ui.selection.selectedIndex).libraryFolder != folder)
+                continue;
+            ClickCardOfTheGrid(card, ImGuiMouseButton_Right);
+            clickAndLook();
+        }
+        return told;
+    };
+
+    ShowPageOf(libraryFolder);
+    ASSERT_TRUE(Click("\xEE\x82\x93 Play##play"));
+    ASSERT_TRUE(FramesUntil([&] { return games.IsGameRunning(77); }));
+    EXPECT_EQ(lookAtTheMenusOf(libraryFolder), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(lookAtTheMenusOf(second), (std::vector<bool>{false, false, false}));
+
+    games.StopGame(77);
+    ASSERT_TRUE(FramesUntil([&] { return !games.IsAnyGameRunning(); }));
+    ShowPageOf(libraryFolder);
+    ASSERT_TRUE(Click(gear));
+    EXPECT_FALSE(NoticeShown(waits));
+    ASSERT_TRUE(Click("Uninstall##destruction"));
+    ASSERT_TRUE(FramesUntil([&] { return !games.IsDeleting(); }));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(libraryFolder) / "common/Wind"));
 }
 
 // While the back end holds the copy's save rules, the frames go on: its page says that it is starting with
@@ -2112,6 +2210,16 @@ TEST_F(TwoCopiesTest, WhileItsCloudSaveComesTheCopyShowsItIsStartingAndThenStart
     ui.selection = LibrarySelection{};
     Frame();
     EXPECT_TRUE(NoticeShown(app.Text("starting_now")));
+    // (the row's own menu waits the same way)
+    ASSERT_TRUE(harness.ClickItem(CopyRow(libraryFolder, app.Text("status_starting")), [this] { ui.Draw(app); },
+                                  ImGuiMouseButton_Right));
+    Frames(2);
+    EXPECT_TRUE(NoticeShown(app.Text("uninstall_waits_start")));
+    ASSERT_TRUE(Click("Uninstall##destruction"));
+    Frames(2);
+    EXPECT_FALSE(games.IsDeleting());
+    CloseMenus();
+    Frames(2);
     DoubleClick(CopyRow(libraryFolder, app.Text("status_starting")));
     EXPECT_TRUE(games.IsStartingCopy(77, libraryFolder));
     EXPECT_FALSE(std::filesystem::exists(starts));

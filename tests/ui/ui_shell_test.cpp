@@ -183,6 +183,27 @@ TEST(WrapPathAtSeparators, BreaksOnlyAfterSeparatorsKeepingTheBlanksOfItsNames)
         EXPECT_EQ(WrapPathAtSeparators(c.text, c.room, Bytes), c.expected) << c.text;
 }
 
+// A library folder's row, its drive's label after the path: the path breaks as a path, the label follows on
+// its last line where it fits there, else on a line of its own.
+TEST(WrapPathWithNote, ThePathBreaksAsAPathAndTheNoteFollowsWhereItFits)
+{
+    struct Case
+    {
+        const char* path;
+        const char* note;
+        float room;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/media/My Games/KZL-Ruzod/norvolibary", "(Data)", 26.0f, "/media/My Games/KZL-Ruzod/\nnorvolibary (Data)"},
+        {"/media/My Games/KZL-Ruzod/norvolibary", "(Backup disk)", 22.0f, "/media/My Games/\nKZL-Ruzod/norvolibary\n(Backup disk)"},
+        {"/media/My Games/norvolibary", "", 16.0f, "/media/My Games/\nnorvolibary"},
+        {"/short", "(A)", 20.0f, "/short (A)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WrapPathWithNote(c.path, c.note, c.room, Bytes), c.expected) << c.path << " " << c.note;
+}
+
 TEST(TitleHue, MovesWithTheWindowAndHoldsWhileItIsStill)
 {
     struct Case
