@@ -98,12 +98,6 @@ void ClearStaging(const StagingPlace& place, bool keepPackage)
     RemoveEmptyStagingFolder(place.library);
 }
 
-// The folder a refusal names, or `fallback` when it names none.
-fs::path RefusedPath(const platform::FolderResult& result, const fs::path& fallback)
-{
-    return result.problems.empty() || result.problems.front().path.empty() ? fallback : result.problems.front().path;
-}
-
 } // namespace
 
 bool IsFinalState(DownloadState state)
@@ -577,8 +571,7 @@ void DownloadManager::Install(DownloadTask& task)
         return;
     // (the failure names the folder that could not be made or used)
     const auto cannotCreate = [&](const platform::FolderResult& result, const fs::path& folder) {
-        Fail(task, "Cannot create download folder: " + RefusedPath(result, folder).string(),
-             "Cannot create download folder for game " + id + ": " + result.error);
+        Fail(task, CannotCreateStagingReason(result, folder), "Cannot create download folder for game " + id + ": " + result.error);
     };
     if (!libraryChecked.Ok())
     {
@@ -595,7 +588,10 @@ void DownloadManager::Install(DownloadTask& task)
     const platform::FolderResult staging = downloading.Ok() ? platform::EnsureOwnFolders(downloading.path, id) : downloading;
     if (!staging.Ok())
     {
-        cannotCreate(staging, library / kStagingFolderName / id);
+        // (one that another user could change says so, and what to do about it: a "downloading" with a
+        // default access list, or linked into a folder others can write)
+        if (!RefuseUntrustedFolder(task, staging))
+            cannotCreate(staging, library / kStagingFolderName / id);
         return;
     }
     task.downloadDir = staging.path;

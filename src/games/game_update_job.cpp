@@ -1,7 +1,7 @@
-// The update job of the game library: download the update package with resume into the private temporary
-// folder, unpack the whole package into a staging folder in the game's library, move it over the game's
-// folder, record the version, drop the offer and have the library rescan. The records, the check and the
-// offers are in game_updates.cpp.
+// The update job of the game library: make its staging folder in the game's library, download the update
+// package with resume into the private temporary folder, unpack the whole package into the staging folder,
+// move it over the game's folder, record the version, drop the offer and have the library rescan. The
+// records, the check and the offers are in game_updates.cpp.
 //
 // Index
 // [SECTION] Construction
@@ -217,6 +217,16 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& libraryFolder, c
     CopyFolders checked;
     if (RefuseUntrustedCopy(appid, libraryFolder, m_library.locate(appid, libraryFolder).apppath, checked, false))
         return;
+    // The staging folder lies in the library too, so it is settled before anything is fetched, as an
+    // installation's is, and by the library's real path: the one made now is the one unpacked into. (A
+    // library that could not be resolved here is resolved from the game's folder once the package is in.)
+    std::optional<Staging> staging;
+    if (!checked.library.empty())
+    {
+        staging = MakeStagingFolder(appid, checked.library);
+        if (!staging)
+            return;
+    }
     const std::string fullUrl = HostBaseUrl(m_config->GetHostConfig()) + downloadPath;
 
     const std::string tempRoot = UpdateTempRoot();
@@ -227,6 +237,7 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& libraryFolder, c
     {
         SetUpdateError("Cannot create temporary folder");
         LogMessage(LogLevel::Error, "PerformUpdate: cannot create the temporary folder: %s", tempDir.error.c_str());
+        RemoveStagingFolder(staging);
         return;
     }
     const fs::path updateZip = tempDir.path / "update.zip";
@@ -246,6 +257,7 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& libraryFolder, c
         SetUpdateError("Download failed");
         LogMessage(LogLevel::Error, "Update download failed for appid=%d, url=%s", appid, fullUrl.c_str());
         RemoveFolder(tempDir.path);
+        RemoveStagingFolder(staging);
         return;
     }
     LogMessage(LogLevel::Info, "Update downloaded successfully: %s", updateZip.c_str());
@@ -255,6 +267,7 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& libraryFolder, c
     {
         SetUpdateError("Game not found during update");
         LogMessage(LogLevel::Error, "Game not found for appid=%d", appid);
+        RemoveStagingFolder(staging);
         m_library.reportChange();
         return;
     }
@@ -263,6 +276,7 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& libraryFolder, c
     {
         SetUpdateError("Game folder not found");
         LogMessage(LogLevel::Error, "Game folder not found for appid=%d", appid);
+        RemoveStagingFolder(staging);
         m_library.reportChange();
         return;
     }
@@ -279,28 +293,22 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& libraryFolder, c
     // the game's folder goes by the real path this check resolved)
     CopyFolders real;
     if (RefuseUntrustedCopy(appid, library, target.apppath, real, true))
+    {
+        RemoveStagingFolder(staging);
         return;
-    const fs::path stagingName = fs::path(kStagingFolderName) / UpdateStagingName(appid);
-    // (made anew by us: one found there, another user's above all, could have its files swapped before
-    // they replace the game's)
-    const platform::FolderResult stagingFolder = platform::MakeFreshFolder(real.library, stagingName);
-    if (!stagingFolder.Ok())
-        LogMessage(LogLevel::Error, "PerformUpdate: %s", stagingFolder.error.c_str());
-    const fs::path staging = stagingFolder.Ok() ? stagingFolder.path : real.library / stagingName;
-    const fs::path extracted = staging / kExtractFolderName;
-    const bool unpacked = stagingFolder.Ok() && UnzipArchive(updateZip.string(), extracted.string());
+    }
+    if (!staging)
+    {
+        staging = MakeStagingFolder(appid, real.library);
+        if (!staging)
+            return;
+    }
+    const fs::path extracted = staging->folder / kExtractFolderName;
+    const bool unpacked = UnzipArchive(updateZip.string(), extracted.string());
     const platform::ZipExtractResult moved = unpacked ? platform::MoveTreeInto(extracted, real.gameFolder) : platform::ZipExtractResult{};
     for (const std::string& skipped : moved.skipped)
         LogMessage(LogLevel::Warn, "PerformUpdate: not written through a symlink in the game folder: %s", skipped.c_str());
-    // (the staging folder is a real one of ours, made by this job, in the real path of "downloading",
-    // which may be the folder a link of the user's leads to: that folder and the link stay)
-    if (stagingFolder.Ok())
-    {
-        const platform::OwnRemovalResult removed = platform::RemoveOwnFolder(staging.parent_path(), staging.filename());
-        if (removed.outcome == platform::OwnRemoval::Failed)
-            LogMessage(LogLevel::Warn, "PerformUpdate: cannot remove %s: %s", staging.c_str(), removed.error.c_str());
-    }
-    RemoveEmptyStagingFolder(real.library);
+    RemoveStagingFolder(staging);
     if (!unpacked || !moved.ok)
     {
         // (the package goes too: a broken one must not be resumed next time)
@@ -328,6 +336,46 @@ void GameUpdateJob::PerformUpdate(int appid, const std::string& libraryFolder, c
     ClearAvailableUpdate(appid, libraryFolder);
     if (m_updated)
         m_updated(appid);
+}
+
+std::optional<GameUpdateJob::Staging> GameUpdateJob::MakeStagingFolder(int appid, const fs::path& library)
+{
+    // ("downloading" may be the user's link to a folder of theirs: the staging folder is made in the folder
+    // it leads to, by that real path)
+    const platform::FolderResult downloading = platform::EnsureOwnFolders(library, kStagingFolderName);
+    const std::string name = UpdateStagingName(appid);
+    // (made anew by us: one found there, another user's above all, could have its files swapped before they
+    // replace the game's; only a leftover of ours goes, for a file or a link by that name is the user's)
+    const platform::FolderResult made = downloading.Ok() ? platform::RemakeOwnFolder(downloading.path, name) : downloading;
+    if (made.Ok())
+        return Staging{library, made.path};
+    // (a file or a link by our name, in a "downloading" that could be used, is the user's: named so that
+    // they can move it)
+    const platform::FolderRefusal refusal = made.problems.empty() ? platform::FolderRefusal::CannotCreate : made.problems.front().refusal;
+    const bool taken = downloading.Ok() && (refusal == platform::FolderRefusal::SymbolicLink ||
+                                            refusal == platform::FolderRefusal::NotAFolder);
+    const fs::path folder = downloading.Ok() ? downloading.path / name : library / kStagingFolderName;
+    if (platform::IsTrustRefusal(made))
+        SetUpdateError(platform::UntrustedFolderReason(made.problems.front()));
+    else if (taken)
+        SetUpdateError("Staging name taken: " + folder.string());
+    else
+        SetUpdateError(CannotCreateStagingReason(made, folder));
+    LogMessage(LogLevel::Error, "PerformUpdate: update of game %d refused: %s", appid, made.error.c_str());
+    return std::nullopt;
+}
+
+void GameUpdateJob::RemoveStagingFolder(const std::optional<Staging>& staging)
+{
+    if (!staging)
+        return;
+    // (a real folder of ours, made by this job, in the real path of "downloading", which may be the folder
+    // a link of the user's leads to: that folder and the link stay)
+    const fs::path& folder = staging->folder;
+    const platform::OwnRemovalResult removed = platform::RemoveOwnFolder(folder.parent_path(), folder.filename());
+    if (removed.outcome == platform::OwnRemoval::Failed)
+        LogMessage(LogLevel::Warn, "PerformUpdate: cannot remove %s: %s", folder.c_str(), removed.error.c_str());
+    RemoveEmptyStagingFolder(staging->library);
 }
 
 bool GameUpdateJob::RefuseUntrustedCopy(int appid, const std::string& library, const std::string& apppath, CopyFolders& real,

@@ -4,7 +4,9 @@
 // unpacks it over the folder of one copy of the game, writes the installed-version record, drops that
 // copy's offer and tells the library, which rescans on the UI thread. A copy whose library folder, a folder
 // above it, "common" or the game's folder another user could change is refused before anything is fetched
-// (platform::CheckTrustedFolder), with a failure that names the folder (platform::UntrustedFolderReason).
+// (platform::CheckTrustedFolder), with a failure that names the folder (platform::UntrustedFolderReason);
+// so is one whose staging folder "downloading/<appid>-update" cannot be made anew there, with a failure
+// that names that folder (a file or a link of the user's by its name is left as it is).
 //
 // A game may be installed in several library folders. Each such copy is named by its library folder, has
 // its own recorded version and its own offer, is updated on its own and keeps its own failure: updating
@@ -214,6 +216,21 @@ private:
     // that could be resolved are put in `real`; `mustBeUsable` makes one that cannot be a failure too.
     bool RefuseUntrustedCopy(int appid, const std::string& library, const std::string& apppath, CopyFolders& real,
                              bool mustBeUsable);
+    // The job's staging folder "<appid>-update" in the library's "downloading", by their real paths.
+    struct Staging
+    {
+        std::filesystem::path library;
+        std::filesystem::path folder;
+    };
+    // Makes the staging folder anew in `library` (its real path): a leftover of ours there goes; a file or
+    // a link by its name is left as it is and refused ("Staging name taken: <path>"), and so is another
+    // user's folder or a "downloading" that cannot be used (platform::UntrustedFolderReason where another
+    // user could change it, CannotCreateStagingReason otherwise). Nothing, with the failure set, when it
+    // is refused.
+    std::optional<Staging> MakeStagingFolder(int appid, const std::filesystem::path& library);
+    // Removes what MakeStagingFolder made (nothing for nothing): the staging folder with all it holds when
+    // it is still a real folder of ours, then "downloading" when it is a real folder left empty.
+    void RemoveStagingFolder(const std::optional<Staging>& staging);
     // The job's end: a failure text it left becomes the copy's failure.
     void KeepFailure(const CopyKey& copy);
     std::string UpdateTempRoot() const;

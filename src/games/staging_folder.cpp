@@ -47,3 +47,9 @@ void RemoveEmptyStagingFolder(const std::filesystem::path& library)
     if (removed.outcome == platform::OwnRemoval::Failed)
         LogMessage(LogLevel::Warn, "Cannot remove %s: %s", (library / kStagingFolderName).c_str(), removed.error.c_str());
 }
+
+std::string CannotCreateStagingReason(const platform::FolderResult& result, const std::filesystem::path& folder)
+{
+    const bool named = !result.problems.empty() && !result.problems.front().path.empty();
+    return "Cannot create download folder: " + (named ? result.problems.front().path : folder).string();
+}

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/paths.h"
+
 inline constexpr const char* kStagingFolderName = "downloading";
 // In a game's staging folder: the package, and the folder it is unpacked into.
 inline constexpr const char* kPackageFileName = "game.zip";
@@ -34,3 +36,9 @@ std::string UpdateStagingName(int appid);
 // Removes "downloading" from `library` (its real path) when it is the real folder we made there and
 // nothing is left in it.
 void RemoveEmptyStagingFolder(const std::filesystem::path& library);
+
+// The failure reason of an installation or a game update whose staging folder (or the library it lies in)
+// could not be made or used for another reason than another user's access (those say so, with
+// platform::UntrustedFolderReason): "Cannot create download folder: <the folder `result` refused>", or
+// `folder` where it names none.
+std::string CannotCreateStagingReason(const platform::FolderResult& result, const std::filesystem::path& folder);

@@ -43,6 +43,12 @@ FolderResult EnsureOwnFolders(const std::filesystem::path& base, const std::file
 // or a symlink that appears there meanwhile is refused. A folder of another user there is refused, not
 // removed. The folders above the last are taken as EnsureOwnFolders takes them, symlinks included.
 FolderResult MakeFreshFolder(const std::filesystem::path& base, const std::filesystem::path& relative);
+// As MakeFreshFolder, but what is removed first is only a real folder of this user at the last name (a
+// leftover of ours, with all it holds): a symbolic link (SymbolicLink) or anything else than a folder
+// (NotAFolder) there is the user's, and is refused and left as it is, as is another user's folder. For a
+// working folder whose name may stand among the user's own files (a library's "downloading" may be a link
+// to a folder of theirs).
+FolderResult RemakeOwnFolder(const std::filesystem::path& base, const std::filesystem::path& relative);
 
 // What RemoveOwnFolder found at the name it was given.
 enum class OwnRemoval

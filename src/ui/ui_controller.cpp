@@ -317,6 +317,7 @@ std::string FailureReasonText(const UIApp& app, const std::string& reason)
         {"Invalid manifest content", "failure_manifest_invalid"},
         {"No library folder selected", "failure_no_library"},
         {"Cannot create download folder", "failure_download_folder"},
+        {"Staging name taken", "failure_staging_name_taken"},
         {"Cannot create game folder", "failure_game_folder"},
         {"Cannot write manifest", "failure_write_manifest"},
         {"Installation failed", "failure_installation"},

@@ -18,6 +18,7 @@
 #include "games/library_manager.h"
 #include "games_fixtures.h"
 #include "online/network_client.h"
+#include "support/access_list.h"
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
 #include "support/zip_fixture.h"
@@ -792,8 +793,9 @@ TEST_F(DownloadManagerTest, APackageOthersCouldHaveWrittenIsDownloadedAfresh)
 }
 
 // A staging or unpack folder that another user made (in a library open to others, or before this launcher
-// closed its folders) is never used, nor removed: the installation fails with the usual words, the log
-// says whose the folder is, and nothing of theirs reaches the library.
+// closed its folders) is never used, nor removed: the installation fails (another user's "downloading" with
+// the words of the refusals, which say what to do), the log says whose the folder is, and nothing of theirs
+// reaches the library.
 TEST_F(DownloadManagerTest, AStagingFolderOfAnotherUserIsNotUsed)
 {
     if (geteuid() != 0)
@@ -806,7 +808,7 @@ TEST_F(DownloadManagerTest, AStagingFolderOfAnotherUserIsNotUsed)
         bool named;           // the error names the planted folder
     };
     const Case cases[] = {
-        {"downloading", "Cannot create download folder: ", true},
+        {"downloading", "Folder of another user: ", true},
         {"downloading/1003/extract", "Cannot create game folder", false},
     };
     int index = 0;
@@ -836,9 +838,10 @@ TEST_F(DownloadManagerTest, AStagingFolderOfAnotherUserIsNotUsed)
 
 // A library that another user could change is refused before anything is fetched, with the folder named
 // in the failure: the library or a folder above it open to others, its "common" open to others, another
-// user's library, or content's base game folder open to others. Nothing is made or changed there, and the
-// start's clean-up leaves such a library alone too. A sticky library (others may add names to it, but not
-// take ours away) is used.
+// user's library, content's base game folder open to others, or its "downloading" with a default access
+// list that lets others write to what is made in it (which its mode does not close). Nothing is made or
+// changed there, and the start's clean-up leaves such a library alone too. A sticky library (others may add
+// names to it, but not take ours away) is used.
 TEST_F(DownloadManagerTest, AnInstallWhereOthersCouldChangeAFolderIsRefusedBeforeTheDownload)
 {
     constexpr int kContent = 2001;
@@ -852,6 +855,7 @@ TEST_F(DownloadManagerTest, AnInstallWhereOthersCouldChangeAFolderIsRefusedBefor
         int appid = kLighthouse;
         const char* target = nullptr;  // below temp, content's base game folder; null: the library
         bool anotherUsers = false;
+        bool defaultList = false;      // `changed` also gets a default access list that lets others write
     };
     const Case cases[] = {
         {"the library open to others", "open-lib", "open-lib", 0777, "open-lib"},
@@ -861,6 +865,8 @@ TEST_F(DownloadManagerTest, AnInstallWhereOthersCouldChangeAFolderIsRefusedBefor
          "dlc-lib/common/NorthernFrontier", kContent, "dlc-lib/common/NorthernFrontier"},
         {"another user's library", "their-lib", "their-lib", 0755, "their-lib", kLighthouse, nullptr, true},
         {"a sticky library open to others", "sticky-lib", "sticky-lib", 01777, nullptr},
+        {"its downloading with a default access list", "acl-lib", "acl-lib/downloading", 0755, "acl-lib/downloading",
+         kLighthouse, nullptr, false, true},
     };
     for (const Case& c : cases)
     {
@@ -875,6 +881,8 @@ TEST_F(DownloadManagerTest, AnInstallWhereOthersCouldChangeAFolderIsRefusedBefor
         {
             ASSERT_EQ(chown(changed.c_str(), 65534, 65534), 0);
         }
+        if (c.defaultList && testing_support::WriteAccessList(changed, "u::rwx,g::r-x,o::rwx", true) == EOPNOTSUPP)
+            continue;  // (a file system that keeps no access lists)
         const size_t requestsBefore = demo.backend.RequestsTo("GET", GamePath(c.appid) + "/download").size();
         const std::vector<std::string> listed = ListTree(lib);
 
@@ -888,8 +896,10 @@ TEST_F(DownloadManagerTest, AnInstallWhereOthersCouldChangeAFolderIsRefusedBefor
         }
         ASSERT_EQ(Finish(c.appid), DownloadState::Failed);
         const fs::path refused = temp / c.refused;
-        EXPECT_EQ(downloads->GetError(c.appid),
-                  (c.anotherUsers ? "Folder of another user: " : "Folder open to other users: ") + refused.string());
+        const char* reason = c.anotherUsers  ? "Folder of another user: "
+                             : c.defaultList ? "Folder open by its default access list: "
+                                             : "Folder open to other users: ";
+        EXPECT_EQ(downloads->GetError(c.appid), reason + refused.string());
         EXPECT_TRUE(Logged("Installation of game " + std::to_string(c.appid) + " refused: refusing " + refused.string()));
         EXPECT_EQ(demo.backend.RequestsTo("GET", GamePath(c.appid) + "/download").size(), requestsBefore);
         EXPECT_EQ(ListTree(lib), listed);
@@ -909,7 +919,7 @@ TEST_F(DownloadManagerTest, AnInstallWhereOthersCouldChangeAFolderIsRefusedBefor
 // A library, its "common" or its "downloading" reached through links is resolved to its real path once,
 // checked there from the root down, and used by that path alone: a link to a link that ends in a folder
 // of ours goes into that folder; one whose real way passes through a folder others can write, or another
-// user's, is refused before anything is written there.
+// user's, is refused before anything is written there, with that folder named as the refusals name it.
 TEST_F(DownloadManagerTest, FoldersReachedThroughLinksAreCheckedAndUsedByTheirRealPath)
 {
     struct Case
@@ -928,7 +938,7 @@ TEST_F(DownloadManagerTest, FoldersReachedThroughLinksAreCheckedAndUsedByTheirRe
         {"common, into a folder of ours", "common", "ours", 0755},
         {"common, into a folder others can write", "common", "open", 0777, "Folder open to other users: "},
         {"common, into another user's folder", "common", "theirs", 0755, "Folder of another user: ", true},
-        {"downloading, into a folder others can write", "downloading", "open", 0777, "Cannot create download folder"},
+        {"downloading, into a folder others can write", "downloading", "open", 0777, "Folder open to other users: "},
     };
     int index = 0;
     for (const Case& c : cases)

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "games_fixtures.h"
 #include "online/network_client.h"
 #include "online/worker_group.h"
+#include "support/access_list.h"
 #include "support/fake_backend.h"
 #include "support/zip_fixture.h"
 
@@ -291,6 +293,103 @@ TEST_F(GameUpdateJobTest, AnUpdateThroughALinkedDownloadingFolderLeavesTheUsersF
     EXPECT_TRUE(fs::is_directory(users));
     EXPECT_TRUE(fs::is_empty(users));
     EXPECT_TRUE(fs::is_symlink(temp / "library/downloading"));
+}
+
+// The staging folder is settled in the library before the package is fetched, and only a leftover of ours
+// by its name is made anew: a file or a link of the user's by that name, another user's folder, or a
+// "downloading" that cannot be used refuses the update with the folder named (and why, where another user
+// could change it), nothing fetched and everything there left as it was. (Where the library could not be
+// resolved before the download, the staging folder is settled once the package is in, by the same rules.)
+TEST_F(GameUpdateJobTest, AStagingFolderThatCannotBeMadeRefusesTheUpdateBeforeTheDownload)
+{
+    const fs::path lib = temp / "library";
+    const fs::path staging = lib / "downloading/42-update";
+    const fs::path users = temp / "users";  // (where the links lead)
+    struct Case
+    {
+        const char* name;
+        std::function<void()> plant;
+        std::string reason;           // empty: updated
+        bool anotherUsers = false;
+        bool accessLists = false;     // plants an access list
+        bool resolvedLate = false;    // the copy named by a library folder that cannot be resolved (kCopy)
+    };
+    const std::vector<Case> cases = {
+        {"a leftover of ours", [&] { WriteFile(staging / "extract/old.txt", "old"); }, ""},
+        {"a file of the user's by its name", [&] { WriteFile(staging, "mine"); }, "Staging name taken: " + staging.string()},
+        {"a link by its name to a folder of the user's",
+         [&] {
+             WriteFile(users / "stash/photo.jpg", "mine");
+             fs::create_directories(staging.parent_path());
+             fs::create_directory_symlink(users / "stash", staging);
+         },
+         "Staging name taken: " + staging.string()},
+        {"another user's folder by its name",
+         [&] {
+             WriteFile(staging / "extract/game.sh", "theirs");
+             ASSERT_EQ(chown(staging.c_str(), 65534, 65534), 0);
+         },
+         "Folder of another user: " + staging.string(), true},
+        {"downloading, a link that leads nowhere",
+         [&] { fs::create_directory_symlink(users / "gone", lib / "downloading"); },
+         "Cannot create download folder: " + (lib / "downloading").string()},
+        {"downloading with a default access list that lets others write",
+         [&] {
+             fs::create_directories(lib / "downloading");
+             ASSERT_EQ(testing_support::WriteAccessList(lib / "downloading", "u::rwx,g::r-x,o::rwx", true), 0);
+         },
+         "Folder open by its default access list: " + (lib / "downloading").string(), false, true},
+        {"downloading, linked into a folder others can write",
+         [&] {
+             fs::create_directories(users / "open/real");
+             ASSERT_EQ(chmod((users / "open").c_str(), 0777), 0);
+             fs::create_directory_symlink(users / "open/real", lib / "downloading");
+         },
+         "Folder open to other users: " + (users / "open").string()},
+        {"a file by its name, the library resolved only from the game's folder", [&] { WriteFile(staging, "mine"); },
+         "Staging name taken: " + staging.string(), false, false, true},
+    };
+    fs::create_directories(users);
+    const bool accessLists = testing_support::WriteAccessList(users, "u::rwx,g::r-x,o::r-x") != EOPNOTSUPP;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if ((c.anotherUsers && geteuid() != 0) || (c.accessLists && !accessLists))
+            continue;  // (needs root to hand a folder to another user; a file system that keeps access lists)
+        const std::string copy = c.resolvedLate ? kCopy : lib.string();
+        fs::create_directories(users);
+        c.plant();
+        const std::vector<std::string> before = testing_support::ListTree(lib);
+        const std::vector<std::string> usersBefore = testing_support::ListTree(users);
+        backend.ClearRequests();
+
+        job->StartUpdate(kAppid, copy, kPackagePath, "2.0");
+        ASSERT_TRUE(WaitUntil([&] { return !job->IsUpdateInProgress(); }));
+        EXPECT_EQ(job->GetUpdateFailure(kAppid, copy), c.reason);
+        if (c.reason.empty())
+        {
+            EXPECT_EQ(ReadFile(gameFolder / "game.sh"), "new");
+            EXPECT_FALSE(fs::exists(lib / "downloading"));
+        }
+        else
+        {
+            EXPECT_EQ(backend.RequestsTo("GET", kPackagePath).size(), c.resolvedLate ? 1u : 0u);
+            EXPECT_EQ(ReadFile(gameFolder / "game.sh"), "old");
+            EXPECT_EQ(testing_support::ListTree(lib), before);
+            EXPECT_EQ(testing_support::ListTree(users), usersBefore);
+        }
+        if (fs::is_regular_file(fs::symlink_status(staging)))
+        {
+            EXPECT_EQ(ReadFile(staging), "mine");
+        }
+        if (fs::is_symlink(staging))
+        {
+            EXPECT_EQ(fs::read_symlink(staging), users / "stash");
+        }
+        WriteFile(gameFolder / "game.sh", "old");
+        fs::remove_all(lib / "downloading");
+        fs::remove_all(users);
+    }
 }
 
 TEST_F(GameUpdateJobTest, ASecondStartWhileOneRunsIsRefused)

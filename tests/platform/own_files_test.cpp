@@ -235,14 +235,16 @@ TEST(OwnFilesTest, AFolderOfAnotherUserIsRefusedAndLeftAsItIs)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to hand a folder to another user";
-    for (const bool fresh : {false, true})
+    using Make = platform::FolderResult (*)(const fs::path&, const fs::path&);
+    for (const auto& [name, make] : {std::pair<const char*, Make>{"EnsureOwnFolders", platform::EnsureOwnFolders},
+                                     {"MakeFreshFolder", platform::MakeFreshFolder},
+                                     {"RemakeOwnFolder", platform::RemakeOwnFolder}})
     {
-        SCOPED_TRACE(fresh ? "MakeFreshFolder" : "EnsureOwnFolders");
+        SCOPED_TRACE(name);
         TempDir base;
         fs::create_directories(base / "a/b");
         PlantOthersFolder(base / "a/b");
-        const platform::FolderResult result =
-            fresh ? platform::MakeFreshFolder(base.Path(), "a/b") : platform::EnsureOwnFolders(base.Path(), "a/b");
+        const platform::FolderResult result = make(base.Path(), "a/b");
         EXPECT_EQ(result.error, "refusing " + (base / "a/b").string() + ": it belongs to user " + NobodysName());
         EXPECT_EQ(ModeOf(base / "a/b"), 0777u);
         EXPECT_EQ(ReadFile(base / "a/b/game.sh"), "theirs");
@@ -263,13 +265,15 @@ TEST(OwnFilesTest, AFolderOfAnotherUserIsRefusedAndLeftAsItIs)
 }
 
 // A working folder is made by the call itself, whatever stood at its name: a leftover of ours goes with
-// everything in it, a symlink goes without anything being removed where it led.
+// everything in it, a symlink goes without anything being removed where it led. RemakeOwnFolder removes
+// only the leftover: a symlink or a file by the name is the user's, refused and left as it is.
 TEST(OwnFilesTest, MakeFreshFolderNeverTakesWhatItFinds)
 {
     struct Case
     {
         const char* name;
         std::function<void(const fs::path& base)> before;
+        const char* remade = "";  // RemakeOwnFolder's refusal of "work/unpack"; empty: made anew
     };
     const std::vector<Case> cases = {
         {"nothing", [](const fs::path&) {}},
@@ -284,8 +288,15 @@ TEST(OwnFilesTest, MakeFreshFolderNeverTakesWhatItFinds)
          [](const fs::path& base) {
              fs::create_directories(base / "work");
              fs::create_directory_symlink(base / "outside", base / "work/unpack");
-         }},
-        {"a file", [](const fs::path& base) { WriteFile(base / "work/unpack", "x"); }},
+         },
+         "it is a symbolic link"},
+        {"a symlink that leads nowhere",
+         [](const fs::path& base) {
+             fs::create_directories(base / "work");
+             fs::create_directory_symlink(base / "nowhere", base / "work/unpack");
+         },
+         "it is a symbolic link"},
+        {"a file", [](const fs::path& base) { WriteFile(base / "work/unpack", "x"); }, "it is not a folder"},
         {"a leftover below a symlink to a folder of ours (followed: only the last folder is made anew)",
          [](const fs::path& base) {
              WriteFile(base / "moved/unpack/old", "old");
@@ -293,22 +304,38 @@ TEST(OwnFilesTest, MakeFreshFolderNeverTakesWhatItFinds)
              fs::create_directory_symlink(base / "moved", base / "work");
          }},
     };
-    for (const Case& c : cases)
+    for (const bool oursOnly : {false, true})
     {
-        SCOPED_TRACE(c.name);
-        TempDir base;
-        WriteFile(base / "outside/keep.txt", "keep");
-        c.before(base.Path());
-        platform::FolderResult result;
+        for (const Case& c : cases)
         {
-            const ScopedUmask mask(0);
-            result = platform::MakeFreshFolder(base.Path(), "work/unpack");
+            SCOPED_TRACE(std::string(oursOnly ? "RemakeOwnFolder: " : "MakeFreshFolder: ") + c.name);
+            TempDir base;
+            WriteFile(base / "outside/keep.txt", "keep");
+            c.before(base.Path());
+            const fs::file_status found = fs::symlink_status(base / "work/unpack");
+            platform::FolderResult result;
+            {
+                const ScopedUmask mask(0);
+                result = oursOnly ? platform::RemakeOwnFolder(base.Path(), "work/unpack")
+                                  : platform::MakeFreshFolder(base.Path(), "work/unpack");
+            }
+            if (oursOnly && *c.remade)
+            {
+                EXPECT_EQ(result.error, "refusing " + (base / "work/unpack").string() + ": " + c.remade);
+                EXPECT_EQ(fs::symlink_status(base / "work/unpack").type(), found.type());
+                if (fs::is_regular_file(found))
+                {
+                    EXPECT_EQ(ReadFile(base / "work/unpack"), "x");
+                }
+                EXPECT_EQ(ReadFile(base / "outside/keep.txt"), "keep");
+                continue;
+            }
+            ASSERT_TRUE(result.Ok()) << result.error;
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(base / "work/unpack")));
+            EXPECT_TRUE(fs::is_empty(base / "work/unpack"));
+            EXPECT_EQ(ModeOf(base / "work/unpack"), 0755u);
+            EXPECT_EQ(ReadFile(base / "outside/keep.txt"), "keep");
         }
-        ASSERT_TRUE(result.Ok()) << result.error;
-        EXPECT_TRUE(fs::is_directory(fs::symlink_status(base / "work/unpack")));
-        EXPECT_TRUE(fs::is_empty(base / "work/unpack"));
-        EXPECT_EQ(ModeOf(base / "work/unpack"), 0755u);
-        EXPECT_EQ(ReadFile(base / "outside/keep.txt"), "keep");
     }
 }
 

@@ -1088,6 +1088,12 @@ TEST_F(LibraryScreensTest, FailureReasonsAreShownInTheUsersLanguage)
         // (the folder a failure is about, named after the reason)
         {"Cannot create download folder: /srv/lib/downloading", "Cannot create the download folder /srv/lib/downloading",
          "Не удалось создать папку загрузки /srv/lib/downloading"},
+        // (a game update's staging name held by a file or a link of the user's, which is left as it is)
+        {"Staging name taken: /srv/lib/downloading/1001-update",
+         "Cannot create the update's working folder: a file or a link already has its name. Move or rename that file "
+         "or link, then start the update again: /srv/lib/downloading/1001-update",
+         "Не удалось создать рабочую папку обновления: её имя занято файлом или ссылкой. Переместите или "
+         "переименуйте то, что его заняло, и запустите обновление снова: /srv/lib/downloading/1001-update"},
         {"Library folder is being removed", "The library folder is being removed", "Папка библиотеки удаляется"},
         // (a folder another user could change: named, with what to do about it)
         {"Folder open to other users: /srv/my games",

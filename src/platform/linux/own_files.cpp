@@ -68,17 +68,33 @@ bool EmptyFolder(int fd)
     return ok;
 }
 
+// Empties and removes the folder `name` below `parentFd`, opened without following a link (a name swapped
+// for a link or a file meanwhile fails with ELOOP or ENOTDIR and stays); with `ownOnly`, only when it is
+// this user's (EPERM otherwise).
+bool RemoveFolderAt(int parentFd, const char* name, bool ownOnly)
+{
+    const Descriptor folder(openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.fd < 0)
+        return false;
+    struct stat st{};
+    if (ownOnly && fstat(folder.fd, &st) != 0)
+        return false;
+    if (ownOnly && st.st_uid != geteuid())
+    {
+        errno = EPERM;
+        return false;
+    }
+    const bool emptied = EmptyFolder(folder.fd);
+    return emptied && unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
+}
+
 bool RemoveTreeAt(int parentFd, const char* name)
 {
     if (unlinkat(parentFd, name, 0) == 0 || errno == ENOENT)
         return true;
     if (errno != EISDIR && errno != EPERM)
         return false;
-    const Descriptor folder(openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.fd < 0)
-        return false;
-    const bool emptied = EmptyFolder(folder.fd);
-    return emptied && unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
+    return RemoveFolderAt(parentFd, name, false);
 }
 
 // Takes the folder open as `fd` when it is ours and closed to others, and closes `fd` otherwise. One of
@@ -155,19 +171,33 @@ std::optional<FolderProblem> OpenLinkedFolder(int parentFd, const std::string& n
     return std::nullopt;
 }
 
+// What OpenOwnFolder does with what stands at the name.
+enum class Found
+{
+    Taken,          // used when it is ours (EnsureOwnFolders)
+    Replaced,       // removed, whatever it is but another user's folder (MakeFreshFolder)
+    ReplacedIfOurs, // removed when it is a real folder of ours, refused otherwise (RemakeOwnFolder)
+};
+
 // Opens the folder `name` below `parentFd` (made when missing) and takes it when it is a real folder of
-// ours (TakeOpenedFolder), or a symlink to a folder of ours closed to others (OpenLinkedFolder). With
-// `fresh`, what stood at the name is removed first and the folder must be made by this call.
-std::optional<FolderProblem> OpenOwnFolder(int parentFd, const std::string& name, fs::path& path, bool fresh, int& fd)
+// ours (TakeOpenedFolder), or a symlink to a folder of ours closed to others (OpenLinkedFolder). Unless
+// `found` is Taken, what stood at the name is removed first (as `found` says) and the folder must be made
+// by this call.
+std::optional<FolderProblem> OpenOwnFolder(int parentFd, const std::string& name, fs::path& path, Found found, int& fd)
 {
     fd = -1;
     struct stat st{};
-    const bool found = fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (fresh && found)
+    const bool fresh = found != Found::Taken;
+    if (fresh && fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
     {
         if (S_ISDIR(st.st_mode) && st.st_uid != geteuid())
             return OtherUsersFolder(path, st.st_uid);
-        if (!RemoveTreeAt(parentFd, name.c_str()))
+        const bool oursOnly = found == Found::ReplacedIfOurs;
+        if (oursOnly && S_ISLNK(st.st_mode))
+            return RefusedFolder(path, FolderRefusal::SymbolicLink);
+        if (oursOnly && !S_ISDIR(st.st_mode))
+            return RefusedFolder(path, FolderRefusal::NotAFolder);
+        if (!(oursOnly ? RemoveFolderAt(parentFd, name.c_str(), true) : RemoveTreeAt(parentFd, name.c_str())))
             return RefusedFolder(path, FolderRefusal::CannotCreate, errno);
     }
     if (mkdirat(parentFd, name.c_str(), kInstalledModeBits) != 0 && (fresh || errno != EEXIST))
@@ -205,7 +235,7 @@ std::optional<std::vector<std::string>> WalkedNames(const fs::path& relative)
     return parts;
 }
 
-FolderResult WalkOwnFolders(const fs::path& base, const fs::path& relative, bool freshLast)
+FolderResult WalkOwnFolders(const fs::path& base, const fs::path& relative, Found last)
 {
     const std::optional<std::vector<std::string>> names = WalkedNames(relative);
     if (!names)
@@ -220,7 +250,7 @@ FolderResult WalkOwnFolders(const fs::path& base, const fs::path& relative, bool
     {
         walked /= parts[i];
         int next = -1;
-        std::optional<FolderProblem> problem = OpenOwnFolder(fd, parts[i], walked, freshLast && i + 1 == parts.size(), next);
+        std::optional<FolderProblem> problem = OpenOwnFolder(fd, parts[i], walked, i + 1 == parts.size() ? last : Found::Taken, next);
         close(fd);
         if (problem)
             return RefusedFolderResult(std::move(*problem));
@@ -328,12 +358,17 @@ OwnRemovalResult RemoveOwnFile(const fs::path& folder, const fs::path& name)
 
 FolderResult EnsureOwnFolders(const fs::path& base, const fs::path& relative)
 {
-    return WalkOwnFolders(base, relative, false);
+    return WalkOwnFolders(base, relative, Found::Taken);
 }
 
 FolderResult MakeFreshFolder(const fs::path& base, const fs::path& relative)
 {
-    return WalkOwnFolders(base, relative, true);
+    return WalkOwnFolders(base, relative, Found::Replaced);
+}
+
+FolderResult RemakeOwnFolder(const fs::path& base, const fs::path& relative)
+{
+    return WalkOwnFolders(base, relative, Found::ReplacedIfOurs);
 }
 
 int OpenOwnFileToAppend(const fs::path& path)
