@@ -589,9 +589,10 @@ void DownloadManager::Install(DownloadTask& task)
     if (!staging.Ok())
     {
         // (one that another user could change says so, and what to do about it: a "downloading" with a
-        // default access list, or linked into a folder others can write)
-        if (!RefuseUntrustedFolder(task, staging))
-            cannotCreate(staging, library / kStagingFolderName / id);
+        // default access list, or linked into or to a folder others can write; so does a link that leads
+        // nowhere)
+        Fail(task, StagingFolderRefusal(staging, library / kStagingFolderName / id),
+             "Installation of game " + id + " refused: " + staging.error);
         return;
     }
     task.downloadDir = staging.path;
@@ -658,11 +659,13 @@ void DownloadManager::Install(DownloadTask& task)
     // of the new game in the library.
     task.state.store(DownloadState::Installing);
     // (made anew: what an interrupted attempt left goes, its temporary files included; a new game's folder
-    // is this one, renamed into place)
-    const platform::FolderResult extractFolder = platform::MakeFreshFolder(task.downloadDir, kExtractFolderName);
+    // is this one, renamed into place. The staging folder may be the user's link to a folder of theirs, where
+    // a file or a link by that name is theirs: it stays, and is named)
+    const platform::FolderResult extractFolder = platform::RemakeOwnFolder(task.downloadDir, kExtractFolderName);
     if (!extractFolder.Ok())
     {
-        Fail(task, "Cannot create game folder", "Cannot create game folder for game " + id + ": " + extractFolder.error);
+        const std::optional<std::string> taken = StagingNameTaken(extractFolder, task.downloadDir / kExtractFolderName);
+        Fail(task, taken ? *taken : "Cannot create game folder", "Cannot create game folder for game " + id + ": " + extractFolder.error);
         return;
     }
     const fs::path extractDir = extractFolder.path;

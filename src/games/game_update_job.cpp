@@ -350,17 +350,10 @@ std::optional<GameUpdateJob::Staging> GameUpdateJob::MakeStagingFolder(int appid
     if (made.Ok())
         return Staging{library, made.path};
     // (a file or a link by our name, in a "downloading" that could be used, is the user's: named so that
-    // they can move it)
-    const platform::FolderRefusal refusal = made.problems.empty() ? platform::FolderRefusal::CannotCreate : made.problems.front().refusal;
-    const bool taken = downloading.Ok() && (refusal == platform::FolderRefusal::SymbolicLink ||
-                                            refusal == platform::FolderRefusal::NotAFolder);
+    // they can move it; any other refusal says why)
     const fs::path folder = downloading.Ok() ? downloading.path / name : library / kStagingFolderName;
-    if (platform::IsTrustRefusal(made))
-        SetUpdateError(platform::UntrustedFolderReason(made.problems.front()));
-    else if (taken)
-        SetUpdateError("Staging name taken: " + folder.string());
-    else
-        SetUpdateError(CannotCreateStagingReason(made, folder));
+    const std::optional<std::string> taken = downloading.Ok() ? StagingNameTaken(made, folder) : std::nullopt;
+    SetUpdateError(taken ? *taken : StagingFolderRefusal(made, folder));
     LogMessage(LogLevel::Error, "PerformUpdate: update of game %d refused: %s", appid, made.error.c_str());
     return std::nullopt;
 }

@@ -7,6 +7,7 @@
 
 #include "core/logger.h"
 #include "platform/own_files.h"
+#include "platform/trusted_folder.h"
 
 namespace {
 
@@ -52,4 +53,43 @@ std::string CannotCreateStagingReason(const platform::FolderResult& result, cons
 {
     const bool named = !result.problems.empty() && !result.problems.front().path.empty();
     return "Cannot create download folder: " + (named ? result.problems.front().path : folder).string();
+}
+
+std::string StagingFolderRefusal(const platform::FolderResult& result, const std::filesystem::path& folder)
+{
+    if (platform::IsTrustRefusal(result))
+        return platform::UntrustedFolderReason(result.problems.front());
+    if (result.problems.empty())
+        return CannotCreateStagingReason(result, folder);
+    const platform::FolderProblem& problem = result.problems.front();
+    switch (problem.refusal)
+    {
+    case platform::FolderRefusal::LinkToFolderOthersCanWrite:
+    case platform::FolderRefusal::LinkToOtherUsersFolder:
+    {
+        // (told as the folder it leads to is told in a library's way: what to do is done to that folder)
+        platform::FolderProblem target = problem;
+        std::error_code ec;
+        const std::filesystem::path real = std::filesystem::canonical(problem.path, ec);
+        if (!ec)
+            target.path = real;
+        target.refusal = problem.refusal == platform::FolderRefusal::LinkToOtherUsersFolder ? platform::FolderRefusal::OtherUser
+                                                                                              : platform::FolderRefusal::OpenToOthers;
+        return platform::UntrustedFolderReason(target);
+    }
+    case platform::FolderRefusal::DanglingLink: return "Download folder link leads nowhere: " + problem.path.string();
+    case platform::FolderRefusal::LinkToNonFolder: return "Download folder link leads to no folder: " + problem.path.string();
+    case platform::FolderRefusal::NotAFolder: return "Download folder is no folder: " + problem.path.string();
+    default: return CannotCreateStagingReason(result, folder);
+    }
+}
+
+std::optional<std::string> StagingNameTaken(const platform::FolderResult& result, const std::filesystem::path& folder)
+{
+    if (result.Ok() || result.problems.empty())
+        return std::nullopt;
+    const platform::FolderRefusal refusal = result.problems.front().refusal;
+    if (refusal != platform::FolderRefusal::SymbolicLink && refusal != platform::FolderRefusal::NotAFolder)
+        return std::nullopt;
+    return "Staging name taken: " + folder.string();
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,3 +43,19 @@ void RemoveEmptyStagingFolder(const std::filesystem::path& library);
 // platform::UntrustedFolderReason): "Cannot create download folder: <the folder `result` refused>", or
 // `folder` where it names none.
 std::string CannotCreateStagingReason(const platform::FolderResult& result, const std::filesystem::path& folder);
+
+// The failure reason of a staging folder (or "downloading") that `result` refused, saying why:
+// - where another user could change it (a "downloading" with a default access list or in a folder others
+//   can write, another user's folder, or a link there to a folder others can write or to another user's
+//   folder, told by the folder it leads to), platform::UntrustedFolderReason, which the page tells with
+//   what to do;
+// - a link that leads nowhere or to something that is not a folder, or something else than a folder by
+//   the name: "Download folder link leads nowhere: <path>", "Download folder link leads to no folder:
+//   <path>", "Download folder is no folder: <path>";
+// - else CannotCreateStagingReason.
+std::string StagingFolderRefusal(const platform::FolderResult& result, const std::filesystem::path& folder);
+
+// Where RemakeOwnFolder refused to make `folder` (one of our working folders) because a file or a link of
+// the user's has its name: "Staging name taken: <folder>", the reason that names it so that it can be
+// moved. Nothing for any other result.
+std::optional<std::string> StagingNameTaken(const platform::FolderResult& result, const std::filesystem::path& folder);

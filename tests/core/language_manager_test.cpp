@@ -223,7 +223,7 @@ const char* const kScreenKeys[] = {
     "community_choose_game", "community_in_development", "date_future", "date_today", "date_yesterday",
     "dlc_base_not_in_store", "file_dialog_failed", "folder_dialog_failed", "free_label", "kb_short", "no_banner",
     "no_image", "per_second_short", "tray_no_games", "tray_open_launcher", "tray_quit", "grid_sort_az", "grid_sort_za", "not_logged_in",
-    "failure_download", "failure_extraction", "failure_manifest_download", "failure_manifest_invalid", "failure_no_library", "failure_download_folder", "failure_staging_name_taken", "failure_game_folder", "failure_write_manifest", "failure_installation", "failure_dlc_target", "failure_update", "failure_temp_folder", "failure_game_not_found", "failure_game_folder_missing", "failure_version_file",
+    "failure_download", "failure_extraction", "failure_manifest_download", "failure_manifest_invalid", "failure_no_library", "failure_download_folder", "failure_staging_name_taken", "failure_download_folder_link_nowhere", "failure_download_folder_link_not_folder", "failure_download_folder_not_folder", "failure_game_folder", "failure_write_manifest", "failure_installation", "failure_dlc_target", "failure_update", "failure_temp_folder", "failure_game_not_found", "failure_game_folder_missing", "failure_version_file",
     "desktop_shortcut_failed",
     "untrusted_folder_open", "untrusted_folder_open_advice", "untrusted_folder_owner", "untrusted_folder_owner_advice",
     "untrusted_folder_group", "untrusted_folder_group_unchecked", "untrusted_folder_group_unchecked_advice",

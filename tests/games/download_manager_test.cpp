@@ -449,24 +449,74 @@ TEST_F(DownloadManagerTest, ALinkedDownloadingFolderKeepsTheUsersFilesThroughThe
     }
 }
 
-// A staging folder that cannot be made fails the installation with the folder named, and nothing is
-// fetched.
+// A staging folder that cannot be made or used fails the installation with the folder named and why, and
+// nothing is fetched: a file in its place, a "downloading" link that leads nowhere, or one that leads to a
+// folder others can write (told by that folder, with what to do about it).
 TEST_F(DownloadManagerTest, AStagingFolderThatCannotBeMadeIsNamedInTheFailure)
 {
-    for (const char* planted : {"downloading", "downloading/1003"})
+    const fs::path open = temp / "open-staging";
+    fs::create_directories(open);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    struct Case
     {
-        SCOPED_TRACE(planted);
-        const fs::path lib = MakeLibrary(std::string("unmade-") + (std::string_view(planted).ends_with("1003") ? "game" : "staging"));
-        WriteFile(lib / planted, "a file in its place");
+        const char* name;
+        const char* planted;  // below the library
+        std::function<void(const fs::path&)> plant;
+        std::string reason;   // its path follows
+        fs::path named;       // empty: the library's `planted`
+    };
+    const Case cases[] = {
+        {"a file for downloading", "downloading", [](const fs::path& at) { WriteFile(at, "a file in its place"); },
+         "Download folder is no folder: "},
+        {"a file for the game's staging folder", "downloading/1003",
+         [](const fs::path& at) { WriteFile(at, "a file in its place"); }, "Download folder is no folder: "},
+        {"downloading, a link that leads nowhere", "downloading",
+         [&](const fs::path& at) { fs::create_directory_symlink(temp / "gone", at); }, "Download folder link leads nowhere: "},
+        {"downloading, a link to a folder others can write", "downloading",
+         [&](const fs::path& at) { fs::create_directory_symlink(open, at); }, "Folder open to other users: ", open},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path lib = MakeLibrary("unmade-" + std::to_string(index++));
+        c.plant(lib / c.planted);
+        const std::vector<std::string> planted = ListTree(lib);
         const size_t requestsBefore = demo.backend.RequestsTo("GET", GamePath(kLighthouse) + "/download").size();
 
         Install(kLighthouse, lib.string());
         ASSERT_EQ(Finish(kLighthouse), DownloadState::Failed);
-        EXPECT_EQ(downloads->GetError(kLighthouse), "Cannot create download folder: " + (lib / planted).string());
-        EXPECT_EQ(ReadFile(lib / planted), "a file in its place");
+        EXPECT_EQ(downloads->GetError(kLighthouse), c.reason + (c.named.empty() ? lib / c.planted : c.named).string());
+        EXPECT_EQ(ListTree(lib), planted);
         EXPECT_EQ(demo.backend.RequestsTo("GET", GamePath(kLighthouse) + "/download").size(), requestsBefore);
         downloads->DismissFailed(kLighthouse);
     }
+    EXPECT_TRUE(ListTree(open).empty());
+}
+
+// A game's staging folder may be the user's link to a folder of theirs: a file of theirs there by the name
+// of the unpack folder is left as it is, and the installation fails naming it; once it is moved, Retry
+// installs the game and the user's folder keeps only what was theirs.
+TEST_F(DownloadManagerTest, AFileOfTheUsersByTheUnpackFoldersNameIsLeftAndNamed)
+{
+    const fs::path lib = MakeLibrary("linked-game-staging");
+    const fs::path users = temp / "users/mine";
+    WriteFile(users / "extract", "mine");
+    fs::create_directories(lib / "downloading");
+    fs::create_directory_symlink(users, lib / "downloading/1003");
+
+    Install(kLighthouse, lib.string());
+    ASSERT_EQ(Finish(kLighthouse), DownloadState::Failed);
+    EXPECT_EQ(downloads->GetError(kLighthouse), "Staging name taken: " + (users / "extract").string());
+    EXPECT_EQ(ReadFile(users / "extract"), "mine");
+    EXPECT_TRUE(fs::is_symlink(lib / "downloading/1003"));
+
+    fs::rename(users / "extract", temp / "users/extract");
+    ASSERT_TRUE(downloads->Retry(kLighthouse));
+    ASSERT_EQ(Finish(kLighthouse), DownloadState::Completed) << downloads->GetError(kLighthouse);
+    EXPECT_FALSE(ListTree(lib / "common/LighthouseMystery").empty());
+    EXPECT_TRUE(ListTree(users).empty());
+    EXPECT_TRUE(fs::is_symlink(lib / "downloading/1003"));
 }
 
 // A failed task stays, with its reason, while later tasks run; Retry installs it again from the package

@@ -332,7 +332,21 @@ TEST_F(GameUpdateJobTest, AStagingFolderThatCannotBeMadeRefusesTheUpdateBeforeTh
          "Folder of another user: " + staging.string(), true},
         {"downloading, a link that leads nowhere",
          [&] { fs::create_directory_symlink(users / "gone", lib / "downloading"); },
-         "Cannot create download folder: " + (lib / "downloading").string()},
+         "Download folder link leads nowhere: " + (lib / "downloading").string()},
+        {"downloading, a link to a folder others can write",
+         [&] {
+             fs::create_directories(users / "open");
+             ASSERT_EQ(chmod((users / "open").c_str(), 0777), 0);
+             fs::create_directory_symlink(users / "open", lib / "downloading");
+         },
+         "Folder open to other users: " + (users / "open").string()},
+        {"downloading, a link to another user's folder",
+         [&] {
+             fs::create_directories(users / "theirs");
+             ASSERT_EQ(chown((users / "theirs").c_str(), 65534, 65534), 0);
+             fs::create_directory_symlink(users / "theirs", lib / "downloading");
+         },
+         "Folder of another user: " + (users / "theirs").string(), true},
         {"downloading with a default access list that lets others write",
          [&] {
              fs::create_directories(lib / "downloading");

@@ -1090,10 +1090,24 @@ TEST_F(LibraryScreensTest, FailureReasonsAreShownInTheUsersLanguage)
          "Не удалось создать папку загрузки /srv/lib/downloading"},
         // (a game update's staging name held by a file or a link of the user's, which is left as it is)
         {"Staging name taken: /srv/lib/downloading/1001-update",
-         "Cannot create the update's working folder: a file or a link already has its name. Move or rename that file "
-         "or link, then start the update again: /srv/lib/downloading/1001-update",
-         "Не удалось создать рабочую папку обновления: её имя занято файлом или ссылкой. Переместите или "
-         "переименуйте то, что его заняло, и запустите обновление снова: /srv/lib/downloading/1001-update"},
+         "Cannot create a working folder: a file or a link already has its name. Move or rename that file or link, "
+         "then try again: /srv/lib/downloading/1001-update",
+         "Не удалось создать рабочую папку: её имя уже занято файлом или ссылкой. Переместите или переименуйте этот "
+         "файл или ссылку и попробуйте снова: /srv/lib/downloading/1001-update"},
+        // (a staging folder that cannot be used, and why)
+        {"Download folder link leads nowhere: /srv/lib/downloading",
+         "The download folder is a symbolic link that leads nowhere. Remove the link, or let it lead to a folder of "
+         "yours: /srv/lib/downloading",
+         "Папка загрузки — символическая ссылка, которая никуда не ведёт. Удалите ссылку или направьте её на свою "
+         "папку: /srv/lib/downloading"},
+        {"Download folder link leads to no folder: /srv/lib/downloading",
+         "The download folder is a symbolic link to something that is not a folder. Remove the link, or let it lead "
+         "to a folder of yours: /srv/lib/downloading",
+         "Папка загрузки — символическая ссылка не на папку. Удалите ссылку или направьте её на свою папку: "
+         "/srv/lib/downloading"},
+        {"Download folder is no folder: /srv/lib/downloading",
+         "Something that is not a folder has the download folder's name. Move or rename it: /srv/lib/downloading",
+         "Имя папки загрузки занято тем, что не является папкой. Переместите или переименуйте это: /srv/lib/downloading"},
         {"Library folder is being removed", "The library folder is being removed", "Папка библиотеки удаляется"},
         // (a folder another user could change: named, with what to do about it)
         {"Folder open to other users: /srv/my games",
