@@ -256,6 +256,14 @@ bool ReadLibraryFolders(const nlohmann::json& array, std::vector<LibraryFolder>&
         LibraryFolder folder;
         if (!ReadOptionalString(element, "path", folder.path) || !ReadOptionalBool(element, "isDefault", folder.isDefault))
             return false;
+        // (a relative path means whatever the working folder holds at the time: an empty answer of the folder
+        // dialog once stored "KZL-Ruzod/norvolibary", which came back as a library in any folder started from)
+        if (!folder.path.empty() && !fs::path(folder.path).is_absolute())
+        {
+            LogMessage(LogLevel::Warn, "LoadConfig: library folder \"%s\" is not an absolute path, left out",
+                       PrintableName(folder.path).c_str());
+            continue;
+        }
         std::error_code error;
         if (!folder.path.empty() && fs::exists(folder.path, error))
             folders.push_back(std::move(folder));

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -24,6 +25,7 @@
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "platform/text_lines.h"
+#include "platform/trusted_folder.h"
 #include "platform/zip.h"
 
 namespace fs = std::filesystem;
@@ -296,17 +298,41 @@ bool WriteMarkerWhenMissing(const std::string& path)
     return true;
 }
 
+// Whether `path` may name a library: only an absolute one does, for a relative one means whatever the
+// working folder of the moment holds (an empty answer of the folder dialog once made and listed
+// "KZL-Ruzod/norvolibary" there). A refused one is logged as `caller`'s.
+bool IsAbsoluteLibraryPath(const std::string& path, const char* caller)
+{
+    if (fs::path(path).is_absolute())
+        return true;
+    LogMessage(LogLevel::Error, "%s: not an absolute path, no library: \"%s\"", caller, path.c_str());
+    return false;
+}
+
 } // namespace
 
-bool PrepareLibraryFolder(const std::string& path)
+platform::FolderResult PrepareLibraryIn(const std::string& chosen)
 {
-    std::error_code ec;
-    if (!fs::exists(path, ec) && !platform::CreateFolders(path, ec))
+    if (!IsAbsoluteLibraryPath(chosen, "AddFolder"))
+        return {chosen, "not an absolute path"};
+    // (checked before anything is made: the folders made inside would take a default access list on, and
+    // be refused in their turn after the list had been removed from the chosen folder as the refusal says)
+    const platform::FolderResult checked = platform::CheckTrustedFolder(chosen);
+    if (!checked.Ok())
     {
-        LogMessage(LogLevel::Error, "AddFolder: cannot create %s: %s", path.c_str(), ec.message().c_str());
-        return false;
+        LogMessage(LogLevel::Error, "AddFolder: refused %s: %s", chosen.c_str(), checked.error.c_str());
+        return checked;
     }
-    return WriteMarkerWhenMissing(path);
+    const fs::path library = checked.path / kDriveLibraryParentName / kDefaultLibraryName;
+    std::error_code ec;
+    if (!fs::exists(library, ec) && !platform::CreateFolders(library, ec))
+    {
+        LogMessage(LogLevel::Error, "AddFolder: cannot create %s: %s", library.c_str(), ec.message().c_str());
+        return {library, "cannot create the folder: " + ec.message()};
+    }
+    if (!WriteMarkerWhenMissing(library.string()))
+        return {library, "cannot write its marker"};
+    return {library, {}};
 }
 
 LibraryManager::LibraryManager(std::string defaultLibraryPath)
@@ -326,7 +352,9 @@ bool LibraryManager::AddFolder(const std::string& path, bool isDefault)
 {
     std::lock_guard lock(m_mutex);
     std::error_code ec;
-    if (path.empty() || !fs::exists(path, ec))
+    if (!IsAbsoluteLibraryPath(path, "AddFolder"))
+        return false;
+    if (!fs::exists(path, ec))
     {
         LogMessage(LogLevel::Error, "AddFolder: path does not exist: %s", path.c_str());
         return false;
@@ -361,7 +389,9 @@ void LibraryManager::SetDefaultFolder(const std::string& path)
 void LibraryManager::SetFolders(const std::vector<LibraryFolder>& folders)
 {
     std::lock_guard lock(m_mutex);
-    m_folders = folders;
+    m_folders.clear();
+    std::copy_if(folders.begin(), folders.end(), std::back_inserter(m_folders),
+                 [](const LibraryFolder& folder) { return IsAbsoluteLibraryPath(folder.path, "SetFolders"); });
     RefreshAll();
 }
 
@@ -388,7 +418,7 @@ void LibraryManager::LoadFromConfig(const nlohmann::json& config)
             }
         }
         std::error_code ec;
-        if (!typed || folder.path.empty() || !fs::is_directory(folder.path, ec) ||
+        if (!typed || !fs::path(folder.path).is_absolute() || !fs::is_directory(folder.path, ec) ||
             !fs::exists(fs::path(folder.path) / kLibraryMarkerName, ec))
         {
             // (an entry that is not even an object is named by its JSON text)

@@ -23,6 +23,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/config_manager.h"
+#include "platform/paths.h"
 
 class BackgroundWriter;
 
@@ -99,8 +100,8 @@ public:
     LibraryManager& operator=(const LibraryManager&) = delete;
 
     // Adds an existing folder, writing its marker when it has none. False (list unchanged) when the path
-    // does not exist, is listed already (exact text), or the marker cannot be written. A new default
-    // takes the flag from every other folder.
+    // is not absolute, does not exist, is listed already (exact text), or the marker cannot be written. A
+    // new default takes the flag from every other folder.
     bool AddFolder(const std::string& path, bool isDefault);
     // Forgets a folder. The default library beside the launcher loses only its marker; a library that is
     // the only thing in a "KZL-Ruzod" folder, laid out as the storage settings make it, goes with that whole
@@ -120,7 +121,8 @@ public:
     // Marks the folder with exactly this path as the default and every other one not; a path that is not
     // listed leaves no folder marked.
     void SetDefaultFolder(const std::string& path);
-    // Replaces the whole list (flags kept as given) and reads the space of every folder.
+    // Replaces the whole list (flags kept as given) and reads the space of every folder. A path that is
+    // not absolute is left out (logged).
     void SetFolders(const std::vector<LibraryFolder>& folders);
     // The live list, without the lock: for the UI thread, the only thread that changes it.
     const std::vector<LibraryFolder>& GetFolders() const { return m_folders; }
@@ -135,8 +137,8 @@ public:
 
     // The list to and from the "library_folders" array ("path", "isDefault") of a configuration document.
     // The launcher keeps the list in the configuration store instead; these serve a document of one's own.
-    // Loading replaces the list with the entries whose folder exists and holds its marker, warning about
-    // every other entry, and reads their space.
+    // Loading replaces the list with the entries whose absolute path is a folder that holds its marker,
+    // warning about every other entry, and reads their space.
     void LoadFromConfig(const nlohmann::json& config);
     void SaveToConfig(nlohmann::json& config) const;
 
@@ -158,9 +160,13 @@ private:
     DriveLookup m_driveLookup;
 };
 
-// The disk part of adding a library folder, for a worker: creates `path` when it is missing and writes its
-// marker when it has none. False (logged) when either fails.
-bool PrepareLibraryFolder(const std::string& path);
+// The disk part of adding a library inside the folder `chosen` (the storage settings' folder dialog), for a
+// worker. `chosen` must be absolute, and is checked as a library is (platform::CheckTrustedFolder) before
+// anything is made: a folder that another user could change, or whose default access list would open
+// what is made in it, makes nothing and comes back refused (IsTrustRefusal; its problem names the folder
+// and why). Otherwise "<its real path>/KZL-Ruzod/norvolibary" is created when missing, with its marker,
+// and is the result's path. Every failure is logged and leaves the result's error set.
+platform::FolderResult PrepareLibraryIn(const std::string& chosen);
 
 // The start-up list of library folders: creates the default library folder `libraryPath` with its marker
 // (queued on `writer` when given, so the start does not wait on the disk for it), takes the configured list

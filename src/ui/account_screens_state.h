@@ -6,6 +6,8 @@
 
 #include <SDL3/SDL.h>
 
+#include "platform/paths.h"
+
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -71,6 +73,11 @@ using PathDialog = std::function<void(SDL_Window* window, std::shared_ptr<PathMa
 // SDL's file dialog for one existing picture (png, bmp, jpg, jpeg) and its folder dialog.
 PathDialog SystemImageFileDialog();
 PathDialog SystemFolderDialog();
+// The dialogs' SDL callback: posts the answer to the mailbox held by `userdata`, a
+// `new std::shared_ptr<PathMailbox>` that it deletes. Null `files` is a failure (SDL's error on the calling
+// thread says why); an empty list, or one whose first path is empty, is a cancel: where the desktop's
+// dialog runs through zenity, SDL answers a cancel with one empty string. Otherwise the first path.
+void SDLCALL PostDialogAnswer(void* userdata, const char* const* files, int filter);
 
 // The community windows' records as these screens show them.
 struct CommunityReview
@@ -139,9 +146,11 @@ struct LibraryFolderWork
         Remove,
     };
     Kind kind = Kind::Add;
-    std::string path;
+    std::string path; // Add: the folder chosen in the dialog; Remove: the library
     std::atomic<bool> done{false};
-    bool ok = false; // (written before `done`)
+    // (written before `done`) Add: the library made (PrepareLibraryIn), or why not; Remove: `ok` alone.
+    bool ok = false;
+    platform::FolderResult added;
 };
 
 struct AccountScreensState
@@ -195,6 +204,8 @@ struct AccountScreensState
     std::shared_ptr<PathMailbox> folderPick;  // set while the folder dialog is open
     PathDialog pickFolder = SystemFolderDialog();
     bool folderDialogFailed = false;          // "folder_dialog_failed" shows until the next try
+    // The chosen folder that another user could change: nothing was made in it, and why shows until the next try.
+    std::optional<platform::FolderProblem> addFolderRefused;
     std::string removeLibraryPath;            // library waiting for the user's confirmation
     std::vector<std::string> removeLibraryGames;
     bool removeLibraryDeletesFolder = false;  // the whole "KZL-Ruzod" folder goes with it

@@ -1,7 +1,8 @@
 // The storage manager, the settings window's "storage" tab. Top to bottom: the library combo
 // "##storage_drive_combo" (one row per library, named by its drive, and "add_folder", which opens SDL's
-// folder dialog), the selected library's path, free and used space with a fill bar and the menu button that
-// opens "StorageContextMenu" ("open_folder", "remove_library"), then the installed games of that library
+// folder dialog; under it, why the dialog could not open or why the chosen folder was refused), the selected
+// library's path, free and used space with a fill bar and the menu button that opens "StorageContextMenu"
+// ("open_folder", "remove_library"), then the installed games of that library
 // as cards ("##click", each with a "##select_<appid>" checkbox) and, while any is marked, "delete_selected"
 // with its confirmation. Removing a library that still holds games asks first ("RemoveLibraryConfirm").
 // A copy being updated, started or run cannot be marked (the line under its card says why); a marked copy
@@ -221,20 +222,25 @@ void StartLibraryFolderWork(UIApp& app, UIController& ui, LibraryFolderWork::Kin
     // (a key of its own: each is an action, which a later one must not replace)
     const std::string key = "library folder " + std::to_string(++state.libraryFolderWorkCount);
     QueueOrRun(app.writer, key, [work, libraries = app.libraries] {
-        work->ok = work->kind == LibraryFolderWork::Kind::Add ? PrepareLibraryFolder(work->path)
-                                                              : libraries->DeleteLibraryFiles(work->path);
+        if (work->kind == LibraryFolderWork::Kind::Add)
+        {
+            work->added = PrepareLibraryIn(work->path);
+            work->ok = work->added.Ok();
+        }
+        else
+            work->ok = libraries->DeleteLibraryFiles(work->path);
         work->done.store(true);
     });
 }
 
-// A folder chosen in the dialog: "<folder>/KZL-Ruzod/norvolibary" is made and becomes a library, which is
-// selected. Failures change nothing (the library manager logs them).
+// A folder chosen in the dialog: once it has passed the trust check, "<folder>/KZL-Ruzod/norvolibary" is
+// made and becomes a library, which is selected. A refused folder is told under the library combo; other
+// failures change nothing (the library manager logs them).
 void AddLibrary(UIApp& app, UIController& ui, const std::string& chosen)
 {
     if (!app.libraries)
         return;
-    const fs::path library = fs::path(chosen) / kDriveLibraryParentName / kDefaultLibraryName;
-    StartLibraryFolderWork(app, ui, LibraryFolderWork::Kind::Add, library.string());
+    StartLibraryFolderWork(app, ui, LibraryFolderWork::Kind::Add, chosen);
 }
 
 // The made folder joins the list and is selected.
@@ -507,10 +513,12 @@ void UIController::PumpLibraryFolderWork(UIApp& app)
         const std::shared_ptr<LibraryFolderWork> work = queue.front();
         queue.pop_front();
         const bool removal = work->kind == LibraryFolderWork::Kind::Remove;
+        if (!removal && platform::IsTrustRefusal(work->added))
+            accountScreens.addFolderRefused = work->added.problems.front();
         if (work->ok && app.libraries)
         {
             if (!removal)
-                AddMadeLibrary(app, *this, work->path);
+                AddMadeLibrary(app, *this, work->added.path.string());
             else if (app.libraries->ForgetFolder(work->path))
                 LibrariesChanged(app, *this);
         }
@@ -629,6 +637,7 @@ void UIController::DrawStorageSettings(UIApp& app)
         if (ImGui::Selectable(add.c_str(), false) && !state.folderPick && state.pickFolder)
         {
             state.folderDialogFailed = false;
+            state.addFolderRefused.reset();
             state.folderPick = std::make_shared<PathMailbox>();
             state.pickFolder(app.window, state.folderPick);
         }
@@ -636,6 +645,10 @@ void UIController::DrawStorageSettings(UIApp& app)
     }
     if (state.folderDialogFailed)
         ImGui::TextColored(FixedTextColor(app, FixedText::StorageFolderDialogFailed), "%s", app.Text("folder_dialog_failed").c_str());
+    // (a long path wraps rather than run out of the pane)
+    if (state.addFolderRefused)
+        TextWrappedAtSeparators(FixedTextColor(app, FixedText::StorageFolderRefused),
+                                app.Text("add_folder_refused") + " " + UntrustedFolderText(app, *state.addFolderRefused));
     ImGui::PopID();
     ImGui::Separator();
 

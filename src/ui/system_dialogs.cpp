@@ -2,23 +2,19 @@
 // one, as the desktop decides); the answer goes to a PathMailbox that the screen empties on a later frame.
 #include "ui/account_screens_state.h"
 
-namespace {
-
-// The callback's user data: the mailbox, kept alive until the dialog has answered.
 void SDLCALL PostDialogAnswer(void* userdata, const char* const* files, int /*filter*/)
 {
     auto* mailbox = static_cast<std::shared_ptr<PathMailbox>*>(userdata);
-    // (null: the dialog failed, SDL's error on this thread says why; an empty list: the user cancelled)
+    // (an empty path is no choice: taken as one, it became a relative library in the working folder, or a
+    // picture that cannot be opened)
     if (!files)
         (*mailbox)->PostFailure(SDL_GetError());
-    else if (files[0])
+    else if (files[0] && files[0][0] != '\0')
         (*mailbox)->Post(std::string(files[0]));
     else
         (*mailbox)->Post(std::nullopt);
     delete mailbox;
 }
-
-} // namespace
 
 PathDialog SystemImageFileDialog()
 {

@@ -251,6 +251,7 @@ TEST_F(ConfigManagerTest, LoadConfigTypeRules)
 {
     const std::string existing = (folder.Root() / "games").string();
     fs::create_directories(existing);
+    const std::string relativeToExisting = fs::relative(existing, fs::current_path()).string();
 
     struct Case
     {
@@ -343,6 +344,17 @@ TEST_F(ConfigManagerTest, LoadConfigTypeRules)
               EXPECT_EQ(folders[0].path, existing);
               EXPECT_TRUE(folders[0].isDefault);
               EXPECT_EQ(folders[0].freeSpace, 0u);
+          } },
+        // (a relative path means whatever the working folder holds: the folder dialog's empty answer once
+        // stored "KZL-Ruzod/norvolibary", which came back as a library wherever the launcher started from)
+        { "library folders: relative paths are left out",
+          R"({"library_folders": [{"path": "."}, {"path": ")" + relativeToExisting + R"("}, {"path": ")" + existing + R"("}]})",
+          true,
+          [&](const ConfigManager& c) {
+              const std::vector<LibraryFolder> folders = c.GetLibraryFolders();
+              ASSERT_EQ(folders.size(), 1u);
+              EXPECT_EQ(folders[0].path, existing);
+              EXPECT_TRUE(log.Contains("LoadConfig: library folder \"" + relativeToExisting + "\" is not an absolute path, left out"));
           } },
         { "library folder path of the wrong type", R"({"library_folders": [{"path": 5}]})", false,
           [](const ConfigManager& c) { EXPECT_TRUE(c.GetLibraryFolders().empty()); } },

@@ -187,6 +187,38 @@ TEST_F(LibraryManagerTest, StartUpListMakesTheLauncherLibraryTheDefault)
     }
 }
 
+// A relative path names whatever the working folder holds at the time (the folder dialog's empty answer
+// once listed "KZL-Ruzod/norvolibary" there): on no road does one become a library, even where it leads
+// to a real library folder.
+TEST_F(LibraryManagerTest, ARelativePathIsNeverALibrary)
+{
+    const std::string library = DefaultPath();
+    const std::string absolute = Folder("D/KZL-Ruzod/norvolibary");
+    WriteFile(fs::path(absolute) / "lib.qdf", "qdf::true");
+    const std::string relative = fs::relative(absolute, fs::current_path()).string();
+    const std::string unmarked = fs::relative(Folder("unmarked"), fs::current_path()).string();
+    ASSERT_TRUE(fs::is_directory(relative));
+
+    LibraryManager libraries(library);
+    EXPECT_FALSE(libraries.AddFolder(unmarked, false));
+    EXPECT_FALSE(libraries.AddFolder(relative, false));
+    EXPECT_FALSE(libraries.AddFolder("", false));
+    EXPECT_FALSE(fs::exists(fs::path(unmarked) / "lib.qdf")) << "a marker written through a relative path";
+    EXPECT_TRUE(Logged("AddFolder: not an absolute path, no library: \"" + relative + "\""));
+    EXPECT_TRUE(libraries.GetFolders().empty());
+
+    // The list of the configuration at start (as the fault stored it), and a configuration document.
+    ConfigManager config((temp / "launcher/kzlsystem").string(), "u");
+    config.SetLibraryFolders({{relative, false, 0, 0}, {absolute, false, 0, 0}});
+    SetUpLibraryFolders(libraries, config, library);
+    EXPECT_EQ(Paths(libraries), (std::vector<std::string>{absolute, library + "*"}));
+    EXPECT_EQ(config.GetLibraryFolders().size(), 2u) << "saved back with the relative entry";
+    EXPECT_TRUE(Logged("SetFolders: not an absolute path, no library: \"" + relative + "\""));
+    libraries.LoadFromConfig({{"library_folders", nlohmann::json::array({{{"path", relative}}, {{"path", absolute}}})}});
+    EXPECT_EQ(Paths(libraries), (std::vector<std::string>{absolute}));
+    EXPECT_TRUE(Logged("LoadFromConfig: ignoring invalid library: " + relative));
+}
+
 //-----------------------------------------------------------------------------------------------------------
 // Drives
 //-----------------------------------------------------------------------------------------------------------

@@ -19,6 +19,8 @@
 #include "online/user_settings_service.h"
 #include "platform/paths.h"
 #include "platform/program_name.h"
+#include "platform/trusted_folder.h"
+#include "support/access_list.h"
 #include "support/demo_catalogue.h"
 #include "support/fake_backend.h"
 #include "support/fake_routes_online.h"
@@ -28,8 +30,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/xattr.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <sstream>
@@ -418,6 +425,44 @@ TEST_F(ProfileScreenTest, TheRingOfDotsAsksOnlyForCalmDecorativeFrames)
     account->SetAvatarTexture(0);
 }
 
+// SDL's dialog callback: a path only when one was chosen. A cancel comes as an empty list, or, where the
+// dialog runs through zenity, as a list of one empty string; null is a dialog that could not open.
+TEST(SystemDialogs, TheAnswerIsAPathOnlyWhenOneWasChosen)
+{
+    const char* const cancelled[] = {nullptr};
+    const char* const cancelledThroughZenity[] = {"", nullptr};
+    const char* const chosen[] = {"/home/me/Games", nullptr};
+    const struct
+    {
+        const char* what;
+        const char* const* files;
+        std::optional<std::string> path;
+        bool failed;
+    } cases[] = {
+        {"an empty list", cancelled, std::nullopt, false},
+        {"one empty path", cancelledThroughZenity, std::nullopt, false},
+        {"a chosen folder", chosen, "/home/me/Games", false},
+        {"no list", nullptr, std::nullopt, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto mailbox = std::make_shared<PathMailbox>();
+        PostDialogAnswer(new std::shared_ptr<PathMailbox>(mailbox), c.files, -1);
+        PathAnswer answer;
+        ASSERT_TRUE(mailbox->Take(answer));
+        EXPECT_EQ(answer.path, c.path);
+        EXPECT_EQ(!answer.failure.empty(), c.failed);
+    }
+}
+
+// Hands `answer` to the dialog's mailbox as SDL's callback would, as a list of that one path.
+void AnswerThroughTheCallback(const std::shared_ptr<PathMailbox>& mailbox, const std::string& answer)
+{
+    const char* const files[] = {answer.c_str(), nullptr};
+    PostDialogAnswer(new std::shared_ptr<PathMailbox>(mailbox), files, -1);
+}
+
 TEST_F(ProfileScreenTest, ThePictureChosenInTheDialogIsUploadedAndACancelUploadsNothing)
 {
     std::shared_ptr<PathMailbox> dialog;
@@ -426,11 +471,19 @@ TEST_F(ProfileScreenTest, ThePictureChosenInTheDialogIsUploadedAndACancelUploads
     ASSERT_TRUE(FramesUntil([&] { return account->IsProfileLoaded(); }));
     Frame();
 
-    ASSERT_TRUE(ClickKey("change_avatar"));
-    ASSERT_TRUE(dialog);
-    dialog->Post(std::nullopt);
-    Frames(3);
-    EXPECT_TRUE(backend.RequestsTo("POST", "/api/profile/avatar").empty());
+    // (SDL's cancel, and zenity's through SDL: no upload starts, so no "Cannot open file" either)
+    for (const std::function<void()>& cancel : std::vector<std::function<void()>>{
+             [&] { dialog->Post(std::nullopt); }, [&] { AnswerThroughTheCallback(dialog, ""); }})
+    {
+        dialog.reset();
+        ASSERT_TRUE(ClickKey("change_avatar"));
+        ASSERT_TRUE(dialog);
+        cancel();
+        Frames(3);
+        EXPECT_FALSE(avatar->IsUploadingAvatar());
+        EXPECT_EQ(avatar->GetUploadStatus(), "");
+        EXPECT_TRUE(backend.RequestsTo("POST", "/api/profile/avatar").empty());
+    }
 
     dialog.reset();
     ASSERT_TRUE(ClickKey("change_avatar"));
@@ -1302,6 +1355,94 @@ TEST_F(StorageManagerTest, ADialogThatCannotOpenIsToldToTheUser)
     dialog->Post(std::nullopt);
     Frames(2);
     EXPECT_FALSE(TextShown("folder_dialog_failed"));
+}
+
+// The folder dialog's answer adds a library only where it names a folder by its absolute path: zenity's
+// cancel (an empty path) and a relative path make nothing, in the working folder or where the path leads
+// from it, and list nothing.
+TEST_F(StorageManagerTest, AnEmptyOrRelativeAnswerOfTheFolderDialogAddsNoLibrary)
+{
+    BackgroundWriter writer;
+    app.writer = &writer;
+    fs::create_directories(temp / "disk");
+    const struct
+    {
+        const char* what;
+        std::string answer;
+        fs::path wouldBeMade;
+    } cases[] = {
+        {"zenity's cancel", "", fs::current_path() / "KZL-Ruzod"},
+        {"a relative path", fs::relative(temp / "disk", fs::current_path()).string(), temp / "disk/KZL-Ruzod"},
+    };
+    const std::size_t configured = config->GetLibraryFolders().size();
+    OpenSettings(2);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(fs::exists(c.wouldBeMade)) << "a folder of someone else's";
+        ui.accountScreens.pickFolder = [&](SDL_Window*, std::shared_ptr<PathMailbox> mailbox) {
+            AnswerThroughTheCallback(mailbox, c.answer);
+        };
+        ASSERT_TRUE(ClickIn("right_pane", {"storage_section", "##storage_drive_combo"}));
+        ASSERT_TRUE(ClickSuffix("##add_folder"));
+        ASSERT_TRUE(FramesUntil([&] { return !ui.accountScreens.folderPick && ui.accountScreens.libraryFolderWork.empty(); }));
+        const bool made = fs::exists(c.wouldBeMade);
+        if (made)
+            fs::remove_all(c.wouldBeMade);  // (made by this test's own fault)
+        EXPECT_FALSE(made);
+        EXPECT_EQ(libraries->GetFolders().size(), 1u);
+        EXPECT_EQ(config->GetLibraryFolders().size(), configured);
+        EXPECT_FALSE(TextShown("folder_dialog_failed"));
+        EXPECT_FALSE(TextShown("add_folder_refused"));
+    }
+    app.writer = nullptr;
+}
+
+// A folder whose default access list would let another user write to what is made in it is refused before
+// anything is made there, and Settings › Storage says so, naming it, with `setfacl -k` as what to do;
+// once the list is gone, the same folder takes the library, trusted, and the notice goes.
+TEST_F(StorageManagerTest, AFolderOpenByItsDefaultAccessListTakesNoLibraryUntilTheListIsGone)
+{
+    const fs::path chosen = temp / "disk";
+    fs::create_directories(chosen);
+    const int planted = testing_support::WriteAccessList(
+        chosen, "u::rwx,u:" + std::to_string(geteuid() + 1) + ":rwx,g::r-x,m::rwx,o::r-x", true);
+    if (planted == EOPNOTSUPP || planted == EINVAL)
+        GTEST_SKIP() << "no default access list naming another user can be given here: " << std::strerror(planted);
+    ASSERT_EQ(planted, 0) << std::strerror(planted);
+    BackgroundWriter writer;
+    app.writer = &writer;
+    std::shared_ptr<PathMailbox> dialog;
+    ui.accountScreens.pickFolder = [&](SDL_Window*, std::shared_ptr<PathMailbox> mailbox) { dialog = mailbox; };
+    const auto bare = [](std::string text) {
+        std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+        return text;
+    };
+    OpenSettings(2);
+
+    ASSERT_TRUE(AskForALibraryFolder(dialog));
+    dialog->Post(chosen.string());
+    ASSERT_TRUE(FramesUntil([&] { return ui.accountScreens.libraryFolderWork.empty(); }));
+    ASSERT_TRUE(ui.accountScreens.addFolderRefused);
+    const platform::FolderProblem refused = *ui.accountScreens.addFolderRefused;
+    EXPECT_EQ(refused.path, fs::canonical(chosen));
+    EXPECT_TRUE(refused.defaultList);
+    EXPECT_NE(bare(FrameText()).find(bare(app.Text("add_folder_refused") + " " + UntrustedFolderText(app, refused))),
+              std::string::npos);
+    EXPECT_NE(UntrustedFolderText(app, refused).find("setfacl -k"), std::string::npos);
+    EXPECT_FALSE(fs::exists(chosen / "KZL-Ruzod")) << "made inside a refused folder";
+    EXPECT_EQ(libraries->GetFolders().size(), 1u);
+
+    // `setfacl -k` on the named folder, as the notice says; the next try clears the notice.
+    ASSERT_EQ(removexattr(refused.path.c_str(), "system.posix_acl_default"), 0) << std::strerror(errno);
+    const std::string added = AddLibraryThroughTheDialog(dialog);
+    ASSERT_FALSE(added.empty());
+    EXPECT_TRUE(platform::CheckTrustedFolder(added).Ok()) << platform::CheckTrustedFolder(added).error;
+    EXPECT_FALSE(ui.accountScreens.addFolderRefused);
+    Frames(2);
+    EXPECT_FALSE(TextShown("add_folder_refused"));
+    EXPECT_EQ(FrameText().find("setfacl"), std::string::npos) << "the new library is refused in its turn";
+    app.writer = nullptr;
 }
 
 // Every screen drawn in English shows no Cyrillic outside game titles and user data: each fixed text comes
