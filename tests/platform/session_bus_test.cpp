@@ -19,38 +19,10 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing_support::ReadFile;
+using testing_support::ScopedVariable;
 using testing_support::TempDir;
 
 namespace {
-
-// Sets (or, with nothing, unsets) one variable for the life of the object.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char* name, const std::optional<std::string>& value)
-        : m_name(name)
-    {
-        if (const char* former = std::getenv(name))
-            m_former = former;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedVariable()
-    {
-        if (m_former)
-            setenv(m_name, m_former->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_former;
-};
 
 // A listening socket at `path`, as a user bus would leave one; closed with the object.
 struct ListeningSocket

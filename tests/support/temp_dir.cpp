@@ -116,4 +116,23 @@ ScopedUmask::~ScopedUmask()
     umask(m_former);
 }
 
+ScopedVariable::ScopedVariable(const char* name, const std::optional<std::string>& value)
+    : m_name(name)
+{
+    if (const char* former = std::getenv(name))
+        m_former = former;
+    if (value)
+        setenv(name, value->c_str(), 1);
+    else
+        unsetenv(name);
+}
+
+ScopedVariable::~ScopedVariable()
+{
+    if (m_former)
+        setenv(m_name, m_former->c_str(), 1);
+    else
+        unsetenv(m_name);
+}
+
 } // namespace testing_support
