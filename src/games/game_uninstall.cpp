@@ -189,10 +189,11 @@ bool GameManager::DeleteGameAsync(int appid, const std::string& libraryFolder)
     // A copy being started stays until its start has ended: its cloud save is being written into the
     // folder that would be removed. A copy that runs stays until it has ended: the game's files are in
     // use, and its save goes up from that folder at its end.
-    if (IsStartingCopy(appid, libraryRoot.string()) || IsRunningCopy(appid, libraryRoot.string()))
+    const bool starting = IsStartingCopy(appid, libraryRoot.string());
+    if (starting || IsRunningCopy(appid, libraryRoot.string()))
     {
         LogMessage(LogLevel::Warn, "DeleteGameAsync: game %d in %s is %s; it is not uninstalled", appid,
-                   libraryRoot.string().c_str(), IsStartingCopy(appid, libraryRoot.string()) ? "starting" : "running");
+                   libraryRoot.string().c_str(), starting ? "starting" : "running");
         m_deleting.store(false);
         return false;
     }
