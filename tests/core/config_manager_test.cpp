@@ -251,7 +251,9 @@ TEST_F(ConfigManagerTest, LoadConfigTypeRules)
 {
     const std::string existing = (folder.Root() / "games").string();
     fs::create_directories(existing);
-    const std::string relativeToExisting = fs::relative(existing, fs::current_path()).string();
+    // (the relative path leads from a working folder of the test's own)
+    const testing_support::ScopedWorkingFolder inWorking(folder.Root() / "working");
+    const std::string relativeToExisting = "../games";
 
     struct Case
     {

@@ -467,11 +467,11 @@ TEST_F(DownloadManagerTest, AStagingFolderThatCannotBeMadeIsNamedInTheFailure)
     };
     const Case cases[] = {
         {"a file for downloading", "downloading", [](const fs::path& at) { WriteFile(at, "a file in its place"); },
-         "Download folder is no folder: "},
+         "Download folder is no folder: ", {}},
         {"a file for the game's staging folder", "downloading/1003",
-         [](const fs::path& at) { WriteFile(at, "a file in its place"); }, "Download folder is no folder: "},
+         [](const fs::path& at) { WriteFile(at, "a file in its place"); }, "Download folder is no folder: ", {}},
         {"downloading, a link that leads nowhere", "downloading",
-         [&](const fs::path& at) { fs::create_directory_symlink(temp / "gone", at); }, "Download folder link leads nowhere: "},
+         [&](const fs::path& at) { fs::create_directory_symlink(temp / "gone", at); }, "Download folder link leads nowhere: ", {}},
         {"downloading, a link to a folder others can write", "downloading",
          [&](const fs::path& at) { fs::create_directory_symlink(open, at); }, "Folder open to other users: ", open},
     };

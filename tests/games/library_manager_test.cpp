@@ -195,8 +195,11 @@ TEST_F(LibraryManagerTest, ARelativePathIsNeverALibrary)
     const std::string library = DefaultPath();
     const std::string absolute = Folder("D/KZL-Ruzod/norvolibary");
     WriteFile(fs::path(absolute) / "lib.qdf", "qdf::true");
-    const std::string relative = fs::relative(absolute, fs::current_path()).string();
-    const std::string unmarked = fs::relative(Folder("unmarked"), fs::current_path()).string();
+    Folder("unmarked");
+    // (the relative paths lead from a working folder of the test's own)
+    const testing_support::ScopedWorkingFolder inWorking(temp / "working");
+    const std::string relative = "../D/KZL-Ruzod/norvolibary";
+    const std::string unmarked = "../unmarked";
     ASSERT_TRUE(fs::is_directory(relative));
 
     LibraryManager libraries(library);

@@ -78,7 +78,9 @@ TEST(PrivateSessionBusTest, StartsNoServiceKeepsOffTheTestsOutputAndEndsWithTheO
             ASSERT_TRUE(daemonFile) << its;
             for (int ours : {1, 2})
                 if (OpenFile(getpid(), ours) != std::pair(null.st_dev, null.st_ino))
+                {
                     EXPECT_NE(daemonFile, OpenFile(getpid(), ours)) << "the daemon's " << its << " is our " << ours;
+                }
         }
         dbus_connection_close(client);
         dbus_connection_unref(client);

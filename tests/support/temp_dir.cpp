@@ -116,6 +116,19 @@ ScopedUmask::~ScopedUmask()
     umask(m_former);
 }
 
+ScopedWorkingFolder::ScopedWorkingFolder(const std::filesystem::path& folder)
+    : m_former(std::filesystem::current_path())
+{
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+}
+
+ScopedWorkingFolder::~ScopedWorkingFolder()
+{
+    std::error_code ec;
+    std::filesystem::current_path(m_former, ec);
+}
+
 ScopedVariable::ScopedVariable(const char* name, const std::optional<std::string>& value)
     : m_name(name)
 {

@@ -53,6 +53,21 @@ private:
     mode_t m_former;
 };
 
+// The process works in `folder` (made when missing) while this lives; the former working folder comes back
+// after. For a test that tries relative paths: whatever they would make lands in a folder of its own, never
+// in the checkout or the build tree, and the outcome does not depend on where the test is run.
+class ScopedWorkingFolder
+{
+public:
+    explicit ScopedWorkingFolder(const std::filesystem::path& folder);
+    ~ScopedWorkingFolder();
+    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+private:
+    std::filesystem::path m_former;
+};
+
 // Sets (or, with nothing, unsets) one environment variable for the life of the object.
 class ScopedVariable
 {

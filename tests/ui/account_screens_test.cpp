@@ -465,6 +465,8 @@ void AnswerThroughTheCallback(const std::shared_ptr<PathMailbox>& mailbox, const
 
 TEST_F(ProfileScreenTest, ThePictureChosenInTheDialogIsUploadedAndACancelUploadsNothing)
 {
+    // (an empty answer is relative to nothing: a fault would take it from a working folder of the test's own)
+    const testing_support::ScopedWorkingFolder inWorking(temp / "working");
     std::shared_ptr<PathMailbox> dialog;
     ui.accountScreens.pickImageFile = [&](SDL_Window*, std::shared_ptr<PathMailbox> mailbox) { dialog = mailbox; };
     ui.SetActiveSection(NavSection_Profile);
@@ -1362,6 +1364,10 @@ TEST_F(StorageManagerTest, ADialogThatCannotOpenIsToldToTheUser)
 // from it, and list nothing.
 TEST_F(StorageManagerTest, AnEmptyOrRelativeAnswerOfTheFolderDialogAddsNoLibrary)
 {
+    // (a working folder of the test's own, given back after the writer has stopped: what a fault would
+    // make lands there)
+    const fs::path working = temp / "working";
+    const testing_support::ScopedWorkingFolder inWorking(working);
     BackgroundWriter writer;
     app.writer = &writer;
     fs::create_directories(temp / "disk");
@@ -1371,8 +1377,8 @@ TEST_F(StorageManagerTest, AnEmptyOrRelativeAnswerOfTheFolderDialogAddsNoLibrary
         std::string answer;
         fs::path wouldBeMade;
     } cases[] = {
-        {"zenity's cancel", "", fs::current_path() / "KZL-Ruzod"},
-        {"a relative path", fs::relative(temp / "disk", fs::current_path()).string(), temp / "disk/KZL-Ruzod"},
+        {"zenity's cancel", "", working / "KZL-Ruzod"},
+        {"a relative path", "../disk", temp / "disk/KZL-Ruzod"},
     };
     const std::size_t configured = config->GetLibraryFolders().size();
     OpenSettings(2);
@@ -1386,10 +1392,7 @@ TEST_F(StorageManagerTest, AnEmptyOrRelativeAnswerOfTheFolderDialogAddsNoLibrary
         ASSERT_TRUE(ClickIn("right_pane", {"storage_section", "##storage_drive_combo"}));
         ASSERT_TRUE(ClickSuffix("##add_folder"));
         ASSERT_TRUE(FramesUntil([&] { return !ui.accountScreens.folderPick && ui.accountScreens.libraryFolderWork.empty(); }));
-        const bool made = fs::exists(c.wouldBeMade);
-        if (made)
-            fs::remove_all(c.wouldBeMade);  // (made by this test's own fault)
-        EXPECT_FALSE(made);
+        EXPECT_FALSE(fs::exists(c.wouldBeMade));
         EXPECT_EQ(libraries->GetFolders().size(), 1u);
         EXPECT_EQ(config->GetLibraryFolders().size(), configured);
         EXPECT_FALSE(TextShown("folder_dialog_failed"));
