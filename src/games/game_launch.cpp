@@ -7,11 +7,13 @@
 
 #include "games/game_launch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <variant>
 
 #include "core/logger.h"
@@ -234,6 +236,7 @@ const char* RefusalLogText(LaunchRefusal reason)
     case LaunchRefusal::GameFolderMissing: return "game folder not found";
     case LaunchRefusal::ProgramOutsideFolder: return "program outside the game folder";
     case LaunchRefusal::GameStillRunning: return "a launched game still runs";
+    case LaunchRefusal::AnotherStarting: return "another game is starting";
     case LaunchRefusal::BeingRemoved: return "its files are being removed";
     case LaunchRefusal::ElevationDeclined: return "administrator rights not granted";
     case LaunchRefusal::StartFailed: return "start failed";
@@ -277,7 +280,7 @@ bool GameManager::LaunchGame(int index)
     if (m_starting)
     {
         if (m_starting->game.appid != game.appid)
-            return RefuseLaunch(game, LaunchRefusal::GameStillRunning, "game " + std::to_string(m_starting->game.appid) + " is starting");
+            return RefuseLaunch(game, LaunchRefusal::AnotherStarting, "game " + std::to_string(m_starting->game.appid));
         LogMessage(LogLevel::Info, "Launch of game %d: it is already starting", game.appid);
         return true;
     }
@@ -326,12 +329,32 @@ int GameManager::DropStartingGame(const char* why)
     LogMessage(LogLevel::Info, "Start of game %d dropped: %s", appid, why);
     if (m_starting->network)
         m_starting->network->CancelTransfers();
+    if (!m_starting->restore->done.load())
+        m_droppedRestores.push_back({appid, m_starting->game.libraryFolder, m_starting->restore});
     m_starting.reset();
     return appid;
 }
 
+void GameManager::DropStartForSignOut()
+{
+    if (const int appid = DropStartingGame("the user signed out"))
+        m_untoldDrop = FinishedStart{appid, false, true};
+}
+
+bool GameManager::IsRestoringCopy(int appid, const std::string& libraryFolder) const
+{
+    if (IsStartingCopy(appid, libraryFolder))
+        return true;
+    return std::any_of(m_droppedRestores.begin(), m_droppedRestores.end(), [&](const DroppedRestore& dropped) {
+        return dropped.appid == appid && !dropped.restore->done.load() && IsSameFolder(dropped.libraryFolder, libraryFolder);
+    });
+}
+
 std::optional<FinishedStart> GameManager::FinishRestoredStart()
 {
+    std::erase_if(m_droppedRestores, [](const DroppedRestore& dropped) { return dropped.restore->done.load(); });
+    if (m_untoldDrop)
+        return std::exchange(m_untoldDrop, std::nullopt);
     if (!m_starting)
         return std::nullopt;
     // (the start was the signed-out user's: nobody is there to play it, and its save no longer comes)

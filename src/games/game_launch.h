@@ -32,7 +32,8 @@ enum class LaunchRefusal
     ProgramMissing,        // the record names no program, or it is not a file
     GameFolderMissing,     // the copy's manifest is gone, or its paths fail the checks
     ProgramOutsideFolder,  // the program (its links resolved) lies outside the copy's folder
-    GameStillRunning,      // a game the launcher started still runs, or another is being started
+    GameStillRunning,      // a game the launcher started still runs
+    AnotherStarting,       // another game is being started (its cloud save is on its way)
     BeingRemoved,          // the copy is being uninstalled, or its library folder removed
     ElevationDeclined,     // the request for administrator rights was dismissed or refused
     StartFailed,           // the process could not be started (or the launcher is shutting down)

@@ -201,6 +201,9 @@ public:
     // restored before its program runs.
     bool IsGameStarting(int appid) const;
     bool IsStartingCopy(int appid, const std::string& libraryFolder) const;
+    // UI thread. The user has confirmed a sign-out: the start that waits for its cloud save, if any, is
+    // dropped now, before the hand-over's wait (logged; FinishRestoredStart tells it once, as `dropped`).
+    void DropStartForSignOut();
     // How many times the user has signed out (the account's count, AccountService::GetSignOutCount). A
     // start waiting for its cloud save belongs to the user who asked for it: once the count has moved,
     // FinishRestoredStart drops it (its transfer ends and its program never runs). Set before a launch.
@@ -282,8 +285,12 @@ private:
     // folder) starts and is watched, and the start is booked; false when refused.
     bool StartCheckedCopy(const GameInfo& game, const std::string& program, const std::string& workingFolder);
     // Drops the start that waits for its cloud save, if any (logged with `why`): its transfer is cancelled,
-    // and its program never runs. The appid of the dropped start, 0 when none waited.
+    // and its program never runs. Its copy stays in use (IsRestoringCopy) until its worker has ended, for
+    // the restore stops writing only at its next file. The appid of the dropped start, 0 when none waited.
     int DropStartingGame(const char* why);
+    // UI thread. The copy's cloud save may still be written into its folder: its start waits for it, or a
+    // dropped start's worker has not ended yet.
+    bool IsRestoringCopy(int appid, const std::string& libraryFolder) const;
     // Any thread: the launched game runs from the copy in `libraryFolder`, or a game reported over the pipe
     // has that appid.
     bool IsRunningCopy(int appid, const std::string& libraryFolder) const;
@@ -314,6 +321,16 @@ private:
     // The last start's restore: one that was dropped may still be ending, and the next waits for it (two
     // restores of a save never write at once).
     std::shared_ptr<StartingGame::Restore> m_lastRestore;  // (UI thread)
+    // The copies of dropped starts whose workers have not ended yet, and a drop made outside the frame's
+    // own look (DropStartForSignOut) that FinishRestoredStart has not told yet.
+    struct DroppedRestore
+    {
+        int appid = 0;
+        std::string libraryFolder;
+        std::shared_ptr<StartingGame::Restore> restore;
+    };
+    std::vector<DroppedRestore> m_droppedRestores;  // (UI thread)
+    std::optional<FinishedStart> m_untoldDrop;  // (UI thread)
     std::function<std::uint64_t()> m_signOutCount;
     std::optional<RefusedLaunch> m_refusedLaunch;  // (UI thread)
     std::optional<RefusedRestore> m_refusedRestore;  // (UI thread)

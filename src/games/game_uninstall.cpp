@@ -186,10 +186,10 @@ bool GameManager::DeleteGameAsync(int appid, const std::string& libraryFolder)
         return false;
     }
     const fs::path libraryRoot = fs::path(gameFolderPath).parent_path().parent_path();
-    // A copy being started stays until its start has ended: its cloud save is being written into the
-    // folder that would be removed. A copy that runs stays until it has ended: the game's files are in
-    // use, and its save goes up from that folder at its end.
-    const bool starting = IsStartingCopy(appid, libraryRoot.string());
+    // A copy being started stays until its start has ended (a dropped one's until its restore has stopped):
+    // its cloud save is being written into the folder that would be removed. A copy that runs stays until
+    // it has ended: the game's files are in use, and its save goes up from that folder at its end.
+    const bool starting = IsRestoringCopy(appid, libraryRoot.string());
     if (starting || IsRunningCopy(appid, libraryRoot.string()))
     {
         LogMessage(LogLevel::Warn, "DeleteGameAsync: game %d in %s is %s; it is not uninstalled", appid,

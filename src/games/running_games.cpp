@@ -78,7 +78,7 @@ CopyUse GameManager::CopyInUse(int appid, const std::string& libraryFolder) cons
 {
     if (m_updateJob.IsUpdating(appid, libraryFolder))
         return CopyUse::Updating;
-    if (IsStartingCopy(appid, libraryFolder))
+    if (IsRestoringCopy(appid, libraryFolder))
         return CopyUse::Starting;
     if (IsRunningCopy(appid, libraryFolder))
         return CopyUse::Running;
@@ -91,6 +91,10 @@ CopyUse GameManager::LibraryInUse(const std::string& libraryFolder) const
         return CopyUse::Updating;
     if (m_starting && IsSameOrInsideFolder(m_starting->game.libraryFolder, libraryFolder))
         return CopyUse::Starting;
+    // (a dropped start's restore writes until its worker sees the drop)
+    for (const DroppedRestore& dropped : m_droppedRestores)
+        if (!dropped.restore->done.load() && IsSameOrInsideFolder(dropped.libraryFolder, libraryFolder))
+            return CopyUse::Starting;
     const std::string launched = m_runningGame.IsRunning() ? m_runningGame.GetRunningLibraryFolder() : std::string();
     if (!launched.empty() && IsSameOrInsideFolder(launched, libraryFolder))
         return CopyUse::Running;

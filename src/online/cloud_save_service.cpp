@@ -280,9 +280,11 @@ bool CloudSaveService::DownloadAndExtractSave(int appid, const std::string& inst
     LogMessage(LogLevel::Info, "DownloadAndExtractSave: start for appid=%d", appid);
     if (!network)
         network = m_network;
-    // (a start dropped meanwhile, by a sign-out, takes nothing further: no file of its save is written)
+    // (a start dropped meanwhile, by a sign-out or a quit, takes nothing further: no file of its save is
+    // written from then on, not even while the archive is being unpacked)
+    const auto cancelled = [network] { return network && network->IsCancelled(); };
     const auto dropped = [&] {
-        if (!network || !network->IsCancelled())
+        if (!cancelled())
             return false;
         LogMessage(LogLevel::Info, "DownloadAndExtractSave: ended for appid=%d: the start was dropped", appid);
         return true;
@@ -333,9 +335,11 @@ bool CloudSaveService::DownloadAndExtractSave(int appid, const std::string& inst
         fs::remove(zipPath, ec);
         return false;
     }
-    const bool extracted = ExtractZip(zipPath, installFolder, appid, refusedFolder);
-    LogMessage(LogLevel::Info, "ExtractZip for game %d: %s", appid, extracted ? "SUCCESS" : "FAILED");
+    const bool extracted = ExtractZip(zipPath, installFolder, appid, refusedFolder, cancelled);
     fs::remove(zipPath, ec);
+    if (dropped())
+        return false;
+    LogMessage(LogLevel::Info, "ExtractZip for game %d: %s", appid, extracted ? "SUCCESS" : "FAILED");
     return extracted;
 }
 
@@ -382,8 +386,10 @@ void LogExtractFailure(const std::string& zipPath, const platform::ZipExtractRes
 } // namespace
 
 bool CloudSaveService::ExtractZip(const std::string& zipPath, const std::string& targetFolder, int appid,
-                                  std::optional<platform::FolderProblem>* refusedFolder)
+                                  std::optional<platform::FolderProblem>* refusedFolder,
+                                  const std::function<bool()>& stopped)
 {
+    const auto isStopped = [&] { return stopped && stopped(); };
     LogMessage(LogLevel::Info, "ExtractZip: %s -> %s", zipPath.c_str(), targetFolder.c_str());
     std::error_code ec;
     if (!fs::is_regular_file(zipPath, ec))
@@ -423,7 +429,17 @@ bool CloudSaveService::ExtractZip(const std::string& zipPath, const std::string&
 
     platform::ZipExtractOptions options;
     options.applyUnixMode = false;
+    // (asked after every chunk and entry: a dropped start ends the unpacking at the next one)
+    options.progress = [&](uint64_t, uint64_t, uint64_t, uint64_t) { return !isStopped(); };
+    options.fileWritten = m_unpackedFileHook;
     const platform::ZipExtractResult unpacked = platform::ExtractZip(zipPath, staging, options);
+    if (isStopped())
+    {
+        fs::remove_all(staging, ec);
+        LogMessage(LogLevel::Info, "ExtractZip: stopped for game %d after %llu files unpacked, none restored", appid,
+                   static_cast<unsigned long long>(unpacked.filesWritten));
+        return false;
+    }
     // What a game whose save files do not exist yet uploads is an end record alone: nothing to restore, and
     // no fault. An end record that counts no entries in a longer archive is damaged, whatever it holds.
     if (unpacked.failure == platform::ZipFailure::NoEntries && zipSize == kLoneEndRecordSize)
@@ -445,14 +461,14 @@ bool CloudSaveService::ExtractZip(const std::string& zipPath, const std::string&
 
     int count = 0;
     if (unpacked.filesWritten > 0) // (with nothing unpacked the game's folder is left as it is)
-        result = PlaceFiles(staging.string(), targetFolder, appid, count, refusedFolder) && result;
+        result = PlaceFiles(staging.string(), targetFolder, appid, count, refusedFolder, stopped) && result;
     fs::remove_all(staging, ec);
     LogMessage(LogLevel::Info, "Extracted %d files from %s", count, zipPath.c_str());
     return result;
 }
 
 bool CloudSaveService::PlaceFiles(const std::string& staging, const std::string& target, int appid, int& count,
-                                  std::optional<platform::FolderProblem>* refusedFolder)
+                                  std::optional<platform::FolderProblem>* refusedFolder, const std::function<bool()>& stopped)
 {
     std::vector<fs::path> files;
     std::error_code ec;
@@ -470,6 +486,12 @@ bool CloudSaveService::PlaceFiles(const std::string& staging, const std::string&
     bool result = true;
     for (const fs::path& relative : files)
     {
+        if (stopped && stopped())
+        {
+            LogMessage(LogLevel::Info, "ExtractZip: stopped for game %d after %d of %zu files restored", appid, count,
+                       files.size());
+            return false;
+        }
         const fs::path from = fs::path(staging) / relative;
         const fs::path to = fs::path(target) / relative;
         if (!MakeFoldersBelow(target, relative.parent_path()))

@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -66,6 +67,9 @@ public:
     // download's stall limits.
     void SetTempFolder(std::string folder) { m_tempFolder = std::move(folder); }
     void SetStallLimits(StallLimits limits) { m_stall = limits; }
+    // Called on the restoring thread for each file of a save once it is unpacked, before the next entry is
+    // read (a test holds a restore there).
+    void SetUnpackedFileHook(std::function<void(const std::filesystem::path&)> hook) { m_unpackedFileHook = std::move(hook); }
 
     // ---- Cloud saves (caller's thread)
 
@@ -86,8 +90,12 @@ public:
     // archive that holds nothing but its end record (an empty save: nothing to restore). Any other archive
     // that yields no file (links, refused names, an end record that counts no entries before data) is
     // false; neither changes anything. A refused cache folder goes to `refusedFolder` as above.
+    // `stopped`, when given, is asked as each entry is unpacked and before each file is put in place: once
+    // it says yes (the start the save was for was dropped) no further file is written, the unpacked ones
+    // that were not placed yet go, and the result is false. Files placed before stay, with their backups.
     bool ExtractZip(const std::string& zipPath, const std::string& targetFolder, int appid = 0,
-                    std::optional<platform::FolderProblem>* refusedFolder = nullptr);
+                    std::optional<platform::FolderProblem>* refusedFolder = nullptr,
+                    const std::function<bool()>& stopped = {});
     // Writes the archive of what the rules name below `installFolder`; false when it cannot be written.
     bool PackSaveFiles(const std::vector<SyncRule>& rules, const std::string& installFolder, const std::string& zipPath);
     // After play: rules, packing, upload. True when the back end answered {"status":"ok"}.
@@ -127,7 +135,7 @@ private:
     std::string Token() const;
     // Moves the unpacked files from `staging` over `target`; false when one could not be placed.
     bool PlaceFiles(const std::string& staging, const std::string& target, int appid, int& count,
-                    std::optional<platform::FolderProblem>* refusedFolder);
+                    std::optional<platform::FolderProblem>* refusedFolder, const std::function<bool()>& stopped);
 
     NetworkClient* m_network;
     ConfigManager* m_config;
@@ -139,5 +147,6 @@ private:
     mutable std::mutex m_cacheMutex;
     std::string m_tempFolder;
     StallLimits m_stall = kSaveDownloadStall;
+    std::function<void(const std::filesystem::path&)> m_unpackedFileHook;
     online::WorkerGroup m_workers;  // last: joined before the members above go away
 };

@@ -443,6 +443,7 @@ const char* RefusedLaunchKey(LaunchRefusal reason)
     case LaunchRefusal::GameFolderMissing: return "launch_folder_missing";
     case LaunchRefusal::ProgramOutsideFolder: return "launch_program_outside";
     case LaunchRefusal::GameStillRunning: return "launch_game_running";
+    case LaunchRefusal::AnotherStarting: return "launch_game_starting";
     case LaunchRefusal::BeingRemoved: return "launch_being_removed";
     case LaunchRefusal::ElevationDeclined: return "launch_elevation_declined";
     case LaunchRefusal::StartFailed: return "launch_start_failed";

@@ -539,7 +539,7 @@ void UIController::PumpStorageUninstalls(UIApp& app)
     while (app.games && !state.pendingUninstalls.empty() && !app.games->IsDeleting())
     {
         const auto [appid, libraryFolder] = state.pendingUninstalls.front();
-        if (app.games->IsStartingCopy(appid, libraryFolder))
+        if (app.games->CopyInUse(appid, libraryFolder) == CopyUse::Starting)
             break;
         state.pendingUninstalls.pop_front();
         if (app.games->GetInstallPathIn(libraryFolder, appid).empty())

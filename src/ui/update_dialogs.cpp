@@ -180,6 +180,14 @@ std::vector<std::string> RunningGameTitles(const UIApp& app)
     return app.games ? app.games->GetRunningGameTitles() : std::vector<std::string>();
 }
 
+// The user has confirmed leaving the account: a game start still waiting for its cloud save is theirs, and
+// is dropped now rather than after the hand-over's wait, in which its save could come and start it.
+void DropStartForSignOut(const UIApp& app)
+{
+    if (app.games)
+        app.games->DropStartForSignOut();
+}
+
 std::string JoinTitles(const std::vector<std::string>& titles)
 {
     std::string joined;
@@ -279,6 +287,7 @@ void UIController::DrawAccountDialogs(UIApp& app)
                 app.config->SetAlwaysAskSwitchAccount(dialogs.switchAccount.alwaysAsk);
                 app.config->SaveConfig();
             }
+            DropStartForSignOut(app);
             OpenSpinner(dialogs.switchSpinner);
         }
         if (choice != PairChoice::None)
@@ -301,7 +310,10 @@ void UIController::DrawAccountDialogs(UIApp& app)
         ImGui::Dummy(ImVec2(0.0f, 25.0f));
         const PairChoice choice = ButtonPair(app);
         if (choice == PairChoice::Ok)
+        {
+            DropStartForSignOut(app);
             OpenSpinner(dialogs.logoutSpinner);
+        }
         if (choice != PairChoice::None)
         {
             ImGui::CloseCurrentPopup();
@@ -381,6 +393,7 @@ void UIController::RunAccountAction(UIApp& app, AccountAction action)
     switch (action)
     {
     case AccountAction::SwitchAccount:
+        DropStartForSignOut(app);
         OpenSpinner(dialogs.switchSpinner);
         break;
     case AccountAction::LogOut:

@@ -258,7 +258,7 @@ TEST(LaunchLinkTest, AStartRefusedBecauseAnotherUserCouldChangeTheGameIsToldInAM
               "туда заново.\n\n" + englishText);
 
     for (const LaunchRefusal reason : {LaunchRefusal::ProgramMissing, LaunchRefusal::GameFolderMissing,
-                                       LaunchRefusal::ProgramOutsideFolder, LaunchRefusal::GameStillRunning,
+                                       LaunchRefusal::ProgramOutsideFolder, LaunchRefusal::GameStillRunning, LaunchRefusal::AnotherStarting,
                                        LaunchRefusal::ElevationDeclined, LaunchRefusal::StartFailed})
         EXPECT_EQ(RefusedOutsideStartNotice(RefusedLaunch{1001, "/games/lib", reason, std::nullopt}, en, {}), std::nullopt);
     EXPECT_EQ(RefusedOutsideStartNotice(std::nullopt, en, {}), std::nullopt);

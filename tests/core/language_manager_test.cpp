@@ -240,7 +240,7 @@ const char* const kScreenKeys[] = {
     "remove_library_waits_start", "remove_library_waits_run", "uninstall_waits_run", "uninstall_skipped_running",
     "launch_being_removed",
     // why a start of a game was refused
-    "launch_elevation_declined", "launch_folder_missing", "launch_game_running", "launch_program_missing",
+    "launch_elevation_declined", "launch_folder_missing", "launch_game_running", "launch_game_starting", "launch_program_missing",
     "launch_program_outside", "launch_start_failed",
     // a start refused because another user could change the game: the folder or file, and what to do
     "launch_untrusted", "launch_untrusted_folder_open", "launch_untrusted_file_open", "launch_untrusted_group",

@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "core/config_manager.h"
@@ -632,7 +635,7 @@ TEST_F(GameLaunchTest, AStartWaitingForItsCloudSaveHoldsNoCallerAndTheGameStarts
     EXPECT_FALSE(games->LaunchGame(IndexOf(13)));
     ASSERT_TRUE(games->GetRefusedLaunch());
     EXPECT_EQ(games->GetRefusedLaunch()->appid, 13);
-    EXPECT_EQ(games->GetRefusedLaunch()->reason, LaunchRefusal::GameStillRunning);
+    EXPECT_EQ(games->GetRefusedLaunch()->reason, LaunchRefusal::AnotherStarting);
     EXPECT_FALSE(games->DeleteGameAsync(12, library));
     EXPECT_TRUE(Logged("DeleteGameAsync: game 12 in " + library + " is starting; it is not uninstalled"));
     EXPECT_TRUE(fs::exists(bin / "game.exe"));
@@ -728,6 +731,123 @@ TEST_F(GameLaunchTest, ASignOutWhileTheCloudSaveIsHeldDropsTheStartAndItsTransfe
     ASSERT_TRUE(StartedAfterItsRestore()) << LogText();
     ASSERT_TRUE(WaitUntil([&] { return !games->IsAnyGameRunning(); }));
     EXPECT_EQ(ReadFile(bin / "found.txt"), "from the cloud");
+    EXPECT_EQ(ReadFile(bin / "starts.txt"), "started\n");
+}
+
+// Holds the restoring thread at each file unpacked while it is closed, until it is opened again. It opens
+// when it goes, and its hook shares its state, so a test that stops early leaves no restore held or dangling.
+class UnpackGate
+{
+public:
+    ~UnpackGate() { Open(); }
+    std::function<void(const fs::path&)> Hook()
+    {
+        return [state = m_state](const fs::path&) {
+            std::unique_lock lock(state->mutex);
+            ++state->arrived;
+            state->changed.notify_all();
+            state->changed.wait(lock, [&] { return state->open; });
+        };
+    }
+    void Close()
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->open = false;
+    }
+    void Open()
+    {
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->open = true;
+        }
+        m_state->changed.notify_all();
+    }
+    // Waits until a restoring thread has come to the gate since the last wait (10 s at most).
+    bool WaitForHeld()
+    {
+        std::unique_lock lock(m_state->mutex);
+        const bool came = m_state->changed.wait_for(lock, 10s, [&] { return m_state->arrived > m_state->seen; });
+        m_state->seen = m_state->arrived;
+        return came;
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool open = true;
+        int arrived = 0;
+        int seen = 0;
+    };
+    const std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+// A sign-out confirmed while a start's save is being unpacked drops the start at once: the restore stops
+// at its next file and writes nothing into the game's folder, and until its worker has ended the copy
+// stays in use (no uninstall, no removal of its library). A start asked meanwhile waits for that worker,
+// then restores the save itself and the game starts once.
+TEST_F(GameLaunchTest, ADroppedRestoreStopsAtItsNextFileAndKeepsItsCopyUntilItsWorkerEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(UseCloudSaves());
+    UnpackGate gate;
+    cloud->SetUnpackedFileHook(gate.Hook());
+    const fs::path bin = GameFolder(12) / "bin";
+    fs::create_directories(bin);
+    WriteFile(bin / "game.exe", "#!/bin/sh\nls ../saves > found.txt\necho started >> starts.txt\n");
+    fs::permissions(bin / "game.exe", fs::perms::owner_all);
+    WriteManifest(library, "appmanifest_12.acf", "appid=12\napppath=Game 12\nexecutelaunch=bin/game.exe");
+    std::vector<testing_support::ZipFixtureEntry> save;
+    for (int i = 1; i <= 4; ++i)
+        save.push_back({.name = "saves/slot" + std::to_string(i) + ".txt", .data = "from the cloud"});
+    testing_support::BuildZip(temp / "save.zip", save);
+    ASSERT_TRUE(cloudClient->UploadGameSave(12, (temp / "save.zip").string(), "tok"));
+    games->ScanGames();
+
+    // Dropped while held at its first file: in use until the worker has ended, then nothing written.
+    gate.Close();
+    ASSERT_TRUE(games->LaunchGame(IndexOf(12)));
+    ASSERT_TRUE(gate.WaitForHeld()) << LogText();
+    games->DropStartForSignOut();
+    EXPECT_TRUE(Logged("Start of game 12 dropped: the user signed out"));
+    EXPECT_FALSE(games->IsGameStarting(12));
+    EXPECT_EQ(games->CopyInUse(12, library), CopyUse::Starting);
+    EXPECT_EQ(games->LibraryInUse(library), CopyUse::Starting);
+    EXPECT_FALSE(games->DeleteGameAsync(12, library));
+    EXPECT_TRUE(Logged("DeleteGameAsync: game 12 in " + library + " is starting; it is not uninstalled"));
+    EXPECT_FALSE(games->BeginLibraryRemoval(library));
+    const std::optional<FinishedStart> told = games->FinishRestoredStart();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->appid, 12);
+    EXPECT_TRUE(told->dropped);
+    EXPECT_FALSE(told->started);
+    EXPECT_EQ(games->CopyInUse(12, library), CopyUse::Starting);  // (told, but its worker still holds it)
+    gate.Open();
+    ASSERT_TRUE(WaitUntil([&] { return Logged("DownloadAndExtractSave: ended for appid=12: the start was dropped"); }))
+        << LogText();
+    EXPECT_TRUE(Logged("ExtractZip: stopped for game 12 after 1 files unpacked, none restored"));
+    ASSERT_TRUE(WaitUntil([&] {
+        EXPECT_FALSE(games->FinishRestoredStart());
+        return games->CopyInUse(12, library) == CopyUse::None;
+    }));
+    EXPECT_EQ(games->LibraryInUse(library), CopyUse::None);
+    EXPECT_FALSE(fs::exists(GameFolder(12) / "saves"));
+    EXPECT_FALSE(fs::exists(bin / "starts.txt"));
+
+    // Dropped again, and started again while the dropped worker is held: the new start waits for it.
+    gate.Close();
+    ASSERT_TRUE(games->LaunchGame(IndexOf(12)));
+    ASSERT_TRUE(gate.WaitForHeld());
+    games->DropStartForSignOut();
+    ASSERT_TRUE(games->LaunchGame(IndexOf(12)));
+    EXPECT_TRUE(games->IsStartingCopy(12, library));
+    gate.Open();
+    const std::optional<FinishedStart> dropped = FinishStart();
+    ASSERT_TRUE(dropped);
+    EXPECT_TRUE(dropped->dropped);
+    ASSERT_TRUE(StartedAfterItsRestore()) << LogText();
+    ASSERT_TRUE(WaitUntil([&] { return !games->IsAnyGameRunning(); }));
+    EXPECT_EQ(ReadFile(bin / "found.txt"), "slot1.txt\nslot2.txt\nslot3.txt\nslot4.txt\n");
     EXPECT_EQ(ReadFile(bin / "starts.txt"), "started\n");
 }
 

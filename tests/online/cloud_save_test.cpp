@@ -8,6 +8,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <map>
+
 #include "online/cloud_save_service.h"
 #include "online/online_fixtures.h"
 #include "platform/zip.h"
@@ -250,6 +253,47 @@ TEST_F(CloudSaveTest, ReplacedFilesAreKeptAsOneBackupGeneration)
     StoreArchive({{"saves/s3.dat", "other"}});
     ASSERT_TRUE(cloud->DownloadAndExtractSave(kAppid, game.string()));
     EXPECT_EQ(FilesBelow(backup), (std::map<std::string, std::string>{{"saves/s3.dat", "fresh"}}));
+}
+
+// A restore told to stop (its start was dropped) writes no further file: stopped while the archive is
+// unpacked, nothing reaches the game's folder; stopped while the files are put in place (in name order),
+// none after the next. Either way it is no success, and its staging folder goes.
+TEST_F(CloudSaveTest, AStoppedRestoreWritesNoFurtherFile)
+{
+    std::vector<testing_support::ZipFixtureEntry> entries;
+    for (int i = 1; i <= 5; ++i)
+        entries.push_back({.name = "saves/s" + std::to_string(i) + ".dat", .data = "cloud " + std::to_string(i)});
+    testing_support::BuildZip(temp / "save.zip", entries);
+    std::atomic<int> unpacked{0};
+    cloud->SetUnpackedFileHook([&](const fs::path&) { ++unpacked; });
+    const fs::path staging = fs::path(config->GetAppCacheDir()) / "cloudsave_staging" / "7";
+    using Files = std::map<std::string, std::string>;
+    const struct
+    {
+        const char* when;
+        std::function<bool()> stopped;
+        int unpacked;
+        Files after;
+        const char* logged;
+    } cases[] = {
+        {"while unpacking, after the second file", [&] { return unpacked.load() >= 2; }, 2,
+         Files{{"saves/s2.dat", "local"}}, "ExtractZip: stopped for game 7 after 2 files unpacked, none restored"},
+        {"while placing, after the first file", [&] { return FilesBelow(game).size() > 1; }, 5,
+         Files{{"saves/s1.dat", "cloud 1"}, {"saves/s2.dat", "local"}},
+         "ExtractZip: stopped for game 7 after 1 of 5 files restored"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.when);
+        fs::remove_all(game);
+        Put("saves/s2.dat", "local");
+        unpacked = 0;
+        EXPECT_FALSE(cloud->ExtractZip((temp / "save.zip").string(), game.string(), kAppid, nullptr, c.stopped));
+        EXPECT_EQ(unpacked.load(), c.unpacked);
+        EXPECT_EQ(FilesBelow(game), c.after);
+        EXPECT_FALSE(fs::exists(staging));
+        EXPECT_TRUE(LogText().find(c.logged) != std::string::npos) << LogText();
+    }
 }
 
 // Whatever the umask, the folders and files a restore makes (in the game's folder, for the backup, and the

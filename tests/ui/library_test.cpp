@@ -742,6 +742,11 @@ TEST(RefusedLaunchNoticeText, NamesTheFolderOrFileAnotherUserCouldChangeAndWhatT
          "The game could not be started: another user owns the folder /games/lib/common.\n" + ownerAdvice},
         {refused("/games/lib/appmanifest_12.acf", platform::FolderRefusal::OtherUser, true),
          "The game could not be started: another user owns the file /games/lib/appmanifest_12.acf.\n" + ownerAdvice},
+        // (a game that runs, and one that is only starting, each said as it is)
+        {RefusedLaunch{12, "/games/lib", LaunchRefusal::GameStillRunning, std::nullopt},
+         "The game could not be started: a game started from the launcher is still running."},
+        {RefusedLaunch{12, "/games/lib", LaunchRefusal::AnotherStarting, std::nullopt},
+         "The game could not be started: another game is being started from the launcher."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RefusedLaunchNotice(c.refused, copy, text), c.notice);
@@ -1732,6 +1737,25 @@ protected:
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     }
     static std::filesystem::path Ran(const std::string& folder) { return std::filesystem::path(folder) / "common/Wind/ran.txt"; }
+    // The game library restores cloud saves from `backend` while this lives: the copy in the first library
+    // then notes its starts in "starts.txt". The restore of a start still waiting is let go, and the
+    // library shut down, before the service goes.
+    struct CloudSaves
+    {
+        CloudSaveService service;
+        EndRestoreAtExit end;
+    };
+    std::unique_ptr<CloudSaves> UseCloudSaves()
+    {
+        EXPECT_TRUE(backend.Start());
+        network = std::make_unique<NetworkClient>("127.0.0.1", backend.Port());
+        auto saves = std::unique_ptr<CloudSaves>(new CloudSaves{CloudSaveService(network.get(), config.get(), libraryFolder),
+                                                                EndRestoreAtExit{backend, games}});
+        saves->service.SetTempFolder(temp.Path().string());
+        games.SetCloudSaveService(&saves->service);
+        AddCopy(libraryFolder, "echo started >> starts.txt");
+        return saves;
+    }
     // The index of the copy in `folder` (in `library`, else in the game library the screens show), or -1.
     int CopyIn(const std::string& folder) { return CopyIn(*app.games, folder); }
     static int CopyIn(GameManager& library, const std::string& folder)
@@ -2201,14 +2225,8 @@ TEST_F(TwoCopiesTest, WhileACopyRunsEveryUninstallItemWaitsAndSaysWhy)
 // the restored start back, the game starts, once.
 TEST_F(TwoCopiesTest, WhileItsCloudSaveComesTheCopyShowsItIsStartingAndThenStartsOnce)
 {
-    ASSERT_TRUE(backend.Start());
-    network = std::make_unique<NetworkClient>("127.0.0.1", backend.Port());
+    const std::unique_ptr<CloudSaves> saves = UseCloudSaves();
     backend.SetRoute(testing_support::HeldSyncRules(77));
-    CloudSaveService cloud(network.get(), config.get(), libraryFolder);
-    cloud.SetTempFolder(temp.Path().string());
-    games.SetCloudSaveService(&cloud);
-    const EndRestoreAtExit endRestore{backend, games};
-    AddCopy(libraryFolder, "echo started >> starts.txt");
     const std::filesystem::path starts = std::filesystem::path(libraryFolder) / "common/Wind/starts.txt";
     const std::string play = "\xEE\x82\x93 Play##play";
     const auto rulesAsked = [&] { return backend.RequestsTo("GET", "/api/games/77/sync_rules").size(); };
@@ -2256,6 +2274,51 @@ TEST_F(TwoCopiesTest, WhileItsCloudSaveComesTheCopyShowsItIsStartingAndThenStart
     EXPECT_EQ(testing_support::ReadFile(starts), "started\n");
     EXPECT_EQ(rulesAsked(), 2u);  // (the restore's, and the upload's after the end: no second restore)
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(libraryFolder) / "appmanifest_77.acf"));
+}
+
+// The log-out question's OK drops the start that waits for its cloud save at once, not after the hand-over's
+// spinner, in which its save could still come and start it; the switch to another account does the same.
+TEST_F(TwoCopiesTest, ASignOutDropsTheWaitingStartOnceItIsConfirmed)
+{
+    const std::unique_ptr<CloudSaves> saves = UseCloudSaves();
+    const std::filesystem::path starts = std::filesystem::path(libraryFolder) / "common/Wind/starts.txt";
+    const struct
+    {
+        const char* road;
+        std::function<bool()> confirm;
+        const HandOverSpinnerState& spinner;
+    } roads[] = {
+        {"log out", [&] { return Click("##profile_btn") && Click("Log out##logout") && Click("OK"); }, ui.dialogs.logoutSpinner},
+        {"another account", [&] { return Click("##profile_btn") && Click("Switch account##login_another_account"); },
+         ui.dialogs.switchSpinner},
+    };
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE(road.road);
+        backend.SetRoute(testing_support::HeldSyncRules(77));
+        const std::size_t asked = backend.RequestsTo("GET", "/api/games/77/sync_rules").size();
+        ShowPageOf(libraryFolder);
+        ASSERT_TRUE(Click("\xEE\x82\x93 Play##play"));
+        ASSERT_TRUE(FramesUntil([&] { return backend.RequestsTo("GET", "/api/games/77/sync_rules").size() > asked; }));
+        ASSERT_TRUE(games.IsStartingCopy(77, libraryFolder));
+
+        ASSERT_TRUE(road.confirm());
+        Frame();
+        EXPECT_TRUE(road.spinner.show);
+        EXPECT_FALSE(games.IsStartingCopy(77, libraryFolder));
+        backend.ReleaseHeldReplies();
+        std::optional<FinishedStart> finished;
+        ASSERT_TRUE(FramesUntil([&] {
+            if (!finished)
+                finished = games.FinishRestoredStart();  // (what the launcher's frame does)
+            return finished && games.CopyInUse(77, libraryFolder) == CopyUse::None;
+        }));
+        EXPECT_TRUE(finished->dropped);
+        EXPECT_FALSE(std::filesystem::exists(starts));
+        ui.dialogs.logoutSpinner.show = false;
+        ui.dialogs.switchSpinner.show = false;
+        Frames(2);
+    }
 }
 
 // The library as the launcher shows it at first: its window's first size (1024 x 768) and its own regular
