@@ -62,8 +62,11 @@ std::string IconLabel(const char* glyph, const UIApp& app, const char* key);
 // breaks after a separator, not inside a name).
 void TextWrappedAtSeparators(ImVec4 color, const std::string& text);
 // A path in `color` (with a lead before it, "Path: <path>"), wrapped at the content's right edge as
-// WrapPathAtSeparators does: only after a separator, never at a blank inside a folder's name.
+// WrapPathAtSeparators does: only after a separator, never at a blank inside a folder's name; or `width`
+// pixels from the cursor, where the window has no edge to wrap at yet (one that sizes itself to its
+// content: OwnLineWidth).
 void TextWrappedPath(ImVec4 color, const std::string& path);
+void TextWrappedPath(ImVec4 color, const std::string& path, float width);
 
 // The draw steps (UI thread).
 void DrawLeftPanel(UIController& ui, UIApp& app, LibraryFrame& frame);

@@ -66,18 +66,28 @@ std::string IconLabel(const char* glyph, const UIApp& app, const char* key)
     return KeyLabel(IconText(glyph, app, key), key);
 }
 
+namespace {
+
+float CurrentFontWidth(const std::string& line)
+{
+    return ImGui::CalcTextSize(line.c_str()).x;
+}
+
+} // namespace
+
 void TextWrappedAtSeparators(ImVec4 color, const std::string& text)
 {
-    const std::string wrapped = WrapAtSeparators(text, ImGui::GetContentRegionAvail().x,
-                                                 [](const std::string& line) { return ImGui::CalcTextSize(line.c_str()).x; });
-    ImGui::TextColored(color, "%s", wrapped.c_str());
+    ImGui::TextColored(color, "%s", WrapAtSeparators(text, ImGui::GetContentRegionAvail().x, CurrentFontWidth).c_str());
 }
 
 void TextWrappedPath(ImVec4 color, const std::string& path)
 {
-    const std::string wrapped = WrapPathAtSeparators(path, ImGui::GetContentRegionAvail().x,
-                                                     [](const std::string& line) { return ImGui::CalcTextSize(line.c_str()).x; });
-    ImGui::TextColored(color, "%s", wrapped.c_str());
+    TextWrappedPath(color, path, ImGui::GetContentRegionAvail().x);
+}
+
+void TextWrappedPath(ImVec4 color, const std::string& path, float width)
+{
+    ImGui::TextColored(color, "%s", WrapPathAtSeparators(path, width, CurrentFontWidth).c_str());
 }
 
 void UIController::DrawLibrarySection(UIApp& app)
@@ -261,12 +271,9 @@ void UninstallMenuItem(UIApp& app, const GameInfo& game)
     const CopyUse use = app.games ? app.games->CopyInUse(game.appid, game.libraryFolder) : CopyUse::None;
     if (ImGui::MenuItem(KeyLabel(app.Text("destruction"), "destruction").c_str(), nullptr, false, use == CopyUse::None))
         UninstallGame(app, game);
+    // (a width of its own: the menus that show it size themselves to their content)
     if (const char* waits = UninstallWaitsKey(use))
-    {
-        ImGui::PushTextWrapPos(0.0f);
-        ImGui::TextUnformatted(app.Text(waits).c_str());
-        ImGui::PopTextWrapPos();
-    }
+        TextWrappedOwnWidth(app.Text(waits));
 }
 
 void InstalledGameMenuItems(UIController& ui, UIApp& app, GameInfo& game)

@@ -47,8 +47,10 @@ void UIController::DrawLoginPopup(UIApp& app)
         ImGui::SetNextItemWidth(fieldWidth);
         ImGui::InputText("##password", dialogs.login.password, sizeof(dialogs.login.password), ImGuiInputTextFlags_Password);
         const std::string message = login.getLoginMessage ? login.getLoginMessage() : std::string();
+        // (the back end's words, of any length: wrapped under the fields, as wide as they are, in a popup
+        // that fits its content)
         if (!message.empty())
-            ImGui::TextColored(FixedTextColor(app, FixedText::LoginMessage), "%s", message.c_str());
+            TextWrappedToWidth(FixedTextColor(app, FixedText::LoginMessage), message, fieldWidth);
         if (ImGui::Button(KeyLabel(app.Text("login"), "login").c_str(), kLoginButtonSize))
         {
             if (login.resetLoginState)

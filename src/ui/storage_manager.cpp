@@ -111,9 +111,8 @@ void LibraryRemovalWaits(const UIApp& app, RemovalWait wait)
     case RemovalWait::Run: key = "remove_library_waits_run"; break;
     case RemovalWait::Install: key = "remove_library_waits_install"; break;
     }
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 25.0f * ImGui::GetFontSize());
-    ImGui::TextUnformatted(app.Text(key).c_str());
-    ImGui::PopTextWrapPos();
+    // (in the library's menu and in the question, which both size themselves to their content)
+    TextWrappedOwnWidth(app.Text(key));
 }
 
 // What keeps the card's copy in use (updated, started, run): it cannot be marked meanwhile, and its
@@ -289,20 +288,27 @@ void DrawRemoveLibraryConfirmation(UIApp& app, UIController& ui)
     PlaceDialog(title.c_str(), ImVec2(0.0f, 0.0f), ImGuiCond_Always);
     if (!ImGui::BeginPopupModal(title.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize))
         return;
-    ImGui::Text("%s %s", kIconWarning, app.Text("remove_library_confirm").c_str());
-    ImGui::TextUnformatted(state.removeLibraryPath.c_str());
+    // (the dialog fits its content, capped at the launcher window: every line wraps at a width of its own,
+    // the paths after their separators, so that the question is whole in the least window)
+    const ImVec4 text = ImGui::GetStyleColorVec4(ImGuiCol_Text);
+    TextWrappedOwnWidth(std::string(kIconWarning) + " " + app.Text("remove_library_confirm"));
+    TextWrappedPath(text, state.removeLibraryPath, OwnLineWidth());
     ImGui::Spacing();
-    ImGui::TextUnformatted(app.Text("remove_library_games").c_str());
+    TextWrappedOwnWidth(app.Text("remove_library_games"));
     for (const std::string& game : state.removeLibraryGames)
-        ImGui::BulletText("%s", game.c_str());
+    {
+        ImGui::Bullet();
+        TextWrappedOwnWidth(game);
+    }
     ImGui::Spacing();
     if (state.removeLibraryDeletesFolder)
     {
-        ImGui::TextColored(FixedTextColor(app, FixedText::StorageRemoveDeletesFolder), "%s", app.Text("remove_library_deletes_folder").c_str());
-        ImGui::TextUnformatted(fs::path(state.removeLibraryPath).parent_path().string().c_str());
+        TextWrappedToWidth(FixedTextColor(app, FixedText::StorageRemoveDeletesFolder), app.Text("remove_library_deletes_folder"),
+                           OwnLineWidth());
+        TextWrappedPath(text, fs::path(state.removeLibraryPath).parent_path().string(), OwnLineWidth());
     }
     else
-        ImGui::TextUnformatted(app.Text("remove_library_keeps_files").c_str());
+        TextWrappedOwnWidth(app.Text("remove_library_keeps_files"));
     ImGui::Spacing();
     // (an update or an installation that began while the question was open holds the removal back, and
     // says so)
@@ -726,8 +732,10 @@ void UIController::DrawStorageSettings(UIApp& app)
     PlaceDialog(deleteTitle.c_str(), ImVec2(0.0f, 0.0f), ImGuiCond_Always);
     if (ImGui::BeginPopupModal(deleteTitle.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize))
     {
-        ImGui::Text("%s %s", kIconTrash, app.Text("confirm_delete_message").c_str());
-        ImGui::TextColored(FixedTextColor(app, FixedText::StorageDeleteWarning), "%s %s", kIconWarning, app.Text("confirm_delete_warning").c_str());
+        // (wrapped at a width of their own, as the removal question's lines)
+        TextWrappedOwnWidth(std::string(kIconTrash) + " " + app.Text("confirm_delete_message"));
+        TextWrappedToWidth(FixedTextColor(app, FixedText::StorageDeleteWarning),
+                           std::string(kIconWarning) + " " + app.Text("confirm_delete_warning"), OwnLineWidth());
         if (ImGui::Button(KeyLabel(app.Text("yes"), "delete_yes").c_str()))
         {
             for (const InstalledGameRow& row : state.installedGames)

@@ -1,7 +1,8 @@
 // The window shell's arithmetic: the cycling theme's corner colours, a dialog's size and place in the
-// window, cutting a text at a character boundary and wrapping one at its blanks and separators. Pure
-// functions, declared in ui_shell.h, but for the two that read a dialog's last frame and hand its size and
-// place to the next window.
+// window, the width of a wrapped line in a self-sized window, cutting a text at a character boundary and
+// wrapping one at its blanks and separators. Pure functions, declared in ui_shell.h, but for the two that
+// read a dialog's last frame and hand its size and place to the next window, and the two that measure and
+// draw a line at the cursor.
 #include "ui/ui_shell.h"
 
 #include "imgui_internal.h"
@@ -100,6 +101,32 @@ void PlaceDialog(const char* name, ImVec2 designed, ImGuiCond cond, ImVec2 least
     const ImVec2 inside = DialogPosWithin(at, size, room);
     if (inside.x != at.x || inside.y != at.y)
         ImGui::SetNextWindowPos(viewport->Pos + inside, ImGuiCond_Always);
+}
+
+float OwnLineWidth(float wanted, float cursorX, float paddingX, float windowWidth)
+{
+    const float widestDialog = DialogSizeWithin(ImVec2(windowWidth, 0.0f), ImVec2(windowWidth, 0.0f)).x;
+    return std::max(0.0f, std::min(wanted, widestDialog - paddingX - cursorX));
+}
+
+float OwnLineWidth(float fontSizes)
+{
+    return OwnLineWidth(fontSizes * ImGui::GetFontSize(), ImGui::GetCursorPosX(), ImGui::GetStyle().WindowPadding.x,
+                        ImGui::GetMainViewport()->Size.x);
+}
+
+void TextWrappedToWidth(ImVec4 color, std::string_view text, float width)
+{
+    ImGui::PushStyleColor(ImGuiCol_Text, color);
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+}
+
+void TextWrappedOwnWidth(std::string_view text)
+{
+    TextWrappedToWidth(ImGui::GetStyleColorVec4(ImGuiCol_Text), text, OwnLineWidth());
 }
 
 float DialogContentHeight(const char* name)

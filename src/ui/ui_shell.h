@@ -1,7 +1,8 @@
 // The arithmetic of the launcher window's shell: the cycling theme's corner colours (which themes draw a
 // gradient at all is IsGradientTheme), the size and place a dialog may take in the launcher window (with
-// the calls that give them to the next window), cutting a text to a byte budget without splitting a
-// character, and wrapping a text whose paths break at their separators.
+// the calls that give them to the next window), the width a wrapped line takes in a window that sizes
+// itself to its content (with the call that draws such a line), cutting a text to a byte budget without
+// splitting a character, and wrapping a text whose paths break at their separators.
 #pragma once
 
 #include "imgui.h"
@@ -43,6 +44,28 @@ ImVec2 DialogPosWithin(ImVec2 pos, ImVec2 size, ImVec2 window);
 // (DialogPosWithin, for the size it takes in this frame).
 void PlaceDialog(const char* name, ImVec2 designed, ImGuiCond cond, ImVec2 least = ImVec2(0.0f, 0.0f),
                  ImVec2 most = ImVec2(FLT_MAX, FLT_MAX));
+
+// How wide a wrapped line in a window that sizes itself to its content (a menu, a dialog fitted to its
+// text) may be, in font sizes: about a line of a book.
+inline constexpr float kOwnLineFontSizes = 20.0f;
+
+// The width a line wrapped from `cursorX` (window coordinates, the window's left padding included) takes
+// in a window that sizes itself to its content, in a launcher window `windowWidth` wide: `wanted`, but no
+// more than reaches the right padding (`paddingX`) of a dialog as wide as the launcher window lets a
+// dialog be (DialogSizeWithin); never below 0.
+float OwnLineWidth(float wanted, float cursorX, float paddingX, float windowWidth);
+
+// The same for the current window at the cursor, `fontSizes` font sizes wanted. Such a window has no
+// right edge to wrap at on its first frame: wrapped there (at wrap position 0, or at the content region's
+// width), every word is a line of its own, and the window opens tall and narrow, pushed up to the screen's
+// top; a line with a width of its own measures the same on every frame.
+float OwnLineWidth(float fontSizes = kOwnLineFontSizes);
+
+// `text` at the cursor in `color`, wrapped `width` pixels from where it starts (at its blanks, or inside a
+// word longer than a whole line). No wider than it needs: a short text takes its own width.
+void TextWrappedToWidth(ImVec4 color, std::string_view text, float width);
+// The same in the text colour, at OwnLineWidth(): a line of a menu or a self-sized dialog.
+void TextWrappedOwnWidth(std::string_view text);
 
 // The height the window `name` needs to show everything it drew in its last frame without a scroll bar
 // (its content, padding and decorations, at most the launcher window's height); 0 when it was not drawn.

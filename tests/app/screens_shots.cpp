@@ -10,11 +10,13 @@
 // installation in the list, on the grid and on its page; a game copied into a second library folder, and a
 // hovered row of a game not installed, on every theme; a hovered grid card, the install dialog's three
 // forms and the changelog on the light, dark and a gradient theme; a profile that cannot load; the copies
-// of a game started, refused and uninstalled; the window at its least size and above, in both languages.
+// of a game started, refused and uninstalled; the window at its least size and above, in both languages,
+// and there a running game's menus and the removal question of a library deep in the folders.
 // The screenshots go to <build>/screenshots/screens_*.png.
 #include "screens_fixture.h"
 
 #include "core/setting_ids.h"
+#include "games/library_manager.h"
 #include "item_hooks.h"
 #include "support/zip_fixture.h"
 
@@ -754,6 +756,93 @@ TEST_F(LauncherScreensTest, TheWindowAtItsLeastSizeAndAbove)
         StopLauncher();
         fs::remove(sandbox.Data("changelog.txt"));
         fs::remove_all(sandbox.Launcher() / "norvolibary/downloading");
+    }
+}
+
+// At the window's least size, in both languages: the menus of a running game, which say why Uninstall
+// waits, each opened where it was clicked: the list row's, the grid card's and the page's gear menu
+// (screens_least_<language>_running_row_menu.png, _running_card_menu.png, _running_gear_menu.png); then
+// the removal question of a library deep in the folders that holds a game of a long title, once where the
+// library's folder goes with it and once where the files stay (_remove_library.png,
+// _remove_library_keeps.png).
+TEST_F(LauncherScreensTest, RunningGameMenusAndTheRemovalQuestionAtTheLeastSize)
+{
+    const fs::path deep = sandbox.root / "My Games Folder" / "Some Deep Folder" / "Another Long Folder Name";
+    fs::create_directories(deep);
+    const platform::FolderResult made = PrepareLibraryIn(deep.string());
+    ASSERT_TRUE(made.Ok());
+    const std::string library = made.path.string();
+    WriteFile(made.path / "appmanifest_78.acf",
+              "appid=78\ntitle=Тайна старого маяка: возвращение смотрителя на остров туманов\napppath=Lighthouse\nexecutelaunch=run.sh");
+    WriteFile(made.path / "common/Lighthouse/run.sh", "#!/bin/sh\n");
+    for (const char* language : {"en", "ru"})
+    {
+        const Look look{"least", 0, language};
+        SCOPED_TRACE(language);
+        StartLauncher(look);
+        UIController& ui = *app->GetUIController();
+        GameManager& games = *app->GetGameManager();
+        SDL_SetWindowSize(app->GetWindow(), 640, 480);
+        FramesWhile([&] { return ImGui::GetIO().DisplaySize.x != 640.0f || ImGui::GetIO().DisplaySize.y != 480.0f; }, 5s);
+        games.SetGameRunning(77, true);
+        ui.SetActiveSection(NavSection_Library);
+        ui.selection = LibrarySelection{};
+        Frames(3);
+        const auto openAt = [&](const std::string& ending, ImGuiMouseButton button) {
+            const std::optional<WindowPoint> place = ItemPlace(ending, [&] { Frames(1); });
+            ASSERT_TRUE(place) << ending;
+            x11.MovePointer(window, place->x, place->y);
+            Frames(4);
+            ImGui::GetIO().AddMouseButtonEvent(button, true);
+            Frames(2);
+            ImGui::GetIO().AddMouseButtonEvent(button, false);
+            Frames(2);
+        };
+        const auto closeMenus = [&] {
+            ImGui::ClosePopupToLevel(0, true);
+            x11.MovePointer(window, 2, 478);
+            Frames(2);
+        };
+        openAt(app->GetLanguageManager()->Get("status_running") + "##row", ImGuiMouseButton_Right);
+        Shoot(look, "running_row_menu");
+        closeMenus();
+        // (the favourites' grid holds the running game's card alone)
+        games.GetGames()[0].favorite = true;
+        ui.selection.libraryView = LibraryView::Favorites;
+        Frames(3);
+        openAt("##grid_click", ImGuiMouseButton_Right);
+        Shoot(look, "running_card_menu");
+        closeMenus();
+        ui.selection.selectedIndex = 0;
+        ui.selection.libraryView = LibraryView::Game;
+        Frames(3);
+        openAt("##gear_context_menu", ImGuiMouseButton_Left);
+        Shoot(look, "running_gear_menu");
+        closeMenus();
+        games.SetGameRunning(77, false);
+
+        ASSERT_TRUE(app->GetLibraryManager()->AddFolder(library, false));
+        games.ScanGames();
+        ui.accountScreens.settingsTab = 2;
+        ui.dialogs.settingsRequested = true;
+        Frames(3);
+        const std::vector<DriveInfo> drives = app->GetLibraryManager()->GetDrives();
+        for (std::size_t i = 0; i < drives.size(); ++i)
+            if (drives[i].libraryPath == library)
+                ui.accountScreens.storageLibraryIndex = static_cast<int>(i);
+        Frames(3);
+        for (const bool keeps : {false, true})
+        {
+            if (keeps)
+                WriteFile(made.path.parent_path() / "notes.txt", "mine");
+            openAt("##storage_menu", ImGuiMouseButton_Left);
+            openAt("##remove_library", ImGuiMouseButton_Left);
+            Shoot(look, keeps ? "remove_library_keeps" : "remove_library");
+            openAt("##remove_cancel", ImGuiMouseButton_Left);
+        }
+        fs::remove(made.path.parent_path() / "notes.txt");
+        app->GetLibraryManager()->ForgetFolder(library);
+        StopLauncher();
     }
 }
 

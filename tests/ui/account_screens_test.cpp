@@ -26,6 +26,7 @@
 #include "support/fake_routes_online.h"
 #include "support/held_writes.h"
 #include "../online/online_fixtures.h"
+#include "app/app_fonts.h"
 #include "ui/account_screens_logic.h"
 
 #include <nlohmann/json.hpp>
@@ -188,6 +189,7 @@ TEST(AccountScreensLogic, CommunityListsInstalledGamesFirstAndEachGameOnce)
 class AccountScreensTest : public UITest
 {
 protected:
+    explicit AccountScreensTest(const testing_support::ImGuiHarnessOptions& look = {}) : UITest(look) {}
     void SetUp() override
     {
         ASSERT_TRUE(backend.Start());
@@ -542,6 +544,7 @@ TEST_F(CommunityWindowsTest, OpeningLoadsBothListsAndTheFormsSendAndEmpty)
 class SettingsWindowTest : public AccountScreensTest
 {
 protected:
+    using AccountScreensTest::AccountScreensTest;
     void OpenSettings(int tab)
     {
         ui.accountScreens.settingsTab = tab;
@@ -786,6 +789,7 @@ TEST_F(SettingsRestartTest, AChoiceTheBackEndMissedIsSentAtTheNextStart)
 class StorageManagerTest : public SettingsWindowTest
 {
 protected:
+    using SettingsWindowTest::SettingsWindowTest;
     void SetUp() override
     {
         SettingsWindowTest::SetUp();
@@ -834,15 +838,19 @@ protected:
         dialog.reset();
         return ClickIn("right_pane", {"storage_section", "##storage_drive_combo"}) && ClickSuffix("##add_folder") && dialog;
     }
-    // Adds a library inside a new folder "disk" through the folder dialog; its path once the library
-    // manager has it, else empty.
+    // Adds a library inside a new folder "disk" (or `chosen`) through the folder dialog; its path once the
+    // library manager has it, else empty.
     std::string AddLibraryThroughTheDialog(std::shared_ptr<PathMailbox>& dialog)
+    {
+        return AddLibraryThroughTheDialog(dialog, temp / "disk");
+    }
+    std::string AddLibraryThroughTheDialog(std::shared_ptr<PathMailbox>& dialog, const fs::path& chosen)
     {
         if (!AskForALibraryFolder(dialog))
             return {};
-        fs::create_directories(temp / "disk");
-        dialog->Post((temp / "disk").string());
-        const std::string added = (temp / "disk" / "KZL-Ruzod" / "norvolibary").string();
+        fs::create_directories(chosen);
+        dialog->Post(chosen.string());
+        const std::string added = (chosen / "KZL-Ruzod" / "norvolibary").string();
         return FramesUntil([&] { return libraries->FindFolder(added) != nullptr; }) ? added : std::string();
     }
     // Installs the game "Forty" in `library` and asks, through the library's menu, to remove the library;
@@ -1204,6 +1212,83 @@ TEST_F(StorageManagerTest, TheRemovalQuestionTellsWhatTheRemovalWillDo)
             fs::remove(drive / "notes.txt");
         }
     }
+}
+
+// The storage manager in the least window the launcher allows, in the launcher's own fonts.
+class StorageManagerAtLeastSizeTest : public StorageManagerTest
+{
+protected:
+    StorageManagerAtLeastSizeTest() : StorageManagerTest(ui_testing::LauncherLook(ImVec2(640.0f, 480.0f)))
+    {
+        ImGuiContext* previous = ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(harness.Context());
+        iconsMerged = LoadLauncherFonts(DefaultFontFolders(), HALVANE_TEST_ICON_FONT).iconsMerged;
+        // (lines drawn without the atlas' textures, so that only glyphs are textured from it)
+        ImGui::GetStyle().AntiAliasedLinesUseTex = false;
+        ImGui::SetCurrentContext(previous);
+    }
+    bool iconsMerged = false;
+};
+
+// At 640 x 480, in both languages, for a library deep in the folders that holds a game of a long title: the
+// removal question lies inside the launcher window with every line whole inside it, whether it says the
+// library's folder goes (and names it) or the files stay; its paths break only after a separator.
+TEST_F(StorageManagerAtLeastSizeTest, TheRemovalQuestionIsWholeInTheLeastWindowInBothLanguages)
+{
+    ASSERT_FALSE(ui_testing::LauncherLook(ImVec2()).FontPath.empty()) << "the launcher's regular font is not installed";
+    ASSERT_TRUE(iconsMerged);
+    LibraryFolderWork work(*this);
+    OpenSettings(2);
+    const fs::path chosen = temp / "My Games Folder" / "Some Deep Folder" / "Another Long Folder Name";
+    const std::string added = AddLibraryThroughTheDialog(work.dialog, chosen);
+    ASSERT_FALSE(added.empty());
+    InstallGame(added, 41, "Тайна старого маяка: возвращение смотрителя на остров туманов", 10);
+    const std::string dialogName = std::string("###") + "RemoveLibraryConfirm";
+    struct Case
+    {
+        const char* language;
+        bool userFileBeside;  // (the files stay; else the library's folder goes, and is named)
+    };
+    for (const Case& c : {Case{"en", false}, Case{"en", true}, Case{"ru", false}, Case{"ru", true}})
+    {
+        SCOPED_TRACE(std::string(c.language) + (c.userFileBeside ? ", the files stay" : ", the folder goes"));
+        language->SetLanguage(c.language);
+        if (c.userFileBeside)
+            testing_support::WriteFile(chosen / "KZL-Ruzod" / "notes.txt", "mine");
+        else
+            fs::remove(chosen / "KZL-Ruzod" / "notes.txt");
+        ASSERT_TRUE(AskToRemoveLibraryWithAGame(added));
+        Frames(2);
+        const ImGuiWindow* dialog = DrawnWindow(dialogName.c_str());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_NE(FrameText().find(app.Text(c.userFileBeside ? "remove_library_keeps_files" : "remove_library_deletes_folder")),
+                  std::string::npos);
+        EXPECT_TRUE(ImRect(0.0f, 0.0f, 640.0f, 480.0f).Contains(dialog->Rect()))
+            << "at " << dialog->Pos.x << ", " << dialog->Pos.y << " sized " << dialog->Size.x << " x " << dialog->Size.y;
+        // (across, within the content's clipping; down, within the dialog, its title included)
+        const ImRect inside(dialog->InnerClipRect.Min.x, dialog->Pos.y, dialog->InnerClipRect.Max.x, dialog->InnerClipRect.Max.y);
+        EXPECT_LE(dialog->DC.CursorMaxPos.x, inside.Max.x + 0.5f) << "laid out beyond the right edge";
+        for (const ui_testing::DrawnGlyph& glyph : ui_testing::DrawnGlyphs(*dialog))
+            EXPECT_TRUE(glyph.rect.Min.x >= inside.Min.x - 0.5f && glyph.rect.Max.x <= inside.Max.x + 0.5f &&
+                        glyph.rect.Min.y >= inside.Min.y - 0.5f && glyph.rect.Max.y <= inside.Max.y + 0.5f)
+                << "glyph at (" << glyph.rect.Min.x << ", " << glyph.rect.Min.y << ") cut by the dialog's edge";
+        // (each path as the frame logs its lines: broken after a separator, never inside a folder's name)
+        std::vector<std::string> paths = {added};
+        if (!c.userFileBeside)
+            paths.push_back((chosen / "KZL-Ruzod").string());
+        for (const std::string& path : paths)
+        {
+            const std::vector<std::string> lines = ui_testing::LinesShowing(FrameText(), path);
+            ASSERT_FALSE(lines.empty()) << path << " is not shown whole";
+            for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+                EXPECT_EQ(lines[i].back(), '/') << "\"" << lines[i] << "\" then \"" << lines[i + 1] << "\"";
+        }
+        ASSERT_TRUE(Click(KeyLabel(app.Text("cancel"), "remove_cancel")));
+        Frames(2);
+        EXPECT_EQ(DrawnWindow(dialogName.c_str()), nullptr);
+    }
+    EXPECT_NE(libraries->FindFolder(added), nullptr);
+    language->SetLanguage("en");
 }
 
 // A library with a copy being updated is not removed: the menu's item and the question's "yes" (asked

@@ -2328,14 +2328,7 @@ class LibraryAtFirstSizeTest : public LibraryScreensTest
 protected:
     LibraryAtFirstSizeTest() : LibraryScreensTest(LauncherLook()) {}
 
-    static testing_support::ImGuiHarnessOptions LauncherLook()
-    {
-        testing_support::ImGuiHarnessOptions look;
-        look.DisplaySize = ImVec2(1024.0f, 768.0f);
-        look.FontPath = FindLauncherFont(LauncherFont::Regular, DefaultFontFolders()).string();
-        look.FontSize = kRegularFontSize;
-        return look;
-    }
+    static testing_support::ImGuiHarnessOptions LauncherLook() { return ui_testing::LauncherLook(ImVec2(1024.0f, 768.0f)); }
     // The launcher's frame, then each text's width in the font the frame drew with.
     std::vector<float> FrameMeasuring(const std::vector<std::string>& texts)
     {
@@ -2436,6 +2429,66 @@ TEST_F(LibraryAtFirstSizeTest, TheGearMenuAndTheListsMarksReadWholeInBothLanguag
     }
     language->SetLanguage("en");
     app.downloads = nullptr;
+}
+
+// The menus of a running game's list row and grid card carry a line that says why Uninstall waits: each
+// opens where it was opened, its top left at the pointer, on the first frame it shows and after, in both
+// languages, lying inside the launcher window with that line whole inside it.
+TEST_F(LibraryAtFirstSizeTest, AMenuWithAWaitingLineOpensAtThePointer)
+{
+    ASSERT_FALSE(LauncherLook().FontPath.empty()) << "the launcher's regular font is not installed";
+    Install(20, "Pixel Harbor");
+    games.SetGameRunning(20, true);
+    ui.SetActiveSection(NavSection_Library);
+    harness.Context()->Style.AntiAliasedLinesUseTex = false;  // (only glyphs textured from the atlas)
+    struct Opening
+    {
+        const char* what;
+        std::function<bool(const testing_support::ImGuiHarnessItem&)> opens;
+    };
+    const Opening openings[] = {
+        {"the list's row", [](const auto& item) { return item.Label.starts_with("Pixel Harbor") && item.Label.ends_with("##row"); }},
+        {"the grid's card", [](const auto& item) { return item.Label == "##grid_click"; }},
+    };
+    const ImRect display(ImVec2(0.0f, 0.0f), harness.IO().DisplaySize);
+    for (const char* languageCode : {"en", "ru"})
+        for (const Opening& opening : openings)
+        {
+            SCOPED_TRACE(std::string(languageCode) + ", " + opening.what);
+            language->SetLanguage(languageCode);
+            ui.selection = LibrarySelection{};
+            Frames(2);
+            const auto& items = harness.Items();
+            const auto item = std::find_if(items.begin(), items.end(), opening.opens);
+            ASSERT_NE(item, items.end());
+            // (a right click a little inside the item's top left, where the menu has the room below and beside it)
+            const ImVec2 pointer(item->Rect.Min.x + 10.0f, item->Rect.Min.y + 10.0f);
+            harness.MouseMove(pointer);
+            Frame();
+            harness.MouseClick(ImGuiMouseButton_Right);
+            int shown = 0;
+            for (int frame = 0; frame < 8; ++frame)
+            {
+                Frame();
+                const ImGuiContext& g = *harness.Context();
+                const ImGuiWindow* menu = g.OpenPopupStack.empty() ? nullptr : g.OpenPopupStack.back().Window;
+                if (menu == nullptr || menu->Hidden || !menu->Active)
+                    continue;
+                SCOPED_TRACE("shown for " + std::to_string(++shown) + " frames");
+                EXPECT_NEAR(menu->Pos.x, pointer.x, 4.0f);
+                EXPECT_NEAR(menu->Pos.y, pointer.y, 4.0f) << "not at the pointer";
+                EXPECT_TRUE(display.Contains(menu->Rect()))
+                    << "at " << menu->Pos.x << ", " << menu->Pos.y << " sized " << menu->Size.x << " x " << menu->Size.y;
+                const ImRect inside = menu->InnerClipRect;
+                for (const DrawnGlyph& glyph : DrawnGlyphs(*menu))
+                    EXPECT_TRUE(inside.Contains(glyph.rect)) << "glyph at (" << glyph.rect.Min.x << ", " << glyph.rect.Min.y << ") cut";
+            }
+            EXPECT_GE(shown, 5);
+            EXPECT_TRUE(NoticeShown(app.Text("uninstall_waits_run")));
+            CloseMenus();
+            Frames(2);
+        }
+    language->SetLanguage("en");
 }
 
 // At the launcher's least size two copies of a game with a long title are rows cut short: the row under the
@@ -3039,15 +3092,8 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
             ExpectNothingCutOrOverlapping(DrawnWindow("###GameProperties"));
             // (the game's path, a blank in a folder's name, on lines that each end after a separator, as the frame
             // logs them: a path left to Dear ImGui's own wrapping is logged as one line, and breaks where it falls)
-            std::istringstream shown(FrameText());
-            std::string path, line;
-            std::vector<std::string> lines;
-            while (path != opened.exePath && std::getline(shown, line))
-                if (!line.empty() && opened.exePath.compare(path.size(), line.size(), line) == 0)
-                    path += line, lines.push_back(line);
-                else
-                    path.clear(), lines.clear();
-            ASSERT_EQ(path, opened.exePath);
+            const std::vector<std::string> lines = LinesShowing(FrameText(), opened.exePath);
+            ASSERT_FALSE(lines.empty()) << "the path is not shown whole";
             EXPECT_GT(lines.size(), 1u);
             for (std::size_t i = 0; i + 1 < lines.size(); ++i)
                 EXPECT_EQ(lines[i].back(), '/') << "\"" << lines[i] << "\" then \"" << lines[i + 1] << "\"";

@@ -1,8 +1,9 @@
 // A UIController drawn in a headless Dear ImGui context, with a configuration store in a temporary data
 // folder, the project's language packs and hand-overs that record what they would start instead of
-// starting it.
+// starting it; the launcher's own look for such a context, and the lines a frame shows a wrapped path on.
 #pragma once
 
+#include "app/app_fonts.h"
 #include "core/config_manager.h"
 #include "core/language_manager.h"
 #include "games/game_manager.h"
@@ -16,10 +17,37 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace ui_testing {
+
+// The launcher's own look in a window of `display`: its regular font at its size (FontPath is empty where
+// the font is not installed).
+inline testing_support::ImGuiHarnessOptions LauncherLook(ImVec2 display)
+{
+    testing_support::ImGuiHarnessOptions look;
+    look.DisplaySize = display;
+    look.FontPath = FindLauncherFont(LauncherFont::Regular, DefaultFontFolders()).string();
+    look.FontSize = kRegularFontSize;
+    return look;
+}
+
+// The lines of `logged` (a frame's texts, one a line) that show `path` whole, one after another, as a path
+// wrapped on lines of its own is logged; empty where no run of lines does.
+inline std::vector<std::string> LinesShowing(const std::string& logged, const std::string& path)
+{
+    std::istringstream shown(logged);
+    std::string joined, line;
+    std::vector<std::string> lines;
+    while (joined != path && std::getline(shown, line))
+        if (!line.empty() && path.compare(joined.size(), line.size(), line) == 0)
+            joined += line, lines.push_back(line);
+        else
+            joined.clear(), lines.clear();
+    return joined == path ? lines : std::vector<std::string>();
+}
 
 class UITest : public ::testing::Test
 {

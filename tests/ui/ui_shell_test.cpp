@@ -149,6 +149,26 @@ TEST(DialogPlace, KeptWhileInsideElseMovedOnlyAsFarAsItMust)
     }
 }
 
+// A wrapped line of a window that sizes itself to its content takes the width it wants, but reaches no
+// further than the right padding of the widest dialog the launcher window allows.
+TEST(OwnLineWidth, WhatItWantsWithinTheWidestDialog)
+{
+    struct Case
+    {
+        const char* what;
+        float wanted, cursorX, windowWidth, expected;
+    };
+    const Case cases[] = {
+        {"twenty font sizes at the first size", 440, 8, 1024, 440},
+        {"twenty font sizes at the least size", 440, 8, 640, 440},
+        {"more than the least size holds", 800, 8, 640, 592},  // (640 - 2 x 16 margin - 8 padding - 8 cursor)
+        {"after a bullet", 800, 40, 640, 560},
+        {"no room at all", 440, 8, 20, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OwnLineWidth(c.wanted, c.cursorX, 8.0f, c.windowWidth), c.expected) << c.what;
+}
+
 // Wrapped lines break at blanks, and a path that does not fit the rest of a line after one of its
 // separators, never inside a name unless the name alone is longer than a line (one pixel per byte here).
 TEST(WrapAtSeparators, BlanksThenSeparatorsThenWhereItMust)
