@@ -6,6 +6,7 @@
 
 #include <SDL3/SDL.h>
 
+#include "games/library_manager.h"
 #include "platform/paths.h"
 
 #include <atomic>
@@ -148,9 +149,10 @@ struct LibraryFolderWork
     Kind kind = Kind::Add;
     std::string path; // Add: the folder chosen in the dialog; Remove: the library
     std::atomic<bool> done{false};
-    // (written before `done`) Add: the library made (PrepareLibraryIn), or why not; Remove: `ok` alone.
+    // (written before `done`) Add: the library made ready to be listed (PrepareLibraryIn), or why not;
+    // Remove: `ok` alone.
     bool ok = false;
-    platform::FolderResult added;
+    LibraryAddResult added;
 };
 
 struct AccountScreensState
@@ -204,8 +206,10 @@ struct AccountScreensState
     std::shared_ptr<PathMailbox> folderPick;  // set while the folder dialog is open
     PathDialog pickFolder = SystemFolderDialog();
     bool folderDialogFailed = false;          // "folder_dialog_failed" shows until the next try
-    // The chosen folder that another user could change: nothing was made in it, and why shows until the next try.
-    std::optional<platform::FolderProblem> addFolderRefused;
+    // Why the folder chosen last took no library (another user could change a folder of it, one could not
+    // be used or made, the marker could not be written, the library is listed already): shown until the
+    // next try.
+    std::optional<LibraryAddResult> addFolderNotice;
     std::string removeLibraryPath;            // library waiting for the user's confirmation
     std::vector<std::string> removeLibraryGames;
     bool removeLibraryDeletesFolder = false;  // the whole "KZL-Ruzod" folder goes with it
