@@ -117,9 +117,14 @@ struct InstalledGameRow
 {
     int appid = 0;
     std::string title;
-    std::string lastPlayed;       // display text
+    std::string lastPlayed;       // display text, from the game library's map of this frame
+    std::uint64_t lastPlayedTime = 0; // the time that text tells (0: never)
     std::uint64_t size = 0;       // bytes below the install folder, once known
     bool sizeKnown = false;       // the walk has finished
+    // The copy was in use (updated, started, run) at the last frame; once it is no longer, or it was played
+    // since, its size is walked again (`sizeStale`: the former size shows until the walk ends).
+    bool inUse = false;
+    bool sizeStale = false;
     std::string installPath;
     std::string libraryFolder;    // the copy's library folder (GameInfo::libraryFolder)
     std::uint32_t headerTexture = 0;

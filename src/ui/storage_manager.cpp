@@ -3,8 +3,9 @@
 // folder dialog; under it, why the dialog could not open or why the chosen folder took no library), the
 // selected library's path, free and used space with a fill bar and the menu button that opens
 // "StorageContextMenu" ("open_folder", "remove_library"), then the installed games of that library as cards
-// ("##click", each with a "##select_<appid>" checkbox) and, while any is marked, "delete_selected" with its
-// confirmation. Removing a library that still holds games asks first ("RemoveLibraryConfirm").
+// ("##click", each with a "##select_<appid>" checkbox; their last-played times and sizes follow the game
+// library) and, while any is marked, "delete_selected" with its confirmation. Removing a library that still
+// holds games asks first ("RemoveLibraryConfirm").
 // A copy being updated, started or run cannot be marked (the line under its card says why); a marked copy
 // that is starting when its turn comes holds the queue until its start has ended, and one that began to
 // update or to run before its turn is left and named above the cards. A library with a copy being updated,
@@ -36,6 +37,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -187,6 +190,40 @@ std::shared_ptr<FolderSizeJob> StartSizeWalk(const std::vector<InstalledGameRow>
         job->finished.store(true);
     }).detach();
     return job;
+}
+
+// The cards as the library page shows them this frame: the last-played text from the game library's
+// current map; and a size walked again once its copy is no longer in use (an update, a start or a run
+// ended) or it was played since, for that may have changed its files (the former size shows meanwhile).
+void FollowCardsInUseAndPlayed(const UIApp& app, AccountScreensState& state)
+{
+    if (!app.games)
+        return;
+    const std::map<int, std::uint64_t> lastPlayed = app.games->GetLastPlayedMap();
+    bool walkAgain = false;
+    for (InstalledGameRow& row : state.installedGames)
+    {
+        const auto found = lastPlayed.find(row.appid);
+        const std::uint64_t played = found != lastPlayed.end() ? found->second : 0;
+        const bool inUse = CardCopyInUse(app, row) != CopyUse::None;
+        if ((row.inUse && !inUse) || played != row.lastPlayedTime)
+        {
+            row.sizeStale = true;
+            walkAgain = true;
+        }
+        row.inUse = inUse;
+        row.lastPlayedTime = played;
+        row.lastPlayed = RelativeDateText(app, played);
+    }
+    if (!walkAgain)
+        return;
+    // (one walk of every size still to come: the one under way is replaced)
+    if (state.sizeJob)
+        state.sizeJob->cancelled.store(true);
+    std::vector<InstalledGameRow> walked;
+    std::copy_if(state.installedGames.begin(), state.installedGames.end(), std::back_inserter(walked),
+                 [](const InstalledGameRow& row) { return !row.sizeKnown || row.sizeStale; });
+    state.sizeJob = StartSizeWalk(walked);
 }
 
 } // namespace
@@ -437,9 +474,10 @@ void UIController::RebuildInstalledGames(UIApp& app, const std::string& libraryP
         row.appid = game.appid;
         row.title = game.title;
         const auto played = lastPlayedMap.find(game.appid);
-        row.lastPlayed = RelativeDateText(app, played != lastPlayedMap.end() ? played->second : 0);
+        row.lastPlayedTime = played != lastPlayedMap.end() ? played->second : 0;
         row.installPath = install;
         row.libraryFolder = game.libraryFolder;
+        row.inUse = CardCopyInUse(app, row) != CopyUse::None;
         ImageCache* cache = imageCache ? imageCache : app.imageCache;
         row.headerTexture = cache ? cache->GetGameImage(game.appid, "header") : 0;
         if (row.headerTexture != 0)
@@ -707,16 +745,18 @@ void UIController::DrawStorageSettings(UIApp& app)
         RebuildInstalledGames(app, libraryPath);
         installedGamesDirty = false;
     }
+    FollowCardsInUseAndPlayed(app, state);
     if (state.sizeJob)
     {
         std::lock_guard<std::mutex> lock(state.sizeJob->mutex);
         for (InstalledGameRow& row : state.installedGames)
         {
             const auto size = state.sizeJob->sizes.find(row.appid);
-            if (!row.sizeKnown && size != state.sizeJob->sizes.end())
+            if ((!row.sizeKnown || row.sizeStale) && size != state.sizeJob->sizes.end())
             {
                 row.size = size->second;
                 row.sizeKnown = true;
+                row.sizeStale = false;
             }
         }
     }

@@ -966,6 +966,35 @@ TEST_F(StorageManagerTest, CardsOfTheLibraryWithSizesCountedOffTheUIThread)
     EXPECT_FALSE(Shown("##delete_selected"));
 }
 
+// The cards show what the library page shows while their library stays chosen: a game played since shows
+// its new last-played time, and its size is walked again (a run may have written into its folder); so is
+// the size of a copy once it no longer runs, and not while it does.
+TEST_F(StorageManagerTest, CardsFollowPlaysAndCountTheSizeAgainOnceACopyIsNoLongerInUse)
+{
+    OpenSettings(2);
+    ASSERT_TRUE(FramesUntil([&] { return Row(10) && Row(10)->sizeKnown; }));
+    EXPECT_EQ(Row(10)->lastPlayed, app.Text("never"));
+    EXPECT_EQ(Row(10)->size, 3000u);
+    const fs::path folder = fs::path(defaultLibrary) / "common/Ten";
+
+    testing_support::WriteFile(folder / "save.dat", std::string(700, 's'));
+    const std::uint64_t played = static_cast<std::uint64_t>(std::time(nullptr)) - 3 * 86400;
+    games->SetLastPlayed(10, played);
+    ASSERT_TRUE(FramesUntil([&] { return Row(10)->size == 3700u; })) << Row(10)->size;
+    EXPECT_EQ(Row(10)->lastPlayed, FormatRelativeDate(played));
+
+    games->SetGameRunning(10, true);
+    Frames(2);
+    testing_support::WriteFile(folder / "save.dat", std::string(1000, 's'));
+    Frames(2);
+    EXPECT_FALSE(ui.accountScreens.sizeJob) << "walked while the game runs";
+    EXPECT_EQ(Row(10)->size, 3700u);
+    games->SetGameRunning(10, false);
+    ASSERT_TRUE(FramesUntil([&] { return Row(10)->size == 4000u; })) << Row(10)->size;
+    EXPECT_EQ(Row(20)->size, 5000u);
+    EXPECT_EQ(ui.accountScreens.storageLibraryIndex, 0);
+}
+
 TEST_F(StorageManagerTest, MarkedGamesAreUninstalledOneAfterAnotherOnlyAfterYes)
 {
     OpenSettings(2);
