@@ -13,6 +13,7 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -23,7 +24,9 @@
 #include "core/background_writer.h"
 #include "core/logger.h"
 #include "platform/atomic_file.h"
+#include "platform/own_files.h"
 #include "platform/paths.h"
+#include "platform/temp_folder.h"
 #include "platform/text_lines.h"
 #include "platform/trusted_folder.h"
 #include "platform/zip.h"
@@ -281,21 +284,19 @@ DriveInfo DescribeLibraryDrive(const std::string& libraryPath, const DriveLookup
 
 namespace {
 
-// Writes the marker into the existing folder `path` unless it is there; false (logged) when it cannot be.
-bool WriteMarkerWhenMissing(const std::string& path)
+// Writes the marker into the existing folder `path` unless it is there; a failure is logged.
+platform::FileWriteResult WriteMarkerWhenMissing(const fs::path& path)
 {
     std::error_code ec;
-    const fs::path marker = fs::path(path) / kLibraryMarkerName;
+    const fs::path marker = path / kLibraryMarkerName;
     if (fs::exists(marker, ec))
-        return true;
+        return {true, {}};
     const platform::FileWriteResult written = platform::WriteFileAtomically(marker, kLibraryMarkerText);
     if (!written.ok)
-    {
-        LogMessage(LogLevel::Error, "AddFolder: failed to create lib.qdf in %s", path.c_str());
-        return false;
-    }
-    LogMessage(LogLevel::Info, "AddFolder: created lib.qdf in %s", path.c_str());
-    return true;
+        LogMessage(LogLevel::Error, "AddFolder: failed to create lib.qdf in %s: %s", path.c_str(), written.error.c_str());
+    else
+        LogMessage(LogLevel::Info, "AddFolder: created lib.qdf in %s", path.c_str());
+    return written;
 }
 
 // Whether `path` may name a library: only an absolute one does, for a relative one means whatever the
@@ -309,30 +310,75 @@ bool IsAbsoluteLibraryPath(const std::string& path, const char* caller)
     return false;
 }
 
+void ReadSpaceInto(LibraryFolder& folder)
+{
+    const VolumeSpace space = ReadVolumeSpace(folder.path);
+    folder.freeSpace = space.freeBytes;
+    folder.totalSpace = space.totalBytes;
+}
+
+// A folder no library was made in: why, as the storage settings tell it. A link that leads nowhere is
+// named so, not by the system's "No such file or directory" of the folder it should lead to.
+LibraryAddResult NoLibraryIn(const std::string& chosen, const platform::FolderResult& refused)
+{
+    LogMessage(LogLevel::Error, "AddFolder: refused %s: %s", chosen.c_str(), refused.error.c_str());
+    LibraryAddResult result;
+    result.outcome = platform::IsTrustRefusal(refused) ? LibraryAddOutcome::Refused : LibraryAddOutcome::Unusable;
+    result.problem = refused.problems.empty() ? platform::RefusedFolder(chosen, platform::FolderRefusal::CannotOpen)
+                                              : refused.problems.front();
+    platform::FolderProblem& problem = result.problem;
+    struct stat st{};
+    if (problem.refusal == platform::FolderRefusal::CannotOpen && lstat(problem.path.c_str(), &st) == 0 &&
+        S_ISLNK(st.st_mode) && stat(problem.path.c_str(), &st) != 0 && errno == ENOENT)
+    {
+        problem.refusal = platform::FolderRefusal::DanglingLink;
+        problem.systemError.clear();
+    }
+    return result;
+}
+
 } // namespace
 
-platform::FolderResult PrepareLibraryIn(const std::string& chosen)
+LibraryFolder DescribeLibraryFolder(const std::string& path)
+{
+    LibraryFolder folder;
+    folder.path = path;
+    ReadSpaceInto(folder);
+    return folder;
+}
+
+LibraryAddResult PrepareLibraryIn(const std::string& chosen)
 {
     if (!IsAbsoluteLibraryPath(chosen, "AddFolder"))
-        return {chosen, "not an absolute path"};
-    // (checked before anything is made: the folders made inside would take a default access list on, and
-    // be refused in their turn after the list had been removed from the chosen folder as the refusal says)
-    const platform::FolderResult checked = platform::CheckTrustedFolder(chosen);
+        return {};
+    // Everything is checked before anything is made, as an installation checks it: a folder made inside one
+    // that another user can change, or whose default access list opens what is made in it, is refused by
+    // every installation after (and stays, taking the list on), and through a link to such a folder the
+    // marker would be written into it.
+    const fs::path own = fs::path(kDriveLibraryParentName) / kDefaultLibraryName;
+    const platform::FolderResult place = platform::CheckTrustedFolder(chosen);
+    const platform::FolderResult checked = place.Ok() ? platform::CheckTrustedFolder(place.path, own / "common") : place;
     if (!checked.Ok())
+        return NoLibraryIn(chosen, checked);
+    // (one folder at a time, opened below the one before: no link is followed but a checked one of the
+    // user's, and the marker goes by the real path the walk ends at)
+    const platform::FolderResult made = platform::EnsureOwnFolders(place.path, own);
+    if (!made.Ok())
+        return NoLibraryIn(chosen, made);
+    LibraryAddResult result;
+    if (const platform::FileWriteResult marker = WriteMarkerWhenMissing(made.path); !marker.ok)
     {
-        LogMessage(LogLevel::Error, "AddFolder: refused %s: %s", chosen.c_str(), checked.error.c_str());
-        return checked;
+        // (the write's error ends with the system's words, after the file's path)
+        const size_t words = marker.error.rfind(": ");
+        result.outcome = LibraryAddOutcome::MarkerUnwritten;
+        result.problem.path = made.path;
+        result.problem.refusal = platform::FolderRefusal::CannotCreate;
+        result.problem.systemError = words == std::string::npos ? marker.error : marker.error.substr(words + 2);
+        return result;
     }
-    const fs::path library = checked.path / kDriveLibraryParentName / kDefaultLibraryName;
-    std::error_code ec;
-    if (!fs::exists(library, ec) && !platform::CreateFolders(library, ec))
-    {
-        LogMessage(LogLevel::Error, "AddFolder: cannot create %s: %s", library.c_str(), ec.message().c_str());
-        return {library, "cannot create the folder: " + ec.message()};
-    }
-    if (!WriteMarkerWhenMissing(library.string()))
-        return {library, "cannot write its marker"};
-    return {library, {}};
+    result.outcome = LibraryAddOutcome::Ready;
+    result.library = DescribeLibraryFolder((place.path / own).string());
+    return result;
 }
 
 LibraryManager::LibraryManager(std::string defaultLibraryPath)
@@ -359,24 +405,38 @@ bool LibraryManager::AddFolder(const std::string& path, bool isDefault)
         LogMessage(LogLevel::Error, "AddFolder: path does not exist: %s", path.c_str());
         return false;
     }
-    if (std::any_of(m_folders.begin(), m_folders.end(), [&](const LibraryFolder& f) { return f.path == path; }))
-    {
-        LogMessage(LogLevel::Warn, "AddFolder: folder already exists: %s", path.c_str());
+    if (IsListedLocked(path) || !WriteMarkerWhenMissing(path).ok)
         return false;
-    }
-    if (!WriteMarkerWhenMissing(path))
-        return false;
-
-    LibraryFolder folder;
-    folder.path = path;
+    LibraryFolder folder = DescribeLibraryFolder(path);
     folder.isDefault = isDefault;
-    UpdateSpace(folder);
-    if (isDefault)
+    ListLocked(folder);
+    return true;
+}
+
+bool LibraryManager::AddReadyFolder(const LibraryFolder& folder)
+{
+    std::lock_guard lock(m_mutex);
+    if (!IsAbsoluteLibraryPath(folder.path, "AddFolder") || IsListedLocked(folder.path))
+        return false;
+    ListLocked(folder);
+    return true;
+}
+
+bool LibraryManager::IsListedLocked(const std::string& path) const
+{
+    if (std::none_of(m_folders.begin(), m_folders.end(), [&](const LibraryFolder& f) { return f.path == path; }))
+        return false;
+    LogMessage(LogLevel::Warn, "AddFolder: folder already exists: %s", path.c_str());
+    return true;
+}
+
+void LibraryManager::ListLocked(const LibraryFolder& folder)
+{
+    if (folder.isDefault)
         for (LibraryFolder& other : m_folders)
             other.isDefault = false;
     m_folders.push_back(folder);
-    LogMessage(LogLevel::Info, "AddFolder: added library %s, default=%d", path.c_str(), isDefault ? 1 : 0);
-    return true;
+    LogMessage(LogLevel::Info, "AddFolder: added library %s, default=%d", folder.path.c_str(), folder.isDefault ? 1 : 0);
 }
 
 void LibraryManager::SetDefaultFolder(const std::string& path)
@@ -479,14 +539,7 @@ std::vector<DriveInfo> LibraryManager::GetDrives() const
 void LibraryManager::RefreshAll()
 {
     for (LibraryFolder& folder : m_folders)
-        UpdateSpace(folder);
-}
-
-void LibraryManager::UpdateSpace(LibraryFolder& folder)
-{
-    const VolumeSpace space = ReadVolumeSpace(folder.path);
-    folder.freeSpace = space.freeBytes;
-    folder.totalSpace = space.totalBytes;
+        ReadSpaceInto(folder);
 }
 
 //-----------------------------------------------------------------------------------------------------------

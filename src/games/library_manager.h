@@ -103,6 +103,10 @@ public:
     // is not absolute, does not exist, is listed already (exact text), or the marker cannot be written. A
     // new default takes the flag from every other folder.
     bool AddFolder(const std::string& path, bool isDefault);
+    // AddFolder's list part alone, for a library whose disk part a worker did (PrepareLibraryIn): takes
+    // `folder` as it is, its space included, and touches no disk (UI thread). False (list unchanged, logged)
+    // when its path is not absolute or is listed already (exact text).
+    bool AddReadyFolder(const LibraryFolder& folder);
     // Forgets a folder. The default library beside the launcher loses only its marker; a library that is
     // the only thing in a "KZL-Ruzod" folder, laid out as the storage settings make it, goes with that whole
     // folder, its games included; any other folder loses only its marker. False (record kept) when the
@@ -148,7 +152,10 @@ public:
 
 private:
     void RefreshAll();
-    static void UpdateSpace(LibraryFolder& folder);
+    // Whether a record has exactly this path (logged as a folder added twice), with m_mutex held; then the
+    // record appended, a new default taking the flag from every other folder.
+    bool IsListedLocked(const std::string& path) const;
+    void ListLocked(const LibraryFolder& folder);
     // The record of exactly this path, or end() (logged as a folder to remove that is not listed); then
     // that record taken out of the list (both with m_mutex held).
     std::vector<LibraryFolder>::iterator FindListedLocked(const std::string& path);
@@ -160,13 +167,39 @@ private:
     DriveLookup m_driveLookup;
 };
 
+// The record of the library folder `path` with the space of its volume (statvfs; 0 where it cannot be
+// read), not marked as the default.
+LibraryFolder DescribeLibraryFolder(const std::string& path);
+
+// What adding a library inside a folder chosen in the storage settings came to.
+enum class LibraryAddOutcome
+{
+    Ready,           // PrepareLibraryIn made the library (or found it) with its marker: `library` is to be listed
+    NotAbsolute,     // the chosen path is not absolute (the folder dialog's empty answer): the disk was not asked
+    Refused,         // another user could change `problem`'s folder (platform::IsTrustRefusal): nothing was made
+    Unusable,        // `problem`'s folder could not be used or made (why: its refusal, the system's words)
+    MarkerUnwritten, // the marker could not be written into the library `problem` names (`systemError` says why)
+    Listed,          // the list holds `library` already (LibraryManager::AddReadyFolder)
+};
+struct LibraryAddResult
+{
+    LibraryAddOutcome outcome = LibraryAddOutcome::NotAbsolute;
+    LibraryFolder library;            // Ready, Listed: the library as it is listed, with its volume's space
+    platform::FolderProblem problem;  // Refused, Unusable, MarkerUnwritten: what stopped it
+};
+
 // The disk part of adding a library inside the folder `chosen` (the storage settings' folder dialog), for a
-// worker. `chosen` must be absolute, and is checked as a library is (platform::CheckTrustedFolder) before
-// anything is made: a folder that another user could change, or whose default access list would open
-// what is made in it, makes nothing and comes back refused (IsTrustRefusal; its problem names the folder
-// and why). Otherwise "<its real path>/KZL-Ruzod/norvolibary" is created when missing, with its marker,
-// and is the result's path. Every failure is logged and leaves the result's error set.
-platform::FolderResult PrepareLibraryIn(const std::string& chosen);
+// worker; the list takes the result's library on the UI thread (LibraryManager::AddReadyFolder). `chosen`
+// must be absolute. Before anything is made, everything is checked as an installation checks it: `chosen`
+// is resolved once to its real path (platform::CheckTrustedFolder), then the library's own folders below
+// that real path, "KZL-Ruzod", "KZL-Ruzod/norvolibary" and its "common", wherever they exist, must be
+// folders of this user closed to others, or this user's links to such folders. A refusal makes nothing
+// and names the folder refused. Otherwise the missing folders are made one at a time below the real path
+// (platform::EnsureOwnFolders, which follows no link but a checked one of the user's), and the marker is
+// written, when missing, by the real path that walk ends at. The library is listed as
+// "<real path of chosen>/KZL-Ruzod/norvolibary" (a link of the user's on the way stays its name). Every
+// failure is logged.
+LibraryAddResult PrepareLibraryIn(const std::string& chosen);
 
 // The start-up list of library folders: creates the default library folder `libraryPath` with its marker
 // (queued on `writer` when given, so the start does not wait on the disk for it), takes the configured list

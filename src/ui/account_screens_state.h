@@ -6,6 +6,7 @@
 
 #include <SDL3/SDL.h>
 
+#include "games/library_manager.h"
 #include "platform/paths.h"
 
 #include <atomic>
@@ -116,9 +117,14 @@ struct InstalledGameRow
 {
     int appid = 0;
     std::string title;
-    std::string lastPlayed;       // display text
+    std::string lastPlayed;       // display text, from the game library's map of this frame
+    std::uint64_t lastPlayedTime = 0; // the time that text tells (0: never)
     std::uint64_t size = 0;       // bytes below the install folder, once known
     bool sizeKnown = false;       // the walk has finished
+    // The copy was in use (updated, started, run) at the last frame; once it is no longer, or it was played
+    // since, its size is walked again (`sizeStale`: the former size shows until the walk ends).
+    bool inUse = false;
+    bool sizeStale = false;
     std::string installPath;
     std::string libraryFolder;    // the copy's library folder (GameInfo::libraryFolder)
     std::uint32_t headerTexture = 0;
@@ -148,9 +154,10 @@ struct LibraryFolderWork
     Kind kind = Kind::Add;
     std::string path; // Add: the folder chosen in the dialog; Remove: the library
     std::atomic<bool> done{false};
-    // (written before `done`) Add: the library made (PrepareLibraryIn), or why not; Remove: `ok` alone.
+    // (written before `done`) Add: the library made ready to be listed (PrepareLibraryIn), or why not;
+    // Remove: `ok` alone.
     bool ok = false;
-    platform::FolderResult added;
+    LibraryAddResult added;
 };
 
 struct AccountScreensState
@@ -204,8 +211,10 @@ struct AccountScreensState
     std::shared_ptr<PathMailbox> folderPick;  // set while the folder dialog is open
     PathDialog pickFolder = SystemFolderDialog();
     bool folderDialogFailed = false;          // "folder_dialog_failed" shows until the next try
-    // The chosen folder that another user could change: nothing was made in it, and why shows until the next try.
-    std::optional<platform::FolderProblem> addFolderRefused;
+    // Why the folder chosen last took no library (another user could change a folder of it, one could not
+    // be used or made, the marker could not be written, the library is listed already): shown until the
+    // next try.
+    std::optional<LibraryAddResult> addFolderNotice;
     std::string removeLibraryPath;            // library waiting for the user's confirmation
     std::vector<std::string> removeLibraryGames;
     bool removeLibraryDeletesFolder = false;  // the whole "KZL-Ruzod" folder goes with it

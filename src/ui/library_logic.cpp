@@ -531,13 +531,17 @@ std::string RefusedRestoreNotice(const std::optional<RefusedRestore>& refused, c
 {
     if (!refused || refused->appid != copy.appid || refused->libraryFolder != copy.libraryFolder)
         return {};
-    const platform::FolderProblem& folder = refused->folder;
-    std::string notice = text("cloud_restore_refused") + "\n" + folder.path.string() + ": " + text(FolderRefusalKey(folder.refusal));
+    return text("cloud_restore_refused") + "\n" + RefusedFolderLine(refused->folder, text);
+}
+
+std::string RefusedFolderLine(const platform::FolderProblem& folder, const std::function<std::string(std::string_view key)>& text)
+{
+    std::string line = folder.path.string() + ": " + text(FolderRefusalKey(folder.refusal));
     if (!folder.ownerName.empty())
-        notice += " " + folder.ownerName;
+        line += " " + folder.ownerName;
     if (!folder.systemError.empty())
-        notice += " (" + folder.systemError + ")";
-    return notice + ".";
+        line += " (" + folder.systemError + ")";
+    return line + ".";
 }
 
 //-----------------------------------------------------------------------------

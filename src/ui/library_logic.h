@@ -224,6 +224,9 @@ std::string ShellWord(const std::string& text);
 // text). Empty when `refused` does not concern this copy (its appid and library folder).
 std::string RefusedRestoreNotice(const std::optional<RefusedRestore>& refused, const GameInfo& copy,
                                  const std::function<std::string(std::string_view key)>& text);
+// A folder that was refused (not for another user's write: UntrustedFolderText says that), as
+// "<path>: <why>[ <owner>][ (<the system's words>)]." in the user's language.
+std::string RefusedFolderLine(const platform::FolderProblem& folder, const std::function<std::string(std::string_view key)>& text);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Grid

@@ -1,10 +1,11 @@
 // The storage manager, the settings window's "storage" tab. Top to bottom: the library combo
 // "##storage_drive_combo" (one row per library, named by its drive, and "add_folder", which opens SDL's
-// folder dialog; under it, why the dialog could not open or why the chosen folder was refused), the selected
-// library's path, free and used space with a fill bar and the menu button that opens "StorageContextMenu"
-// ("open_folder", "remove_library"), then the installed games of that library
-// as cards ("##click", each with a "##select_<appid>" checkbox) and, while any is marked, "delete_selected"
-// with its confirmation. Removing a library that still holds games asks first ("RemoveLibraryConfirm").
+// folder dialog; under it, why the dialog could not open or why the chosen folder took no library), the
+// selected library's path, free and used space with a fill bar and the menu button that opens
+// "StorageContextMenu" ("open_folder", "remove_library"), then the installed games of that library as cards
+// ("##click", each with a "##select_<appid>" checkbox; their last-played times and sizes follow the game
+// library) and, while any is marked, "delete_selected" with its confirmation. Removing a library that still
+// holds games asks first ("RemoveLibraryConfirm").
 // A copy being updated, started or run cannot be marked (the line under its card says why); a marked copy
 // that is starting when its turn comes holds the queue until its start has ended, and one that began to
 // update or to run before its turn is left and named above the cards. A library with a copy being updated,
@@ -36,6 +37,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -188,6 +191,40 @@ std::shared_ptr<FolderSizeJob> StartSizeWalk(const std::vector<InstalledGameRow>
     return job;
 }
 
+// The cards as the library page shows them this frame: the last-played text from the game library's
+// current map; and a size walked again once its copy is no longer in use (an update, a start or a run
+// ended) or it was played since, for that may have changed its files (the former size shows meanwhile).
+void FollowCardsInUseAndPlayed(const UIApp& app, AccountScreensState& state)
+{
+    if (!app.games)
+        return;
+    const std::map<int, std::uint64_t> lastPlayed = app.games->GetLastPlayedMap();
+    bool walkAgain = false;
+    for (InstalledGameRow& row : state.installedGames)
+    {
+        const auto found = lastPlayed.find(row.appid);
+        const std::uint64_t played = found != lastPlayed.end() ? found->second : 0;
+        const bool inUse = CardCopyInUse(app, row) != CopyUse::None;
+        if ((row.inUse && !inUse) || played != row.lastPlayedTime)
+        {
+            row.sizeStale = true;
+            walkAgain = true;
+        }
+        row.inUse = inUse;
+        row.lastPlayedTime = played;
+        row.lastPlayed = RelativeDateText(app, played);
+    }
+    if (!walkAgain)
+        return;
+    // (one walk of every size still to come: the one under way is replaced)
+    if (state.sizeJob)
+        state.sizeJob->cancelled.store(true);
+    std::vector<InstalledGameRow> walked;
+    std::copy_if(state.installedGames.begin(), state.installedGames.end(), std::back_inserter(walked),
+                 [](const InstalledGameRow& row) { return !row.sizeKnown || row.sizeStale; });
+    state.sizeJob = StartSizeWalk(walked);
+}
+
 } // namespace
 
 //-----------------------------------------------------------------------------
@@ -224,7 +261,7 @@ void StartLibraryFolderWork(UIApp& app, UIController& ui, LibraryFolderWork::Kin
         if (work->kind == LibraryFolderWork::Kind::Add)
         {
             work->added = PrepareLibraryIn(work->path);
-            work->ok = work->added.Ok();
+            work->ok = work->added.outcome == LibraryAddOutcome::Ready;
         }
         else
             work->ok = libraries->DeleteLibraryFiles(work->path);
@@ -232,9 +269,9 @@ void StartLibraryFolderWork(UIApp& app, UIController& ui, LibraryFolderWork::Kin
     });
 }
 
-// A folder chosen in the dialog: once it has passed the trust check, "<folder>/KZL-Ruzod/norvolibary" is
-// made and becomes a library, which is selected. A refused folder is told under the library combo; other
-// failures change nothing (the library manager logs them).
+// A folder chosen in the dialog: once it and the library's folders in it have passed the trust check,
+// "<folder>/KZL-Ruzod/norvolibary" is made on the writer and becomes a library, which is selected
+// (ListAddedLibrary). Why none was added is told under the library combo.
 void AddLibrary(UIApp& app, UIController& ui, const std::string& chosen)
 {
     if (!app.libraries)
@@ -242,19 +279,54 @@ void AddLibrary(UIApp& app, UIController& ui, const std::string& chosen)
     StartLibraryFolderWork(app, ui, LibraryFolderWork::Kind::Add, chosen);
 }
 
-// The made folder joins the list and is selected.
-void AddMadeLibrary(UIApp& app, UIController& ui, const std::string& path)
+// The library the writer made ready joins the list and is selected; one that was not made, or that is
+// listed already, is told. (The disk was the writer's: this touches the list alone.)
+void ListAddedLibrary(UIApp& app, UIController& ui, LibraryAddResult added)
 {
-    if (!app.libraries->AddFolder(path, false))
+    AccountScreensState& state = ui.accountScreens;
+    if (added.outcome == LibraryAddOutcome::Ready && !app.libraries->AddReadyFolder(added.library))
+        added.outcome = LibraryAddOutcome::Listed;
+    if (added.outcome != LibraryAddOutcome::Ready)
+    {
+        // (an empty answer is the dialog's cancel, and says nothing)
+        if (added.outcome != LibraryAddOutcome::NotAbsolute)
+            state.addFolderNotice = std::move(added);
         return;
+    }
     LibrariesChanged(app, ui);
-    const std::vector<DriveInfo> drives = app.libraries->GetDrives();
-    for (std::size_t i = 0; i < drives.size(); ++i)
-        if (drives[i].libraryPath == path)
+    // (the combo has a row for each library with a path, in list order)
+    int row = 0;
+    for (const LibraryFolder& folder : app.libraries->GetFolders())
+    {
+        if (folder.path.empty())
+            continue;
+        if (folder.path == added.library.path)
         {
-            ui.accountScreens.storageLibraryIndex = static_cast<int>(i);
-            ui.accountScreens.storageMarked.clear();
+            state.storageLibraryIndex = row;
+            state.storageMarked.clear();
         }
+        ++row;
+    }
+}
+
+// Why the folder chosen last took no library, in the user's language: the folder, why, and what to do
+// where another user could change it.
+std::string AddFolderNoticeText(const UIApp& app, const LibraryAddResult& notice)
+{
+    const std::string head = app.Text("add_folder_refused") + " ";
+    const platform::FolderProblem& folder = notice.problem;
+    switch (notice.outcome)
+    {
+    case LibraryAddOutcome::Refused: return head + UntrustedFolderText(app, folder);
+    case LibraryAddOutcome::Unusable:
+        return head + RefusedFolderLine(folder, [&](std::string_view key) { return app.Text(key); });
+    case LibraryAddOutcome::MarkerUnwritten:
+        return head + folder.path.string() + ": " + app.Text("add_folder_marker_unwritten") + " (" + folder.systemError + ").";
+    case LibraryAddOutcome::Listed: return head + app.Text("add_folder_listed") + " " + notice.library.path;
+    case LibraryAddOutcome::Ready:
+    case LibraryAddOutcome::NotAbsolute: break;
+    }
+    return {};
 }
 
 // The library is taken as being removed (no update, start or installation begins in it) until
@@ -408,9 +480,10 @@ void UIController::RebuildInstalledGames(UIApp& app, const std::string& libraryP
         row.appid = game.appid;
         row.title = game.title;
         const auto played = lastPlayedMap.find(game.appid);
-        row.lastPlayed = RelativeDateText(app, played != lastPlayedMap.end() ? played->second : 0);
+        row.lastPlayedTime = played != lastPlayedMap.end() ? played->second : 0;
         row.installPath = install;
         row.libraryFolder = game.libraryFolder;
+        row.inUse = CardCopyInUse(app, row) != CopyUse::None;
         ImageCache* cache = imageCache ? imageCache : app.imageCache;
         row.headerTexture = cache ? cache->GetGameImage(game.appid, "header") : 0;
         if (row.headerTexture != 0)
@@ -519,15 +592,10 @@ void UIController::PumpLibraryFolderWork(UIApp& app)
         const std::shared_ptr<LibraryFolderWork> work = queue.front();
         queue.pop_front();
         const bool removal = work->kind == LibraryFolderWork::Kind::Remove;
-        if (!removal && platform::IsTrustRefusal(work->added))
-            accountScreens.addFolderRefused = work->added.problems.front();
-        if (work->ok && app.libraries)
-        {
-            if (!removal)
-                AddMadeLibrary(app, *this, work->added.path.string());
-            else if (app.libraries->ForgetFolder(work->path))
-                LibrariesChanged(app, *this);
-        }
+        if (!removal && app.libraries)
+            ListAddedLibrary(app, *this, work->added);
+        if (removal && work->ok && app.libraries && app.libraries->ForgetFolder(work->path))
+            LibrariesChanged(app, *this);
         // (updates and installations may start in it again: it is gone from the list, or its removal failed
         // and it stays)
         if (removal && app.games)
@@ -643,7 +711,7 @@ void UIController::DrawStorageSettings(UIApp& app)
         if (ImGui::Selectable(add.c_str(), false) && !state.folderPick && state.pickFolder)
         {
             state.folderDialogFailed = false;
-            state.addFolderRefused.reset();
+            state.addFolderNotice.reset();
             state.folderPick = std::make_shared<PathMailbox>();
             state.pickFolder(app.window, state.folderPick);
         }
@@ -652,9 +720,8 @@ void UIController::DrawStorageSettings(UIApp& app)
     if (state.folderDialogFailed)
         ImGui::TextColored(FixedTextColor(app, FixedText::StorageFolderDialogFailed), "%s", app.Text("folder_dialog_failed").c_str());
     // (a long path wraps rather than run out of the pane)
-    if (state.addFolderRefused)
-        TextWrappedAtSeparators(FixedTextColor(app, FixedText::StorageFolderRefused),
-                                app.Text("add_folder_refused") + " " + UntrustedFolderText(app, *state.addFolderRefused));
+    if (state.addFolderNotice)
+        TextWrappedAtSeparators(FixedTextColor(app, FixedText::StorageFolderRefused), AddFolderNoticeText(app, *state.addFolderNotice));
     ImGui::PopID();
     ImGui::Separator();
 
@@ -684,16 +751,18 @@ void UIController::DrawStorageSettings(UIApp& app)
         RebuildInstalledGames(app, libraryPath);
         installedGamesDirty = false;
     }
+    FollowCardsInUseAndPlayed(app, state);
     if (state.sizeJob)
     {
         std::lock_guard<std::mutex> lock(state.sizeJob->mutex);
         for (InstalledGameRow& row : state.installedGames)
         {
             const auto size = state.sizeJob->sizes.find(row.appid);
-            if (!row.sizeKnown && size != state.sizeJob->sizes.end())
+            if ((!row.sizeKnown || row.sizeStale) && size != state.sizeJob->sizes.end())
             {
                 row.size = size->second;
                 row.sizeKnown = true;
+                row.sizeStale = false;
             }
         }
     }

@@ -228,8 +228,9 @@ const char* const kScreenKeys[] = {
     "untrusted_folder_open", "untrusted_folder_open_advice", "untrusted_folder_owner", "untrusted_folder_owner_advice",
     "untrusted_folder_group", "untrusted_folder_group_unchecked", "untrusted_folder_group_unchecked_advice",
     "untrusted_folder_default_list", "untrusted_folder_default_list_advice",
-    // a library not added in a folder that another user could change (the refusal's words follow it)
-    "add_folder_refused",
+    // a library not added in a folder that another user could change (the refusal's words follow it), or
+    // for another reason: a folder that cannot be used, its marker unwritten, a library listed already
+    "add_folder_refused", "add_folder_marker_unwritten", "add_folder_listed",
     // why a copy is not uninstalled, nor its library removed, while it updates
     "uninstall_skipped_updating", "uninstall_waits_update", "remove_library_waits_update",
     // a copy starting while its cloud save is brought in: its page, card and row, and its uninstall waiting

@@ -7,6 +7,9 @@
 
 #include "games/library_manager.h"
 #include "games_fixtures.h"
+#include "support/library_places.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -220,6 +223,63 @@ TEST_F(LibraryManagerTest, ARelativePathIsNeverALibrary)
     libraries.LoadFromConfig({{"library_folders", nlohmann::json::array({{{"path", relative}}, {{"path", absolute}}})}});
     EXPECT_EQ(Paths(libraries), (std::vector<std::string>{absolute}));
     EXPECT_TRUE(Logged("LoadFromConfig: ignoring invalid library: " + relative));
+}
+
+// A library is made in a chosen folder only where its own folders there ("KZL-Ruzod", "norvolibary" and
+// its "common", wherever they exist) are the user's, closed to others, or the user's links to such
+// folders: everything is checked before anything is made. Another user's folder, a link to a folder others
+// can write, a default access list that opens what is made in the folder, a link that leads nowhere, a file
+// in the folder's place, an open "common", and a chosen folder that is gone are refused, naming the folder
+// and why, and nothing is made or written there or where a link leads. A link of the user's to a folder of
+// theirs closed to others is used as that folder: the marker is written there, the library listed by the
+// link's name.
+TEST_F(LibraryManagerTest, ALibraryIsMadeInAChosenFolderOnlyWhereItsOwnFoldersAreTheUsers)
+{
+    std::vector<testing_support::LibraryPlace> places = testing_support::LibraryPlaces(temp.Path());
+    const fs::path common = temp / "open common";
+    places.push_back({"a \"common\" others can write", common,
+                      [&] {
+                          fs::create_directories(common / "KZL-Ruzod/norvolibary/common");
+                          for (const char* folder : {"", "KZL-Ruzod", "KZL-Ruzod/norvolibary"})
+                              chmod((common / folder).c_str(), 0755);
+                          chmod((common / "KZL-Ruzod/norvolibary/common").c_str(), 0777);
+                          return std::string();
+                      },
+                      common / "KZL-Ruzod/norvolibary/common", platform::FolderRefusal::OpenToOthers, false, {}});
+    const fs::path gone = temp / "gone";
+    places.push_back({"a chosen folder that is gone", gone, [] { return std::string(); }, gone, platform::FolderRefusal::CannotOpen, false, {}});
+
+    for (const testing_support::LibraryPlace& place : places)
+    {
+        SCOPED_TRACE(place.what);
+        if (const std::string skipped = place.plant(); !skipped.empty())
+        {
+            std::printf("skipped: %s: %s\n", place.what.c_str(), skipped.c_str());
+            continue;
+        }
+        const std::vector<std::string> before = testing_support::ListTree(temp.Path());
+
+        const LibraryAddResult result = PrepareLibraryIn(place.chosen.string());
+        if (!place.refused.empty())
+        {
+            const bool trust = place.refusal == platform::FolderRefusal::OtherUser ||
+                               place.refusal == platform::FolderRefusal::OpenToOthers;
+            EXPECT_EQ(result.outcome, trust ? LibraryAddOutcome::Refused : LibraryAddOutcome::Unusable);
+            EXPECT_EQ(result.problem.path, place.refused);
+            EXPECT_EQ(result.problem.refusal, place.refusal);
+            EXPECT_EQ(result.problem.defaultList, place.defaultList);
+            EXPECT_EQ(testing_support::ListTree(temp.Path()), before) << "made or written in a refused place";
+            continue;
+        }
+        EXPECT_EQ(result.outcome, LibraryAddOutcome::Ready);
+        EXPECT_EQ(result.library.path, (place.chosen / "KZL-Ruzod/norvolibary").string());
+        EXPECT_GT(result.library.totalSpace, 0u);
+        EXPECT_EQ(ReadFile(place.library / "lib.qdf"), "qdf::true");
+        EXPECT_EQ(testing_support::FoldersWritableByOthers(place.library), std::vector<std::string>{});
+    }
+    // (the system's words say why a folder could not be used)
+    EXPECT_EQ(PrepareLibraryIn(gone.string()).problem.systemError, std::strerror(ENOENT));
+    EXPECT_FALSE(fs::exists(gone));
 }
 
 //-----------------------------------------------------------------------------------------------------------

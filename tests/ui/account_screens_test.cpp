@@ -25,6 +25,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_routes_online.h"
 #include "support/held_writes.h"
+#include "support/library_places.h"
 #include "../online/online_fixtures.h"
 #include "app/app_fonts.h"
 #include "ui/account_screens_logic.h"
@@ -932,6 +933,12 @@ protected:
         look("the log-out question");
         EXPECT_TRUE(ClickKey("cancel"));
     }
+    // `text` without its blanks and line ends (a wrapped line breaks where it has room).
+    static std::string Bare(std::string text)
+    {
+        std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+        return text;
+    }
     const InstalledGameRow* Row(int appid) const
     {
         for (const InstalledGameRow& row : ui.accountScreens.installedGames)
@@ -967,6 +974,35 @@ TEST_F(StorageManagerTest, CardsOfTheLibraryWithSizesCountedOffTheUIThread)
     EXPECT_EQ(Row(10)->lastPlayed, app.Text("never"));
     EXPECT_EQ(Row(20)->lastPlayed, FormatRelativeDate(played));
     EXPECT_FALSE(Shown("##delete_selected"));
+}
+
+// The cards show what the library page shows while their library stays chosen: a game played since shows
+// its new last-played time, and its size is walked again (a run may have written into its folder); so is
+// the size of a copy once it no longer runs, and not while it does.
+TEST_F(StorageManagerTest, CardsFollowPlaysAndCountTheSizeAgainOnceACopyIsNoLongerInUse)
+{
+    OpenSettings(2);
+    ASSERT_TRUE(FramesUntil([&] { return Row(10) && Row(10)->sizeKnown; }));
+    EXPECT_EQ(Row(10)->lastPlayed, app.Text("never"));
+    EXPECT_EQ(Row(10)->size, 3000u);
+    const fs::path folder = fs::path(defaultLibrary) / "common/Ten";
+
+    testing_support::WriteFile(folder / "save.dat", std::string(700, 's'));
+    const std::uint64_t played = static_cast<std::uint64_t>(std::time(nullptr)) - 3 * 86400;
+    games->SetLastPlayed(10, played);
+    ASSERT_TRUE(FramesUntil([&] { return Row(10)->size == 3700u; })) << Row(10)->size;
+    EXPECT_EQ(Row(10)->lastPlayed, FormatRelativeDate(played));
+
+    games->SetGameRunning(10, true);
+    Frames(2);
+    testing_support::WriteFile(folder / "save.dat", std::string(1000, 's'));
+    Frames(2);
+    EXPECT_FALSE(ui.accountScreens.sizeJob) << "walked while the game runs";
+    EXPECT_EQ(Row(10)->size, 3700u);
+    games->SetGameRunning(10, false);
+    ASSERT_TRUE(FramesUntil([&] { return Row(10)->size == 4000u; })) << Row(10)->size;
+    EXPECT_EQ(Row(20)->size, 5000u);
+    EXPECT_EQ(ui.accountScreens.storageLibraryIndex, 0);
 }
 
 TEST_F(StorageManagerTest, MarkedGamesAreUninstalledOneAfterAnotherOnlyAfterYes)
@@ -1502,20 +1538,16 @@ TEST_F(StorageManagerTest, AFolderOpenByItsDefaultAccessListTakesNoLibraryUntilT
     app.writer = &writer;
     std::shared_ptr<PathMailbox> dialog;
     ui.accountScreens.pickFolder = [&](SDL_Window*, std::shared_ptr<PathMailbox> mailbox) { dialog = mailbox; };
-    const auto bare = [](std::string text) {
-        std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
-        return text;
-    };
     OpenSettings(2);
 
     ASSERT_TRUE(AskForALibraryFolder(dialog));
     dialog->Post(chosen.string());
     ASSERT_TRUE(FramesUntil([&] { return ui.accountScreens.libraryFolderWork.empty(); }));
-    ASSERT_TRUE(ui.accountScreens.addFolderRefused);
-    const platform::FolderProblem refused = *ui.accountScreens.addFolderRefused;
+    ASSERT_TRUE(ui.accountScreens.addFolderNotice);
+    const platform::FolderProblem refused = ui.accountScreens.addFolderNotice->problem;
     EXPECT_EQ(refused.path, fs::canonical(chosen));
     EXPECT_TRUE(refused.defaultList);
-    EXPECT_NE(bare(FrameText()).find(bare(app.Text("add_folder_refused") + " " + UntrustedFolderText(app, refused))),
+    EXPECT_NE(Bare(FrameText()).find(Bare(app.Text("add_folder_refused") + " " + UntrustedFolderText(app, refused))),
               std::string::npos);
     EXPECT_NE(UntrustedFolderText(app, refused).find("setfacl -k"), std::string::npos);
     EXPECT_FALSE(fs::exists(chosen / "KZL-Ruzod")) << "made inside a refused folder";
@@ -1526,11 +1558,83 @@ TEST_F(StorageManagerTest, AFolderOpenByItsDefaultAccessListTakesNoLibraryUntilT
     const std::string added = AddLibraryThroughTheDialog(dialog);
     ASSERT_FALSE(added.empty());
     EXPECT_TRUE(platform::CheckTrustedFolder(added).Ok()) << platform::CheckTrustedFolder(added).error;
-    EXPECT_FALSE(ui.accountScreens.addFolderRefused);
+    EXPECT_FALSE(ui.accountScreens.addFolderNotice);
     Frames(2);
     EXPECT_FALSE(TextShown("add_folder_refused"));
     EXPECT_EQ(FrameText().find("setfacl"), std::string::npos) << "the new library is refused in its turn";
     app.writer = nullptr;
+}
+
+// A chosen folder whose library folders another user could change, or that cannot be used, takes no
+// library: nothing is made or written there, nor where a link leads, and the notice under the library combo
+// names the folder and why, with what to do where another user could change it (the folder's owner, `chmod
+// go-w` or `setfacl -k` on that folder). A chosen folder that is gone says so too, and so does one whose
+// library is listed already. The next try puts the notice away.
+TEST_F(StorageManagerTest, AFolderThatTakesNoLibrarySaysWhyUnderTheCombo)
+{
+    LibraryFolderWork work(*this);
+    OpenSettings(2);
+    // Chooses `chosen` in the folder dialog and waits for the writer's answer; whether the notice under the
+    // combo then says "<add_folder_refused> <says>".
+    const auto choose = [&](const fs::path& chosen, const std::string& says) {
+        if (!AskForALibraryFolder(work.dialog))
+            return false;
+        EXPECT_FALSE(ui.accountScreens.addFolderNotice) << "left from the try before";
+        work.dialog->Post(chosen.string());
+        const std::string notice = Bare(app.Text("add_folder_refused") + " " + says);
+        return FramesUntil([&] { return ui.accountScreens.libraryFolderWork.empty(); }) &&
+               Bare(FrameText()).find(notice) != std::string::npos;
+    };
+
+    const fs::path root = temp / "disks";
+    fs::create_directories(root);
+    for (const testing_support::LibraryPlace& place : testing_support::LibraryPlaces(root))
+    {
+        SCOPED_TRACE(place.what);
+        if (place.refused.empty())
+            continue;  // (the places that take a library: the library manager's tests)
+        if (const std::string skipped = place.plant(); !skipped.empty())
+        {
+            std::printf("skipped: %s: %s\n", place.what.c_str(), skipped.c_str());
+            continue;
+        }
+        const std::vector<std::string> before = testing_support::ListTree(root);
+        const std::string path = place.refused.string();
+        std::string says;  // the folder, why, and what to do
+        switch (place.refusal)
+        {
+        case platform::FolderRefusal::OtherUser:
+            says = app.Text("untrusted_folder_owner") + " " + path + ". " + app.Text("untrusted_folder_owner_advice");
+            break;
+        case platform::FolderRefusal::OpenToOthers:
+            says = place.defaultList ? app.Text("untrusted_folder_default_list") + " " + path + ". " +
+                                           app.Text("untrusted_folder_default_list_advice") + " setfacl -k " + path
+                                     : app.Text("untrusted_folder_open") + " " + path + ". " +
+                                           app.Text("untrusted_folder_open_advice") + " chmod go-w " + path;
+            break;
+        case platform::FolderRefusal::DanglingLink: says = path + ": " + app.Text("folder_refused_link_nowhere") + "."; break;
+        case platform::FolderRefusal::NotAFolder: says = path + ": " + app.Text("folder_refused_not_folder") + "."; break;
+        default: FAIL() << "no notice written down for this refusal";
+        }
+        EXPECT_TRUE(choose(place.chosen, says)) << FrameText();
+        EXPECT_EQ(testing_support::ListTree(root), before) << "made or written in a refused place";
+        EXPECT_EQ(libraries->GetFolders().size(), 1u);
+    }
+
+    // The chosen folder is gone by the time the writer comes to it.
+    const fs::path gone = temp / "unplugged";
+    EXPECT_TRUE(choose(gone, gone.string() + ": " + app.Text("folder_refused_unusable") + " (" + std::strerror(ENOENT) + ")."));
+    EXPECT_FALSE(fs::exists(gone));
+
+    // A library listed already: said, and listed once; the next try puts the notice away.
+    const std::string added = AddLibraryThroughTheDialog(work.dialog);
+    ASSERT_FALSE(added.empty());
+    EXPECT_TRUE(choose(temp / "disk", app.Text("add_folder_listed") + " " + added));
+    EXPECT_EQ(libraries->GetFolders().size(), 2u);
+    EXPECT_EQ(config->GetLibraryFolders().size(), 2u);
+    ASSERT_TRUE(AskForALibraryFolder(work.dialog));
+    Frames(2);
+    EXPECT_FALSE(TextShown("add_folder_refused"));
 }
 
 // Every screen drawn in English shows no Cyrillic outside game titles and user data: each fixed text comes
