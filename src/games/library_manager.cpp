@@ -13,7 +13,6 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -317,8 +316,7 @@ void ReadSpaceInto(LibraryFolder& folder)
     folder.totalSpace = space.totalBytes;
 }
 
-// A folder no library was made in: why, as the storage settings tell it. A link that leads nowhere is
-// named so, not by the system's "No such file or directory" of the folder it should lead to.
+// A folder no library was made in: why, as the storage settings tell it.
 LibraryAddResult NoLibraryIn(const std::string& chosen, const platform::FolderResult& refused)
 {
     LogMessage(LogLevel::Error, "AddFolder: refused %s: %s", chosen.c_str(), refused.error.c_str());
@@ -326,14 +324,6 @@ LibraryAddResult NoLibraryIn(const std::string& chosen, const platform::FolderRe
     result.outcome = platform::IsTrustRefusal(refused) ? LibraryAddOutcome::Refused : LibraryAddOutcome::Unusable;
     result.problem = refused.problems.empty() ? platform::RefusedFolder(chosen, platform::FolderRefusal::CannotOpen)
                                               : refused.problems.front();
-    platform::FolderProblem& problem = result.problem;
-    struct stat st{};
-    if (problem.refusal == platform::FolderRefusal::CannotOpen && lstat(problem.path.c_str(), &st) == 0 &&
-        S_ISLNK(st.st_mode) && stat(problem.path.c_str(), &st) != 0 && errno == ENOENT)
-    {
-        problem.refusal = platform::FolderRefusal::DanglingLink;
-        problem.systemError.clear();
-    }
     return result;
 }
 

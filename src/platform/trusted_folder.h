@@ -35,7 +35,8 @@ namespace platform {
 // Creates and changes nothing. The result's path is the real path of `folder` / `ownBelow` (the part
 // that does not exist yet appended as written): the caller goes on with that path, never with the
 // written one, so no link on the way can be turned between the check and the use. A refusal names the
-// first folder refused in `error` and `problems` (OtherUser, OpenToOthers, NotAFolder or CannotOpen).
+// first folder refused in `error` and `problems` (OtherUser, OpenToOthers, NotAFolder or CannotOpen; a link
+// of `ownBelow` that leads nowhere, DanglingLink).
 FolderResult CheckTrustedFolder(const std::filesystem::path& folder, const std::filesystem::path& ownBelow = {});
 
 // Checks a file that will be started or read as this user's own (a game's program, its manifest): it is

@@ -140,6 +140,12 @@ TEST(TrustedFolderTest, EveryFolderOnTheWayMustBeClosedToOtherUsers)
              fs::create_directory_symlink(o / "hop", o / "lib/common");
          },
          "lib", "common/Game", "open"},
+        {"common a link of ours that leads nowhere",
+         [](const fs::path& o) {
+             fs::remove_all(o / "lib/common");
+             fs::create_directory_symlink(o / "gone", o / "lib/common");
+         },
+         "lib", "common/Game", "lib/common", FolderRefusal::DanglingLink},
         {"common a link to an open folder",
          [](const fs::path& o) {
              MakeFolder(o / "elsewhere", 0777);

@@ -345,6 +345,9 @@ std::optional<FolderProblem> CheckOwnBelow(fs::path& path, bool& missing)
         return CheckOwnFolder(path, st);
     if (st.st_uid != geteuid())
         return OtherUsersFolder(path, st.st_uid);
+    // (a link that leads nowhere is named so, not by the system's words for the folder it names)
+    if (struct stat target{}; stat(path.c_str(), &target) != 0 && errno == ENOENT)
+        return RefusedFolder(path, FolderRefusal::DanglingLink);
     fs::path real;
     if (std::optional<FolderProblem> problem = CheckTrustedWay(path, real))
         return problem;
