@@ -769,12 +769,12 @@ TEST_F(LauncherScreensTest, RunningGameMenusAndTheRemovalQuestionAtTheLeastSize)
 {
     const fs::path deep = sandbox.root / "My Games Folder" / "Some Deep Folder" / "Another Long Folder Name";
     fs::create_directories(deep);
-    const platform::FolderResult made = PrepareLibraryIn(deep.string());
-    ASSERT_TRUE(made.Ok());
-    const std::string library = made.path.string();
-    WriteFile(made.path / "appmanifest_78.acf",
+    const LibraryAddResult made = PrepareLibraryIn(deep.string());
+    ASSERT_EQ(made.outcome, LibraryAddOutcome::Ready);
+    const std::string library = made.library.path;
+    WriteFile(fs::path(library) / "appmanifest_78.acf",
               "appid=78\ntitle=Тайна старого маяка: возвращение смотрителя на остров туманов\napppath=Lighthouse\nexecutelaunch=run.sh");
-    WriteFile(made.path / "common/Lighthouse/run.sh", "#!/bin/sh\n");
+    WriteFile(fs::path(library) / "common/Lighthouse/run.sh", "#!/bin/sh\n");
     for (const char* language : {"en", "ru"})
     {
         const Look look{"least", 0, language};
@@ -834,13 +834,13 @@ TEST_F(LauncherScreensTest, RunningGameMenusAndTheRemovalQuestionAtTheLeastSize)
         for (const bool keeps : {false, true})
         {
             if (keeps)
-                WriteFile(made.path.parent_path() / "notes.txt", "mine");
+                WriteFile(fs::path(library).parent_path() / "notes.txt", "mine");
             openAt("##storage_menu", ImGuiMouseButton_Left);
             openAt("##remove_library", ImGuiMouseButton_Left);
             Shoot(look, keeps ? "remove_library_keeps" : "remove_library");
             openAt("##remove_cancel", ImGuiMouseButton_Left);
         }
-        fs::remove(made.path.parent_path() / "notes.txt");
+        fs::remove(fs::path(library).parent_path() / "notes.txt");
         app->GetLibraryManager()->ForgetFolder(library);
         StopLauncher();
     }
