@@ -2555,11 +2555,21 @@ TEST_F(LibraryAtFirstSizeTest, AnOpenDialogStaysWholeInsideAShrinkingWindow)
     {
         std::string name, close;
         std::function<void()> open;
+        std::function<bool()> settled = [] { return true; };  // what it waits for before it has its layout
+    };
+    // (the install dialog's rows take their drives' free space from a worker: its buttons move down when it
+    // comes, which under load could be just as the test clicks)
+    const auto drivesDescribed = [&] {
+        const std::vector<std::string>& offered = ui.library.installLibraryPaths;
+        return !ui.library.installDrives.IsDescribing() &&
+               std::all_of(offered.begin(), offered.end(),
+                           [&](const std::string& folder) { return ui.library.installDrives.Find(folder) != nullptr; });
     };
     const Dialog dialogs[] = {
         {"###SettingsWindow", "\xC3\x97##settings_close", [&] { ui.dialogs.settingsRequested = true; }},
         {"###ChangelogWindow", KeyLabel(app.Text("close"), "close"), [&] { ui.SetChangelogAvailable(true); }},
-        {kInstallDialogId, KeyLabel(app.Text("cancel"), "cancel"), [&] { ui.OpenInstallDialog(30, "North", 0, false); }},
+        {kInstallDialogId, KeyLabel(app.Text("cancel"), "cancel"), [&] { ui.OpenInstallDialog(30, "North", 0, false); },
+         drivesDescribed},
         {"###GameProperties", KeyLabel(app.Text("close_button"), "close_button"), [&] { ui.OpenGameProperties(app, games.GetGame(0)); }},
         {"LogoutDialog", KeyLabel(app.Text("cancel"), "cancel"), [&] { ui.dialogs.showLogoutDialog = true; }},
         {"NoUpdateDialog", "OK", [&] { ui.updateCheck.Update([](UpdateDialogFlags& flags) { flags.showNoUpdateDialog = true; }); }},
@@ -2572,6 +2582,8 @@ TEST_F(LibraryAtFirstSizeTest, AnOpenDialogStaysWholeInsideAShrinkingWindow)
         harness.IO().DisplaySize = ImVec2(1024.0f, 768.0f);
         dialog.open();
         Frames(3);
+        ASSERT_TRUE(FramesUntil(dialog.settled));
+        Frames(2);
         ASSERT_TRUE(DialogShown(dialog.name.c_str()));
         harness.IO().DisplaySize = least.Max;
         for (int frame = 0; frame < 3; ++frame)
