@@ -838,6 +838,15 @@ protected:
                 found.push_back(item);
         return found;
     }
+    // The install dialog's worker has described the drive of every folder the dialog offers (each row then
+    // shows its free space, and the dialog's buttons have their places).
+    bool InstallDrivesDescribed()
+    {
+        const std::vector<std::string>& offered = ui.library.installLibraryPaths;
+        return !ui.library.installDrives.IsDescribing() &&
+               std::all_of(offered.begin(), offered.end(),
+                           [&](const std::string& folder) { return ui.library.installDrives.Find(folder) != nullptr; });
+    }
     // Frames until `done` holds (10 s at most, a limit no passing run comes near); whether it holds.
     bool FramesUntil(const std::function<bool()>& done)
     {
@@ -2557,19 +2566,13 @@ TEST_F(LibraryAtFirstSizeTest, AnOpenDialogStaysWholeInsideAShrinkingWindow)
         std::function<void()> open;
         std::function<bool()> settled = [] { return true; };  // what it waits for before it has its layout
     };
-    // (the install dialog's rows take their drives' free space from a worker: its buttons move down when it
-    // comes, which under load could be just as the test clicks)
-    const auto drivesDescribed = [&] {
-        const std::vector<std::string>& offered = ui.library.installLibraryPaths;
-        return !ui.library.installDrives.IsDescribing() &&
-               std::all_of(offered.begin(), offered.end(),
-                           [&](const std::string& folder) { return ui.library.installDrives.Find(folder) != nullptr; });
-    };
     const Dialog dialogs[] = {
         {"###SettingsWindow", "\xC3\x97##settings_close", [&] { ui.dialogs.settingsRequested = true; }},
         {"###ChangelogWindow", KeyLabel(app.Text("close"), "close"), [&] { ui.SetChangelogAvailable(true); }},
+        // (its rows take their drives' free space from a worker, and its buttons move down when it comes:
+        // under load, just as the test clicks)
         {kInstallDialogId, KeyLabel(app.Text("cancel"), "cancel"), [&] { ui.OpenInstallDialog(30, "North", 0, false); },
-         drivesDescribed},
+         [&] { return InstallDrivesDescribed(); }},
         {"###GameProperties", KeyLabel(app.Text("close_button"), "close_button"), [&] { ui.OpenGameProperties(app, games.GetGame(0)); }},
         {"LogoutDialog", KeyLabel(app.Text("cancel"), "cancel"), [&] { ui.dialogs.showLogoutDialog = true; }},
         {"NoUpdateDialog", "OK", [&] { ui.updateCheck.Update([](UpdateDialogFlags& flags) { flags.showNoUpdateDialog = true; }); }},
@@ -3064,11 +3067,7 @@ TEST_F(LauncherAtEverySizeTest, NoTextOverlapsOrIsCutAtAnySizeInEitherLanguage)
             // (each row with its drive's free space as described on this opening, then the frames in which the
             // dialog and its list take their heights and places from the frames before: until a frame lays out
             // every window as the one before did)
-            ASSERT_TRUE(FramesUntil([&] {
-                return !ui.library.installDrives.IsDescribing() &&
-                       std::all_of(offered.begin(), offered.end(),
-                                   [&](const std::string& folder) { return ui.library.installDrives.Find(folder) != nullptr; });
-            }));
+            ASSERT_TRUE(FramesUntil([&] { return InstallDrivesDescribed(); }));
             std::vector<float> before;
             ASSERT_TRUE(FramesUntil([&] {
                 std::vector<float> now;
